@@ -1,0 +1,10 @@
+# dvr_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+# Test binaries stay out of build/bin so that folder holds only what ships.
+function(dvr_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DVR_TEST_BIN=${DVR_BIN_DIR}")
+endfunction()
