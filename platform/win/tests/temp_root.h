@@ -1,0 +1,30 @@
+#pragma once
+// A fresh system folder per test: DVR_ROOT points at a new temporary folder
+// for the life of the object and the folder is removed afterwards.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/paths.h"
+
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "dvr-test-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+    ::setenv("DVR_ROOT", path_.c_str(), 1);
+    win::ResetPathCache();
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    win::ResetPathCache();
+  }
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
