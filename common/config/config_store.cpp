@@ -50,7 +50,7 @@ void CConfigStore::LoadSystem() {
   s.relayCount = ReadRelayCount(file_, 1);
   s.relayExCount = ReadRelayCount(file_, 2);
   file_.StringInto(Field(s.location), S, "DVR_Location");
-  file_.StringInto(Field(s.name), S, "DVR_NAME");
+  CopyField(Field(s.name), ReadRecorderName(file_));
   s.dateMode = file_.Byte(S, "DATE_MODE", 1);
   s.channelCount = static_cast<uint8_t>(ReadChannelCount(file_));
   s.logoffTime = file_.Int(S, "Logoff_time", 10);
@@ -67,7 +67,7 @@ void CConfigStore::LoadSystem() {
   s.spotOutMode = file_.Int(S, "OutCCTVMode", 0);
   s.spotOutInterval = file_.Int(S, "OutCCTVInterval", 3);
   s.screenAutoChange = file_.Int(S, "SCR_AutoChange", 2);
-  s.remoteNetUse = file_.Int(S, "RemoteNetUse", 0);
+  s.remoteNetUse = ReadRemoteNetUse(file_);
   file_.StringInto(Field(s.mainCode), S, "MainCode");
   s.notifyUse = file_.Int(S, "NotifyUSE", 0);
   s.notifyMethod = file_.Int(S, "NotifyMethod", 0);
@@ -94,7 +94,7 @@ void CConfigStore::LoadSystem() {
   if (!s.diskActions) s.diskActions = std::make_unique<tagEVENT_ACTION>();
   s.dateWarningEvent = file_.Int(S, "DATEWARNING_Event", 0);
   LoadEventAction(EK_DISK, 0, s.diskActions.get(), s.dateWarningEvent);
-  file_.StringInto(Field(s.logFile), S, "LogFile", "C:\\RecorderLog.dat");
+  CopyField(Field(s.logFile), ReadLogFile(file_));
   file_.StringInto(Field(s.cdBurn), S, "CDBURN");
   s.frameCount = file_.Int(S, "FrameCount", 0);
   s.keyOnly = file_.Int(S, "KeyOnly", 0);
@@ -172,7 +172,7 @@ void CConfigStore::LoadMail() {
 
 void CConfigStore::LoadSound(int channelCount) {
   if (!sound_) sound_ = std::make_unique<tagSOUND_CONFIG>();
-  sound_->soundUse = file_.Int(S, "SoundUse", 0);
+  sound_->soundUse = ReadSoundUse(file_);
   sound_->channelCount = channelCount;
   sound_->soundVolume = file_.Int(S, "SoundVolume", 255);
 }

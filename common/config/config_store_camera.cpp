@@ -40,7 +40,7 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 
   c.storeOnly = file_.Int(sec, "StoreImageOnly", 0);
   c.storeOnlyTv = file_.Int(sec, "StoreImageOnlyTV", 0);
-  c.network = file_.Int(kSystemSection, "RemoteNetUse", 0);
+  c.network = ReadRemoteNetUse(file_);
   c.storeOnlyNetwork = file_.Int(sec, "StoreImageOnlyNetwork", 0);
   if (c.network != 0) c.network = c.storeOnlyNetwork == 0 ? 1 : 0;
 
@@ -101,7 +101,7 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 
   int audioChannels;
   if (sound_) audioChannels = sound_->soundUse != 0 ? sound_->channelCount : 0;
-  else audioChannels = file_.Int(kSystemSection, "SoundUse", 0) != 0 ? ReadChannelCount(file_) : 0;
+  else audioChannels = ReadSoundUse(file_) != 0 ? ReadChannelCount(file_) : 0;
   c.audioChannel = audioChannels > 0 ? file_.Int(sec, "UseSound", -1) : -1;
   if (c.audioChannel >= audioChannels || c.audioChannel < -1) c.audioChannel = -1;
 

@@ -34,6 +34,16 @@ int ReadRelayCount(const ConfigFile& file, int which) {
 
 bool ReadEmailUsed(const ConfigFile& file) { return file.Int(kSystemSection, "UseEmail", 0) != 0; }
 
+int ReadRemoteNetUse(const ConfigFile& file) { return file.Int(kSystemSection, "RemoteNetUse", 0); }
+
+int ReadSoundUse(const ConfigFile& file) { return file.Int(kSystemSection, "SoundUse", 0); }
+
+std::string ReadLogFile(const ConfigFile& file) {
+  return file.String(kSystemSection, "LogFile", "C:\\RecorderLog.dat");
+}
+
+std::string ReadRecorderName(const ConfigFile& file) { return file.String(kSystemSection, "DVR_NAME"); }
+
 int ReadAllUser(const ConfigFile& file) { return file.Int("SYSTEM", "AllUser", 0); }
 
 bool UsersMachineWide(int allUser) { return allUser != 0; }

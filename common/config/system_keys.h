@@ -32,6 +32,13 @@ int ReadSensorCount(const ConfigFile& file);
 // low byte; the result at most 16; any other `which` gives 0.
 int ReadRelayCount(const ConfigFile& file, int which);
 bool ReadEmailUsed(const ConfigFile& file);   // UseEmail
+int ReadRemoteNetUse(const ConfigFile& file); // RemoteNetUse, default 0
+int ReadSoundUse(const ConfigFile& file);     // SoundUse, default 0
+// LogFile, default "C:\RecorderLog.dat" (a Windows-style path).
+std::string ReadLogFile(const ConfigFile& file);
+// DVR_NAME, default empty (the recorder's name; the e-mail sender name
+// defaults to "DVR" instead).
+std::string ReadRecorderName(const ConfigFile& file);
 int ReadAllUser(const ConfigFile& file);      // AllUser of section SYSTEM
 
 // Whether the user store is machine-wide (HKEY_LOCAL_MACHINE) for an AllUser

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/config/config_store.h"
+#include "tools/dvrconfig/secret.h"
 #include "tools/dvrconfig/show.h"
 #include "tools/dvrconfig/users.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kUsage =
     "       dvrconfig user list\n"
     "       dvrconfig user add NAME [--rights FLAGS] [--cameras MASK] [--level LEVEL]\n"
     "       dvrconfig user remove NAME\n"
+    "       dvrconfig secret RasPwd|LOGPW|Set1|Set2\n"
     "\n"
     "show         prints the system, camera, sensor and event records loaded from\n"
     "             halvane.dat of the system folder ($DVR_ROOT), defaults filled in.\n"
@@ -24,7 +26,10 @@ constexpr const char* kUsage =
     "             FFFFFFFF). LEVEL: admin, user or visitor (default admin, or user\n"
     "             when --rights or --cameras is given). The password comes from\n"
     "             $DVR_USER_PASSWORD, else it is asked on the terminal.\n"
-    "user remove  removes the account of that name.\n";
+    "user remove  removes the account of that name.\n"
+    "secret       stores the dial-up, log database or e-mail account value of\n"
+    "             section System in protected form; the value comes from\n"
+    "             $DVR_SECRET_VALUE, else it is asked on the terminal.\n";
 
 }  // namespace
 
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "user")
     return dvrconfig::RunUserCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (args[0] == "secret")
+    return dvrconfig::RunSecretCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   std::cerr << "dvrconfig: unknown command\n" << kUsage;
   return 2;
 }

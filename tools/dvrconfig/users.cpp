@@ -1,8 +1,5 @@
 #include "tools/dvrconfig/users.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +8,7 @@
 #include "common/config/login.h"
 #include "common/config/system_keys.h"
 #include "common/config/user_store.h"
+#include "tools/dvrconfig/terminal.h"
 
 namespace dvrconfig {
 namespace {
@@ -58,43 +56,6 @@ std::optional<uint32_t> ParseMask(std::string text) {
   if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     return std::nullopt;
   return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-}
-
-// The password: $DVR_USER_PASSWORD, else asked twice on the terminal
-// without echo. Never taken from the command line.
-std::optional<std::string> ReadPassword(std::ostream& err) {
-  if (const char* env = std::getenv("DVR_USER_PASSWORD")) return std::string(env);
-  FILE* tty = std::fopen("/dev/tty", "r+");
-  if (!tty) {
-    err << "dvrconfig: no password: set DVR_USER_PASSWORD or run on a terminal\n";
-    return std::nullopt;
-  }
-  int fd = fileno(tty);
-  termios saved{};
-  bool echoOff = tcgetattr(fd, &saved) == 0;
-  if (echoOff) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(fd, TCSAFLUSH, &quiet);
-  }
-  auto ask = [tty](const char* prompt) {
-    std::fputs(prompt, tty);
-    std::fflush(tty);
-    char buffer[256] = {};
-    std::string line = std::fgets(buffer, sizeof buffer, tty) ? buffer : "";
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fputs("\n", tty);
-    return line;
-  };
-  std::string first = ask("Password: ");
-  std::string second = ask("Password again: ");
-  if (echoOff) tcsetattr(fd, TCSAFLUSH, &saved);
-  std::fclose(tty);
-  if (first != second) {
-    err << "dvrconfig: the passwords differ\n";
-    return std::nullopt;
-  }
-  return first;
 }
 
 int List(std::ostream& out) {
@@ -166,7 +127,7 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   rights.level = level.value_or(restricted ? LEVEL_USER : LEVEL_ADMIN);
 
-  std::optional<std::string> password = ReadPassword(err);
+  std::optional<std::string> password = ReadHiddenValue("DVR_USER_PASSWORD", "Password", err);
   if (!password) return 1;
   if (password->empty() || password->size() > kMaxLoginLength) {
     err << "dvrconfig: a password has 1 to " << kMaxLoginLength << " characters\n";

@@ -105,6 +105,20 @@ TEST_F(DvrconfigTest, MachineWideStoreWhenAllUserIsSet) {
   EXPECT_EQ(dvr::config::UserStore(win::Hive::CurrentUser).TotalUser(), 0);
 }
 
+TEST_F(DvrconfigTest, SecretIsStoredProtected) {
+  EXPECT_EQ(Dvrconfig("secret Set2", "DVR_SECRET_VALUE=mailpass").status, 0);
+  EXPECT_EQ(Dvrconfig("secret RasPwd", "DVR_SECRET_VALUE=dialpass").status, 0);
+  EXPECT_NE(Dvrconfig("secret DVR_NAME", "DVR_SECRET_VALUE=x").status, 0);
+  EXPECT_NE(Dvrconfig("secret LOGPW").status, 0);  // no value and no terminal
+  std::string file = ReadFile(win::WindowsDirectory() / "halvane.dat");
+  EXPECT_EQ(file.find("mailpass"), std::string::npos);
+  EXPECT_NE(file.find("Set2=PROT1:"), std::string::npos);
+  std::ofstream(win::WindowsDirectory() / "halvane.dat", std::ios::app) << "UseEmail=1\n";
+  RunResult show = Dvrconfig("show");
+  EXPECT_NE(show.out.find("Set2=(set)"), std::string::npos);
+  EXPECT_NE(show.out.find("RasPwd=(set)"), std::string::npos);
+}
+
 TEST_F(DvrconfigTest, HelpAndBadCommands) {
   EXPECT_EQ(Dvrconfig("--help").status, 0);
   EXPECT_NE(Dvrconfig("").status, 0);
