@@ -50,7 +50,7 @@ bool UsersMachineWide(int allUser) { return allUser != 0; }
 
 std::string ReadPassword(const ConfigFile& file, std::string_view section, std::string_view key) {
   std::string stored = file.String(section, key);
-  if (auto clear = UnprotectText(stored)) return *clear;
+  if (IsProtectedForm(stored)) return UnprotectText(stored).value_or("");
   return stored;
 }
 

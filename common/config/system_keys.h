@@ -45,11 +45,12 @@ int ReadAllUser(const ConfigFile& file);      // AllUser of section SYSTEM
 // value: any non-zero value, in every program.
 bool UsersMachineWide(int allUser);
 
-// A stored password (RasPwd, LOGPW): the clear text of its protected form; a
-// value not in that form is taken as it stands.
+// A stored password (RasPwd, LOGPW): the clear text of its protected form
+// (empty when it does not decrypt on this machine, e.g. a file copied from
+// another one); a value not in that form is taken as it stands.
 std::string ReadPassword(const ConfigFile& file, std::string_view section, std::string_view key);
-// An e-mail account value (Set1, Set2): the protected form, or the system
-// scramble that older settings tools wrote.
+// An e-mail account value (Set1, Set2): the protected form as above, or the
+// system scramble that older settings tools wrote.
 std::string ReadMailSecret(const ConfigFile& file, std::string_view key);
 // Stores a password in the protected form; false when it cannot be stored.
 bool WritePassword(const ConfigFile& file, std::string_view section, std::string_view key,
