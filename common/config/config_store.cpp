@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "platform/win/paths.h"
 
 namespace dvr::config {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/config/config_store.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 
 namespace dvr::config {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "tools/dvrconfig/terminal.h"
 
 namespace dvrconfig {

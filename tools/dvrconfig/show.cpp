@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 
 namespace dvrconfig {
 namespace {

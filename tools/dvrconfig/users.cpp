@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/config/login.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "common/config/user_store.h"
 #include "tools/dvrconfig/terminal.h"
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "common/config/protected_text.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "common/config/tests/config_fixture.h"
 #include "common/system_scramble_key.h"
 

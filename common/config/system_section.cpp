@@ -1,4 +1,4 @@
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 
 #include <algorithm>
 
