@@ -127,8 +127,6 @@ void InstallHandlers() {
 
 void SetCrashClient(CCrashClient* client) { g_client.store(client); }
 
-CCrashClient* GetCrashClient() { return g_client.load(); }
-
 CCrashHandler::CCrashHandler() {
   PrepareThread();
   if (!g_installed.exchange(true)) InstallHandlers();

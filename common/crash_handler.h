@@ -26,7 +26,6 @@ class CCrashClient {
 // The process-wide client that receives the fault text; nullptr removes it.
 // Without a client the fault text goes to standard error.
 void SetCrashClient(CCrashClient* client);
-CCrashClient* GetCrashClient();
 
 class CCrashHandler {
  public:

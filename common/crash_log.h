@@ -23,8 +23,6 @@ class CCrashLog {
   // Appends one entry to an open file descriptor. Safe inside a signal handler.
   static bool AppendTo(int fd, std::string_view text);
 
-  const char* Path() const { return path_; }
-
  private:
   char path_[4096];
 };
