@@ -1,5 +1,5 @@
 #pragma once
-// The pieces behind the recorder's system-key block: the operating system
+// Support for the recorder's system-key block: the operating system
 // test, the task-manager policy and the decision which keys to keep from the
 // desktop while the recorder runs as a locked station.
 
