@@ -14,33 +14,32 @@
 #include <string_view>
 
 class CCrashClient {
-public:
-    virtual ~CCrashClient() = default;
+ public:
+  virtual ~CCrashClient() = default;
 
-    // Runs inside the signal handler, on the faulting thread. It may only do
-    // async-signal-safe work: open/write/close (see CCrashLog), atomics; no
-    // allocation, no locks, no stdio, no GUI. `text` stays valid during the call.
-    virtual void OnCrash(std::string_view text) = 0;
+  // Runs inside the signal handler, on the faulting thread. It may only do
+  // async-signal-safe work: open/write/close (see CCrashLog), atomics; no
+  // allocation, no locks, no stdio, no GUI. `text` stays valid during the call.
+  virtual void OnCrash(std::string_view text) = 0;
 };
 
 // The process-wide client that receives the fault text; nullptr removes it.
 // Without a client the fault text goes to standard error.
 void SetCrashClient(CCrashClient* client);
-CCrashClient* GetCrashClient();
 
 class CCrashHandler {
-public:
-    // Installs the handlers (once per process; later handlers share them) and
-    // gives the constructing thread its alternate signal stack.
-    CCrashHandler();
-    // Leaves the handlers installed.
-    virtual ~CCrashHandler();
+ public:
+  // Installs the handlers (once per process; later handlers share them) and
+  // gives the constructing thread its alternate signal stack.
+  CCrashHandler();
+  // Leaves the handlers installed.
+  virtual ~CCrashHandler();
 
-    CCrashHandler(const CCrashHandler&) = delete;
-    CCrashHandler& operator=(const CCrashHandler&) = delete;
+  CCrashHandler(const CCrashHandler&) = delete;
+  CCrashHandler& operator=(const CCrashHandler&) = delete;
 
-    // Gives the calling thread its own alternate signal stack (freed when the
-    // thread ends), so that even a stack overflow in it is reported. Threads
-    // started through WorkerThread do this themselves. Safe to call repeatedly.
-    static void PrepareThread();
+  // Gives the calling thread its own alternate signal stack (freed when the
+  // thread ends), so that even a stack overflow in it is reported. Threads
+  // started through WorkerThread do this themselves. Safe to call repeatedly.
+  static void PrepareThread();
 };

@@ -11,20 +11,18 @@
 #include <string_view>
 
 class CCrashLog {
-public:
-    // Keeps the native path of the log and creates its folder when missing.
-    // Takes the local time offset for the entry stamps.
-    explicit CCrashLog(const std::filesystem::path& file);
+ public:
+  // Keeps the native path of the log and creates its folder when missing.
+  // Takes the local time offset for the entry stamps.
+  explicit CCrashLog(const std::filesystem::path& file);
 
-    // Appends one entry; false when the file cannot be opened or written
-    // (nothing else happens then). Safe inside a signal handler.
-    bool Append(std::string_view text) const;
+  // Appends one entry; false when the file cannot be opened or written
+  // (nothing else happens then). Safe inside a signal handler.
+  bool Append(std::string_view text) const;
 
-    // Appends one entry to an open file descriptor. Safe inside a signal handler.
-    static bool AppendTo(int fd, std::string_view text);
+  // Appends one entry to an open file descriptor. Safe inside a signal handler.
+  static bool AppendTo(int fd, std::string_view text);
 
-    const char* Path() const { return path_; }
-
-private:
-    char path_[4096];
+ private:
+  char path_[4096];
 };

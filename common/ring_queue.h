@@ -13,35 +13,35 @@
 #include <mutex>
 
 class CRingQueue {
-public:
-    CRingQueue(std::uint32_t slotCount, std::uint32_t slotSize);
+ public:
+  CRingQueue(std::uint32_t slotCount, std::uint32_t slotSize);
 
-    CRingQueue(const CRingQueue&) = delete;
-    CRingQueue& operator=(const CRingQueue&) = delete;
+  CRingQueue(const CRingQueue&) = delete;
+  CRingQueue& operator=(const CRingQueue&) = delete;
 
-    // Copies `length` bytes into the next slot. False (the record is dropped)
-    // when that slot is still in use, or when the length is 0 or longer than
-    // a slot.
-    bool Push(std::uint32_t length, const void* data);
+  // Copies `length` bytes into the next slot. False (the record is dropped)
+  // when that slot is still in use, or when the length is 0 or longer than
+  // a slot.
+  bool Push(std::uint32_t length, const void* data);
 
-    // Moves the oldest record into `buffer`, which must hold SlotSize() bytes,
-    // and gives its length; 0 (buffer untouched) when the queue is empty.
-    std::uint32_t Pop(void* buffer);
+  // Moves the oldest record into `buffer`, which must hold SlotSize() bytes,
+  // and gives its length; 0 (buffer untouched) when the queue is empty.
+  std::uint32_t Pop(void* buffer);
 
-    // Empties the queue: both indexes 0, every slot free and zeroed.
-    void Reset();
+  // Empties the queue: both indexes 0, every slot free and zeroed.
+  void Reset();
 
-    std::uint32_t SlotCount() const { return slotCount_; }
-    std::uint32_t SlotSize() const { return slotSize_; }
+  std::uint32_t SlotCount() const { return slotCount_; }
+  std::uint32_t SlotSize() const { return slotSize_; }
 
-private:
-    unsigned char* Slot(std::uint32_t index) const;
+ private:
+  unsigned char* Slot(std::uint32_t index) const;
 
-    const std::uint32_t slotCount_;
-    const std::uint32_t slotSize_;
-    std::uint32_t readIndex_ = 0;
-    std::uint32_t writeIndex_ = 0;
-    std::unique_ptr<std::uint32_t[]> lengths_;
-    std::unique_ptr<unsigned char[]> slots_;
-    std::mutex lock_;
+  const std::uint32_t slotCount_;
+  const std::uint32_t slotSize_;
+  std::uint32_t readIndex_ = 0;
+  std::uint32_t writeIndex_ = 0;
+  std::unique_ptr<std::uint32_t[]> lengths_;
+  std::unique_ptr<unsigned char[]> slots_;
+  std::mutex lock_;
 };

@@ -11,12 +11,12 @@
 #include <cstdint>
 
 struct CivilTime {
-    int year;    // e.g. 2024
-    int month;   // 1..12
-    int day;     // 1..31
-    int hour;    // 0..23
-    int minute;  // 0..59
-    int second;  // 0..59
+  int year;    // e.g. 2024
+  int month;   // 1..12
+  int day;     // 1..31
+  int hour;    // 0..23
+  int minute;  // 0..59
+  int second;  // 0..59
 };
 
 // The calendar date and time of `secondsSinceEpoch` (proleptic Gregorian,
