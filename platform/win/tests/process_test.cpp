@@ -47,6 +47,10 @@ TEST_F(ProcessTest, StartsWithoutAShellInTheWorkingDirectory) {
   }
 
   EXPECT_EQ(WaitForProcess(*StartProcess(R"(sh -c "exit 7")"), 10000), 7);
+  // A Windows-style program path, its letter case and ".exe" as the suite writes them.
+  std::filesystem::create_directories(DriveRoot('c') / "tools");
+  std::filesystem::create_symlink("/bin/sh", DriveRoot('c') / "tools" / "sh");
+  EXPECT_EQ(WaitForProcess(*StartProcess(R"(C:\TOOLS\sh.EXE -c "exit 3")"), 10000), 3);
   EXPECT_FALSE(StartProcess("no-such-program-here.exe"));
   EXPECT_FALSE(StartProcess(""));
 }
