@@ -36,8 +36,10 @@ class FileLock {
 };
 
 // Replaces the file with the bytes: written to a temporary file in the same
-// folder (owner-only permissions), flushed to disk, then renamed over the old
-// one, so a reader sees either the old or the new content, never a mixture.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// folder with the permission bits `mode`, flushed to disk, then renamed over
+// the old one, so a reader sees either the old or the new content, never a
+// mixture.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         unsigned mode = 0600);
 
 }  // namespace win

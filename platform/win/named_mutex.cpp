@@ -39,12 +39,7 @@ FileLock OpenGuard(const std::filesystem::path& folder, const std::string& stem)
 NamedMutex::NamedMutex(std::string_view name, bool initiallyOwned) {
   if (name.empty() || name.size() > 240) return;
   const std::string stem = FileStem(name);
-  std::filesystem::path folder;
-  try {
-    folder = RunDirectory();
-  } catch (const std::filesystem::filesystem_error&) {
-    return;
-  }
+  const std::filesystem::path folder = RunDirectory();
   FileLock guard = OpenGuard(folder, stem);
   presence_ = FileLock(folder / (stem + ".lock"));
   owner_ = FileLock(folder / (stem + ".owner"));

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/paths.h"
+
 extern char** environ;
 
 namespace win {
@@ -54,7 +56,12 @@ bool IsExecutableFile(const fs::path& path) {
   return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<fs::path> FindExecutable(const std::string& name) {
+bool IsWindowsStyle(std::string_view name) {
+  return name.find('\\') != std::string_view::npos || (name.size() >= 2 && name[1] == ':');
+}
+
+std::optional<fs::path> FindExecutable(const std::string& given) {
+  const std::string name = IsWindowsStyle(given) ? ToNativePath(given).string() : given;
   std::vector<std::string> names{name};
   if (EndsWithExe(name)) names.push_back(name.substr(0, name.size() - 4));
   for (const auto& candidate : names) {

@@ -23,8 +23,9 @@ namespace win {
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Starts the program named by args[0] with these arguments, without a shell.
-// A name without '/' is looked up in PATH; a name ending in ".exe" (any case)
-// that does not exist is tried without the suffix. The child starts in
+// A Windows-style name (a backslash or a drive letter) becomes a native path
+// (win::ToNativePath); another name without '/' is looked up in PATH; a name
+// ending in ".exe" (any case) that does not exist is tried without it. The child starts in
 // workingDirectory when one is given. Returns its pid, nullopt when it could
 // not be started. The caller reaps it with WaitForProcess or EndProcess.
 std::optional<pid_t> StartProcess(const std::vector<std::string>& args,

@@ -14,7 +14,9 @@
 namespace win {
 namespace {
 
-using NamedMutexTest = testing::TempRootTest;
+struct NamedMutexTest : ::testing::Test {
+  TempRoot root;
+};
 
 // Runs `body` in a forked child and gives its exit code.
 template <typename Body>
@@ -104,7 +106,7 @@ TEST_F(NamedMutexTest, NamesStayInsideTheRunFolder) {
     EXPECT_TRUE(mutex.IsValid()) << name;
   }
   EXPECT_FALSE(NamedMutex("").IsValid());
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     if (entry.is_regular_file()) {
       EXPECT_EQ(entry.path().parent_path(), RunDirectory()) << entry.path();
       EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

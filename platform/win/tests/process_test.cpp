@@ -11,7 +11,9 @@
 namespace win {
 namespace {
 
-using ProcessTest = testing::TempRootTest;
+struct ProcessTest : ::testing::Test {
+  TempRoot root;
+};
 
 bool Contains(const std::vector<pid_t>& pids, pid_t pid) {
   return std::find(pids.begin(), pids.end(), pid) != pids.end();
@@ -37,14 +39,18 @@ TEST(SplitCommandLine, WindowsQuotingRules) {
 
 TEST_F(ProcessTest, StartsWithoutAShellInTheWorkingDirectory) {
   // touch makes one file per argument it gets, so the files show the arguments.
-  const auto pid = StartProcess(R"cmd(touch "a b.txt" quote\"d "x;y" "$(id)" * plain)cmd", root_);
+  const auto pid = StartProcess(R"cmd(touch "a b.txt" quote\"d "x;y" "$(id)" * plain)cmd", root.path());
   ASSERT_TRUE(pid);
   EXPECT_EQ(WaitForProcess(*pid, 10000), 0);
   for (const char* name : {"a b.txt", "quote\"d", "x;y", "$(id)", "*", "plain"}) {
-    EXPECT_TRUE(std::filesystem::exists(root_ / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(root.path() / name)) << name;
   }
 
   EXPECT_EQ(WaitForProcess(*StartProcess(R"(sh -c "exit 7")"), 10000), 7);
+  // A Windows-style program path, its letter case and ".exe" as the suite writes them.
+  std::filesystem::create_directories(DriveRoot('c') / "tools");
+  std::filesystem::create_symlink("/bin/sh", DriveRoot('c') / "tools" / "sh");
+  EXPECT_EQ(WaitForProcess(*StartProcess(R"(C:\TOOLS\sh.EXE -c "exit 3")"), 10000), 3);
   EXPECT_FALSE(StartProcess("no-such-program-here.exe"));
   EXPECT_FALSE(StartProcess(""));
 }

@@ -13,7 +13,9 @@
 namespace win {
 namespace {
 
-using RegistryTest = testing::TempRootTest;
+struct RegistryTest : ::testing::Test {
+  TempRoot root;
+};
 
 TEST_F(RegistryTest, ValuesOfEachTypeRoundTripThroughTheFile) {
   auto key = RegKey::Create(Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
