@@ -1,5 +1,6 @@
 #include "platform/win/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -93,7 +94,12 @@ fs::path ToNativePath(std::string_view p) {
     fs::path drive = DriveRoot(p[0]);
     return AppendComponents(drive, p.substr(2));
   }
-  if (!p.empty() && p[0] == '/') return fs::path(std::string(p));
+  if (!p.empty() && p[0] == '/') {
+    // A native folder with a Windows-style tail ("/opt/dvr\\Sifter.exe").
+    std::string native(p);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return fs::path(native);
+  }
   if (!p.empty() && p[0] == '\\') return AppendComponents(DriveRoot('c'), p.substr(1));
   return AppendComponents(fs::path(), p);
 }
