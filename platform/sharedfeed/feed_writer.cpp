@@ -38,9 +38,14 @@ bool FeedWriter::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const 
   if (length == 0) record.videoLoss = 1;
   auto& feed = segment_->layout().cameras[camera];
   std::lock_guard lock(cameraLocks_[camera].frame);
-  if (record.keyFrame == 1 && length > 0)
+  if (record.keyFrame == 1 && length > 0) {
+    // A key frame is copied once, into the key-frame slot; the latest-frame
+    // slot points readers there.
     SlotPublish(feed.keyFrame, record, data, length, text, record.textLength);
-  SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+    SlotPublish(feed.latestFrame, record, nullptr, 0, nullptr, 0, kElsewhere);
+  } else {
+    SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+  }
   return true;
 }
 
