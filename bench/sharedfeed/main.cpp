@@ -48,7 +48,8 @@ double WriterCost(FeedWriter& writer, const Case& c, double* memcpyNanos) {
   std::vector<uint8_t> frame(c.bytes, 0x5A);
   // The reference copies into two alternating buffers, as the slot does.
   std::vector<uint8_t> targets[2] = {std::vector<uint8_t>(c.bytes), std::vector<uint8_t>(c.bytes)};
-  int rounds = static_cast<int>(std::max<size_t>(200, 400'000'000 / std::max<size_t>(c.bytes, 1) / 10));
+  int rounds =
+      static_cast<int>(std::max<size_t>(200, 400'000'000 / std::max<size_t>(c.bytes, 1) / 10));
   rounds = std::min(rounds, 200000);
   *memcpyNanos = NanosPerCall(rounds, [&](int i) {
     std::memcpy(targets[i & 1].data(), frame.data(), c.bytes);
@@ -128,10 +129,8 @@ int main() {
   }
 
   const Case cases[] = {
-      {"inter frame 8 KB", 8 * 1024, false},
-      {"inter frame 40 KB", 40 * 1024, false},
-      {"key frame 200 KB", 200 * 1024, true},
-      {"CIF picture 297 KB", 352 * 288 * 3, false},
+      {"inter frame 8 KB", 8 * 1024, false},        {"inter frame 40 KB", 40 * 1024, false},
+      {"key frame 200 KB", 200 * 1024, true},       {"CIF picture 297 KB", 352 * 288 * 3, false},
       {"D1 picture 1215 KB", 720 * 576 * 3, false},
   };
   std::printf("%-40s %12s %12s %8s\n", "frame", "feed ns", "memcpy ns", "ratio");
@@ -147,9 +146,10 @@ int main() {
   auto latencies = ReaderLatencies(root, *writer, 500);
   if (!latencies.empty()) {
     std::sort(latencies.begin(), latencies.end());
-    std::printf("reader latency, 20 KB frames, %zu samples: median %.1f us, p99 %.1f us, max %.1f us\n",
-                latencies.size(), latencies[latencies.size() / 2],
-                latencies[latencies.size() * 99 / 100], latencies.back());
+    std::printf(
+        "reader latency, 20 KB frames, %zu samples: median %.1f us, p99 %.1f us, max %.1f us\n",
+        latencies.size(), latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100],
+        latencies.back());
   }
   std::printf("writer goal (ratio <= 2): %s\n", met ? "met" : "NOT met");
 

@@ -31,9 +31,7 @@ bool KeysEqual(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
-bool SendAck(int fd) {
-  return ::send(fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
-}
+bool SendAck(int fd) { return ::send(fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1; }
 
 }  // namespace
 
@@ -65,7 +63,10 @@ std::unique_ptr<LinkListener> LinkListener::Start(int port, Handler handler) {
 }
 
 LinkListener::LinkListener(int port, int listenFd, int wakeFd, std::string key, Handler handler)
-    : port_(port), listenFd_(listenFd), wakeFd_(wakeFd), key_(std::move(key)),
+    : port_(port),
+      listenFd_(listenFd),
+      wakeFd_(wakeFd),
+      key_(std::move(key)),
       handler_(std::move(handler)) {
   thread_ = std::thread([this] { Run(); });
 }

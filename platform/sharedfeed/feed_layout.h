@@ -45,7 +45,7 @@ struct CameraFeed {
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> latestFrame;  // mode 0
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> keyFrame;     // mode 1
   SeqSlot<tagLIVE_IMAGE_INFO, kPictureCapacity, kFrameTextCapacity> picture;
-  SeqSlot<ShfSystemTime, kMotionCapacity, 0> motion;
+  SeqSlot<win::SYSTEMTIME, kMotionCapacity, 0> motion;
 };
 
 struct FeedHeader {

@@ -34,9 +34,8 @@ bool FeedReader::ReadEncode(int camera, int mode, tagLIVE_ENCODE_INFO* info, voi
   SlotCopy copied;
   constexpr int kAttempts = 4;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    SlotRead result =
-        SlotFetch(mode == 1 ? feed.keyFrame : feed.latestFrame, info, buffer, size, text,
-                  textSize, &copied);
+    SlotRead result = SlotFetch(mode == 1 ? feed.keyFrame : feed.latestFrame, info, buffer, size,
+                                text, textSize, &copied);
     if (result == SlotRead::kElsewhere) {
       // The latest frame is the key frame, kept in the key slot only; it is
       // taken from there unless a newer key frame has replaced it meanwhile.
@@ -79,7 +78,7 @@ bool FeedReader::ReadEncodeSequences(uint32_t* sequences, int count) {
   return true;
 }
 
-bool FeedReader::ReadMotion(int camera, ShfSystemTime* time, void* buffer, uint32_t size,
+bool FeedReader::ReadMotion(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                             uint32_t* length) {
   if (!ValidCamera(camera) || !time) return false;
   auto segment = Segment();
@@ -130,8 +129,7 @@ bool FeedReader::ReadIOState(tagIO_STATE* state) {
 
 bool FeedReader::ReadSpeakOutState(tagSPEAKOUT_STATE* state) {
   auto segment = Segment();
-  return segment && ReadState(segment->layout().speakOutState, state) &&
-         state->count == 16;
+  return segment && ReadState(segment->layout().speakOutState, state) && state->count == 16;
 }
 
 }  // namespace sharedfeed

@@ -55,12 +55,11 @@ bool FeedWriter::WriteEncodeSequence(int camera, uint32_t sequence) {
   return true;
 }
 
-bool FeedWriter::WriteMotion(int camera, const ShfSystemTime& time, const void* data,
+bool FeedWriter::WriteMotion(int camera, const win::SYSTEMTIME& time, const void* data,
                              uint32_t length) {
   if (!ValidCamera(camera) || (data && length > kMotionCapacity)) return false;
   std::lock_guard lock(cameraLocks_[camera].motion);
-  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0,
-              nullptr, 0);
+  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0, nullptr, 0);
   return true;
 }
 
@@ -87,7 +86,7 @@ bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint
   return true;
 }
 
-bool FeedWriter::WriteDBPosition(const ShfSystemTime& oldest) {
+bool FeedWriter::WriteDBPosition(const win::SYSTEMTIME& oldest) {
   std::lock_guard lock(stateLock_);
   SlotPublish(segment_->layout().dbPosition, tagLIVE_DBPOS_INFO{oldest}, nullptr, 0, nullptr, 0);
   return true;

@@ -113,8 +113,8 @@ TEST_F(FeedTest, PictureTextIsCutToTheReadersBuffer) {
   info.height = 288;
   info.camera = 7;
   info.sequence = 42;
-  ASSERT_TRUE(writer_->WriteImage(7, info, picture.data(), picture.size(), text.data(),
-                                  text.size()));
+  ASSERT_TRUE(
+      writer_->WriteImage(7, info, picture.data(), picture.size(), text.data(), text.size()));
 
   tagLIVE_IMAGE_INFO got{};
   char textOut[2048];
@@ -290,12 +290,12 @@ TEST(SharedFeedApiTest, FunctionsUseTheSystemFolderFeed) {
   char text[2048];
   ASSERT_TRUE(reader.ReadEncode(5, 1, &got, buffer.data(), buffer.size(), text, sizeof text));
   EXPECT_EQ(got.textLength, 80u);
-  ASSERT_TRUE(SHF_ReadCurrentEncodeInfoEx(5, 0, &got, buffer.data(), buffer.size(), text,
-                                          sizeof text));
+  ASSERT_TRUE(
+      SHF_ReadCurrentEncodeInfoEx(5, 0, &got, buffer.data(), buffer.size(), text, sizeof text));
   EXPECT_TRUE(FrameIsWhole(buffer.data(), got.dataLength, 5, 7));
   EXPECT_EQ(got.textLength, 80u);
 
-  ShfSystemTime time{2024, 1, 1, 1, 0, 0, 0, 0};
+  win::SYSTEMTIME time{2024, 1, 1, 1, 0, 0, 0, 0};
   ASSERT_TRUE(SHF_WriteMotionInfo(5, &time, "motion", 6));
   uint32_t length = 0;
   char motion[16];
