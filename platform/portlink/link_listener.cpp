@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/portlink/link_key.h"
@@ -16,10 +17,13 @@ namespace portlink {
 namespace {
 
 constexpr size_t kMaxConnections = 16;
+// A connection must show the key this soon, or it is closed.
+constexpr auto kKeyDeadline = std::chrono::seconds(5);
 
 struct Connection {
-  explicit Connection(int socket) : fd(socket) {}
+  explicit Connection(int socket) : fd(socket), opened(std::chrono::steady_clock::now()) {}
   int fd;
+  std::chrono::steady_clock::time_point opened;
   bool admitted = false;
   FrameDecoder decoder;
 };
@@ -89,7 +93,7 @@ void LinkListener::Run() {
     polled.push_back({wakeFd_, POLLIN, 0});
     polled.push_back({listenFd_, POLLIN, 0});
     for (auto& connection : connections) polled.push_back({connection.fd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), -1) < 0) continue;
+    if (::poll(polled.data(), polled.size(), 1000) < 0) continue;
     if (polled[0].revents) break;
 
     if (polled[1].revents & POLLIN) {
@@ -123,6 +127,13 @@ void LinkListener::Run() {
         }
       }
       if (!keep) {
+        ::close(connection.fd);
+        connection.fd = -1;
+      }
+    }
+    auto now = std::chrono::steady_clock::now();
+    for (auto& connection : connections) {
+      if (connection.fd >= 0 && !connection.admitted && now - connection.opened > kKeyDeadline) {
         ::close(connection.fd);
         connection.fd = -1;
       }
