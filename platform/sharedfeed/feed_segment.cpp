@@ -62,8 +62,6 @@ void TakeOver(FeedLayout& layout) {
   layout.header.magic = kFeedMagic;
   layout.header.version = kFeedVersion;
   layout.header.size = kSize;
-  layout.header.writerPid = static_cast<uint32_t>(::getpid());
-  Atomic(layout.header.writerStarts).fetch_add(1);
   Atomic(layout.header.ready).store(1, std::memory_order_release);
 }
 

@@ -71,10 +71,7 @@ bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint
   std::lock_guard lock(textLock_);
   uint64_t head = Atomic(queue.head).load(std::memory_order_relaxed);
   uint64_t tail = Atomic(queue.tail).load(std::memory_order_acquire);
-  if (head - tail >= kTextQueueLength) {
-    Atomic(queue.refused).fetch_add(1, std::memory_order_relaxed);
-    return false;
-  }
+  if (head - tail >= kTextQueueLength) return false;
   TextQueue::Entry& entry = queue.entries[head % kTextQueueLength];
   entry.info = info;
   entry.info.path[sizeof entry.info.path - 1] = '\0';
