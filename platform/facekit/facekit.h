@@ -55,9 +55,13 @@ std::string GetMessageText(int number);
 
 // Ordinal 9: the item's placement in its window's client coordinates.
 bool GetItemRect(int item, QRect& placement);
-// Ordinals 21 and 53: the rectangle of the item's image of a state
-// (ImageState) inside the skin bitmap.
+// Ordinal 21: the rectangle of the item's image of a state (ImageState)
+// inside the skin bitmap.
 bool GetItemImageRect(int item, int state, QRect& source);
+// Ordinal 53, as the login windows ask: state 0 the normal image, 1 the
+// pressed image, each falling back to the normal and then the background
+// image (a login panel answers its background for either).
+bool GetLoginImageRect(int item, int state, QRect& source);
 // Ordinal 16: the item's two colours (text, background).
 bool GetItemColors(int item, ColorRef& first, ColorRef& second);
 // Ordinal 39: the item's font.
