@@ -10,19 +10,13 @@
 #include "platform/facekit/ini_reader.h"
 #include "platform/facekit/list_images.h"
 #include "platform/facekit/tests/test_support.h"
-#include "platform/win/paths.h"
 
 namespace facekit {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The program folder is build/bin; the tests run from build/tests.
-fs::path SkinFolder() {
-  const char* bin = std::getenv("DVR_TEST_BIN");
-  if (bin && *bin) return fs::path(bin) / "skin";
-  return win::ProgramFolder().parent_path() / "bin" / "skin";
-}
+using facekit_test::SkinFolder;
 
 std::set<int> Range(int first, int last) {
   std::set<int> numbers;

@@ -17,7 +17,6 @@
 #include "platform/facekit/skin_access.h"
 #include "platform/facekit/skin_static.h"
 #include "platform/facekit/tests/test_support.h"
-#include "platform/win/paths.h"
 
 namespace facekit {
 namespace {
@@ -170,8 +169,7 @@ class SkinDialog : public QWidget {
 };
 
 TEST_F(SkinControls, DialogBuiltFromSkinPositionsGrabsToPicture) {
-  const std::filesystem::path skin = win::ProgramFolder().parent_path() / "bin" / "skin";
-  ASSERT_GE(LoadSkin(skin / "searchSkin.ini"), 1);
+  ASSERT_GE(LoadSkin(facekit_test::SkinFolder() / "searchSkin.ini"), 1);
 
   QWidget owner;
   owner.setGeometry(0, 0, 1024, 768);

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include "platform/win/paths.h"
+
 namespace facekit_test {
 
 inline QApplication& App() {
@@ -18,6 +20,14 @@ inline QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
   return app;
+}
+
+// The built skin in the program folder (build/bin/skin; the tests run from
+// build/tests).
+inline std::filesystem::path SkinFolder() {
+  const char* bin = std::getenv("DVR_TEST_BIN");
+  if (bin && *bin) return std::filesystem::path(bin) / "skin";
+  return win::ProgramFolder().parent_path() / "bin" / "skin";
 }
 
 class TempDir {
