@@ -43,7 +43,8 @@ const std::set<int> kRecorderControls = Union({
      24, 355, 210, 357, 215, 358, 23, 335, 125, 150, 334, 367, 374, 375, 377, 378, 176, 177},
     Range(5, 10), Range(14, 19), Range(26, 57), Range(178, 209), Range(226, 289),
     Range(290, 305), Range(111, 114), Range(306, 333), Range(339, 354), Range(93, 101)});
-const std::set<int> kRecorderPanels = Union({{4, 108, 109, 151}, Range(78, 92), Range(368, 372)});
+const std::set<int> kRecorderPanels =
+    Union({{4, 108, 109, 151}, Range(78, 92), Range(117, 122), Range(368, 372)});
 const std::set<int> kRecorderTexts = Union({
     {11, 13, 17, 18, 19, 20, 21, 27, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 75, 76, 77,
      100, 1030, 1031, 1094, 1216},
@@ -80,7 +81,7 @@ std::vector<SkinCase> Cases() {
   backupPlaced.erase(64);
   return {
       {"MainSkin", kRecorderTexts, {}, Union({kRecorderControls, kRecorderPanels, {1, 2}}),
-       Union({kRecorderControls, kRecorderPanels, {1, 2}}), Union({Range(5, 10), Range(26, 41)})},
+       Union({kRecorderControls, kRecorderPanels, {1, 2}}), Union({Range(5, 10), Range(26, 41), Range(120, 122)})},
       {"searchSkin", kReplayTexts, {78}, Union({kReplayItems, {179, 189, 190}}), replayPlaced,
        Union({kReplayButtons, {66, 67, 68, 73, 74, 75, 76, 77, 94, 95, 96, 99, 100, 120, 121}})},
       {"backupSkin", kBackupTexts, {}, kBackupItems, backupPlaced,
