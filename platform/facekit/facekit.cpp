@@ -143,6 +143,14 @@ QImage GetLoginBitmap() {
   return skin ? skin->bitmap : QImage();
 }
 
+QImage CutItemImage(int item, int state) {
+  auto skin = CurrentSkin();
+  const SkinItem* i = Item(skin, item);
+  if (!i || state < 0 || state > kMaxImageState || !i->images[state] || state == kImageExtra)
+    return QImage();
+  return skin->bitmap.copy(*i->images[state]);
+}
+
 Look ShownLook(int item) {
   State& s = Global();
   std::lock_guard lock(s.mutex);

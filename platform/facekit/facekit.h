@@ -78,6 +78,10 @@ int IsItemHandle(int handle);
 // bitmap the login window is cut from, the same skin bitmap.
 QImage GetSkinBitmap(int item);
 QImage GetLoginBitmap();
+// The item's image of a state cut from the skin bitmap (a copy of its own);
+// a null image when the item has none. No ordinal: the programs cut it
+// themselves from GetSkinBitmap and GetItemImageRect.
+QImage CutItemImage(int item, int state);
 
 // Ordinal 5 inside a paint handler: draws the item's image of the look at
 // its placement. A look the item has no image for falls back to the normal

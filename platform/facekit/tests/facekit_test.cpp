@@ -82,6 +82,10 @@ TEST_F(FaceKitTest, HitTestAndHandles) {
   EXPECT_TRUE(IsSkinReady());
   EXPECT_EQ(GetSkinBitmap(1).size(), QSize(100, 50));
   EXPECT_TRUE(GetSkinBitmap(42).isNull());
+  QImage pressed = CutItemImage(2, kImagePressed);
+  EXPECT_EQ(pressed.size(), QSize(20, 10));
+  EXPECT_EQ(pressed.pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_TRUE(CutItemImage(2, kImageBackground).isNull());
 }
 
 TEST_F(FaceKitTest, LoginImagesFallBackToTheBackground) {
