@@ -182,7 +182,7 @@ TEST_F(SkinControls, DialogBuiltFromSkinPositionsGrabsToPicture) {
   ASSERT_TRUE(GetItemRect(124, place));
   ASSERT_TRUE(GetItemImageRect(124, kImageNormal, image));
   CSkinStatic picture;
-  ASSERT_TRUE(picture.Create(place, &dialog, GetSkinBitmap(124).copy(image)));
+  ASSERT_TRUE(picture.Create(place, &dialog, CutItemImage(124, kImageNormal)));
 
   ColorRef text = 0, back = 0xFFFFFF;
   ASSERT_TRUE(GetItemRect(126, place));
