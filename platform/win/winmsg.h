@@ -46,6 +46,8 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
 inline constexpr int kDefaultSendTimeoutMs = 5000;
+// The largest WM_COPYDATA record an endpoint takes.
+inline constexpr uint32_t kMaxCopyData = 1u << 20;
 // Titles longer than this cannot be registered (and so are never found).
 inline constexpr size_t kMaxTitleLength = 64;
 

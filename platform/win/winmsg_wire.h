@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/winmsg.h"
+
 namespace win {
 
 static_assert(std::endian::native == std::endian::little,
@@ -29,9 +31,8 @@ inline constexpr uint32_t kWinMsgMagic = 0x47534D57;  // "WMSG"
 inline constexpr uint32_t kWinMsgReplyMagic = 0x50524D57;  // "WMRP"
 inline constexpr uint16_t kWinMsgVersion = 1;
 
-// Bounds of what an endpoint takes from a peer.
+// Bounds of what an endpoint takes from a peer (kMaxCopyData: winmsg.h).
 inline constexpr uint32_t kMaxSenderName = 255;
-inline constexpr uint32_t kMaxCopyData = 1u << 20;
 
 enum class WireKind : uint16_t { Send = 1, Post = 2 };
 
