@@ -1,0 +1,49 @@
+// A single-instance program with a main window titled "ShellTest" that
+// stays hidden until brought forward. Message WM_USER + 1 answers 1 while
+// the window is visible; SIGTERM and WM_CLOSE end it with exit code 0.
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <memory>
+
+#include "platform/shell/shell_app.h"
+#include "platform/shell/window_endpoint.h"
+
+namespace {
+
+class CShellTestApp : public shell::CShellApp {
+ public:
+  CShellTestApp()
+      : CShellApp({.name = "shell_test_program",
+                   .singleInstance = true,
+                   .bringForwardTitle = "ShellTest",
+                   .alreadyRunningText = "This application is already executed!"}) {}
+
+ protected:
+  bool InitInstance() override {
+    window_ = std::make_unique<QWidget>();
+    endpoint_ = std::make_unique<shell::WindowEndpoint>(
+        window_.get(), "ShellTest", [this](const win::Message& m) -> win::LRESULT {
+          if (m.message == win::WM_USER + 1) return window_->isVisible() ? 1 : 0;
+          if (m.message == win::WM_CLOSE) QCoreApplication::quit();
+          return 0;
+        });
+    return endpoint_->IsValid();
+  }
+  int ExitInstance() override {
+    endpoint_.reset();
+    window_.reset();
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<shell::WindowEndpoint> endpoint_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CShellTestApp app;
+  return app.Run(argc, argv);
+}
