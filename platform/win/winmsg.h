@@ -70,8 +70,8 @@ class Endpoint {
   enum class Error { None, BadTitle, TitleInUse, NoFolder, SocketFailed };
 
   // Registers the title; the calling thread becomes the owner thread, which
-  // alone may dispatch, and which must destroy the endpoint (as a window is
-  // destroyed by the thread that made it). See error() when !IsValid().
+  // alone dispatches (elsewhere DispatchPending does nothing). The handler
+  // may destroy the endpoint. See error() when !IsValid().
   Endpoint(std::string_view title, MessageHandler handler);
   ~Endpoint();
   Endpoint(const Endpoint&) = delete;
@@ -92,7 +92,7 @@ class Endpoint {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 enum class SendStatus {
@@ -119,6 +119,11 @@ struct SendOptions {
 bool FindWindow(std::string_view title);
 // The process that owns the endpoint, when one is live.
 std::optional<pid_t> GetWindowProcessId(std::string_view title);
+
+// Whether the message came from the live endpoint `title`: its sender name
+// is that title and its sending process owns that endpoint. For messages
+// that only one program may send; the name alone is only a claim.
+bool IsFromWindow(const Message& message, std::string_view title);
 
 struct WindowInfo {
   std::string title;  // as registered

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -30,10 +32,42 @@ namespace win {
 using winmsg::UniqueFd;
 
 namespace winmsg {
-std::vector<Endpoint*>& ThreadEndpoints() {
-  thread_local std::vector<Endpoint*> endpoints;
-  return endpoints;
+namespace {
+
+struct Registered {
+  Endpoint* endpoint;
+  std::thread::id owner;
+};
+std::mutex g_registryMutex;
+std::vector<Registered> g_registry;
+
+void Register(Endpoint* endpoint) {
+  std::lock_guard lock(g_registryMutex);
+  g_registry.push_back({endpoint, std::this_thread::get_id()});
 }
+
+void Unregister(Endpoint* endpoint) {
+  std::lock_guard lock(g_registryMutex);
+  std::erase_if(g_registry, [&](const Registered& r) { return r.endpoint == endpoint; });
+}
+
+}  // namespace
+
+std::vector<Endpoint*> ThreadEndpoints() {
+  std::lock_guard lock(g_registryMutex);
+  std::vector<Endpoint*> own;
+  for (const auto& r : g_registry)
+    if (r.owner == std::this_thread::get_id()) own.push_back(r.endpoint);
+  return own;
+}
+
+bool IsThreadEndpoint(const Endpoint* endpoint) {
+  std::lock_guard lock(g_registryMutex);
+  return std::any_of(g_registry.begin(), g_registry.end(), [&](const Registered& r) {
+    return r.endpoint == endpoint && r.owner == std::this_thread::get_id();
+  });
+}
+
 }  // namespace winmsg
 
 namespace {
@@ -63,8 +97,10 @@ struct Endpoint::Impl {
   UniqueFd wake;  // readable while the queue holds messages
   UniqueFd stop;
   std::thread listener;
+  std::thread::id owner = std::this_thread::get_id();
   std::mutex mutex;
   std::deque<Pending> queue;
+  bool closed = false;  // the Endpoint is gone; guarded by mutex
 
   Error Register();
   void Listen();
@@ -112,7 +148,10 @@ void Endpoint::Impl::Listen() {
     if (fds[1].revents) return;
     if (fds[0].revents & POLLIN) {
       UniqueFd connection(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (connection) Take(std::move(connection));
+      if (connection)
+        Take(std::move(connection));
+      else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // let descriptors free up
     }
   }
 }
@@ -163,7 +202,7 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   }
 }
 
-Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::make_unique<Impl>()) {
+Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::make_shared<Impl>()) {
   impl_->title = std::string(title);
   impl_->handler = std::move(handler);
   impl_->error = impl_->Register();
@@ -172,12 +211,11 @@ Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::
     return;
   }
   impl_->listener = std::thread([impl = impl_.get()] { impl->Listen(); });
-  winmsg::ThreadEndpoints().push_back(this);
+  winmsg::Register(this);
 }
 
 Endpoint::~Endpoint() {
-  auto& own = winmsg::ThreadEndpoints();
-  own.erase(std::remove(own.begin(), own.end(), this), own.end());
+  winmsg::Unregister(this);
   if (impl_->listener.joinable()) {
     uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(impl_->stop.get(), &one, sizeof one);
@@ -185,7 +223,11 @@ Endpoint::~Endpoint() {
   }
   // Still holding the title's lock: the socket file is ours to remove.
   if (!impl_->socketPath.empty()) ::unlink(impl_->socketPath.c_str());
-  // Waiting senders see their connection close when the queue goes.
+  // Waiting senders see their connection close. A handler that destroyed
+  // its own endpoint returns into a dispatch that holds the state alive.
+  std::lock_guard guard(impl_->mutex);
+  impl_->closed = true;
+  impl_->queue.clear();
 }
 
 bool Endpoint::IsValid() const { return impl_->error == Error::None; }
@@ -194,21 +236,22 @@ const std::string& Endpoint::title() const { return impl_->title; }
 int Endpoint::WakeFd() const { return impl_->wake.get(); }
 
 size_t Endpoint::DispatchPending() {
-  if (!IsValid()) return 0;
+  if (!IsValid() || std::this_thread::get_id() != impl_->owner) return 0;
+  std::shared_ptr<Impl> impl = impl_;  // the handler may destroy this endpoint
   size_t handled = 0;
   for (;;) {
     Impl::Pending pending;
     {
-      std::lock_guard guard(impl_->mutex);
-      if (impl_->queue.empty()) break;
-      pending = std::move(impl_->queue.front());
-      impl_->queue.pop_front();
-      if (impl_->queue.empty()) {
+      std::lock_guard guard(impl->mutex);
+      if (impl->closed || impl->queue.empty()) break;
+      pending = std::move(impl->queue.front());
+      impl->queue.pop_front();
+      if (impl->queue.empty()) {
         uint64_t count;
-        [[maybe_unused]] auto n = ::read(impl_->wake.get(), &count, sizeof count);
+        [[maybe_unused]] auto n = ::read(impl->wake.get(), &count, sizeof count);
       }
     }
-    LRESULT result = impl_->handler ? impl_->handler(pending.message) : 0;
+    LRESULT result = impl->handler ? impl->handler(pending.message) : 0;
     if (pending.replyTo) Answer(pending.replyTo.get(), {ReplyStatus::Handled, result});
     ++handled;
   }

@@ -8,6 +8,8 @@
 
 namespace win::winmsg {
 
-std::vector<Endpoint*>& ThreadEndpoints();
+std::vector<Endpoint*> ThreadEndpoints();
+// Whether the endpoint still exists and belongs to the calling thread.
+bool IsThreadEndpoint(const Endpoint* endpoint);
 
 }  // namespace win::winmsg
