@@ -7,9 +7,21 @@
 #include <memory>
 
 #include "platform/shell/shell_app.h"
-#include "platform/shell/window_endpoint.h"
+#include "platform/shell/shell_window.h"
 
 namespace {
+
+class CTestWindow : public shell::CShellWindow<QWidget> {
+ public:
+  CTestWindow() : CShellWindow("ShellTest") {}
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& m) override {
+    if (m.message == win::WM_USER + 1) return isVisible() ? 1 : 0;
+    if (m.message == win::WM_CLOSE) QCoreApplication::quit();
+    return 0;
+  }
+};
 
 class CShellTestApp : public shell::CShellApp {
  public:
@@ -21,24 +33,16 @@ class CShellTestApp : public shell::CShellApp {
 
  protected:
   bool InitInstance() override {
-    window_ = std::make_unique<QWidget>();
-    endpoint_ = std::make_unique<shell::WindowEndpoint>(
-        window_.get(), "ShellTest", [this](const win::Message& m) -> win::LRESULT {
-          if (m.message == win::WM_USER + 1) return window_->isVisible() ? 1 : 0;
-          if (m.message == win::WM_CLOSE) QCoreApplication::quit();
-          return 0;
-        });
-    return endpoint_->IsValid();
+    window_ = std::make_unique<CTestWindow>();
+    return window_->IsRegistered();
   }
   int ExitInstance() override {
-    endpoint_.reset();
     window_.reset();
     return 0;
   }
 
  private:
-  std::unique_ptr<QWidget> window_;
-  std::unique_ptr<shell::WindowEndpoint> endpoint_;
+  std::unique_ptr<CTestWindow> window_;
 };
 
 }  // namespace

@@ -97,17 +97,22 @@ TEST_F(ShellWindow, TimersTickByNumberUntilKilled) {
   EXPECT_EQ(ticks[998], 3);
 }
 
-TEST_F(ShellWindow, DialogTitleIsAnEndpointAndCloseEndsTheModalLoop) {
-  QDialog dialog;
+class RecorderDialog : public shell::CShellDialog {
+ public:
+  RecorderDialog() : shell::CShellDialog("DVR") {}
   std::vector<win::ULONG_PTR> records;
-  shell::WindowEndpoint endpoint(&dialog, "DVR", [&](const win::Message& m) {
-    if (m.message == win::WM_COPYDATA) {
-      records.push_back(m.dwData);
-      return win::LRESULT{1};
-    }
-    return shell::DefWindowProc(&dialog, m);
-  });
-  ASSERT_TRUE(endpoint.IsValid());
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& m) override {
+    if (m.message != win::WM_COPYDATA) return shell::CShellDialog::OnMessage(m);
+    records.push_back(m.dwData);
+    return 1;
+  }
+};
+
+TEST_F(ShellWindow, DialogTitleIsAnEndpointAndCloseEndsTheModalLoop) {
+  RecorderDialog dialog;
+  ASSERT_TRUE(dialog.IsRegistered());
   EXPECT_EQ(dialog.windowTitle(), "DVR");
 
   win::SendReply record, close;
@@ -118,7 +123,7 @@ TEST_F(ShellWindow, DialogTitleIsAnEndpointAndCloseEndsTheModalLoop) {
   QTimer::singleShot(5000, &dialog, &QDialog::accept);  // a hang ends as accepted
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   other.join();
-  EXPECT_EQ(records, std::vector<win::ULONG_PTR>{11});
+  EXPECT_EQ(dialog.records, std::vector<win::ULONG_PTR>{11});
   EXPECT_EQ(record.result, 1);
   EXPECT_TRUE(close.ok());
 }
