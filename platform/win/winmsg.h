@@ -17,8 +17,10 @@
 // messages that arrive for its own endpoints, so two programs that send to
 // each other at the same moment do not deadlock. PostMessage does not wait.
 //
-// In place of a window handle, a message carries the sender's endpoint name
-// (the title of the calling thread's first endpoint, or the program's name).
+// In place of a window handle, a message carries the sender's endpoint name:
+// by default the title of the calling thread's first endpoint, else of the
+// process's first endpoint (a worker sends for its program's window), else
+// the program's name.
 
 #include <sys/types.h>
 

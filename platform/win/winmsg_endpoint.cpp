@@ -61,6 +61,13 @@ std::vector<Endpoint*> ThreadEndpoints() {
   return own;
 }
 
+std::string DefaultSenderTitle() {
+  std::lock_guard lock(g_registryMutex);
+  for (const auto& r : g_registry)
+    if (r.owner == std::this_thread::get_id()) return r.endpoint->title();
+  return g_registry.empty() ? std::string() : g_registry.front().endpoint->title();
+}
+
 bool IsThreadEndpoint(const Endpoint* endpoint) {
   std::lock_guard lock(g_registryMutex);
   return std::any_of(g_registry.begin(), g_registry.end(), [&](const Registered& r) {

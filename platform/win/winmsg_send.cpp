@@ -29,10 +29,8 @@ std::string ProgramName() {
 
 std::string SenderName(const SendOptions& options) {
   std::string name(options.sender);
-  if (name.empty()) {
-    const auto own = winmsg::ThreadEndpoints();
-    name = own.empty() ? ProgramName() : own.front()->title();
-  }
+  if (name.empty()) name = winmsg::DefaultSenderTitle();
+  if (name.empty()) name = ProgramName();
   if (name.size() > kMaxSenderName) name.resize(kMaxSenderName);
   return name;
 }

@@ -18,11 +18,13 @@ TEST(QtEndpoint, EventLoopDeliversMessagesOnItsThreadInOrder) {
   QCoreApplication app(argc, argv);
 
   std::vector<win::WPARAM> seen;
+  std::vector<std::string> senders;
   bool onLoopThread = true;
   const auto loopThread = std::this_thread::get_id();
   winqt::QtEndpoint dvr("DVR", [&](const win::Message& m) {
     onLoopThread = onLoopThread && std::this_thread::get_id() == loopThread;
     seen.push_back(m.wParam);
+    senders.push_back(m.sender);
     return static_cast<win::LRESULT>(m.wParam * 10);
   });
   ASSERT_TRUE(dvr.IsValid());
@@ -40,6 +42,8 @@ TEST(QtEndpoint, EventLoopDeliversMessagesOnItsThreadInOrder) {
   EXPECT_EQ(seen, (std::vector<win::WPARAM>{0, 1, 2, 3}));
   EXPECT_TRUE(onLoopThread);
   EXPECT_EQ(last.result, 30);
+  // A worker sends on behalf of its program's window.
+  EXPECT_EQ(senders, std::vector<std::string>(4, "DVR"));
 }
 
 TEST(QtEndpoint, NestedLoopInsideAHandlerKeepsDelivering) {
