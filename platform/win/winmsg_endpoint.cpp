@@ -23,59 +23,13 @@
 #include <thread>
 
 #include "platform/win/winmsg.h"
+#include "platform/win/winmsg_endpoint_list.h"
 #include "platform/win/winmsg_socket.h"
-#include "platform/win/winmsg_thread.h"
 #include "platform/win/winmsg_wire.h"
 
 namespace win {
 
 using winmsg::UniqueFd;
-
-namespace winmsg {
-namespace {
-
-struct Registered {
-  Endpoint* endpoint;
-  std::thread::id owner;
-};
-std::mutex g_registryMutex;
-std::vector<Registered> g_registry;
-
-void Register(Endpoint* endpoint) {
-  std::lock_guard lock(g_registryMutex);
-  g_registry.push_back({endpoint, std::this_thread::get_id()});
-}
-
-void Unregister(Endpoint* endpoint) {
-  std::lock_guard lock(g_registryMutex);
-  std::erase_if(g_registry, [&](const Registered& r) { return r.endpoint == endpoint; });
-}
-
-}  // namespace
-
-std::vector<Endpoint*> ThreadEndpoints() {
-  std::lock_guard lock(g_registryMutex);
-  std::vector<Endpoint*> own;
-  for (const auto& r : g_registry)
-    if (r.owner == std::this_thread::get_id()) own.push_back(r.endpoint);
-  return own;
-}
-
-std::string DefaultSenderTitle() {
-  std::lock_guard lock(g_registryMutex);
-  for (const auto& r : g_registry)
-    if (r.owner == std::this_thread::get_id()) return r.endpoint->title();
-  return g_registry.empty() ? std::string() : g_registry.front().endpoint->title();
-}
-
-bool IsThreadEndpoint(const Endpoint* endpoint) {
-  std::lock_guard lock(g_registryMutex);
-  return std::any_of(g_registry.begin(), g_registry.end(), [&](const Registered& r) {
-    return r.endpoint == endpoint && r.owner == std::this_thread::get_id();
-  });
-}
-
-}  // namespace winmsg
 
 namespace {
 
@@ -218,11 +172,11 @@ Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::
     return;
   }
   impl_->listener = std::thread([impl = impl_.get()] { impl->Listen(); });
-  winmsg::Register(this);
+  winmsg::RegisterEndpoint(this);
 }
 
 Endpoint::~Endpoint() {
-  winmsg::Unregister(this);
+  winmsg::UnregisterEndpoint(this);
   if (impl_->listener.joinable()) {
     uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(impl_->stop.get(), &one, sizeof one);

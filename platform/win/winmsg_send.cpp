@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/win/winmsg.h"
+#include "platform/win/winmsg_endpoint_list.h"
 #include "platform/win/winmsg_socket.h"
-#include "platform/win/winmsg_thread.h"
 #include "platform/win/winmsg_wire.h"
 
 namespace win {

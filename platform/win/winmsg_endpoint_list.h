@@ -9,6 +9,9 @@
 
 namespace win::winmsg {
 
+void RegisterEndpoint(Endpoint* endpoint);  // owned by the calling thread
+void UnregisterEndpoint(Endpoint* endpoint);
+
 std::vector<Endpoint*> ThreadEndpoints();
 // The title of the calling thread's first endpoint, else of the process's
 // first (a worker sends on behalf of its program's window); empty for none.
