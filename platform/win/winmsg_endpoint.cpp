@@ -36,6 +36,10 @@ namespace {
 // How long a peer may take to deliver the frame once connected.
 constexpr int kFrameReadTimeoutMs = 1000;
 constexpr int kReplyWriteTimeoutMs = 1000;
+// What waits for an owner thread that does not dispatch (as Windows bounds
+// a thread's message queue): beyond this a message is rejected.
+constexpr size_t kMaxQueuedMessages = 10000;
+constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 void Answer(int fd, const Reply& reply) {
   winmsg::WriteAll(fd, EncodeReply(reply), winmsg::DeadlineAfter(kReplyWriteTimeoutMs));
@@ -61,6 +65,7 @@ struct Endpoint::Impl {
   std::thread::id owner = std::this_thread::get_id();
   std::mutex mutex;
   std::deque<Pending> queue;
+  size_t queuedBytes = 0;
   bool closed = false;  // the Endpoint is gone; guarded by mutex
 
   Error Register();
@@ -156,6 +161,13 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   Pending pending{std::move(m), std::move(replyTo)};
 
   std::lock_guard guard(mutex);
+  size_t bytes = pending.message.data.size() + pending.message.sender.size();
+  if (queue.size() >= kMaxQueuedMessages || queuedBytes + bytes > kMaxQueuedBytes) {
+    Log("queue full: dropped a message from pid " + std::to_string(peer->pid));
+    if (pending.replyTo) Answer(pending.replyTo.get(), {ReplyStatus::Rejected, 0});
+    return;
+  }
+  queuedBytes += bytes;
   queue.push_back(std::move(pending));
   if (queue.size() == 1) {
     uint64_t one = 1;
@@ -207,6 +219,7 @@ size_t Endpoint::DispatchPending() {
       if (impl->closed || impl->queue.empty()) break;
       pending = std::move(impl->queue.front());
       impl->queue.pop_front();
+      impl->queuedBytes -= pending.message.data.size() + pending.message.sender.size();
       if (impl->queue.empty()) {
         uint64_t count;
         [[maybe_unused]] auto n = ::read(impl->wake.get(), &count, sizeof count);

@@ -301,6 +301,17 @@ TEST(WinMsgFolder, LongSystemFolderPathsStillWork) {
   EXPECT_EQ(win::SendCopyData("DVR Replay", 0, std::as_bytes(std::span("2024030710000005", 16))).result, 16);
 }
 
+TEST_F(WinMsg, QueueOfAnOwnerThatDoesNotDispatchIsBounded) {
+  Endpoint busy("DVR", [](const Message&) { return 1; });
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(win::PostMessage("DVR", 0x7FF, i, 6).ok());
+  win::SendReply overflow;
+  std::thread sender([&] { overflow = win::SendMessage("DVR", 0x7FF, 0, 9); });
+  sender.join();  // rejected without waiting for the owner
+  EXPECT_EQ(overflow.status, SendStatus::Failed);
+  EXPECT_EQ(busy.DispatchPending(), 10000u);
+  EXPECT_EQ(win::SendMessage("DVR", 0x7FF, 0, 9).result, 1);
+}
+
 TEST_F(WinMsg, MalformedMessagesAreRejectedBeforeTheHandler) {
   int calls = 0;
   Endpoint dvr("DVR", [&](const Message&) { return ++calls; });
