@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/shell/shell_app.h"
 #include "platform/win/process.h"
@@ -44,4 +48,16 @@ TEST(ShellApp, SecondStartIsDetectedAndNewStartSucceedsAfterSigkill) {
   ::kill(third, SIGTERM);
   EXPECT_EQ(win::WaitForProcess(third, 10000), 0);
   EXPECT_FALSE(win::FindWindow("ShellTest"));
+}
+
+TEST(ShellApp, FaultReachesTheCrashClient) {
+  TempRoot root;
+  FILE* program = ::popen((std::string(SHELL_TEST_PROGRAM) + " crash 2>&1").c_str(), "r");
+  ASSERT_TRUE(program);
+  std::string output;
+  char buffer[512];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, program)) output.append(buffer, n);
+  int status = ::pclose(program);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+  EXPECT_NE(output.find(" - Registers"), std::string::npos) << output;
 }

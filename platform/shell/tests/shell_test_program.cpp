@@ -1,6 +1,7 @@
 // A single-instance program with a main window titled "ShellTest" that
 // stays hidden until brought forward. Message WM_USER + 1 answers 1 while
 // the window is visible; SIGTERM and WM_CLOSE end it with exit code 0.
+// Started with "crash", it faults in InitInstance instead.
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -33,6 +34,10 @@ class CShellTestApp : public shell::CShellApp {
 
  protected:
   bool InitInstance() override {
+    if (QCoreApplication::arguments().contains("crash")) {
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
+    }
     window_ = std::make_unique<CTestWindow>();
     return window_->IsRegistered();
   }
