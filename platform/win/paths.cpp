@@ -1,27 +1,19 @@
 #include "platform/win/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 
 #include "platform/win/profile.h"
+#include "platform/win/text_case.h"
 
 namespace win {
 namespace {
 
 std::mutex g_mutex;
 std::optional<fs::path> g_root;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 fs::path EnsureDirectory(fs::path dir) {
   std::error_code ec;
@@ -93,7 +85,12 @@ fs::path ToNativePath(std::string_view p) {
     fs::path drive = DriveRoot(p[0]);
     return AppendComponents(drive, p.substr(2));
   }
-  if (!p.empty() && p[0] == '/') return fs::path(std::string(p));
+  if (!p.empty() && p[0] == '/') {
+    // A native folder with a Windows-style tail ("/opt/dvr\\Sifter.exe").
+    std::string native(p);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return fs::path(native);
+  }
   if (!p.empty() && p[0] == '\\') return AppendComponents(DriveRoot('c'), p.substr(1));
   return AppendComponents(fs::path(), p);
 }

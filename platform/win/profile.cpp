@@ -1,12 +1,14 @@
 #include "platform/win/profile.h"
 
+#include "platform/win/file_lock.h"
+#include "platform/win/text_case.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,16 +18,6 @@
 namespace win {
 namespace fs = std::filesystem;
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -169,29 +161,11 @@ class FolderLock {
   int fd_;
 };
 
-bool WriteAtomically(const fs::path& path, const std::string& content) {
-  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
+// A new file is readable by everyone (it holds settings, not secrets); an
+// existing one keeps its permission bits.
+unsigned ModeFor(const fs::path& path) {
   struct stat st {};
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  const char* p = content.data();
-  size_t left = content.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
-  ::unlink(tmpl.c_str());
-  return false;
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
 template <typename Change>
@@ -205,7 +179,7 @@ bool Modify(const fs::path& path, Change change) {
   ReadWhole(path, content);
   ParsedFile file = Parse(content);
   if (!change(file)) return true;  // nothing to change
-  return WriteAtomically(path, Serialise(file));
+  return WriteFileAtomically(path, Serialise(file), ModeFor(path));
 }
 
 }  // namespace

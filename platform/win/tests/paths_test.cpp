@@ -32,6 +32,7 @@ TEST(Paths, WindowsStylePathsBecomeNative) {
       {"e:\\M4DATA", r / "mnt/disk1/M4DATA"},
       {"\\rgatelog.txt", r / "drives/c/rgatelog.txt"},
       {"/tmp/native", "/tmp/native"},
+      {"/opt/dvr\\Sifter.exe", "/opt/dvr/Sifter.exe"},
       {"skin\\MainSkin.ini", "skin/MainSkin.ini"},
   };
   for (const auto& c : cases) EXPECT_EQ(win::ToNativePath(c.in), c.out) << c.in;

@@ -1,0 +1,13 @@
+#include "common/module_folder.h"
+
+#include <system_error>
+
+#include "platform/win/paths.h"
+
+std::filesystem::path GetModuleFolder() { return win::ProgramFolder(); }
+
+bool SetCurrentDirToModule() {
+  std::error_code error;
+  std::filesystem::current_path(GetModuleFolder(), error);
+  return !error;
+}

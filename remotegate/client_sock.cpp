@@ -1,0 +1,102 @@
+#include "remotegate/client_sock.h"
+
+#include <chrono>
+#include <random>
+
+#include "remotegate/protocol_parser.h"
+#include "remotegate/session_list.h"
+
+namespace rgate {
+namespace {
+uint64_t NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+}  // namespace
+
+CClientSock::CClientSock(CSessionList* owner, uint16_t classMask)
+    : owner_(owner), classMask_(classMask) {}
+
+CClientSock::~CClientSock() {
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id())
+      thread_.detach();
+    else
+      thread_.join();
+  }
+}
+
+void CClientSock::Start() {
+  if (thread_.joinable()) return;
+  stop_ = false;
+  // The new thread waits for this lock, so that it cannot end (and delete
+  // the session) before thread_ is assigned.
+  std::lock_guard lock(endMutex_);
+  thread_ = std::thread(&CClientSock::Run, this);
+}
+
+bool CClientSock::Stop(int limitMs) {
+  stop_ = true;
+  Shutdown();
+  if (!thread_.joinable()) return true;
+  std::unique_lock lock(endMutex_);
+  if (!endCv_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return ended_; })) {
+    return false;
+  }
+  lock.unlock();
+  thread_.join();
+  return true;
+}
+
+void CClientSock::SetTimeLimit(uint32_t ms) {
+  timeLimitMs_ = ms;
+  timeLimitStart_ = NowMs();
+}
+
+uint32_t CClientSock::GetSessionKey(bool report) {
+  if (!report) return key_.load();
+  uint32_t key = key_.load();
+  if (key == 0) {
+    static thread_local std::mt19937 rng(std::random_device{}());
+    do key = rng(); while (key == 0);
+    key_ = key;
+  }
+  return key;
+}
+
+std::unique_ptr<CProtocolParser> CClientSock::CreateParser() {
+  return std::make_unique<CProtocolParser>();
+}
+
+int CClientSock::Process() {
+  if (!parser_) parser_ = CreateParser();
+  return parser_->ReadStep(*this);
+}
+
+void CClientSock::Run() {
+  { std::lock_guard started(endMutex_); }
+  if (IsOpen() && !stop_) {
+    while (true) {
+      if (timeLimitMs_ != 0 && NowMs() - timeLimitStart_ > timeLimitMs_) break;
+      if (!IsConnected()) break;
+      if (Process() == 0) break;
+      if (stop_) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  stop_ = true;
+  Shutdown();
+  if (OnEnded()) return;  // deleted: touch nothing
+  std::lock_guard lock(endMutex_);
+  ended_ = true;
+  endCv_.notify_all();
+}
+
+bool CClientSock::OnEnded() {
+  ForgetSessionKey();
+  CSessionList* owner = owner_.load();
+  return owner && owner->RemoveSession(this);
+}
+
+}  // namespace rgate

@@ -1,0 +1,80 @@
+#pragma once
+// A session: one accepted connection served on its own thread by its port's
+// parser. A session has one owner: while it is in its listener's list the
+// list owns it; a session whose thread ends removes and deletes itself, and a
+// session taken out of the list by a stop is deleted by the stopper once its
+// thread has ended.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "remotegate/socket_base.h"
+
+namespace rgate {
+
+class CProtocolParser;
+class CSessionList;
+
+class CClientSock : public CSocketBase {
+ public:
+  explicit CClientSock(CSessionList* owner = nullptr, uint16_t classMask = 0);
+  ~CClientSock() override;
+
+  void Attach(int fd) { AttachHandle(fd); }
+  // Starts the session thread (once).
+  void Start();
+  // Asks the thread to end and waits up to `limitMs` for it. False when it
+  // did not end in time (it then keeps the object alive and is detached).
+  bool Stop(int limitMs = 10000);
+  void Close() { Shutdown(); }
+  void Disconnect() { Close(); }
+
+  // One read-and-handle step; 0 ends the session.
+  virtual int Process();
+  virtual void OnStarted() {}
+
+  bool IsStopping() const { return stop_.load(); }
+  void RequestStop() { stop_ = true; }
+  uint16_t ClassMask() const { return classMask_; }
+
+  // A time limit for the whole session, counted from now; 0 for none.
+  void SetTimeLimit(uint32_t ms);
+
+  // The session's key for the live-stream port: a random non-zero value
+  // handed out in the hello reply. GetSessionKey(true) makes (or returns)
+  // it; GetSessionKey(false) returns it only once handed out, else 0.
+  uint32_t GetSessionKey(bool report);
+  void ForgetSessionKey() { key_ = 0; }
+
+  CProtocolParser* Parser() { return parser_.get(); }
+  // Cuts the tie to the list, for a session left running past a stop.
+  void Orphan() { owner_ = nullptr; }
+
+ protected:
+  // The port's parser, made on the first step.
+  virtual std::unique_ptr<CProtocolParser> CreateParser();
+
+ private:
+  void Run();
+  // Hands the session to its list; true when that deleted it.
+  bool OnEnded();
+
+  std::atomic<CSessionList*> owner_;
+  uint16_t classMask_;
+  std::unique_ptr<CProtocolParser> parser_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> key_{0};
+  uint32_t timeLimitMs_ = 0;
+  uint64_t timeLimitStart_ = 0;
+
+  std::mutex endMutex_;
+  std::condition_variable endCv_;
+  bool ended_ = false;
+};
+
+}  // namespace rgate

@@ -1,0 +1,45 @@
+#pragma once
+// The sessions of one port, guarded by one lock: adds from the accept thread,
+// removals from ending sessions, sends to all from other threads.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rgate {
+
+class CClientSock;
+
+class CSessionList {
+ public:
+  CSessionList() = default;
+  virtual ~CSessionList();
+  CSessionList(const CSessionList&) = delete;
+  CSessionList& operator=(const CSessionList&) = delete;
+
+  void Add(std::unique_ptr<CClientSock> session);
+  // Removes the session and deletes it; false when it was not in the list
+  // (a stop took it out first).
+  bool RemoveSession(CClientSock* session);
+  // True when a session with an open socket handed out this key.
+  bool HasSession(uint32_t key);
+  // ", "-separated peer addresses, at most `size` characters; the count.
+  int GetPeerList(std::string& text, size_t size);
+  // Sends to every session whose class mask holds all bits of `mask`
+  // (mask 0 or below: every session); true when one send succeeded.
+  bool SendToAll(const void* data, int length, int16_t mask);
+  bool SendToAddress(const std::string& address, const void* data, int length);
+  // Stops and deletes every session.
+  void StopAll();
+
+  size_t Count();
+  size_t CountFrom(const std::string& address);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<CClientSock>> sessions_;
+};
+
+}  // namespace rgate

@@ -1,0 +1,127 @@
+#include "remotegate/socket_base.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rgate {
+
+namespace {
+constexpr int kSocketBufferBytes = 64512;
+
+void SetBuffers(int fd) {
+  int size = kSocketBufferBytes;
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+}  // namespace
+
+CSocketBase::~CSocketBase() { CloseSocket(); }
+
+bool CSocketBase::Create() {
+  if (fd_ < 0) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0) SetBuffers(fd_);
+  }
+  return fd_ >= 0;
+}
+
+void CSocketBase::AttachHandle(int fd) {
+  CloseSocket();
+  fd_ = fd;
+  connected_ = fd >= 0;
+}
+
+bool CSocketBase::Connect(const std::string& host, int port) {
+  if (fd_ < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
+  }
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+  host_ = host;
+  port_ = port;
+  connected_ = true;
+  return true;
+}
+
+int CSocketBase::SendAll(const void* data, int length) {
+  if (fd_ < 0) return -1;
+  if (length < 1) return 0;
+  std::lock_guard lock(sendMutex_);
+  const char* p = static_cast<const char*>(data);
+  int sent = 0;
+  while (sent < length) {
+    ssize_t n = ::send(fd_, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      OnError(-1);
+      return -1;
+    }
+    sent += static_cast<int>(n);
+  }
+  return sent;
+}
+
+int CSocketBase::Receive(void* buffer, int length, int seconds) {
+  if (fd_ < 0) return -1;
+  pollfd pfd{fd_, POLLIN, 0};
+  int ready = ::poll(&pfd, 1, seconds * 1000);
+  if (ready < 0) {
+    if (errno == EINTR) return 0;
+    OnError(-1);
+    return -1;
+  }
+  if (ready == 0) return 0;
+  ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+  OnError(-2);
+  return -2;
+}
+
+void CSocketBase::Shutdown() {
+  connected_ = false;
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void CSocketBase::CloseSocket() {
+  if (fd_ >= 0) {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+  }
+  fd_ = -1;
+  connected_ = false;
+}
+
+std::string CSocketBase::GetPeerAddress() const {
+  if (fd_ < 0) return {};
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+      addr.sin_family != AF_INET)
+    return {};
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+  return text;
+}
+
+// An error on the socket ends its use: it is shut down here and closed by
+// its owner when the session ends.
+void CSocketBase::OnError(int) { Shutdown(); }
+
+}  // namespace rgate

@@ -1,0 +1,58 @@
+#pragma once
+// A TCP endpoint on a POSIX socket. The thread that owns a session is the only
+// one that closes its descriptor; other threads may only Shutdown() it, so a
+// descriptor is never reused under a thread that still reads from it. Sends
+// from several threads are serialised so that two messages never interleave.
+
+#include <cstddef>
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace rgate {
+
+class CSocketBase {
+ public:
+  CSocketBase() = default;
+  virtual ~CSocketBase();
+  CSocketBase(const CSocketBase&) = delete;
+  CSocketBase& operator=(const CSocketBase&) = delete;
+
+  // A TCP/IPv4 socket with 64,512-byte send and receive buffers.
+  bool Create();
+  // Takes an accepted or otherwise connected descriptor.
+  void AttachHandle(int fd);
+  bool Connect(const std::string& host, int port);
+
+  // Sends every byte: -1 without a socket or on an error (the socket is
+  // then shut down), 0 for an empty buffer, else the bytes sent.
+  int SendAll(const void* data, int length);
+  // Waits up to `seconds` for data and reads at most `length` bytes: the
+  // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
+  // peer closed or the read failed.
+  int Receive(void* buffer, int length, int seconds);
+
+  // Wakes any blocked reader and makes later sends fail; safe from any thread.
+  void Shutdown();
+  // Shuts down and closes the descriptor: only the owning thread calls it.
+  void CloseSocket();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool IsConnected() const { return connected_; }
+  int Handle() const { return fd_; }
+  // The peer's dotted IPv4 address, empty when there is none.
+  std::string GetPeerAddress() const;
+
+ protected:
+  virtual void OnError(int code);
+
+  int fd_ = -1;
+  std::atomic<bool> connected_{false};
+  std::string host_;
+  int port_ = 0;
+
+ private:
+  std::mutex sendMutex_;
+};
+
+}  // namespace rgate
