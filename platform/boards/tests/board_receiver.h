@@ -20,10 +20,11 @@
 // A system folder whose m4sim.ini installs `boards` boards.
 class SimRoot : public TempRoot {
  public:
-  explicit SimRoot(int boards, int hornBoards = 1) {
+  explicit SimRoot(int boards, int hornBoards = 1, int previewFormat = M4_FORMAT_UYVY) {
     std::ofstream(path() / "m4sim.ini") << "[M4Sim]\nBoards=" << boards
-                                        << "\nFrameRate=30\nLoopSeconds=1\n[Horn]\nBoards="
-                                        << hornBoards << "\n";
+                                        << "\nFrameRate=30\nLoopSeconds=1\nPreviewFormat="
+                                        << previewFormat << "\n[Horn]\nBoards=" << hornBoards
+                                        << "\n";
   }
 };
 
@@ -38,7 +39,7 @@ struct PreviewRecord {
   int channel;
   uint32_t status;
   int width, height;
-  size_t length;
+  std::vector<uint8_t> data;
 };
 
 class BoardReceiver {
@@ -52,7 +53,7 @@ class BoardReceiver {
   static void OnPreview(void* context, tagM4_PREVIEW_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
     self->Record(PreviewRecord{int(f->channel), f->status, int(f->width), int(f->height),
-                               size_t(f->length)});
+                               std::vector<uint8_t>(f->data, f->data + f->length)});
   }
 
   // Calls after this count as late.
