@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -46,12 +47,14 @@ class BoardReceiver {
  public:
   static void OnEncoded(void* context, tagM4_ENCODE_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
+    if (self->self_ != self) std::abort();  // not the registered context
     self->Record(EncodedRecord{int(f->channel), f->kind,
                                std::vector<uint8_t>(f->data, f->data + (f->data ? f->length : 0)),
                                int(f->width), int(f->height), int(f->videoLoss)});
   }
   static void OnPreview(void* context, tagM4_PREVIEW_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
+    if (self->self_ != self) std::abort();  // not the registered context
     self->Record(PreviewRecord{int(f->channel), f->status, int(f->width), int(f->height),
                                std::vector<uint8_t>(f->data, f->data + f->length)});
   }
@@ -96,6 +99,7 @@ class BoardReceiver {
     changed_.notify_all();
   }
 
+  const BoardReceiver* const self_ = this;
   std::condition_variable changed_;
   std::atomic<bool> encodedStopped_{false}, previewStopped_{false};
   std::atomic<int> late_{0};
