@@ -371,3 +371,42 @@ TEST_F(CaptureBoardTest, MissingSpeakerBoardStillOpens) {
   EXPECT_EQ(states[0], 1);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "run/horn.state"));
 }
+
+namespace {
+struct SelfStopper {
+  CM4Board* board = nullptr;
+  std::atomic<int> encoded{0}, previews{0};
+  static void OnEncoded(void* c, tagM4_ENCODE_FRAME*) {
+    auto* s = static_cast<SelfStopper*>(c);
+    if (s->encoded++ == 0) s->board->StopCaptureAll();
+  }
+  static void OnPreview(void* c, tagM4_PREVIEW_FRAME*) {
+    auto* s = static_cast<SelfStopper*>(c);
+    if (s->previews++ == 0) s->board->StopPreview();
+  }
+};
+}  // namespace
+
+TEST(BoardStop, StoppingFromInsideACallbackDoesNotWaitForItself) {
+  SimRoot root(1);
+  CM4Board board;
+  ASSERT_EQ(board.Bind(), 1);
+  SelfStopper stopper;
+  stopper.board = &board;
+  ASSERT_EQ(board.OpenDevice(0), 1);
+  board.SetPreviewCallbackProc(SelfStopper::OnPreview, &stopper);
+  board.SetEncodeDataCallbackProc(SelfStopper::OnEncoded, &stopper);
+  ASSERT_EQ(board.StartPreview(), 1);
+  ASSERT_EQ(board.StartCaptureAll(), 1);
+  for (int i = 0; i < 400 && (stopper.encoded == 0 || stopper.previews == 0); ++i)
+    std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(200ms);
+  // The records already prepared for the stopping channel still arrive; no
+  // later ones do, and the preview ends with the picture that stopped it.
+  EXPECT_LE(stopper.encoded.load(), 2);
+  EXPECT_EQ(stopper.previews.load(), 1);
+  ASSERT_EQ(board.StartPreview(), 1) << "and starts again";
+  for (int i = 0; i < 400 && stopper.previews < 3; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_GE(stopper.previews.load(), 3);
+  EXPECT_EQ(board.CloseDevice(), 1);
+}
