@@ -20,9 +20,10 @@
 
 namespace rgate::testing {
 
-// halvane.dat lines: remote access on, four cameras with names on 0 and 2.
-inline std::string BasicConfig() {
-  return "[System]\nRemoteNetUse=1\nBD_CHANNEL=4\n"
+// halvane.dat lines: remote access on, four cameras with names on 0 and 2,
+// and any further lines of section System.
+inline std::string BasicConfig(const std::string& moreSystem = "") {
+  return "[System]\nRemoteNetUse=1\nBD_CHANNEL=4\n" + moreSystem +
          "[CAMERA1]\nUSE=1\nCAMERA_NAME=Front door\n"
          "[CAMERA2]\nUSE=1\n"
          "[CAMERA3]\nUSE=1\nCAMERA_NAME=Yard\nStoreImageOnlyNetwork=1\n"
