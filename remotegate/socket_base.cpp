@@ -44,6 +44,7 @@ void CSocketBase::AttachHandle(int fd) {
   fd_ = fd;
   connected_ = fd >= 0;
   lastReceiveMs_ = SteadyMs();
+  peer_ = ReadPeerAddress();
 }
 
 bool CSocketBase::Connect(const std::string& host, int port) {
@@ -64,6 +65,7 @@ bool CSocketBase::Connect(const std::string& host, int port) {
   host_ = host;
   port_ = port;
   connected_ = true;
+  peer_ = ReadPeerAddress();
   return true;
 }
 
@@ -125,9 +127,12 @@ void CSocketBase::CloseSocket() {
   }
   fd_ = -1;
   connected_ = false;
+  peer_.clear();
 }
 
-std::string CSocketBase::GetPeerAddress() const {
+std::string CSocketBase::GetPeerAddress() const { return fd_ >= 0 ? peer_ : std::string(); }
+
+std::string CSocketBase::ReadPeerAddress() const {
   if (fd_ < 0) return {};
   sockaddr_in addr{};
   socklen_t len = sizeof addr;

@@ -63,7 +63,10 @@ class CSocketBase {
   std::atomic<uint64_t> lastReceiveMs_{0};
 
  private:
+  std::string ReadPeerAddress() const;
+
   std::mutex sendMutex_;
+  std::string peer_;  // read once when the connection is taken
 };
 
 }  // namespace rgate
