@@ -27,6 +27,8 @@ class FakeRecorder {
             records_.push_back({static_cast<uint32_t>(m.dwData),
                                 std::string(reinterpret_cast<const char*>(m.data.data()),
                                             m.data.size())});
+          else
+            messages.push_back({m.message, m.wParam, m.lParam});
           return win::LRESULT{0};
         }) {}
   struct Record {
@@ -55,6 +57,14 @@ class FakeRecorder {
     return false;
   }
   bool valid() const { return window_.IsValid(); }
+
+  struct Posted {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool operator==(const Posted&) const = default;
+  };
+  std::vector<Posted> messages;
 
  private:
   std::vector<Record> records_;
@@ -104,6 +114,25 @@ TEST_F(FrameTest, OneLoginNoticeForTwoLoginsInARow) {
   clients.join();
   EXPECT_EQ(granted, 2);
   EXPECT_EQ(notices, std::vector<std::string>{"admin,127.0.0.1"});
+}
+
+TEST_F(FrameTest, AudioModeIsPostedToTheRecorder) {
+  FakeRecorder recorder;
+  std::thread client([&] {
+    TestClient c(port());
+    c.Send(TestClient::Login("admin", "Secret1"));
+    c.Read(64);
+    c.Send("GA03X");  // an unknown mode letter does nothing
+    c.Send("GA03L");
+    c.Send("GA12N");
+    c.Send("NT12345");
+    c.Read(2);
+  });
+  recorder.WaitFor(CDS_REMOTE_LOGIN, [](const std::string&) { return true; });
+  for (int i = 0; i < 100 && recorder.messages.size() < 2; ++i) recorder.Serve(20ms, 0);
+  client.join();
+  EXPECT_EQ(recorder.messages, (std::vector<FakeRecorder::Posted>{
+                                   {WM_CHANNEL_COMMAND, 3, 6}, {WM_CHANNEL_COMMAND, 12, 9}}));
 }
 
 TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
