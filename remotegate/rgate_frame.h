@@ -2,9 +2,11 @@
 // The network server's hidden main frame, titled "RemoteGate": it owns the
 // settings and the listeners, takes the records other programs send it,
 // reports the main-port client list to the recorder every 10 seconds (the
-// recorder's heartbeat of the server) and ends the server after RGATEKILL
-// minutes without clients.
+// recorder's heartbeat of the server), shows the listening state in the
+// notification area, and ends the server after RGATEKILL minutes without
+// clients.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -14,15 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "remotegate/frame_loop.h"
+#include "platform/shell/hidden_frame.h"
 #include "remotegate/listener.h"
 #include "remotegate/login_guard.h"
 #include "remotegate/server_context.h"
-
-namespace win {
-class Endpoint;
-struct Message;
-}  // namespace win
 
 namespace rgate {
 
@@ -38,27 +35,26 @@ struct FrameOptions {
   std::optional<ListenerLimits> limits;  // in place of the settings' limits
 };
 
-class CRGateMainFrame {
+class CRGateMainFrame : public shell::CHiddenFrame {
  public:
-  static constexpr int kClientListTimer = 998;
-  static constexpr int kIdleExitTimer = 1001;
+  static constexpr win::UINT kClientListTimer = 998;
+  static constexpr win::UINT kIdleExitTimer = 1001;
+  // The notification-area icons.
+  static constexpr int kIconListening = 129;
+  static constexpr int kIconIdle = 130;
+  static constexpr int kIconFailed = 132;
 
   // Takes a point-of-sale record for the central stations.
   using PosRecordSink = std::function<void(const std::vector<std::byte>& record)>;
 
   explicit CRGateMainFrame(FrameOptions options = {});
-  ~CRGateMainFrame();
-  CRGateMainFrame(const CRGateMainFrame&) = delete;
-  CRGateMainFrame& operator=(const CRGateMainFrame&) = delete;
+  ~CRGateMainFrame() override;
 
-  // Makes the window and, with remote access on, starts listening. False
-  // when the window cannot be made (another one has the title). Call on the
-  // thread that then calls Run.
+  // Loads the settings and, with remote access on, starts listening. False
+  // when the title is taken (another server runs).
   bool Create();
-  // The message loop, until the frame is closed.
-  void Run();
-  // Closes the frame; any thread (and signal handlers).
-  void Close() { loop_.Quit(); }
+  // Closes the frame from any thread.
+  void Close();
 
   // True when the settings were loaded and the main port listens.
   bool IsServing() const { return mainListener_.IsRunning(); }
@@ -69,21 +65,32 @@ class CRGateMainFrame {
   // Waits until the records queued so far are handled.
   void FlushIntake();
 
+  int TrayIconId() const { return icon_; }
+  const std::string& TrayTip() const { return tip_; }
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& message) override;
+  void OnTimer(win::UINT id) override;
+
  private:
-  intptr_t OnMessage(const win::Message& message);
-  void OnTimer(int id);
   void OnRecord(uint32_t kind, const std::vector<std::byte>& data);
+  // A listener of `kind` started (up) or stopped listening; any thread.
+  void ReportListenState(int kind, bool up);
+  void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
   void StopListening();
+  void SetTray(int icon, const std::string& tip);
 
   FrameOptions options_;
   CServerContext context_;
   CListener mainListener_;
-  CFrameLoop loop_;
-  std::unique_ptr<win::Endpoint> window_;
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
+  uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens
+  uint32_t wantedMask_ = 0;  // the same bits of every listener started
+  int icon_ = kIconIdle;
+  std::string tip_;
 };
 
 }  // namespace rgate

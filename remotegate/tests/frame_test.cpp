@@ -1,11 +1,14 @@
 // The main frame's link with the recorder: the client-list heartbeat, the
-// login notices and the records it takes.
+// login notices, the records it takes and its listening state.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/winmsg.h"
@@ -14,61 +17,79 @@
 #include "remotegate/tests/test_client.h"
 
 using namespace rgate;
+using rgate::testing::PumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A stand-in for the recorder: the window "DVR" that keeps what it gets.
+// A stand-in for the recorder: the window "DVR", served on its own thread,
+// that keeps what it gets.
 class FakeRecorder {
  public:
-  FakeRecorder()
-      : window_("DVR", [this](const win::Message& m) {
-          if (m.message == win::WM_COPYDATA)
-            records_.push_back({static_cast<uint32_t>(m.dwData),
-                                std::string(reinterpret_cast<const char*>(m.data.data()),
-                                            m.data.size())});
-          else
-            messages.push_back({m.message, m.wParam, m.lParam});
-          return win::LRESULT{0};
-        }) {}
   struct Record {
     uint32_t kind;
     std::string text;
   };
-  // Serves the window for `time`; gives the records of `kind` got so far.
-  std::vector<std::string> Serve(std::chrono::milliseconds time, uint32_t kind) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until) window_.WaitAndDispatch(20);
-    std::vector<std::string> texts;
-    for (const Record& r : records_)
-      if (r.kind == kind) texts.push_back(r.text);
-    return texts;
-  }
-  // Serves the window until a record of `kind` with this text came.
-  bool WaitFor(uint32_t kind, const std::function<bool(const std::string&)>& wanted,
-               std::chrono::milliseconds limit = 5000ms) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    size_t seen = 0;
-    while (std::chrono::steady_clock::now() < until) {
-      window_.WaitAndDispatch(20);
-      for (; seen < records_.size(); ++seen)
-        if (records_[seen].kind == kind && wanted(records_[seen].text)) return true;
-    }
-    return false;
-  }
-  bool valid() const { return window_.IsValid(); }
-
   struct Posted {
     uint32_t message;
     uintptr_t wParam;
     intptr_t lParam;
     bool operator==(const Posted&) const = default;
   };
-  std::vector<Posted> messages;
+
+  FakeRecorder() {
+    std::promise<bool> made;
+    thread_ = std::thread([this, &made] {
+      win::Endpoint window("DVR", [this](const win::Message& m) {
+        std::lock_guard lock(mutex_);
+        if (m.message == win::WM_COPYDATA)
+          records_.push_back({static_cast<uint32_t>(m.dwData),
+                              std::string(reinterpret_cast<const char*>(m.data.data()),
+                                          m.data.size())});
+        else
+          posted_.push_back({m.message, m.wParam, m.lParam});
+        return win::LRESULT{0};
+      });
+      made.set_value(window.IsValid());
+      while (!stop_) window.WaitAndDispatch(20);
+    });
+    valid_ = made.get_future().get();
+  }
+  ~FakeRecorder() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool valid() const { return valid_; }
+  std::vector<std::string> Texts(uint32_t kind) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (const Record& r : records_)
+      if (r.kind == kind) texts.push_back(r.text);
+    return texts;
+  }
+  std::vector<Posted> Posts() {
+    std::lock_guard lock(mutex_);
+    return posted_;
+  }
+  // Pumps the test thread until a record of `kind` arrives that `wanted`
+  // takes, counting only records after the first `skip` of that kind.
+  bool WaitFor(uint32_t kind, const std::function<bool(const std::string&)>& wanted,
+               size_t skip = 0) {
+    return PumpUntil([&] {
+      auto texts = Texts(kind);
+      for (size_t i = skip; i < texts.size(); ++i)
+        if (wanted(texts[i])) return true;
+      return false;
+    });
+  }
 
  private:
+  std::thread thread_;
+  std::atomic<bool> stop_ = false;
+  bool valid_ = false;
+  std::mutex mutex_;
   std::vector<Record> records_;
-  win::Endpoint window_;
+  std::vector<Posted> posted_;
 };
 
 class FrameTest : public rgate::testing::ServerTest {
@@ -88,7 +109,7 @@ TEST_F(FrameTest, ClientListHeartbeat) {
   // No client: an empty record, and again at every period.
   auto empty = [](const std::string& text) { return text.empty(); };
   EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, empty));
-  EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, empty));
+  EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, empty, 1));
   TestClient a(port()), b(port(), "127.0.0.2");
   ASSERT_TRUE(a.Send("NT12345") && a.Read(2));
   ASSERT_TRUE(b.Send("NT12345") && b.Read(2));
@@ -99,40 +120,26 @@ TEST_F(FrameTest, ClientListHeartbeat) {
 
 TEST_F(FrameTest, OneLoginNoticeForTwoLoginsInARow) {
   FakeRecorder recorder;
-  // The login's notice is a synchronous send: the recorder serves its window
-  // meanwhile on this thread, so the clients run on their own.
-  std::atomic<int> granted = 0;
-  std::thread clients([&] {
-    for (int i = 0; i < 2; ++i) {
-      TestClient client(port());
-      if (client.Send(TestClient::Login("admin", "Secret1")) &&
-          client.Read(4, 5000) == std::optional<std::string>("FAOK"))
-        ++granted;
-    }
-  });
-  auto notices = recorder.Serve(1000ms, CDS_REMOTE_LOGIN);
-  clients.join();
-  EXPECT_EQ(granted, 2);
-  EXPECT_EQ(notices, std::vector<std::string>{"admin,127.0.0.1"});
+  for (int i = 0; i < 2; ++i) {
+    TestClient client(port());
+    ASSERT_TRUE(client.Send(TestClient::Login("admin", "Secret1")));
+    EXPECT_EQ(client.Read(4), std::optional<std::string>("FAOK"));
+  }
+  EXPECT_EQ(recorder.Texts(CDS_REMOTE_LOGIN), std::vector<std::string>{"admin,127.0.0.1"});
 }
 
 TEST_F(FrameTest, AudioModeIsPostedToTheRecorder) {
   FakeRecorder recorder;
-  std::thread client([&] {
-    TestClient c(port());
-    c.Send(TestClient::Login("admin", "Secret1"));
-    c.Read(64);
-    c.Send("GA03X");  // an unknown mode letter does nothing
-    c.Send("GA03L");
-    c.Send("GA12N");
-    c.Send("NT12345");
-    c.Read(2);
-  });
-  recorder.WaitFor(CDS_REMOTE_LOGIN, [](const std::string&) { return true; });
-  for (int i = 0; i < 100 && recorder.messages.size() < 2; ++i) recorder.Serve(20ms, 0);
-  client.join();
-  EXPECT_EQ(recorder.messages, (std::vector<FakeRecorder::Posted>{
-                                   {WM_CHANNEL_COMMAND, 3, 6}, {WM_CHANNEL_COMMAND, 12, 9}}));
+  TestClient client(port());
+  client.Send(TestClient::Login("admin", "Secret1"));
+  client.Read(64);
+  client.Send("GA03X");  // an unknown mode letter does nothing
+  client.Send("GA03L");
+  client.Send("GA12N");
+  const std::vector<FakeRecorder::Posted> want = {{WM_CHANNEL_COMMAND, 3, 6},
+                                                  {WM_CHANNEL_COMMAND, 12, 9}};
+  EXPECT_TRUE(PumpUntil([&] { return recorder.Posts().size() >= 2; }));
+  EXPECT_EQ(recorder.Posts(), want);
 }
 
 TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
@@ -140,24 +147,28 @@ TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
   frame().SetPosRecordSink([&](const std::vector<std::byte>& record) {
     if (record.size() == kPosRecordBytes) ++taken;
   });
-  std::vector<std::byte> record(kPosRecordBytes), shorter(kPosRecordBytes - 1);
-  EXPECT_TRUE(win::SendCopyData(kServerTitle, CDS_POS_RECORD, record).ok());
-  EXPECT_TRUE(win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter).ok());
+  // The records come from another program's thread; the frame serves them here.
+  std::thread sender([] {
+    std::vector<std::byte> record(kPosRecordBytes), shorter(kPosRecordBytes - 1);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return taken > 0; }));
+  sender.join();
   frame().FlushIntake();
   EXPECT_EQ(taken, 1);
 }
 
 TEST_F(FrameTest, EventNoticeOpensTheEventWindow) {
   EXPECT_EQ(frame().Context().settings.GetLastEventTime(), 0);
-  std::vector<std::byte> notice(64);
-  EXPECT_TRUE(win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, notice).ok());
-  frame().FlushIntake();
-  EXPECT_NE(frame().Context().settings.GetLastEventTime(), 0);
+  std::thread sender([] { win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64)); });
+  EXPECT_TRUE(PumpUntil([&] { return frame().Context().settings.GetLastEventTime() != 0; }));
+  sender.join();
 }
 
-TEST_F(FrameTest, ClosesOnWmClose) {
-  EXPECT_TRUE(win::PostMessage(kServerTitle, win::WM_CLOSE, 0, 0).ok());
-  StopServer();  // returns once the loop has ended
+TEST_F(FrameTest, TrayShowsTheListeningState) {
+  EXPECT_TRUE(PumpUntil([&] { return frame().TrayTip() == "Listening"; }));
+  EXPECT_EQ(frame().TrayIconId(), CRGateMainFrame::kIconListening);
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 #pragma once
 // A running network server for the tests: a fresh system folder with a
-// halvane.dat and a user store, and the main frame on its own thread (the
-// thread that owns its window), listening on a free loopback port.
+// halvane.dat and a user store, and the main frame listening on a free
+// loopback port.
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <QApplication>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/config/user_store.h"
+#include "platform/shell/headless.h"
+#include "platform/shell/pump.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 #include "remotegate/rgate_frame.h"
@@ -28,6 +32,31 @@ inline std::string BasicConfig(const std::string& moreSystem = "") {
          "[CAMERA2]\nUSE=1\n"
          "[CAMERA3]\nUSE=1\nCAMERA_NAME=Yard\nStoreImageOnlyNetwork=1\n"
          "[CAMERA4]\nUSE=0\n";
+}
+
+// The Qt application the frames stand on, made once per test program on
+// the test thread (which then owns every frame).
+inline void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "remotegate_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    shell::ChooseHeadlessPlatformWhenNoDisplay();
+    return new QApplication(argc, argv);  // lives to the end of the run
+  }();
+  (void)app;
+}
+
+// Runs the test thread's event loop (the frame's timers and messages) until
+// `done` or the limit; gives done().
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    shell::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
 }
 
 class ServerTest : public ::testing::Test {
@@ -49,35 +78,17 @@ class ServerTest : public ::testing::Test {
                 "timed," + ScramblePassword("tick") + ",0001000000000000,30,0"});
   }
 
+  // The frame on the test thread, listening on a free loopback port. Its
+  // sessions run on their own threads; its timers and window messages only
+  // while the test pumps (PumpUntil).
   void StartServer(FrameOptions options = {}) {
+    EnsureApplication();
     options.bindAddress = "127.0.0.1";
     if (!options.mainPort) options.mainPort = 0;
-    thread_ = std::thread([this, options] {
-      CRGateMainFrame frame(options);
-      const bool created = frame.Create();
-      {
-        std::lock_guard lock(mutex_);
-        frame_ = &frame;
-        created_ = created;
-        ready_ = true;
-      }
-      ready_cv_.notify_all();
-      if (created) frame.Run();
-      std::lock_guard lock(mutex_);
-      frame_ = nullptr;
-    });
-    std::unique_lock lock(mutex_);
-    ready_cv_.wait(lock, [this] { return ready_; });
-    ASSERT_TRUE(created_);
+    frame_ = std::make_unique<CRGateMainFrame>(options);
+    ASSERT_TRUE(frame_->Create());
   }
-  void StopServer() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard lock(mutex_);
-      if (frame_) frame_->Close();
-    }
-    thread_.join();
-  }
+  void StopServer() { frame_.reset(); }
   void TearDown() override { StopServer(); }
 
   CRGateMainFrame& frame() { return *frame_; }
@@ -86,12 +97,7 @@ class ServerTest : public ::testing::Test {
   TempRoot root_;
 
  private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable ready_cv_;
-  CRGateMainFrame* frame_ = nullptr;
-  bool created_ = false;
-  bool ready_ = false;
+  std::unique_ptr<CRGateMainFrame> frame_;
 };
 
 }  // namespace rgate::testing
