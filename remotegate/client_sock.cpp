@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <chrono>
+#include <new>
 
 #include "remotegate/protocol_parser.h"
 #include "remotegate/session_list.h"
@@ -76,6 +77,16 @@ int CClientSock::Process() {
   return parser_->ReadStep(*this);
 }
 
+int CClientSock::Step() {
+  // A session that cannot get the memory it asks for ends alone; the
+  // server and the other sessions go on.
+  try {
+    return Process();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 void CClientSock::Run() {
   { std::lock_guard started(endMutex_); }
   if (IsOpen() && !stop_) {
@@ -85,7 +96,7 @@ void CClientSock::Run() {
       const uint64_t lastReceive = LastReceiveMs();
       if (idleTimeoutMs_ != 0 && now > lastReceive && now - lastReceive > idleTimeoutMs_) break;
       if (!IsConnected()) break;
-      if (Process() == 0) break;
+      if (Step() == 0) break;
       if (stop_) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -63,6 +63,7 @@ class CClientSock : public CSocketBase {
 
  private:
   void Run();
+  int Step();
   // Hands the session to its list; true when that deleted it.
   bool OnEnded();
 

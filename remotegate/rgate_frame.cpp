@@ -123,7 +123,7 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {
   if (message.message == win::WM_COPYDATA) {
-    intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
+    if (intake_) intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
     return 0;
   }
   return CHiddenFrame::OnMessage(message);

@@ -85,3 +85,31 @@ TEST(SessionFramework, AClientThatStopsReadingIsDroppedOthersGoOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session whose step cannot get its memory.
+class StarvedSession : public CClientSock {
+ public:
+  using CClientSock::CClientSock;
+  int Process() override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+TEST(SessionFramework, AnAllocationFailureEndsOnlyThatSession) {
+  std::atomic<int> made = 0;
+  CListener listener;
+  ASSERT_TRUE(listener.Start(
+      0, 0,
+      [&made](CSessionList& owner) -> std::unique_ptr<CClientSock> {
+        if (made++ == 0) return std::make_unique<StarvedSession>(&owner);
+        return std::make_unique<CClientSock>(&owner);
+      },
+      nullptr, "/nonexistent/halvane.dat", {}, "127.0.0.1"));
+  TestClient starved(listener.Port());
+  EXPECT_TRUE(starved.ClosedWithoutData());
+  TestClient next(listener.Port());
+  ASSERT_TRUE(next.connected());
+  EXPECT_FALSE(next.ClosedWithoutData(300));  // served on: still open
+}
