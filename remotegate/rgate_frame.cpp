@@ -1,6 +1,7 @@
 #include "remotegate/rgate_frame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPainter>
@@ -61,8 +62,16 @@ bool CRGateMainFrame::Create() {
   if (!context_.settings.Load()) return true;
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
-  if (idleExit >= 1) SetTimer(kIdleExitTimer, static_cast<win::UINT>(idleExit) * 60000u);
+  if (idleExit >= 1)
+    SetTimer(kIdleExitTimer, options_.idleExitPeriod
+                                 ? static_cast<win::UINT>(options_.idleExitPeriod->count())
+                                 : static_cast<win::UINT>(idleExit) * 60000u);
   return true;
+}
+
+void CRGateMainFrame::closeEvent(QCloseEvent* event) {
+  StopListening();
+  CHiddenFrame::closeEvent(event);
 }
 
 void CRGateMainFrame::Close() {
@@ -139,7 +148,9 @@ void CRGateMainFrame::OnTimer(win::UINT id) {
       if (mainListener_.Count() == 0)
         close();
       else
-        SetTimer(kIdleExitTimer, kIdleExitRecheckMs);
+        SetTimer(kIdleExitTimer, options_.idleExitPeriod
+                                     ? static_cast<win::UINT>(options_.idleExitPeriod->count())
+                                     : kIdleExitRecheckMs);
       break;
     default:
       break;

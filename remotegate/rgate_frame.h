@@ -33,6 +33,8 @@ struct FrameOptions {
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
   std::optional<ListenerLimits> limits;  // in place of the settings' limits
+  // In place of RGATEKILL minutes and the minute between later checks.
+  std::optional<std::chrono::milliseconds> idleExitPeriod;
 };
 
 class CRGateMainFrame : public shell::CHiddenFrame {
@@ -71,6 +73,8 @@ class CRGateMainFrame : public shell::CHiddenFrame {
  protected:
   win::LRESULT OnMessage(const win::Message& message) override;
   void OnTimer(win::UINT id) override;
+  // Closing stops listening: every session ends before the program does.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void OnRecord(uint32_t kind, const std::vector<std::byte>& data);

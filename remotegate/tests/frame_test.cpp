@@ -172,3 +172,24 @@ TEST_F(FrameTest, TrayShowsTheListeningState) {
 }
 
 }  // namespace
+
+namespace {
+
+class IdleExitTest : public rgate::testing::ServerTest {};
+
+TEST_F(IdleExitTest, ClosesAtTheFirstCheckWithoutClients) {
+  WriteConfig(rgate::testing::BasicConfig("RGATEKILL=2\n"));
+  WriteStandardUsers();
+  FrameOptions options;
+  options.idleExitPeriod = 100ms;
+  StartServer(options);
+  {
+    TestClient client(port());
+    ASSERT_TRUE(client.Send("NT12345") && client.Read(2));
+    PumpUntil([] { return false; }, 350ms);  // three checks with a client
+    EXPECT_TRUE(frame().IsServing());
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !frame().IsServing(); }));
+}
+
+}  // namespace
