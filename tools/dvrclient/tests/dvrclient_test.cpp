@@ -56,6 +56,7 @@ TEST_F(DvrClientTool, ScrambledLoginAndRefusals) {
   // Without a login the hello goes unanswered.
   EXPECT_EQ(Tool("--timeout 300 hello").exitCode, 4);
   EXPECT_EQ(Tool("frobnicate").exitCode, 1);
+  EXPECT_EQ(Tool("--help").exitCode, 0);
 }
 
 }  // namespace
