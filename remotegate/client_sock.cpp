@@ -1,7 +1,9 @@
 #include "remotegate/client_sock.h"
 
+#include <sys/random.h>
+
 #include <chrono>
-#include <random>
+#include <new>
 
 #include "remotegate/protocol_parser.h"
 #include "remotegate/session_list.h"
@@ -56,12 +58,13 @@ void CClientSock::SetTimeLimit(uint32_t ms) {
 
 uint32_t CClientSock::GetSessionKey(bool report) {
   if (!report) return key_.load();
-  uint32_t key = key_.load();
-  if (key == 0) {
-    static thread_local std::mt19937 rng(std::random_device{}());
-    do key = rng(); while (key == 0);
-    key_ = key;
+  uint32_t key = 0;
+  // The key is the live-stream port's only credential: it comes from the
+  // kernel's random source, never from a guessable counter or handle.
+  while (key == 0) {
+    if (::getrandom(&key, sizeof key, 0) != static_cast<ssize_t>(sizeof key)) key = 0;
   }
+  key_ = key;
   return key;
 }
 
@@ -74,13 +77,26 @@ int CClientSock::Process() {
   return parser_->ReadStep(*this);
 }
 
+int CClientSock::Step() {
+  // A session that cannot get the memory it asks for ends alone; the
+  // server and the other sessions go on.
+  try {
+    return Process();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 void CClientSock::Run() {
   { std::lock_guard started(endMutex_); }
   if (IsOpen() && !stop_) {
     while (true) {
-      if (timeLimitMs_ != 0 && NowMs() - timeLimitStart_ > timeLimitMs_) break;
+      const uint64_t now = NowMs();
+      if (timeLimitMs_ != 0 && now - timeLimitStart_ > timeLimitMs_) break;
+      const uint64_t lastReceive = LastReceiveMs();
+      if (idleTimeoutMs_ != 0 && now > lastReceive && now - lastReceive > idleTimeoutMs_) break;
       if (!IsConnected()) break;
-      if (Process() == 0) break;
+      if (Step() == 0) break;
       if (stop_) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

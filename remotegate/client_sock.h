@@ -43,10 +43,13 @@ class CClientSock : public CSocketBase {
 
   // A time limit for the whole session, counted from now; 0 for none.
   void SetTimeLimit(uint32_t ms);
+  // Ends the session when nothing was received for `ms`; 0 for never.
+  void SetIdleTimeout(uint32_t ms) { idleTimeoutMs_ = ms; }
 
   // The session's key for the live-stream port: a random non-zero value
-  // handed out in the hello reply. GetSessionKey(true) makes (or returns)
-  // it; GetSessionKey(false) returns it only once handed out, else 0.
+  // handed out in the hello reply. GetSessionKey(true) draws a fresh key
+  // (each hello gets its own); GetSessionKey(false) returns the key handed
+  // out last, or 0 when there is none.
   uint32_t GetSessionKey(bool report);
   void ForgetSessionKey() { key_ = 0; }
 
@@ -60,6 +63,7 @@ class CClientSock : public CSocketBase {
 
  private:
   void Run();
+  int Step();
   // Hands the session to its list; true when that deleted it.
   bool OnEnded();
 
@@ -69,8 +73,9 @@ class CClientSock : public CSocketBase {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<uint32_t> key_{0};
-  uint32_t timeLimitMs_ = 0;
-  uint64_t timeLimitStart_ = 0;
+  std::atomic<uint32_t> timeLimitMs_{0};
+  std::atomic<uint64_t> timeLimitStart_{0};
+  std::atomic<uint32_t> idleTimeoutMs_{0};
 
   std::mutex endMutex_;
   std::condition_variable endCv_;

@@ -33,7 +33,7 @@ bool CListener::Start(int port, int kind, SessionFactory factory, StateCallback 
             ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
             ::inet_pton(AF_INET, bindAddress.c_str(), &addr.sin_addr) == 1 &&
             ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(listenFd_, 64) == 0 &&
+            ::listen(listenFd_, SOMAXCONN) == 0 &&
             ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   if (!ok) {
     if (listenFd_ >= 0) ::close(listenFd_);

@@ -55,7 +55,7 @@ bool CSessionList::SendToAll(const void* data, int length, int16_t mask) {
   bool any = false;
   for (const auto& s : sessions_) {
     if (mask > 0 && (s->ClassMask() & mask) != static_cast<uint16_t>(mask)) continue;
-    if (s->SendAll(data, length) > 0) any = true;
+    if (s->SendAll(data, length, kPushStallMs) > 0) any = true;
   }
   return any;
 }
@@ -64,7 +64,7 @@ bool CSessionList::SendToAddress(const std::string& address, const void* data, i
   std::lock_guard lock(mutex_);
   bool any = false;
   for (const auto& s : sessions_)
-    if (s->GetPeerAddress() == address && s->SendAll(data, length) > 0) any = true;
+    if (s->GetPeerAddress() == address && s->SendAll(data, length, kPushStallMs) > 0) any = true;
   return any;
 }
 

@@ -14,6 +14,10 @@ class CClientSock;
 
 class CSessionList {
  public:
+  // How long a push to many sessions waits for one whose send buffer is
+  // full before that session is dropped.
+  static constexpr int kPushStallMs = 100;
+
   CSessionList() = default;
   virtual ~CSessionList();
   CSessionList(const CSessionList&) = delete;

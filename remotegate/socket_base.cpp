@@ -8,12 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace rgate {
 
 namespace {
 constexpr int kSocketBufferBytes = 64512;
+
+uint64_t SteadyMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 void SetBuffers(int fd) {
   int size = kSocketBufferBytes;
@@ -36,6 +43,8 @@ void CSocketBase::AttachHandle(int fd) {
   CloseSocket();
   fd_ = fd;
   connected_ = fd >= 0;
+  lastReceiveMs_ = SteadyMs();
+  peer_ = ReadPeerAddress();
 }
 
 bool CSocketBase::Connect(const std::string& host, int port) {
@@ -56,23 +65,32 @@ bool CSocketBase::Connect(const std::string& host, int port) {
   host_ = host;
   port_ = port;
   connected_ = true;
+  peer_ = ReadPeerAddress();
   return true;
 }
 
-int CSocketBase::SendAll(const void* data, int length) {
+int CSocketBase::SendAll(const void* data, int length, int stallMs) {
   if (fd_ < 0) return -1;
   if (length < 1) return 0;
   std::lock_guard lock(sendMutex_);
   const char* p = static_cast<const char*>(data);
   int sent = 0;
   while (sent < length) {
-    ssize_t n = ::send(fd_, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      OnError(-1);
-      return -1;
+    ssize_t n = ::send(fd_, p + sent, static_cast<size_t>(length - sent),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      sent += static_cast<int>(n);
+      continue;
     }
-    sent += static_cast<int>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // The send buffer is full: wait for room, but not for ever.
+      pollfd pfd{fd_, POLLOUT, 0};
+      int ready = ::poll(&pfd, 1, stallMs);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+    }
+    OnError(-1);
+    return -1;
   }
   return sent;
 }
@@ -88,7 +106,10 @@ int CSocketBase::Receive(void* buffer, int length, int seconds) {
   }
   if (ready == 0) return 0;
   ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
-  if (n > 0) return static_cast<int>(n);
+  if (n > 0) {
+    lastReceiveMs_ = SteadyMs();
+    return static_cast<int>(n);
+  }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
   OnError(-2);
   return -2;
@@ -106,9 +127,12 @@ void CSocketBase::CloseSocket() {
   }
   fd_ = -1;
   connected_ = false;
+  peer_.clear();
 }
 
-std::string CSocketBase::GetPeerAddress() const {
+std::string CSocketBase::GetPeerAddress() const { return fd_ >= 0 ? peer_ : std::string(); }
+
+std::string CSocketBase::ReadPeerAddress() const {
   if (fd_ < 0) return {};
   sockaddr_in addr{};
   socklen_t len = sizeof addr;

@@ -5,6 +5,7 @@
 // from several threads are serialised so that two messages never interleave.
 
 #include <cstddef>
+#include <cstdint>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -24,9 +25,16 @@ class CSocketBase {
   void AttachHandle(int fd);
   bool Connect(const std::string& host, int port);
 
-  // Sends every byte: -1 without a socket or on an error (the socket is
-  // then shut down), 0 for an empty buffer, else the bytes sent.
-  int SendAll(const void* data, int length);
+  // How long a send waits for room in the socket's send buffer before the
+  // peer counts as not reading: the buffer is the session's bounded send
+  // queue, and a peer that lets it stay full is dropped.
+  static constexpr int kSendStallMs = 10000;
+
+  // Sends every byte: -1 without a socket or on an error or a stall longer
+  // than `stallMs` (the socket is then shut down), 0 for an empty buffer,
+  // else the bytes sent. Pushes to many clients pass a short stall so that
+  // one slow client cannot hold up the others.
+  int SendAll(const void* data, int length, int stallMs = kSendStallMs);
   // Waits up to `seconds` for data and reads at most `length` bytes: the
   // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
   // peer closed or the read failed.
@@ -42,6 +50,8 @@ class CSocketBase {
   int Handle() const { return fd_; }
   // The peer's dotted IPv4 address, empty when there is none.
   std::string GetPeerAddress() const;
+  // Steady-clock milliseconds of the last byte received (or of the attach).
+  uint64_t LastReceiveMs() const { return lastReceiveMs_.load(); }
 
  protected:
   virtual void OnError(int code);
@@ -50,9 +60,13 @@ class CSocketBase {
   std::atomic<bool> connected_{false};
   std::string host_;
   int port_ = 0;
+  std::atomic<uint64_t> lastReceiveMs_{0};
 
  private:
+  std::string ReadPeerAddress() const;
+
   std::mutex sendMutex_;
+  std::string peer_;  // read once when the connection is taken
 };
 
 }  // namespace rgate

@@ -140,3 +140,27 @@ TEST(ProtocolParser, FieldToNumberStopsAtTheFirstNonDigit) {
   EXPECT_EQ(FieldToNumber("12a4", 0, 4), 12);
   EXPECT_EQ(FieldToNumber("9999999999", 0, 10), 9999999999LL);
 }
+
+TEST(ProtocolParser, DataBlockAtTheLimitIsTakenOneAboveEndsTheSession) {
+  const int64_t limit = CProtocolParser::kMaxDataBytes;
+  for (int64_t length : {limit, limit + 1}) {
+    Pipe pipe;
+    RecordingParser parser;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010lld", static_cast<long long>(length));
+    std::thread writer([&] {
+      pipe.Send("BK00" + std::string(digits));
+      if (length == limit) pipe.Send(std::string(static_cast<size_t>(length), 'z'));
+    });
+    const int result = parser.ReadStep(pipe.session);
+    writer.join();
+    if (length == limit) {
+      EXPECT_EQ(result, 1);
+      ASSERT_EQ(parser.calls.size(), 1u);
+      EXPECT_EQ(parser.calls[0].data.size(), static_cast<size_t>(limit));
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(parser.calls.empty());
+    }
+  }
+}

@@ -1,0 +1,23 @@
+#include "remotegate/main_session.h"
+
+#include "remotegate/request_processor.h"
+#include "remotegate/server_context.h"
+
+namespace rgate {
+
+CMainSession::CMainSession(CSessionList& owner, CServerContext& context)
+    : CClientSock(&owner), context_(context) {
+  SetIdleTimeout(context.settings.GetLoginTimeoutMs());
+}
+
+std::unique_ptr<CProtocolParser> CMainSession::CreateParser() {
+  return std::make_unique<CRequestProcessor>(context_);
+}
+
+int CMainSession::Process() {
+  const int result = CClientSock::Process();
+  if (result != 0) static_cast<CRequestProcessor*>(Parser())->DrainQueue(*this);
+  return result;
+}
+
+}  // namespace rgate

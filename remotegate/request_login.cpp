@@ -1,0 +1,156 @@
+// The login "FA" and the hello "DA" of the main port.
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "common/scramble.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "remotegate/client_sock.h"
+#include "remotegate/protocol_tables.h"
+#include "remotegate/reply_builder.h"
+#include "remotegate/request_processor.h"
+#include "remotegate/rgate_records.h"
+#include "remotegate/server_context.h"
+
+namespace rgate {
+namespace {
+
+constexpr size_t kNameBytes = 20;
+constexpr size_t kPasswordBytes = 17;
+constexpr size_t kMarkOffset = 37;
+
+// A text field that may fill its bytes without a terminating zero.
+std::string Field(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
+
+// `text` cut or zero-padded to `width` bytes.
+std::string FixedWidth(const std::string& text, size_t width) {
+  std::string field = text.substr(0, width);
+  field.resize(width, '\0');
+  return field;
+}
+
+uint64_t SteadyMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+// The point-of-sale button flag of the configurator's skin file.
+char PosButtonFlag() {
+  const auto file = win::ToNativePath((win::ProgramFolder() / "Skin" / "Configurator.ini").string());
+  return static_cast<char>(win::GetPrivateProfileInt("ID_BTN_POS", "USE", 0, file));
+}
+
+// Waits `delay`, or less when the session is asked to stop.
+void HoldBack(CClientSock& session, std::chrono::milliseconds delay) {
+  const auto until = std::chrono::steady_clock::now() + delay;
+  while (!session.IsStopping() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
+void CRequestProcessor::OnLogin(CClientSock& session, const char* params) {
+  const std::string address = session.GetPeerAddress();
+  CNetSettings& settings = context_.settings;
+  // The name and password are never logged, nor kept past this call.
+  if (context_.loginGuard.IsLockedOut(address)) {
+    LogOut(session);
+    RefuseLogin(session, address, false);
+    return;
+  }
+  std::string name = Field(params, kNameBytes);
+  std::string password = Field(params + kNameBytes, kPasswordBytes);
+  const uint8_t key = settings.GetLoginKey();
+  if (static_cast<uint8_t>(params[kMarkOffset]) == key) {
+    const ScrambleKey loginKey{key, kDefaultScrambleBase};
+    name = UnscrambleText(loginKey, name);
+    password = UnscrambleText(loginKey, password);
+  }
+  LoginGrant grant;
+  const bool granted = settings.CheckUserLogin(name, password, grant);
+  std::fill(password.begin(), password.end(), '\0');
+  if (!granted) {
+    LogOut(session);
+    RefuseLogin(session, address, true);
+    return;
+  }
+  context_.loginGuard.RecordSuccess(address);
+  failedLogins_ = 0;
+  grant_ = grant;
+  loginMs_ = SteadyMs();
+  SetLoggedIn(true);
+  session.SetIdleTimeout(settings.GetIdleTimeoutMs());
+  SendLoginNotice(name, address);
+  const char* result = "OK";
+  if (grant_.timeLimitMs > 0) {
+    session.SetTimeLimit(grant_.timeLimitMs);
+    result = "OO";
+  }
+  SendLoginReply(session, result);
+}
+
+void CRequestProcessor::RefuseLogin(CClientSock& session, const std::string& address,
+                                    bool counted) {
+  if (counted) {
+    ++failedLogins_;
+    HoldBack(session, context_.loginGuard.RecordFailure(address));
+  }
+  SendLoginReply(session, "NO");
+  if (failedLogins_ >= context_.loginGuard.Policy().failuresPerSession ||
+      context_.loginGuard.IsLockedOut(address))
+    session.RequestStop();
+}
+
+void CRequestProcessor::LogOut(CClientSock& session) {
+  SetLoggedIn(false);
+  grant_ = LoginGrant{};
+  context_.liveTickets.Remove(ticketKey_);
+  ticketKey_ = 0;
+  session.ForgetSessionKey();
+  session.SetIdleTimeout(context_.settings.GetLoginTimeoutMs());
+}
+
+void CRequestProcessor::SendLoginReply(CClientSock& session, const char* result) {
+  const bool wide = context_.settings.GetCameraCount() == 32;
+  SendReply(session, wide ? RPL_FZ : RPL_FA,
+            {std::string_view(result, 2), FixedWidth(grant_.rights, wide ? 12 : 10),
+             std::string(50, '\0')});
+}
+
+void CRequestProcessor::SendLoginNotice(const std::string& user, const std::string& address) {
+  const std::string text = user + "," + address;
+  if (context_.loginNotices.ShouldSend(text, static_cast<long long>(std::time(nullptr))))
+    context_.recorder.SendRecord(CDS_REMOTE_LOGIN, text);
+}
+
+void CRequestProcessor::OnHello(CClientSock& session) {
+  const int count = context_.settings.GetCameraCount();
+  std::string states;
+  tagLIVE_TICKET ticket;
+  for (int i = 0; i < count; ++i) {
+    const bool shown = IsCameraShown(i);
+    states += shown ? '1' : '0';
+    ticket.cameraFlags[i] = shown;
+  }
+  // Every hello hands out a fresh key; the old one's ticket goes.
+  context_.liveTickets.Remove(ticketKey_);
+  const uint32_t key = session.GetSessionKey(true);
+  ticket.sessionKey = key;
+  ticket.timeLimitMs = grant_.timeLimitMs;
+  ticket.deadlineMs = grant_.timeLimitMs ? loginMs_ + grant_.timeLimitMs : 0;
+  ticketKey_ = context_.liveTickets.Enter(ticket) ? key : 0;
+
+  char keyBytes[4];
+  for (int i = 0; i < 4; ++i) keyBytes[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+  const char posFlag = PosButtonFlag();
+  SendReply(session, count == 32 ? RPL_DZ : RPL_DA,
+            {"V1009", std::string_view(keyBytes, 4), std::string(2, '\0'),
+             std::string_view(&posFlag, 1), std::string_view("V1009\0", 6), Padded(count, 8),
+             "11", "00", states});
+}
+
+}  // namespace rgate

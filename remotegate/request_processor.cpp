@@ -1,0 +1,100 @@
+#include "remotegate/request_processor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "remotegate/client_sock.h"
+#include "remotegate/protocol_tables.h"
+#include "remotegate/reply_builder.h"
+#include "remotegate/rgate_records.h"
+#include "remotegate/server_context.h"
+
+namespace rgate {
+namespace {
+
+// One deferred request in a queue slot.
+struct QueuedRequest {
+  uint32_t index;
+  uint32_t paramCount;
+  char params[CRequestProcessor::kMaxQueuedParams];
+};
+static_assert(sizeof(QueuedRequest) == CRequestProcessor::kQueueSlotBytes);
+
+// Before a granted login only these are served.
+bool ServedLoggedOut(int index) { return index == REQ_FA || index == REQ_NT || index == REQ_FV; }
+
+}  // namespace
+
+CRequestProcessor::CRequestProcessor(CServerContext& context)
+    : context_(context), queue_(kQueueSlots, kQueueSlotBytes) {}
+
+CRequestProcessor::~CRequestProcessor() { context_.liveTickets.Remove(ticketKey_); }
+
+void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* params,
+                                  int paramCount, const char* data, int dataLength) {
+  if (session.IsStopping()) return;
+  if (dataLength > 0) {
+    Dispatch(session, index, params, paramCount, data, dataLength);
+    return;
+  }
+  QueuedRequest record{};
+  record.index = static_cast<uint32_t>(index);
+  record.paramCount = static_cast<uint32_t>(std::clamp(paramCount, 0, kMaxQueuedParams));
+  std::memcpy(record.params, params, record.paramCount);
+  (void)queue_.Push(sizeof record, &record);  // a full queue drops the request
+}
+
+void CRequestProcessor::DrainQueue(CClientSock& session) {
+  QueuedRequest record{};
+  while (!session.IsStopping() && queue_.Pop(&record) > 0)
+    Dispatch(session, static_cast<int>(record.index), record.params,
+             static_cast<int>(record.paramCount), nullptr, 0);
+}
+
+void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
+                                 const char*, int) {
+  if (!IsLoggedIn() && !ServedLoggedOut(index)) return;
+  switch (index) {
+    case REQ_FA: OnLogin(session, params); break;
+    case REQ_DA: OnHello(session); break;
+    case REQ_DE: OnCameraNames(session, params); break;
+    case REQ_GA: OnAudioMode(params); break;
+    case REQ_NT: SendReply(session, RPL_ST, {}); break;
+    case REQ_FV: session.SendAll("FV000000", 8); break;
+    default: break;  // served by other components, or no effect on this port
+  }
+}
+
+bool CRequestProcessor::IsCameraShown(int camera) const {
+  const CNetSettings& settings = context_.settings;
+  return camera >= 0 && camera < kMaxCameras && settings.IsCameraInUse(camera) &&
+         !settings.IsStoreOnlyNetwork(camera) && grant_.cameraFlags[camera];
+}
+
+void CRequestProcessor::OnCameraNames(CClientSock& session, const char* params) {
+  const int camera = static_cast<int>(FieldToNumber(params, 0, 2));
+  const std::string list = context_.settings.BuildCameraNameList(camera == 99 ? -1 : camera);
+  // Header and names go in one send: the list of 32 long names is larger
+  // than the reply buffer.
+  std::string reply = "DE";
+  reply.append(params, 2);
+  reply.append(2, '\0');
+  PadNumber(reply, static_cast<long long>(list.size()), 4);
+  reply += list;
+  session.SendAll(reply.data(), static_cast<int>(reply.size()));
+}
+
+void CRequestProcessor::OnAudioMode(const char* params) {
+  const int channel = static_cast<int>(FieldToNumber(params, 0, 2));
+  int mode = 0;
+  switch (params[2]) {
+    case 'L': mode = 6; break;
+    case 'S': mode = 7; break;
+    case 'D': mode = 8; break;
+    case 'N': mode = 9; break;
+    default: return;
+  }
+  context_.recorder.Post(WM_CHANNEL_COMMAND, static_cast<uintptr_t>(channel), mode);
+}
+
+}  // namespace rgate

@@ -1,0 +1,53 @@
+#pragma once
+// The main port's parser: frames requests, queues those without data until
+// the read step is over, and dispatches them by request index. It keeps the
+// client's login, camera rights and time limit.
+
+#include <cstdint>
+#include <string>
+
+#include "common/ring_queue.h"
+#include "remotegate/net_settings.h"
+#include "remotegate/protocol_parser.h"
+
+namespace rgate {
+
+struct CServerContext;
+
+class CRequestProcessor : public CProtocolParser {
+ public:
+  static constexpr uint32_t kQueueSlots = 30;
+  static constexpr uint32_t kQueueSlotBytes = 80;
+  static constexpr int kMaxQueuedParams = 72;
+
+  explicit CRequestProcessor(CServerContext& context);
+  ~CRequestProcessor() override;
+
+  void OnRequest(CClientSock& session, int index, const char* params, int paramCount,
+                 const char* data, int dataLength) override;
+  // Dispatches the queued requests in order; called after every read step.
+  void DrainQueue(CClientSock& session);
+  void Dispatch(CClientSock& session, int index, const char* params, int paramCount,
+                const char* data, int dataLength);
+
+ private:
+  void OnLogin(CClientSock& session, const char* params);
+  void OnHello(CClientSock& session);
+  void OnCameraNames(CClientSock& session, const char* params);
+  void OnAudioMode(const char* params);
+  // Refuses the login and, after enough failures, ends the session.
+  void RefuseLogin(CClientSock& session, const std::string& address, bool counted);
+  void SendLoginReply(CClientSock& session, const char* result);
+  void LogOut(CClientSock& session);
+  void SendLoginNotice(const std::string& user, const std::string& address);
+  bool IsCameraShown(int camera) const;
+
+  CServerContext& context_;
+  CRingQueue queue_;
+  LoginGrant grant_;
+  int failedLogins_ = 0;
+  uint32_t ticketKey_ = 0;  // the key of this client's live ticket
+  uint64_t loginMs_ = 0;    // steady-clock time of the granted login
+};
+
+}  // namespace rgate

@@ -1,0 +1,179 @@
+#include "remotegate/rgate_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+#include <ctime>
+
+#include "common/config/config_file.h"
+#include "remotegate/copydata_intake.h"
+#include "remotegate/main_session.h"
+#include "remotegate/rgate_records.h"
+
+namespace rgate {
+namespace {
+
+constexpr size_t kClientListBytes = 4096;
+constexpr win::UINT kIdleExitRecheckMs = 60000;
+
+// The tray icons: a dot, green while listening, grey while idle, red when a
+// port could not be opened.
+QIcon TrayIcon(int id) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(id == CRGateMainFrame::kIconListening ? QColor(40, 160, 60)
+                   : id == CRGateMainFrame::kIconFailed  ? QColor(200, 40, 40)
+                                                         : QColor(140, 140, 140));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(2, 2, 12, 12);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+CRGateMainFrame::CRGateMainFrame(FrameOptions options)
+    : CHiddenFrame(kServerTitle),
+      options_(std::move(options)),
+      context_(options_.configFile.empty() ? dvr::config::ConfigFilePath() : options_.configFile,
+               options_.recorderTitle, options_.loginPolicy) {}
+
+CRGateMainFrame::~CRGateMainFrame() {
+  StopListening();
+  intake_.reset();
+}
+
+bool CRGateMainFrame::Create() {
+  if (!IsRegistered()) return false;
+  if (QSystemTrayIcon* tray = trayIcon()) {
+    auto* menu = new QMenu(this);
+    QObject::connect(menu->addAction("E&xit"), &QAction::triggered, this, [this] { close(); });
+    tray->setContextMenu(menu);
+    tray->show();
+  }
+  SetTray(kIconIdle, "Idle...");
+  intake_ = std::make_unique<CCopyDataIntake>(
+      [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
+  // With remote access off the frame stays idle: no port is opened.
+  if (!context_.settings.Load()) return true;
+  StartListening();
+  const int idleExit = context_.settings.GetIdleExitMinutes();
+  if (idleExit >= 1)
+    SetTimer(kIdleExitTimer, options_.idleExitPeriod
+                                 ? static_cast<win::UINT>(options_.idleExitPeriod->count())
+                                 : static_cast<win::UINT>(idleExit) * 60000u);
+  return true;
+}
+
+void CRGateMainFrame::closeEvent(QCloseEvent* event) {
+  StopListening();
+  CHiddenFrame::closeEvent(event);
+}
+
+void CRGateMainFrame::Close() {
+  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CRGateMainFrame::FlushIntake() {
+  if (intake_) intake_->Flush();
+}
+
+void CRGateMainFrame::SetTray(int icon, const std::string& tip) {
+  icon_ = icon;
+  tip_ = tip;
+  if (QSystemTrayIcon* tray = trayIcon()) {
+    tray->setIcon(TrayIcon(icon));
+    tray->setToolTip(QString::fromStdString(tip.substr(0, 63)));
+  }
+}
+
+void CRGateMainFrame::StartListening() {
+  const CNetSettings& settings = context_.settings;
+  ListenerLimits limits{static_cast<size_t>(settings.GetMaxSessions()),
+                        static_cast<size_t>(settings.GetMaxSessionsPerAddress())};
+  if (options_.limits) limits = *options_.limits;
+  SetTray(icon_, "Trying to listen ... ");
+  constexpr int kMainKind = 0;
+  wantedMask_ |= 1u << kMainKind;
+  mainListener_.Start(
+      options_.mainPort.value_or(settings.GetPort(0)), kMainKind,
+      [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
+      [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
+      limits, options_.bindAddress);
+  SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
+}
+
+void CRGateMainFrame::StopListening() {
+  KillTimer(kClientListTimer);
+  mainListener_.Stop();
+  wantedMask_ = 0;
+  listenMask_ = 0;
+  SetTray(kIconIdle, "Idle ...");
+}
+
+void CRGateMainFrame::ReportListenState(int kind, bool up) {
+  QMetaObject::invokeMethod(this, [this, kind, up] { OnListenState(kind, up); },
+                            Qt::QueuedConnection);
+}
+
+void CRGateMainFrame::OnListenState(int kind, bool up) {
+  if (wantedMask_ == 0) return;  // reported after the stop
+  const uint32_t bit = 1u << kind;
+  listenMask_ = up ? listenMask_ | bit : listenMask_ & ~bit;
+  if ((listenMask_ & wantedMask_) == wantedMask_)
+    SetTray(kIconListening, "Listening");
+  else
+    SetTray(kIconFailed, "Fail to listen");
+}
+
+win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {
+  if (message.message == win::WM_COPYDATA) {
+    if (intake_) intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
+    return 0;
+  }
+  return CHiddenFrame::OnMessage(message);
+}
+
+void CRGateMainFrame::OnTimer(win::UINT id) {
+  switch (id) {
+    case kClientListTimer:
+      SendClientList();
+      break;
+    case kIdleExitTimer:
+      KillTimer(kIdleExitTimer);
+      if (mainListener_.Count() == 0)
+        close();
+      else
+        SetTimer(kIdleExitTimer, options_.idleExitPeriod
+                                     ? static_cast<win::UINT>(options_.idleExitPeriod->count())
+                                     : kIdleExitRecheckMs);
+      break;
+    default:
+      break;
+  }
+}
+
+void CRGateMainFrame::SendClientList() {
+  std::string list;
+  mainListener_.GetPeerList(list, kClientListBytes);
+  context_.recorder.SendRecord(CDS_CLIENT_LIST, list);
+}
+
+void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data) {
+  switch (kind) {
+    case CDS_EVENT_NOTICE:
+      context_.settings.SetLastEventTime(std::time(nullptr));
+      break;
+    case CDS_POS_RECORD:
+      if (data.size() == kPosRecordBytes && posSink_) posSink_(data);
+      break;
+    default:
+      break;  // the other records are taken by the services that use them
+  }
+}
+
+}  // namespace rgate

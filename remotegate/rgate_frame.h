@@ -1,0 +1,100 @@
+#pragma once
+// The network server's hidden main frame, titled "RemoteGate": it owns the
+// settings and the listeners, takes the records other programs send it,
+// reports the main-port client list to the recorder every 10 seconds (the
+// recorder's heartbeat of the server), shows the listening state in the
+// notification area, and ends the server after RGATEKILL minutes without
+// clients.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/shell/hidden_frame.h"
+#include "remotegate/listener.h"
+#include "remotegate/login_guard.h"
+#include "remotegate/server_context.h"
+
+namespace rgate {
+
+class CCopyDataIntake;
+
+struct FrameOptions {
+  std::filesystem::path configFile;  // empty: halvane.dat of the system folder
+  std::string bindAddress = "0.0.0.0";
+  std::optional<int> mainPort;       // in place of NETPORT1 (0: any free port)
+  std::chrono::milliseconds clientListPeriod{10000};
+  std::string recorderTitle = "Dvr";
+  LoginGuardPolicy loginPolicy;
+  std::optional<ListenerLimits> limits;  // in place of the settings' limits
+  // In place of RGATEKILL minutes and the minute between later checks.
+  std::optional<std::chrono::milliseconds> idleExitPeriod;
+};
+
+class CRGateMainFrame : public shell::CHiddenFrame {
+ public:
+  static constexpr win::UINT kClientListTimer = 998;
+  static constexpr win::UINT kIdleExitTimer = 1001;
+  // The notification-area icons.
+  static constexpr int kIconListening = 129;
+  static constexpr int kIconIdle = 130;
+  static constexpr int kIconFailed = 132;
+
+  // Takes a point-of-sale record for the central stations.
+  using PosRecordSink = std::function<void(const std::vector<std::byte>& record)>;
+
+  explicit CRGateMainFrame(FrameOptions options = {});
+  ~CRGateMainFrame() override;
+
+  // Loads the settings and, with remote access on, starts listening. False
+  // when the title is taken (another server runs).
+  bool Create();
+  // Closes the frame from any thread.
+  void Close();
+
+  // True when the settings were loaded and the main port listens.
+  bool IsServing() const { return mainListener_.IsRunning(); }
+  int MainPort() const { return mainListener_.Port(); }
+  CServerContext& Context() { return context_; }
+  CListener& MainListener() { return mainListener_; }
+  void SetPosRecordSink(PosRecordSink sink) { posSink_ = std::move(sink); }
+  // Waits until the records queued so far are handled.
+  void FlushIntake();
+
+  int TrayIconId() const { return icon_; }
+  const std::string& TrayTip() const { return tip_; }
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& message) override;
+  void OnTimer(win::UINT id) override;
+  // Closing stops listening: every session ends before the program does.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnRecord(uint32_t kind, const std::vector<std::byte>& data);
+  // A listener of `kind` started (up) or stopped listening; any thread.
+  void ReportListenState(int kind, bool up);
+  void OnListenState(int kind, bool up);
+  void SendClientList();
+  void StartListening();
+  void StopListening();
+  void SetTray(int icon, const std::string& tip);
+
+  FrameOptions options_;
+  CServerContext context_;
+  CListener mainListener_;
+  std::unique_ptr<CCopyDataIntake> intake_;
+  PosRecordSink posSink_;
+  uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens
+  uint32_t wantedMask_ = 0;  // the same bits of every listener started
+  int icon_ = kIconIdle;
+  std::string tip_;
+};
+
+}  // namespace rgate

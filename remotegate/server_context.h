@@ -1,0 +1,29 @@
+#pragma once
+// What the sessions of the network server share: the settings, the login
+// guard, the live tickets, the login-notice memory and the link to the
+// recorder. Owned by the main frame; the sessions hold a reference.
+
+#include <filesystem>
+#include <string>
+
+#include "remotegate/live_tickets.h"
+#include "remotegate/login_guard.h"
+#include "remotegate/login_notice.h"
+#include "remotegate/net_settings.h"
+#include "remotegate/recorder_link.h"
+
+namespace rgate {
+
+struct CServerContext {
+  CServerContext(std::filesystem::path configFile, std::string recorderTitle,
+                 LoginGuardPolicy loginPolicy = {})
+      : settings(std::move(configFile)), loginGuard(loginPolicy), recorder(std::move(recorderTitle)) {}
+
+  CNetSettings settings;
+  CLoginGuard loginGuard;
+  CLiveTickets liveTickets;
+  CLoginNoticeMemory loginNotices;
+  CRecorderLink recorder;
+};
+
+}  // namespace rgate

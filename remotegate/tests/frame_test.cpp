@@ -1,0 +1,195 @@
+// The main frame's link with the recorder: the client-list heartbeat, the
+// login notices, the records it takes and its listening state.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/winmsg.h"
+#include "remotegate/rgate_records.h"
+#include "remotegate/tests/server_fixture.h"
+#include "remotegate/tests/test_client.h"
+
+using namespace rgate;
+using rgate::testing::PumpUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A stand-in for the recorder: the window "DVR", served on its own thread,
+// that keeps what it gets.
+class FakeRecorder {
+ public:
+  struct Record {
+    uint32_t kind;
+    std::string text;
+  };
+  struct Posted {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool operator==(const Posted&) const = default;
+  };
+
+  FakeRecorder() {
+    std::promise<bool> made;
+    thread_ = std::thread([this, &made] {
+      win::Endpoint window("DVR", [this](const win::Message& m) {
+        std::lock_guard lock(mutex_);
+        if (m.message == win::WM_COPYDATA)
+          records_.push_back({static_cast<uint32_t>(m.dwData),
+                              std::string(reinterpret_cast<const char*>(m.data.data()),
+                                          m.data.size())});
+        else
+          posted_.push_back({m.message, m.wParam, m.lParam});
+        return win::LRESULT{0};
+      });
+      made.set_value(window.IsValid());
+      while (!stop_) window.WaitAndDispatch(20);
+    });
+    valid_ = made.get_future().get();
+  }
+  ~FakeRecorder() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool valid() const { return valid_; }
+  std::vector<std::string> Texts(uint32_t kind) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (const Record& r : records_)
+      if (r.kind == kind) texts.push_back(r.text);
+    return texts;
+  }
+  std::vector<Posted> Posts() {
+    std::lock_guard lock(mutex_);
+    return posted_;
+  }
+  // Pumps the test thread until a record of `kind` arrives that `wanted`
+  // takes, counting only records after the first `skip` of that kind.
+  bool WaitFor(uint32_t kind, const std::function<bool(const std::string&)>& wanted,
+               size_t skip = 0) {
+    return PumpUntil([&] {
+      auto texts = Texts(kind);
+      for (size_t i = skip; i < texts.size(); ++i)
+        if (wanted(texts[i])) return true;
+      return false;
+    });
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_ = false;
+  bool valid_ = false;
+  std::mutex mutex_;
+  std::vector<Record> records_;
+  std::vector<Posted> posted_;
+};
+
+class FrameTest : public rgate::testing::ServerTest {
+ protected:
+  void SetUp() override {
+    WriteConfig(rgate::testing::BasicConfig());
+    WriteStandardUsers();
+    FrameOptions options;
+    options.clientListPeriod = 100ms;
+    StartServer(options);
+  }
+};
+
+TEST_F(FrameTest, ClientListHeartbeat) {
+  FakeRecorder recorder;
+  ASSERT_TRUE(recorder.valid());
+  // No client: an empty record, and again at every period.
+  auto empty = [](const std::string& text) { return text.empty(); };
+  EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, empty));
+  EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, empty, 1));
+  TestClient a(port()), b(port(), "127.0.0.2");
+  ASSERT_TRUE(a.Send("NT12345") && a.Read(2));
+  ASSERT_TRUE(b.Send("NT12345") && b.Read(2));
+  EXPECT_TRUE(recorder.WaitFor(CDS_CLIENT_LIST, [](const std::string& text) {
+    return text == "127.0.0.1, 127.0.0.2" || text == "127.0.0.2, 127.0.0.1";
+  }));
+}
+
+TEST_F(FrameTest, OneLoginNoticeForTwoLoginsInARow) {
+  FakeRecorder recorder;
+  for (int i = 0; i < 2; ++i) {
+    TestClient client(port());
+    ASSERT_TRUE(client.Send(TestClient::Login("admin", "Secret1")));
+    EXPECT_EQ(client.Read(4), std::optional<std::string>("FAOK"));
+  }
+  EXPECT_EQ(recorder.Texts(CDS_REMOTE_LOGIN), std::vector<std::string>{"admin,127.0.0.1"});
+}
+
+TEST_F(FrameTest, AudioModeIsPostedToTheRecorder) {
+  FakeRecorder recorder;
+  TestClient client(port());
+  client.Send(TestClient::Login("admin", "Secret1"));
+  client.Read(64);
+  client.Send("GA03X");  // an unknown mode letter does nothing
+  client.Send("GA03L");
+  client.Send("GA12N");
+  const std::vector<FakeRecorder::Posted> want = {{WM_CHANNEL_COMMAND, 3, 6},
+                                                  {WM_CHANNEL_COMMAND, 12, 9}};
+  EXPECT_TRUE(PumpUntil([&] { return recorder.Posts().size() >= 2; }));
+  EXPECT_EQ(recorder.Posts(), want);
+}
+
+TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
+  std::atomic<int> taken = 0;
+  frame().SetPosRecordSink([&](const std::vector<std::byte>& record) {
+    if (record.size() == kPosRecordBytes) ++taken;
+  });
+  // The records come from another program's thread; the frame serves them here.
+  std::thread sender([] {
+    std::vector<std::byte> record(kPosRecordBytes), shorter(kPosRecordBytes - 1);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return taken > 0; }));
+  sender.join();
+  frame().FlushIntake();
+  EXPECT_EQ(taken, 1);
+}
+
+TEST_F(FrameTest, EventNoticeOpensTheEventWindow) {
+  EXPECT_EQ(frame().Context().settings.GetLastEventTime(), 0);
+  std::thread sender([] { win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64)); });
+  EXPECT_TRUE(PumpUntil([&] { return frame().Context().settings.GetLastEventTime() != 0; }));
+  sender.join();
+}
+
+TEST_F(FrameTest, TrayShowsTheListeningState) {
+  EXPECT_TRUE(PumpUntil([&] { return frame().TrayTip() == "Listening"; }));
+  EXPECT_EQ(frame().TrayIconId(), CRGateMainFrame::kIconListening);
+}
+
+}  // namespace
+
+namespace {
+
+class IdleExitTest : public rgate::testing::ServerTest {};
+
+TEST_F(IdleExitTest, ClosesAtTheFirstCheckWithoutClients) {
+  WriteConfig(rgate::testing::BasicConfig("RGATEKILL=2\n"));
+  WriteStandardUsers();
+  FrameOptions options;
+  options.idleExitPeriod = 100ms;
+  StartServer(options);
+  {
+    TestClient client(port());
+    ASSERT_TRUE(client.Send("NT12345") && client.Read(2));
+    PumpUntil([] { return false; }, 350ms);  // three checks with a client
+    EXPECT_TRUE(frame().IsServing());
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !frame().IsServing(); }));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The RemoteGate program itself: started beside a test system folder it
+// serves the main port, refuses a second copy and ends on SIGTERM.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "common/config/user_store.h"
+#include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
+#include "remotegate/tests/test_client.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+pid_t Spawn() {
+  char program[] = RGATE_PROGRAM;
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+  return pid;
+}
+
+// The exit code, or -1 when the process did not end within the limit.
+int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(RemoteGateProgram, ServesRefusesASecondCopyAndEndsOnSigterm) {
+  TempRoot root;
+  const int port = FreePort();
+  std::ofstream(win::WindowsDirectory() / "halvane.dat")
+      << "[System]\nRemoteNetUse=1\nNETPORT1=" << port << "\n";
+  ASSERT_TRUE(dvr::config::UserStore(win::Hive::CurrentUser)
+                  .WriteTable({"admin," + dvr::config::ScramblePassword("Secret1") +
+                               ",11111110FFFFFFFF,0,0"},
+                              0));
+  const pid_t server = Spawn();
+  std::unique_ptr<TestClient> client;
+  for (int i = 0; i < 250 && !(client && client->connected()); ++i) {
+    std::this_thread::sleep_for(20ms);
+    client = std::make_unique<TestClient>(port);
+  }
+  ASSERT_TRUE(client->connected());
+  ASSERT_TRUE(client->Send(TestClient::Login("admin", "Secret1")));
+  EXPECT_EQ(client->Read(64).value_or("").substr(0, 4), "FAOK");
+
+  EXPECT_EQ(WaitExit(Spawn(), 5000ms), 1);  // a second copy ends at once
+
+  ::kill(server, SIGTERM);
+  EXPECT_EQ(WaitExit(server, 10000ms), 0);
+  EXPECT_TRUE(client->ClosedWithoutData());
+}
+
+}  // namespace
