@@ -76,6 +76,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     RecordHead head;
     if (!file_.ReadAt(at, &head, sizeof head)) break;
     if (head.magic != kRecordMagic || head.length < sizeof(RecordHead) ||
+        head.sequenceTag != uint8_t(header_.sequence) ||
         at + head.length > uint64_t(fileSize) || head.length > kMaxFrameData + 2 * kMaxTextLength)
       break;
     chunk.resize(head.length);
@@ -193,6 +194,7 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME
   record.head.length = kTableBytes;
   record.head.kind = uint8_t(RecordKind::MinuteTable);
   record.head.camera = uint8_t(camera);
+  record.head.sequenceTag = uint8_t(header_.sequence);
   record.head.previous = lastRecord_;
   record.head.previousSameCamera = cam.lastRecord;
   record.info.year = time.wYear;
@@ -251,6 +253,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   head.length = length;
   head.kind = uint8_t(RecordKind::Frame);
   head.camera = uint8_t(camera);
+  head.sequenceTag = uint8_t(header_.sequence);
   head.flags = textHeader ? kRecordHasText : 0;
   head.previous = lastRecord_;
   head.previousSameCamera = cam.lastRecord;
