@@ -21,7 +21,7 @@ StoreWriter::~StoreWriter() { Close(); }
 bool StoreWriter::LockWriter(bool wait) {
   if (locked_) return true;
   lock_ = win::FileLock(WriterLockFile());
-  locked_ = lock_.Lock(win::FileLock::Mode::Exclusive, wait ? 2000 : 0);
+  locked_ = lock_.Lock(win::FileLock::Mode::Exclusive, wait ? 200 : 0);
   return locked_;
 }
 
