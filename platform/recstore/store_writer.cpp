@@ -119,6 +119,7 @@ bool StoreWriter::OpenLocked() {
       days_.insert(newDays.begin(), newDays.end());
       currentPath_ = win::ToWindowsPath(path);
     }
+    if (recovered) SealPrevious();
     if (!recovered || appender_.End() >= options_.volumeBytes) {
       if (!Advance()) return false;
     }
@@ -127,6 +128,24 @@ bool StoreWriter::OpenLocked() {
   Notify(StoreEvent::Volume);
   Notify(StoreEvent::DayCount);
   return true;
+}
+
+// A crash right after the next volume was started leaves the one before it
+// unfinished: it is finished now, so that walks go on into the current one.
+void StoreWriter::SealPrevious() {
+  const VolumeLink& previous = appender_.header().previous;
+  if (previous.sequence == 0) return;
+  for (const Disk& disk : disks_) {
+    if (disk.drive != previous.drive) continue;
+    const fs::path path = VolumePath(disk.folder, previous.volume);
+    auto header = ReadVolumeHeader(path);
+    if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
+    header->flags |= kVolumeSealed;
+    header->next = VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()};
+    File file = File::OpenWrite(path);
+    file.WriteAt(0, &*header, sizeof *header);
+    return;
+  }
 }
 
 void StoreWriter::RecountDays() {
