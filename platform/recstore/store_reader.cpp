@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/recstore/day_index.h"
@@ -98,6 +100,7 @@ void StoreReader::Close() {
   current_ = {};
   key_ = {};
   loadedDay_ = 0;
+  days_.clear();
   camera_ = kAllCameras;
   sound_ = false;
 }
@@ -407,10 +410,13 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
                               Candidate& out) {
   for (int hop = 0; hop < kMaxChainHops && table.volume; ++hop) {
     MinuteTable t;
-    Record head;
-    if (!ReadRecord(table.volume, table.offset, head) ||
-        head.head.kind != uint8_t(RecordKind::MinuteTable) || head.head.camera != camera ||
-        !table.volume->file.ReadAt(table.offset, &t, sizeof t))
+    Volume& v = *table.volume;
+    if (uint64_t(table.offset) + sizeof t > v.header.committedEnd) v.Refresh();
+    if (table.offset < kFirstRecordOffset || table.offset % kRecordAlign != 0 ||
+        uint64_t(table.offset) + sizeof t > v.header.committedEnd ||
+        !v.file.ReadAt(table.offset, &t, sizeof t) || t.head.magic != kRecordMagic ||
+        t.head.kind != uint8_t(RecordKind::MinuteTable) || t.head.length != sizeof t ||
+        t.head.camera != camera || t.head.sequenceTag != uint8_t(v.header.sequence))
       return false;
     SYSTEMTIME tm{};
     tm.wYear = t.info.year;
@@ -455,8 +461,8 @@ bool StoreReader::FindFirst(int camera, int kind, const SYSTEMTIME& time, Candid
   std::vector<std::vector<tagDAYINDEXENTRY>> entries(disks_.size());
   for (size_t d = 0; d < disks_.size(); ++d) {
     entries[d].resize(size_t(hours) * kSlotsPerHour);
-    if (!ReadDayEntries(disks_[d].folder, dayKey, DayIndexEntry(camera, firstHour, 0),
-                        hours * kSlotsPerHour, entries[d].data()))
+    if (!DayEntries(int(d), dayKey, DayIndexEntry(camera, firstHour, 0), hours * kSlotsPerHour,
+                    entries[d].data()))
       entries[d].clear();
   }
   for (int minute = firstMinute; minute <= lastMinute; ++minute) {
@@ -558,6 +564,32 @@ int StoreReader::LookUpImage(tagPOS_ACCESS_INFO* info) {
   info->place = {uint32_t(disk), *volume, info->position};
   info->header = r.frame;
   return 1;
+}
+
+bool StoreReader::DayEntries(int disk, uint32_t day, int first, int count,
+                             tagDAYINDEXENTRY* out) {
+  if (first < 0 || count < 0 || first + count > kDayIndexEntries) return false;
+  auto it = std::find_if(days_.begin(), days_.end(),
+                         [&](const OpenDay& d) { return d.disk == disk && d.day == day; });
+  if (it != days_.end()) {
+    struct stat st;
+    if (::fstat(it->file.fd(), &st) != 0 || st.st_nlink == 0) {
+      days_.erase(it);
+      it = days_.end();
+    }
+  }
+  if (it == days_.end()) {
+    const SYSTEMTIME date = DayFromKey(day);
+    File file = File::OpenRead(DayIndexPath(disks_[disk].folder, date.wYear, date.wMonth, date.wDay));
+    tagDAYINDEXHEADER header{};
+    if (!file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker ||
+        header.holdsEntries == 0)
+      return false;
+    if (days_.size() >= 8) days_.erase(days_.begin());
+    days_.push_back({disk, day, std::move(file)});
+    it = days_.end() - 1;
+  }
+  return it->file.ReadAt(DayIndexOffset(first), out, size_t(count) * sizeof(tagDAYINDEXENTRY));
 }
 
 int StoreReader::DiskOf(const fs::path& folder) const {

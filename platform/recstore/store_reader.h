@@ -100,6 +100,16 @@ class StoreReader {
   bool ReadData(const Record& r, void* buffer, uint32_t capacity, char* text,
                 uint32_t textCapacity, tagDB_DATA_POS* place) const;
   int DiskOf(const fs::path& folder) const;
+  // Entries of a day from the disk's day index, through a small cache of
+  // open index files (reopened when the writer replaced or removed one).
+  bool DayEntries(int disk, uint32_t day, int first, int count, tagDAYINDEXENTRY* out);
+
+  struct OpenDay {
+    int disk;
+    uint32_t day;
+    File file;
+  };
+  std::vector<OpenDay> days_;
 
   std::vector<Disk> disks_;
   std::vector<VolumePtr> cache_;
