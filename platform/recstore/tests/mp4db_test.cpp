@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/recstore/day_index.h"
 #include "platform/recstore/disk_set.h"
@@ -345,6 +346,159 @@ TEST_F(Mp4DbTest, ADeltaFrameFindsItsKeyFrameAfterAVolumeChange) {
   std::vector<uint8_t> keyData(key.dataLength);
   ASSERT_NE(db.GetCurrentIFrameData(keyData.data(), key.dataLength, nullptr, 0, nullptr), 0);
   EXPECT_EQ(keyData, s.Data(0));
+}
+
+TEST_F(Mp4DbTest, SelectorsChooseSoundAndCameras) {
+  Stream s;
+  s.cameras = 2;
+  {
+    CMP4DB db;
+    db.SetStoreOptions(SmallStore());
+    ASSERT_EQ(db.OpenSaveDataBase(), 1);
+    for (uint64_t n = 0; n < 100; ++n) {
+      ASSERT_EQ(s.Save(db, n), 1);
+      if (n % 10 == 0) {  // a sound packet of camera 0 now and then
+        tagSAVEPARAM a = FrameHeader(0, s.Time(n), false, 40);
+        a.audio = 1;
+        a.audioBits = 16;
+        a.audioRate = 8000;
+        std::vector<uint8_t> pcm(40, 3);
+        ASSERT_EQ(db.SaveImageToDB(&a, pcm.data(), nullptr, nullptr), 1);
+      }
+    }
+    db.CloseSaveDataBase();
+  }
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  auto count = [&](int selector, int camera) {
+    tagSAVEPARAM h{};
+    SYSTEMTIME at = s.start;
+    int pictures = 0, sound = 0;
+    if (!db.MoveFirstPosition(selector, camera, kFirstOfMinute, &at, &h, nullptr)) return std::pair{-1, -1};
+    do {
+      (h.audio ? sound : pictures)++;
+    } while (db.MoveNextPosition(&h, nullptr) == 0);
+    return std::pair{pictures, sound};
+  };
+  EXPECT_EQ(count(0, 0), (std::pair{50, 0}));
+  EXPECT_EQ(count(kWithSound, 0), (std::pair{50, 10}));
+  EXPECT_EQ(count(kWithSound, 1), (std::pair{50, 0}));
+  EXPECT_EQ(count(0, kAllCameras), (std::pair{100, 0}));
+
+  // From camera 1 at 10:00:05 to camera 0 there, then to every camera.
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = MakeTime(2024, 3, 10, 10, 0, 5);
+  ASSERT_NE(db.MoveFirstPosition(0, 1, kAtOrAfterSecond, &at, &h, nullptr), 0);
+  ASSERT_NE(db.ChangeMoveFirstPosition(0, 0, &h, nullptr), 0);
+  EXPECT_EQ(h.camera, 0);
+  EXPECT_TRUE(SameTime(h.time, at));
+  ASSERT_NE(db.ChangeMoveFirstPosition(0, kAllCameras, &h, nullptr), 0);
+  ASSERT_EQ(db.MoveNextPosition(&h, nullptr), 0);
+  EXPECT_EQ(h.camera, 1) << "the walk now takes every camera";
+  EXPECT_EQ(db.ChangeMoveFirstPosition(0, 33, &h, nullptr), 0);
+
+  // LoadMinuteInfomation fills the minute map and positions in one call.
+  uint8_t minutes[60];
+  at = MakeTime(2024, 3, 10, 10, 0, 0);
+  ASSERT_EQ(db.LoadMinuteInfomation(0, 1, &at, minutes), 1);
+  EXPECT_EQ(minutes[0], 1);
+  EXPECT_EQ(minutes[1], 0);
+  ASSERT_EQ(db.GetCurrentHeader(&h, nullptr), 1);
+  EXPECT_EQ(h.camera, 1);
+  EXPECT_TRUE(SameTime(h.time, at));
+}
+
+TEST_F(Mp4DbTest, TellsItsWindowAboutVolumesAndDays) {
+  std::vector<std::tuple<void*, uint32_t, uintptr_t, intptr_t>> messages;
+  int window = 0;
+  CMP4DB db;
+  db.SetStoreOptions(SmallStore("D", 12, 128u << 10));
+  db.SetNotifier([&](void* w, uint32_t m, uintptr_t wp, intptr_t lp) { messages.push_back({w, m, wp, lp}); });
+  db.SetParentHwnd(&window, 0x5F5);
+  db.SetMessageDayCount(&window, 0x5F6);
+  ASSERT_EQ(db.OpenSaveDataBase(), 1);
+  EXPECT_EQ(db.GetDayCountOfSavedData(), 0);
+  Stream s;
+  s.start = MakeTime(2024, 3, 10, 23, 59, 0);
+  for (uint64_t n = 0; n < 2 * 5 * 120; ++n) ASSERT_EQ(s.Save(db, n), 1);
+  db.CloseSaveDataBase();
+  ASSERT_EQ(db.OpenSaveDataBase(), 1);
+  EXPECT_EQ(db.GetDayCountOfSavedData(), 2) << "the day change made a second day";
+  int count = 0, current = 0;
+  ASSERT_EQ(db.GetCurrVolumeNo(&count, &current), 1);
+  EXPECT_EQ(count, 11);
+  SYSTEMTIME first{}, last{};
+  ASSERT_EQ(db.GetFirstTimeOfDB(&first), 1);
+  ASSERT_EQ(db.GetLastTimeOfDB(&last), 1);
+  EXPECT_TRUE(SameTime(last, s.Time(2 * 5 * 120 - 1)));
+  db.CloseSaveDataBase();
+  std::vector<uintptr_t> dayCounts;
+  int volumeMessages = 0;
+  for (auto& [w, m, wp, lp] : messages) {
+    EXPECT_EQ(w, &window);
+    if (m == 0x5F6) dayCounts.push_back(wp);
+    if (m == 0x5F5) {
+      ++volumeMessages;
+      EXPECT_EQ(wp, 11u);
+      EXPECT_LT(lp, 11);
+    }
+  }
+  EXPECT_GT(volumeMessages, 2);
+  ASSERT_FALSE(dayCounts.empty());
+  EXPECT_EQ(dayCounts.front(), 0u);
+  EXPECT_NE(std::find(dayCounts.begin(), dayCounts.end(), 1u), dayCounts.end());
+  EXPECT_EQ(dayCounts.back(), 2u);
+}
+
+TEST_F(Mp4DbTest, ABackupFolderOfCopiedVolumesOpensAsADatabase) {
+  Stream s;
+  const StoreOptions o = SmallStore("D", 20, 64u << 10);
+  Record(s, 0, 2 * 5 * 240, o);
+  // Copy volumes 3 to 5 with the day index filtered to them, as the backup
+  // program does, and its folder header.
+  const fs::path source = DriveDataFolder('D');
+  const fs::path backup = root_ / "backup" / "MB20240310_120000";
+  fs::create_directories(backup);
+  for (uint32_t v : {3u, 4u, 5u}) fs::copy_file(VolumePath(source, v), VolumePath(backup, v));
+  for (uint32_t day : ListDayIndexes(source)) {
+    SYSTEMTIME d = DayFromKey(day);
+    fs::path target = DayIndexPath(backup, d.wYear, d.wMonth, d.wDay);
+    fs::copy_file(DayIndexPath(source, d.wYear, d.wMonth, d.wDay), target);
+    std::vector<tagDAYINDEXENTRY> table(kDayIndexEntries);
+    File f = File::OpenWrite(target);
+    ASSERT_TRUE(f.ReadAt(36, table.data(), kDayIndexTableBytes));
+    for (auto& e : table)
+      if (e.used && (e.volume < 3 || e.volume > 5)) e = {};
+    ASSERT_TRUE(f.WriteAt(36, table.data(), kDayIndexTableBytes));
+  }
+  Disk folder;
+  folder.folder = backup;
+  folder.info.marker = kRecordMarker;
+  folder.info.drive = '/';
+  folder.info.slots = 3;
+  folder.info.newest = 2;
+  ASSERT_TRUE(WriteDiskHeader(folder));
+
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(backup.c_str()), 1);
+  EXPECT_EQ(db.GetSearchDiskCount(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_NE(db.MoveFirstPosition(0, kAllCameras, kFirstOfHour, &at, &h, nullptr), 0);
+  auto all = Walk(db, s, true);
+  ASSERT_GT(all.size(), 50u);
+  for (size_t i = 1; i < all.size(); ++i) ASSERT_EQ(all[i], all[i - 1] + 1);
+  auto v3 = ReadVolumeHeader(VolumePath(backup, 3));
+  auto v5 = ReadVolumeHeader(VolumePath(backup, 5));
+  ASSERT_TRUE(v3 && v5);
+  EXPECT_GE(TimeKey(s.Time(all.front())), TimeKey(v3->firstFrame));
+  EXPECT_TRUE(SameTime(s.Time(all.back()), v5->lastFrame));
+  // Backward from the end runs to the first frame of the first copied volume
+  // (the minute that began in a volume left behind is found only by walking).
+  auto back = Walk(db, s, false);
+  ASSERT_GE(back.size(), all.size());
+  EXPECT_TRUE(SameTime(s.Time(back.back()), v3->firstFrame));
+  for (size_t i = 1; i < back.size(); ++i) ASSERT_EQ(back[i], back[i - 1] - 1);
 }
 
 }  // namespace
