@@ -190,6 +190,7 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
 
 bool StoreWriter::Advance() {
   if (appender_.IsOpen()) FlushLocked();
+  updates_.clear();  // they name the old volume's disk, which may not be the next one's
   const bool hadVolume = appender_.IsOpen();
   const fs::path oldPath = appender_.path();
   const VolumeLink previous =
@@ -292,8 +293,9 @@ bool StoreWriter::FlushLocked() {
     return false;
   }
   std::vector<uint32_t> newDays;
-  dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays);
-  updates_.clear();
+  // Slots the day index did not take are tried again at the next flush.
+  if (dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays) || updates_.size() > 100'000)
+    updates_.clear();
   size_t before = days_.size();
   days_.insert(newDays.begin(), newDays.end());
   if (days_.size() != before) Notify(StoreEvent::DayCount);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +238,50 @@ TEST_F(ProcessTest, AReaderProcessFollowsTheRecordingAcrossADayChange) {
   }
   EXPECT_EQ(ReadAll(s).size(), frames);
   (void)checkedDirect;
+}
+
+}  // namespace
+}  // namespace recstore::testing
+
+namespace recstore::testing {
+namespace {
+
+// A disk that stops taking writes (here: the file-size limit of the process)
+// is reported through refused frames; the writer never crashes and takes
+// frames again once the disk does.
+TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    CMP4DB db;
+    StoreOptions o = SmallStore("D", 8, 512u << 10);
+    o.flushThread = false;
+    o.flushBytes = 16u << 10;
+    db.SetStoreOptions(o);
+    if (db.OpenSaveDataBase() != 1) ::_exit(3);
+    struct rlimit limit = {200u << 10, 200u << 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Stream s;
+    int refused = 0;
+    for (uint64_t n = 0; n < 3000; ++n) {
+      if (s.Save(db, n) == 0) ++refused;
+      if (n % 100 == 0) ::usleep(2000);
+    }
+    limit = {RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::usleep(1100 * 1000);  // the writer tries a failed disk again after a second
+    int takenAfter = 0;
+    for (uint64_t n = 3000; n < 3100; ++n) takenAfter += s.Save(db, n);
+    db.CloseSaveDataBase();
+    ::_exit(refused > 0 && takenAfter == 100 ? 0 : 10);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // What reached the disk reads back whole.
+  Stream s;
+  for (uint64_t n : ReadAll(s)) EXPECT_LT(n, 3100u);
 }
 
 }  // namespace
