@@ -48,6 +48,12 @@ bool StoreReader::Volume::Refresh() {
     if (!file.ReadAt(0, &fresh, sizeof fresh)) return false;
     if (fresh.marker == kFileMarker && fresh.magic == kVolumeMagic &&
         fresh.committedCheck == ~fresh.committedEnd) {
+      // A volume that was started again holds other recordings now: this
+      // handle no longer reads it.
+      if (header.sequence != 0 && fresh.sequence != header.sequence) {
+        stale = true;
+        return false;
+      }
       header = fresh;
       return true;
     }
@@ -204,8 +210,10 @@ StoreReader::VolumePtr StoreReader::OpenVolume(int disk, uint32_t number, uint32
   for (size_t i = 0; i < cache_.size(); ++i) {
     VolumePtr v = cache_[i];
     if (v->disk != disk || v->number != number) continue;
-    if (sequence != 0 && v->header.sequence != sequence && (!v->Refresh() || v->header.sequence != sequence))
-      return nullptr;
+    if (v->stale || (sequence != 0 && v->header.sequence != sequence)) {
+      cache_.erase(cache_.begin() + long(i));
+      break;
+    }
     std::rotate(cache_.begin(), cache_.begin() + long(i), cache_.begin() + long(i) + 1);
     return v;
   }

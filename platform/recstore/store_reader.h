@@ -68,6 +68,7 @@ class StoreReader {
     uint32_t number = 0;
     File file;
     tagM4DATAHEADER header{};
+    bool stale = false;  // the file was started again as a new volume
     bool Refresh();
   };
   using VolumePtr = std::shared_ptr<Volume>;

@@ -501,5 +501,41 @@ TEST_F(Mp4DbTest, ABackupFolderOfCopiedVolumesOpensAsADatabase) {
   for (size_t i = 1; i < back.size(); ++i) ASSERT_EQ(back[i], back[i - 1] - 1);
 }
 
+TEST_F(Mp4DbTest, AReaderInAReusedVolumeNeverGetsAFrameOfAnotherTime) {
+  Stream s;
+  CMP4DB writer;
+  writer.SetStoreOptions(SmallStore("D", 4, 64u << 10));
+  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+  for (uint64_t n = 0; n < 40; ++n) ASSERT_EQ(s.Save(writer, n), 1);
+  SYSTEMTIME now{};
+  ASSERT_EQ(writer.GetLastTimeOfDB(&now), 1);
+  writer.CloseSaveDataBase();  // everything on disk for the reader
+  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+
+  CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_NE(reader.MoveFirstPosition(0, kAllCameras, kFirstOfMinute, &at, &h, nullptr), 0);
+  ASSERT_EQ(reader.MoveNextPosition(&h, nullptr), 0);
+  ASSERT_EQ(s.Check(h, ReadCurrent(reader, &h)), 1u);
+
+  // The ring wraps twice under the reader.
+  for (uint64_t n = 40; n < 3000; ++n) ASSERT_EQ(s.Save(writer, n), 1);
+  writer.CloseSaveDataBase();
+  int result = reader.MoveNextPosition(&h, nullptr);
+  if (result == 0) {
+    EXPECT_EQ(s.Check(h, ReadCurrent(reader, &h)), 2u);
+  }
+  for (int i = 0; i < 5 && result == 0; ++i) {
+    uint64_t before = *s.Check(h, ReadCurrent(reader, &h));
+    result = reader.MoveNextPosition(&h, nullptr);
+    if (result == 0) {
+      EXPECT_EQ(s.Check(h, ReadCurrent(reader, &h)), before + 1);
+    }
+  }
+  EXPECT_EQ(reader.MoveFirstPosition(0, kAllCameras, kFirstOfMinute, &at, &h, nullptr), 0);
+}
+
 }  // namespace
 }  // namespace recstore::testing
