@@ -120,7 +120,7 @@ bool StoreWriter::OpenLocked() {
       currentPath_ = win::ToWindowsPath(path);
     }
     if (recovered) SealPrevious();
-    if (!recovered || appender_.End() >= options_.volumeBytes) {
+    if (!recovered || appender_.IsSealed() || appender_.End() >= options_.volumeBytes) {
       if (!Advance()) return false;
     }
   }

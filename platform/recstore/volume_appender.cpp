@@ -139,8 +139,6 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
   for (const Patch& p : repairs)
     if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
   header_.lastRecord = lastRecord_;
-  header_.flags &= ~kVolumeSealed;
-  header_.next = {};
   return true;
 }
 

@@ -275,6 +275,11 @@ TEST_F(Mp4DbTest, SeveralDrivesFormOneRing) {
   const StoreOptions o = SmallStore("DE", 4, 64u << 10);
   const uint64_t frames = 2 * 5 * 60 * 3;
   Record(s, 0, frames, o);
+  {
+    CMP4DB check;  // a later check repairs nothing that is whole
+    check.SetStoreOptions(o);
+    ASSERT_EQ(check.CheckDataBase(), 0);
+  }
   CMP4DB db;
   ASSERT_EQ(db.OpenSearchDataBase(), 1);
   EXPECT_EQ(db.GetSearchDiskCount(), 2);
