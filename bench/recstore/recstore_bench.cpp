@@ -107,15 +107,29 @@ double RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint
   return double(total) / Seconds(t0, t1);
 }
 
+// The same bytes written to one file: frame by frame (chunk 0), or gathered
+// into chunks of that many bytes first.
 double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
-                       const fs::path& file) {
+                       const fs::path& file, size_t chunk) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   uint64_t total = 0;
+  std::vector<uint8_t> gather;
+  gather.reserve(chunk + (1u << 20));
   auto t0 = Clock::now();
   for (const Frame& f : frames) {
-    if (::write(fd, pool.data() + f.offset, f.length) != ssize_t(f.length)) std::exit(1);
     total += f.length;
+    if (chunk == 0) {
+      if (::write(fd, pool.data() + f.offset, f.length) != ssize_t(f.length)) std::exit(1);
+      continue;
+    }
+    gather.insert(gather.end(), pool.data() + f.offset, pool.data() + f.offset + f.length);
+    if (gather.size() >= chunk) {
+      if (::write(fd, gather.data(), gather.size()) != ssize_t(gather.size())) std::exit(1);
+      gather.clear();
+    }
   }
+  if (!gather.empty() && ::write(fd, gather.data(), gather.size()) != ssize_t(gather.size()))
+    std::exit(1);
   ::close(fd);
   auto t1 = Clock::now();
   fs::remove(file);
@@ -150,23 +164,31 @@ int main(int argc, char** argv) {
   auto frames = MakeFrames(32, 30, writeSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
   const fs::path folder = win::DriveRoot('d') / "M4DATA";
   fs::create_directories(folder);
-  std::vector<double> ratios;
+  std::vector<double> ratios, chunkedRatios;
   uint64_t bytes = 0;
-  double bestDb = 0, bestPlain = 0;
+  double bestDb = 0, bestPlain = 0, bestChunked = 0;
   for (int run = 0; run < 3; ++run) {
     ClearDatabase();
     fs::create_directories(folder);
-    double plain = PlainThroughput(frames, pool, folder / "plain.bin");
+    double plain = PlainThroughput(frames, pool, folder / "plain.bin", 0);
+    double chunked = PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10);
     ClearDatabase();
     double db = RecordThroughput(frames, pool, 32, 30, &bytes);
     ratios.push_back(db / plain);
+    chunkedRatios.push_back(db / chunked);
     bestDb = std::max(bestDb, db);
     bestPlain = std::max(bestPlain, plain);
+    bestChunked = std::max(bestChunked, chunked);
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write %.0f MB/s\n",
-              frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6);
-  std::printf("(a) write ratio (median of 3, goal >= 0.9): %.3f\n", ratios[1]);
+  std::sort(chunkedRatios.begin(), chunkedRatios.end());
+  std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write "
+              "frame by frame %.0f MB/s, in 512 KiB chunks %.0f MB/s\n",
+              frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6, bestChunked / 1e6);
+  std::printf("(a) write ratio against frame-by-frame writes (median of 3, goal >= 0.9): %.3f\n",
+              ratios[1]);
+  std::printf("(a) write ratio against 512 KiB chunked writes (median of 3): %.3f\n",
+              chunkedRatios[1]);
 
   // (b) seek to a random second of a 24-hour, 16-camera database.
   ClearDatabase();

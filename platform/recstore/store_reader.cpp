@@ -137,7 +137,7 @@ bool StoreReader::FirstDay(SYSTEMTIME* out, int disk) const {
 }
 
 int StoreReader::MonthInfo(int year, int month, uint8_t* days31) const {
-  if (!IsOpen() || !days31) return 0;
+  if (!IsOpen() || !days31 || month < 1 || month > 12) return 0;
   std::memset(days31, 0, 31);
   int found = 0;
   for (const Disk& disk : disks_) {
@@ -156,7 +156,12 @@ int StoreReader::MonthInfo(int year, int month, uint8_t* days31) const {
 }
 
 int StoreReader::DateInfo(int year, int month, int day, uint8_t* map768, int layout) {
-  if (!IsOpen() || !map768) return 0;
+  SYSTEMTIME date{};
+  date.wYear = uint16_t(year);
+  date.wMonth = uint16_t(month);
+  date.wDay = uint16_t(day);
+  if (!IsOpen() || !map768 || year < 1601 || year > 30827 || !win::IsValidSystemTime(date))
+    return 0;
   const uint32_t dayKey = uint32_t(year) * 10000 + uint32_t(month) * 100 + uint32_t(day);
   uint8_t cells[kCameraCount][24] = {};
   bool any = false;

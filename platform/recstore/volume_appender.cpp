@@ -243,8 +243,11 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   const uint32_t length = FrameBytes(header, textHeader);
   const uint32_t offset = End();
   const size_t at = tail_.size();
-  tail_.resize(at + length, 0);
+  tail_.resize(at + length);
   uint8_t* record = tail_.data() + at;
+  const uint32_t used = uint32_t(kFrameFixedBytes + header.dataLength +
+                                 (textHeader ? sizeof(tagTEXT_HEADER) + textHeader->textLength : 0));
+  std::memset(record + used, 0, length - used);  // the padding
 
   RecordHead head{};
   head.magic = kRecordMagic;

@@ -81,6 +81,8 @@ TEST_F(Mp4DbTest, MapsSeeksStepsAndKeyFramesAgreeWithWhatWasWritten) {
   for (int m = 0; m < 60; ++m) EXPECT_EQ(minutes[m], m < 3 ? 1 : 0);
   EXPECT_EQ(db.GetMinuteInfomation(10, 5, minutes, 0), 0);
   EXPECT_EQ(db.GetDateInformation(2024, 3, 11, map, 0, 0), 0);
+  EXPECT_EQ(db.GetDateInformation(2024, 2, 39, map, 0, 0), 0) << "not 2024-03-10 by another name";
+  EXPECT_EQ(db.GetMonthInfomation(2024, 15, days, 0), 0);
 
   SYSTEMTIME first{};
   ASSERT_EQ(db.GetFirstDayOfSearchDB(&first, -1), 1);
