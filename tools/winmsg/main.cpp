@@ -1,0 +1,227 @@
+// winmsg: what the programs see of each other's windows.
+//   winmsg list
+//   winmsg send TITLE MESSAGE [WPARAM [LPARAM]]
+//   winmsg post TITLE MESSAGE [WPARAM [LPARAM]]
+//   winmsg copydata TITLE DWDATA (--hex BYTES | --file PATH | --text TEXT)
+//   winmsg listen TITLE [--result N] [--count N]
+
+#include <signal.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win/winmsg.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: winmsg [--timeout MS] [--from NAME] COMMAND ...
+
+Window-message endpoints of the running programs (titles match without
+regard to case; numbers are decimal or 0x hexadecimal).
+
+  list                                  live endpoints: title and process id
+  send TITLE MESSAGE [WPARAM [LPARAM]]  synchronous private message; prints the result
+  post TITLE MESSAGE [WPARAM [LPARAM]]  private message, without waiting
+  copydata TITLE DWDATA --hex BYTES     synchronous WM_COPYDATA record from hex digits
+  copydata TITLE DWDATA --file PATH     ... from the bytes of a file
+  copydata TITLE DWDATA --text TEXT     ... from a text (no terminating zero)
+  listen TITLE [--result N] [--count N] register TITLE and print each message that
+                                        arrives, answering N (default 0); stops after
+                                        --count messages, or on SIGINT or SIGTERM
+
+Options:
+  --timeout MS   time-out of a synchronous send (default 5000)
+  --from NAME    sender name carried with the message (default "winmsg")
+  --help         this text
+
+Exit status: 0 done, 1 the message could not be delivered, 2 bad usage.
+)";
+
+volatile sig_atomic_t g_stop = 0;
+
+struct Usage {
+  std::string problem;
+};
+
+template <typename T>
+T Number(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || errno == ERANGE) {
+    unsigned long long u = std::strtoull(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno == ERANGE || text[0] == '-')
+      throw Usage{"not a number: \"" + text + "\""};
+    return static_cast<T>(u);
+  }
+  return static_cast<T>(value);
+}
+
+std::vector<std::byte> HexBytes(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != ' ' && c != ':' && c != '\t') digits += c;
+  if (digits.size() % 2 != 0) throw Usage{"odd number of hex digits"};
+  std::vector<std::byte> bytes;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    std::string pair = digits.substr(i, 2);
+    if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(pair[1])))
+      throw Usage{"not hex: \"" + pair + "\""};
+    bytes.push_back(static_cast<std::byte>(std::stoi(pair, nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::vector<std::byte> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Usage{"cannot read " + path};
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  std::memcpy(bytes.data(), chars.data(), chars.size());
+  return bytes;
+}
+
+const char* StatusText(win::SendStatus status) {
+  switch (status) {
+    case win::SendStatus::Ok: return "ok";
+    case win::SendStatus::NoWindow: return "no such window";
+    case win::SendStatus::Timeout: return "no answer within the time-out";
+    case win::SendStatus::Refused: return "refused (another user's endpoint or folder)";
+    case win::SendStatus::Failed: return "the message could not be delivered";
+  }
+  return "?";
+}
+
+int Report(const std::string& title, const win::SendReply& reply, bool printResult) {
+  if (!reply.ok()) {
+    std::fprintf(stderr, "winmsg: \"%s\": %s\n", title.c_str(), StatusText(reply.status));
+    return 1;
+  }
+  if (printResult) std::printf("%lld\n", static_cast<long long>(reply.result));
+  return 0;
+}
+
+void PrintMessage(const win::Message& m) {
+  std::printf("%s 0x%04X wParam=%llu lParam=%lld", m.posted ? "post" : "send", m.message,
+              static_cast<unsigned long long>(m.wParam), static_cast<long long>(m.lParam));
+  if (m.message == win::WM_COPYDATA) {
+    std::printf(" dwData=%llu bytes=%zu data=", static_cast<unsigned long long>(m.dwData),
+                m.data.size());
+    for (std::byte b : m.data) std::printf("%02x", static_cast<unsigned>(b));
+  }
+  std::printf(" from=\"%s\" pid=%d\n", m.sender.c_str(), static_cast<int>(m.senderPid));
+  std::fflush(stdout);
+}
+
+int Listen(const std::string& title, win::LRESULT result, long count) {
+  struct sigaction stop {};
+  stop.sa_handler = [](int) { g_stop = 1; };
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+
+  long seen = 0;
+  win::Endpoint endpoint(title, [&](const win::Message& m) {
+    PrintMessage(m);
+    ++seen;
+    return result;
+  });
+  if (!endpoint.IsValid()) {
+    std::fprintf(stderr, "winmsg: cannot register \"%s\"%s\n", title.c_str(),
+                 endpoint.error() == win::Endpoint::Error::TitleInUse ? ": the title is in use" : "");
+    return 1;
+  }
+  while (!g_stop && (count <= 0 || seen < count)) endpoint.WaitAndDispatch(100);
+  return 0;
+}
+
+int Run(std::vector<std::string> args) {
+  win::SendOptions options;
+  std::string from = "winmsg";
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    if (args[0] == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (args.size() < 2) throw Usage{args[0] + " needs a value"};
+    if (args[0] == "--timeout")
+      options.timeoutMs = Number<int>(args[1]);
+    else if (args[0] == "--from")
+      from = args[1];
+    else
+      throw Usage{"unknown option " + args[0]};
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  options.sender = from;
+  if (args.empty()) throw Usage{"no command"};
+  const std::string command = args[0];
+  auto need = [&](size_t least, size_t most) {
+    if (args.size() < least || args.size() > most) throw Usage{"wrong arguments for " + command};
+  };
+
+  if (command == "list") {
+    need(1, 1);
+    for (const auto& w : win::ListWindows()) std::printf("%s\t%d\n", w.title.c_str(), w.pid);
+    return 0;
+  }
+  if (command == "send" || command == "post") {
+    need(3, 5);
+    auto message = Number<win::UINT>(args[2]);
+    auto wParam = args.size() > 3 ? Number<win::WPARAM>(args[3]) : 0;
+    auto lParam = args.size() > 4 ? Number<win::LPARAM>(args[4]) : 0;
+    if (command == "send")
+      return Report(args[1], win::SendMessage(args[1], message, wParam, lParam, options), true);
+    return Report(args[1], win::PostMessage(args[1], message, wParam, lParam, options), false);
+  }
+  if (command == "copydata") {
+    need(5, 5);
+    std::vector<std::byte> data;
+    if (args[3] == "--hex")
+      data = HexBytes(args[4]);
+    else if (args[3] == "--file")
+      data = FileBytes(args[4]);
+    else if (args[3] == "--text")
+      data = std::vector<std::byte>(reinterpret_cast<const std::byte*>(args[4].data()),
+                                    reinterpret_cast<const std::byte*>(args[4].data()) + args[4].size());
+    else
+      throw Usage{"copydata needs --hex, --file or --text"};
+    if (data.size() > win::kMaxCopyData) throw Usage{"record too large"};
+    auto dwData = Number<win::ULONG_PTR>(args[2]);
+    return Report(args[1], win::SendCopyData(args[1], dwData, data, options), true);
+  }
+  if (command == "listen") {
+    need(2, 6);
+    win::LRESULT result = 0;
+    long count = 0;
+    for (size_t i = 2; i < args.size(); i += 2) {
+      if (i + 1 >= args.size()) throw Usage{args[i] + " needs a value"};
+      if (args[i] == "--result")
+        result = Number<win::LRESULT>(args[i + 1]);
+      else if (args[i] == "--count")
+        count = Number<long>(args[i + 1]);
+      else
+        throw Usage{"unknown option " + args[i]};
+    }
+    return Listen(args[1], result, count);
+  }
+  throw Usage{"unknown command " + command};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const Usage& usage) {
+    std::fprintf(stderr, "winmsg: %s (see winmsg --help)\n", usage.problem.c_str());
+    return 2;
+  }
+}
