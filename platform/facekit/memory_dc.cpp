@@ -1,0 +1,18 @@
+#include "platform/facekit/memory_dc.h"
+
+namespace facekit {
+
+CMemoryDC::CMemoryDC(QPainter& target, const QRect& rect) : target_(target), rect_(rect) {
+  if (rect_.width() <= 0 || rect_.height() <= 0) return;  // nothing to draw or copy
+  image_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::black);
+  begin(&image_);
+}
+
+CMemoryDC::~CMemoryDC() {
+  if (!isActive()) return;
+  end();
+  target_.drawImage(rect_.topLeft(), image_);
+}
+
+}  // namespace facekit

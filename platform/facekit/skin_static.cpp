@@ -1,0 +1,30 @@
+#include "platform/facekit/skin_static.h"
+
+#include <QPainter>
+
+#include "platform/facekit/dialog_items.h"
+#include "platform/facekit/memory_dc.h"
+
+namespace facekit {
+
+bool CSkinStatic::Create(const QRect& rect, QWidget* parent, const QImage& image) {
+  if (image.isNull()) return false;
+  setParent(parent);
+  setGeometry(rect);
+  SetControlId(*this, 0xFFFF);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  image_ = image;
+  show();
+  return true;
+}
+
+void CSkinStatic::paintEvent(QPaintEvent*) {
+  QPainter screen(this);
+  CMemoryDC dc(screen, rect());
+  dc.drawImage(rect(), image_);
+  dc.setPen(QColor(0x4C, 0x55, 0x76));  // frame colour 0x76554C
+  dc.setBrush(Qt::NoBrush);
+  dc.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace facekit
