@@ -1,0 +1,103 @@
+#include "platform/sharedfeed/feed_writer.h"
+
+namespace sharedfeed {
+namespace {
+
+bool ValidCamera(int camera) { return camera >= 0 && camera < kCameraCount; }
+
+}  // namespace
+
+std::unique_ptr<FeedWriter> FeedWriter::Open(const std::filesystem::path& root) {
+  auto segment = FeedSegment::OpenForWriter(root);
+  if (!segment) return nullptr;
+  return std::unique_ptr<FeedWriter>(new FeedWriter(std::move(segment)));
+}
+
+bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
+                            uint32_t length, const void* text, uint32_t textLength) {
+  if (!ValidCamera(camera) || (data && length > kPictureCapacity)) return false;
+  if (!data) length = 0;
+  if (!text) textLength = 0;
+  tagLIVE_IMAGE_INFO record = info;
+  record.dataLength = length;
+  record.textLength = std::min(textLength, kFrameTextCapacity);
+  std::lock_guard lock(cameraLocks_[camera].picture);
+  SlotPublish(segment_->layout().cameras[camera].picture, record, data, length, text,
+              record.textLength);
+  return true;
+}
+
+bool FeedWriter::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data,
+                             uint32_t length, const void* text, uint32_t textLength) {
+  if (!ValidCamera(camera) || (data && length > kFrameCapacity)) return false;
+  if (!data) length = 0;
+  if (!text) textLength = 0;
+  tagLIVE_ENCODE_INFO record = info;
+  record.dataLength = length;
+  record.textLength = std::min(textLength, kFrameTextCapacity);
+  if (length == 0) record.videoLoss = 1;
+  auto& feed = segment_->layout().cameras[camera];
+  std::lock_guard lock(cameraLocks_[camera].frame);
+  if (record.keyFrame == 1 && length > 0)
+    SlotPublish(feed.keyFrame, record, data, length, text, record.textLength);
+  SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+  return true;
+}
+
+bool FeedWriter::WriteEncodeSequence(int camera, uint32_t sequence) {
+  if (!ValidCamera(camera)) return false;
+  Atomic(segment_->layout().encodeSequence[camera]).store(sequence, std::memory_order_release);
+  return true;
+}
+
+bool FeedWriter::WriteMotion(int camera, const ShfSystemTime& time, const void* data,
+                             uint32_t length) {
+  if (!ValidCamera(camera) || (data && length > kMotionCapacity)) return false;
+  std::lock_guard lock(cameraLocks_[camera].motion);
+  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0,
+              nullptr, 0);
+  return true;
+}
+
+bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint32_t textLength,
+                           const void* data, uint32_t dataLength) {
+  textLength = text ? std::min(textLength, kQueuedTextCapacity) : 0;
+  dataLength = data ? std::min(dataLength, kQueuedDataCapacity) : 0;
+  TextQueue& queue = segment_->layout().texts;
+  std::lock_guard lock(textLock_);
+  uint64_t head = Atomic(queue.head).load(std::memory_order_relaxed);
+  uint64_t tail = Atomic(queue.tail).load(std::memory_order_acquire);
+  if (head - tail >= kTextQueueLength) {
+    Atomic(queue.refused).fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  TextQueue::Entry& entry = queue.entries[head % kTextQueueLength];
+  entry.info = info;
+  entry.info.path[sizeof entry.info.path - 1] = '\0';
+  entry.info.textLength = textLength;
+  entry.info.dataLength = dataLength;
+  if (textLength) std::memcpy(entry.text, text, textLength);
+  if (dataLength) std::memcpy(entry.data, data, dataLength);
+  Atomic(queue.head).store(head + 1, std::memory_order_release);
+  return true;
+}
+
+bool FeedWriter::WriteDBPosition(const ShfSystemTime& oldest) {
+  std::lock_guard lock(stateLock_);
+  SlotPublish(segment_->layout().dbPosition, tagLIVE_DBPOS_INFO{oldest}, nullptr, 0, nullptr, 0);
+  return true;
+}
+
+bool FeedWriter::WriteIOState(const tagIO_STATE& state) {
+  std::lock_guard lock(stateLock_);
+  SlotPublish(segment_->layout().ioState, state, nullptr, 0, nullptr, 0);
+  return true;
+}
+
+bool FeedWriter::WriteSpeakOutState(const tagSPEAKOUT_STATE& state) {
+  std::lock_guard lock(stateLock_);
+  SlotPublish(segment_->layout().speakOutState, state, nullptr, 0, nullptr, 0);
+  return true;
+}
+
+}  // namespace sharedfeed

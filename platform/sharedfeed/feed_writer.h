@@ -1,0 +1,46 @@
+#pragma once
+// The recorder's side of the shared feed. One writer per system folder; its
+// calls may come from several threads at once (each camera's capture thread,
+// the user-interface thread). Every call returns false when the record cannot
+// be published (no segment, camera out of range, data larger than the slot).
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/sharedfeed/feed_segment.h"
+
+namespace sharedfeed {
+
+class FeedWriter {
+ public:
+  // Null when another writer has the feed of this system folder.
+  static std::unique_ptr<FeedWriter> Open(const std::filesystem::path& root);
+
+  bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
+                  uint32_t length, const void* text, uint32_t textLength);
+  // The latest frame; a key frame with data also becomes the current key frame.
+  bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data,
+                   uint32_t length, const void* text, uint32_t textLength);
+  bool WriteEncodeSequence(int camera, uint32_t sequence);
+  bool WriteMotion(int camera, const ShfSystemTime& time, const void* data, uint32_t length);
+  // Queues one text item; false when the queue is full (the item is dropped).
+  bool WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint32_t textLength,
+                 const void* data, uint32_t dataLength);
+  bool WriteDBPosition(const ShfSystemTime& oldest);
+  bool WriteIOState(const tagIO_STATE& state);
+  bool WriteSpeakOutState(const tagSPEAKOUT_STATE& state);
+
+ private:
+  explicit FeedWriter(std::shared_ptr<FeedSegment> segment) : segment_(std::move(segment)) {}
+
+  struct CameraLocks {
+    std::mutex frame, picture, motion;
+  };
+
+  std::shared_ptr<FeedSegment> segment_;
+  CameraLocks cameraLocks_[kCameraCount];
+  std::mutex textLock_, stateLock_;
+};
+
+}  // namespace sharedfeed

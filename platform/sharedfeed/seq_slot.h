@@ -1,0 +1,113 @@
+#pragma once
+// One record slot in shared memory with a single writer and any number of
+// readers in other processes. The slot has two buffers; the writer fills the
+// one readers are not pointed at, then points them at it. Each buffer carries
+// a sequence counter that is odd while the buffer is being written, so a
+// reader that copied a buffer knows afterwards whether the copy is whole.
+// Readers never block the writer and never read past a buffer, whatever its
+// length fields say.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+namespace sharedfeed {
+
+template <typename Record, size_t DataCapacity, size_t TextCapacity>
+struct SeqSlot {
+  struct Buffer {
+    uint32_t sequence;  // odd while written
+    uint32_t filled;    // 0: the slot holds nothing
+    uint32_t dataLength;
+    uint32_t textLength;
+    Record record;
+    std::array<uint8_t, DataCapacity> data;
+    std::array<uint8_t, TextCapacity> text;
+  };
+  uint32_t current;  // index of the buffer readers take
+  uint32_t reserved;
+  Buffer buffers[2];
+};
+
+enum class SlotRead { kOk, kEmpty, kTooSmall, kBusy };
+
+template <typename T>
+std::atomic_ref<T> Atomic(T& value) {
+  return std::atomic_ref<T>(value);
+}
+
+// Writer side: publishes a record with its data and text. The caller checks
+// the data length against the capacity; text beyond the capacity is cut.
+template <typename Record, size_t D, size_t T>
+void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* data,
+                 uint32_t dataLength, const void* text, uint32_t textLength, bool filled = true) {
+  uint32_t index = 1 - (Atomic(slot.current).load(std::memory_order_relaxed) & 1);
+  auto& buffer = slot.buffers[index];
+  uint32_t sequence = Atomic(buffer.sequence).load(std::memory_order_relaxed);
+  Atomic(buffer.sequence).store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+
+  dataLength = data ? std::min<uint32_t>(dataLength, D) : 0;
+  textLength = text ? std::min<uint32_t>(textLength, T) : 0;
+  buffer.filled = filled ? 1 : 0;
+  buffer.dataLength = dataLength;
+  buffer.textLength = textLength;
+  std::memcpy(&buffer.record, &record, sizeof(Record));
+  if (dataLength) std::memcpy(buffer.data.data(), data, dataLength);
+  if (textLength) std::memcpy(buffer.text.data(), text, textLength);
+
+  Atomic(buffer.sequence).store(sequence + 2, std::memory_order_release);
+  Atomic(slot.current).store(index, std::memory_order_release);
+}
+
+// Writer side: the slot holds nothing from now on.
+template <typename Record, size_t D, size_t T>
+void SlotClear(SeqSlot<Record, D, T>& slot) {
+  SlotPublish(slot, Record{}, nullptr, 0, nullptr, 0, false);
+}
+
+struct SlotCopy {
+  uint32_t dataLength = 0;  // bytes copied into the data buffer
+  uint32_t textLength = 0;  // bytes copied into the text buffer (cut to its size)
+};
+
+// Reader side: copies the current record whole. The data must fit the given
+// buffer (kTooSmall otherwise); the text is cut to its buffer. kBusy when the
+// writer kept overwriting the buffer during every attempt.
+template <typename Record, size_t D, size_t T>
+SlotRead SlotFetch(const SeqSlot<Record, D, T>& slotConst, Record* record, void* data,
+                   size_t dataSize, void* text, size_t textSize, SlotCopy* copied) {
+  auto& slot = const_cast<SeqSlot<Record, D, T>&>(slotConst);
+  constexpr int kAttempts = 16;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    uint32_t index = Atomic(slot.current).load(std::memory_order_acquire) & 1;
+    auto& buffer = slot.buffers[index];
+    uint32_t before = Atomic(buffer.sequence).load(std::memory_order_acquire);
+    if (before & 1) continue;
+
+    SlotRead result = SlotRead::kOk;
+    uint32_t filled = buffer.filled;
+    uint32_t dataLength = std::min<uint32_t>(buffer.dataLength, D);
+    uint32_t textLength = std::min<uint32_t>(buffer.textLength, T);
+    if (!filled) {
+      result = SlotRead::kEmpty;
+    } else if (dataLength > dataSize || (dataLength && !data)) {
+      result = SlotRead::kTooSmall;
+    } else {
+      if (record) std::memcpy(record, &buffer.record, sizeof(Record));
+      if (dataLength) std::memcpy(data, buffer.data.data(), dataLength);
+      textLength = text ? static_cast<uint32_t>(std::min<size_t>(textLength, textSize)) : 0;
+      if (textLength) std::memcpy(text, buffer.text.data(), textLength);
+    }
+
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (Atomic(buffer.sequence).load(std::memory_order_relaxed) != before) continue;
+    if (result == SlotRead::kOk && copied) *copied = {dataLength, textLength};
+    return result;
+  }
+  return SlotRead::kBusy;
+}
+
+}  // namespace sharedfeed
