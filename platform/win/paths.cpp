@@ -7,22 +7,13 @@
 #include <optional>
 
 #include "platform/win/profile.h"
+#include "platform/win/text_case.h"
 
 namespace win {
 namespace {
 
 std::mutex g_mutex;
 std::optional<fs::path> g_root;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 fs::path EnsureDirectory(fs::path dir) {
   std::error_code ec;

@@ -1,6 +1,7 @@
 #include "platform/win/profile.h"
 
 #include "platform/win/file_lock.h"
+#include "platform/win/text_case.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,16 +18,6 @@
 namespace win {
 namespace fs = std::filesystem;
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -1,0 +1,86 @@
+#include "platform/boards/m4sim/test_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace m4sim {
+namespace {
+
+constexpr Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                         {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kGround{48, 48, 64};
+constexpr Rgb kGrid{96, 96, 112};
+constexpr Rgb kBox{255, 200, 0};
+
+int TextScale(int height) { return std::max(1, height / 120); }
+
+}  // namespace
+
+Background MakeBackground(codecs::PixelLayout layout, int width, int height) {
+  Background bg{layout, width, height,
+                std::vector<uint8_t>(codecs::PictureBytes(layout, width, height))};
+  Canvas c(layout, width, height, bg.pixels.data());
+  const int bars = static_cast<int>(std::size(kBars));
+  for (int i = 0; i < bars; ++i)
+    c.Fill(i * width / bars, 0, (i + 1) * width / bars - i * width / bars, height / 2, kBars[i]);
+  c.Fill(0, height / 2, width, height - height / 2, kGround);
+  const int step = std::max(8, height / 8);
+  for (int x = 0; x < width; x += step) c.Fill(x, height / 2, 2, height - height / 2, kGrid);
+  for (int y = height / 2; y < height; y += step) c.Fill(0, y, width, 2, kGrid);
+  return bg;
+}
+
+void DrawSceneParts(Canvas& canvas, int camera, double phase, const std::string& clock) {
+  const int w = canvas.width(), h = canvas.height();
+  const int s = TextScale(h);
+  const int box = std::max(8, h / 6);
+  const double sweep = phase < 0.5 ? phase * 2 : 2 - phase * 2;
+  canvas.Fill(static_cast<int>(sweep * (w - box)), h * 5 / 8, box, box, kBox);
+
+  char label[16];
+  std::snprintf(label, sizeof label, "CAM %02d", camera + 1);
+  canvas.Fill(4 * s, 4 * s, Canvas::TextWidth(s, label) + 4 * s, 11 * s, kBlack);
+  canvas.Text(6 * s, 6 * s, s, label, kWhite);
+  const int y = h - 13 * s;
+  canvas.Fill(4 * s, y, Canvas::TextWidth(s, clock) + 4 * s, 11 * s, kBlack);
+  canvas.Text(6 * s, y + 2 * s, s, clock, kWhite);
+}
+
+int LoopFrames(int frameRate, int seconds, int keyInterval) {
+  const int wanted = std::max(1, frameRate * seconds);
+  const int gop = std::max(1, keyInterval);
+  return (wanted + gop - 1) / gop * gop;
+}
+
+std::shared_ptr<const EncodedLoop> RenderLoop(const LoopParams& p) {
+  codecs::Mpeg4EncoderSettings settings;
+  settings.width = p.width;
+  settings.height = p.height;
+  settings.frameRate = p.frameRate;
+  settings.keyInterval = std::max(1, p.keyInterval);
+  auto encoder = codecs::Mpeg4Encoder::Create(settings);
+  if (!encoder || p.frames < 1) return nullptr;
+
+  const Background bg = MakeBackground(codecs::PixelLayout::Yuv420p, p.width, p.height);
+  std::vector<uint8_t> picture(bg.pixels.size());
+  auto loop = std::make_shared<EncodedLoop>();
+  loop->params = p;
+  loop->frames.resize(p.frames);
+  for (int i = 0; i < p.frames; ++i) {
+    picture = bg.pixels;
+    Canvas canvas(codecs::PixelLayout::Yuv420p, p.width, p.height, picture.data());
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "T %02d.%d", i / p.frameRate,
+                  (i % p.frameRate) * 10 / p.frameRate);
+    DrawSceneParts(canvas, p.camera, static_cast<double>(i) / p.frames, clock);
+    const auto view = codecs::ViewOf(codecs::PixelLayout::Yuv420p, p.width, p.height,
+                                     picture.data());
+    if (!encoder->Encode(view, i % settings.keyInterval == 0, p.quantizer, loop->frames[i]))
+      return nullptr;
+  }
+  return loop;
+}
+
+}  // namespace m4sim
