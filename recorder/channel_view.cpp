@@ -112,10 +112,10 @@ void CChannelView::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     const QRect band(area.left() + 4, area.top() + 2, area.width() - 8, font.pixelSize() + 6);
     painter.setPen(Qt::black);
-    painter.drawText(band.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(band.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter,
                      QString::fromStdString(title_));
     painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(title_));
+    painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(title_));
   }
 }
 
