@@ -19,7 +19,8 @@ namespace recorder::testing {
 
 inline std::filesystem::path TestBin() {
   const char* bin = std::getenv("DVR_TEST_BIN");
-  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path("build/bin");
+  return bin != nullptr && *bin != '\0' ? std::filesystem::path(bin)
+                                         : std::filesystem::path(DVR_TEST_BIN_DEFAULT);
 }
 
 inline QApplication& App() {
