@@ -119,8 +119,10 @@ void CRecorderDlg::ReportCause(int cause) {
 
 void CRecorderDlg::StartCore() {
   core_.Start();
-  raise();
-  activateWindow();
+  if (!IsHeadless()) {
+    raise();
+    activateWindow();
+  }
 }
 
 void CRecorderDlg::TickClock() {
