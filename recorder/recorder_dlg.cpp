@@ -9,15 +9,17 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "common/config/config_file.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
-#include "platform/win/process.h"
+#include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
 #include "platform/winqt/qt_endpoint.h"
 #include "recorder/date_mode.h"
+#include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
@@ -319,6 +321,13 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
     ShowAlert(true, text, step.kind);
     core_.Log(5, 0, 0, text);
   }
+  win::SYSTEMTIME first{};
+  if (core_.database().GetFirstTimeOfDB(&first)) {
+    ShfSystemTime oldest{};
+    static_assert(sizeof oldest == sizeof first);
+    std::memcpy(&oldest, &first, sizeof oldest);
+    SHF_WriteDBPosInfo(&oldest);
+  }
   update();
 }
 
@@ -377,20 +386,7 @@ void CRecorderDlg::ExitAndClose(int mode) {
   done(0);
 }
 
-void CRecorderDlg::ShutdownWindows(bool powerOff) {
-  const dvr::config::ConfigFile file;
-  const std::string command =
-      file.String("Power", powerOff ? "PowerOffCommand" : "RebootCommand");
-  if (command.empty()) {
-    std::fprintf(stderr, "Recorder: no %s command is set; the machine keeps running\n",
-                 powerOff ? "power-off" : "reboot");
-    return;
-  }
-  if (!win::StartProcess(command)) {
-    std::fprintf(stderr, "Recorder: the %s command could not be started\n",
-                 powerOff ? "power-off" : "reboot");
-  }
-}
+void CRecorderDlg::ShutdownWindows(bool powerOff) { RunPowerCommand(powerOff); }
 
 void CRecorderDlg::RequestRestart(unsigned bits) {
   if (exited_) return;

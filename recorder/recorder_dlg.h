@@ -46,7 +46,7 @@ class CRecorderDlg : public QDialog, public CoreOwner {
   void ExitAndClose(int mode);
   bool LogInOut(bool logIn, bool showMessages);
   void ShowAlert(bool show, const std::string& text, int kind);
-  // Runs the installer's reboot or power-off command (nothing when none).
+  // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
   void RequestRestart(unsigned bits);
 

@@ -3,6 +3,9 @@
 // database, and the exit that stops everything in order.
 #include <QImage>
 
+#include <fstream>
+
+#include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_dlg.h"
 #include "recorder/tests/recorder_fixture.h"
@@ -46,12 +49,25 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   ASSERT_TRUE(shot.save(QString::fromStdString((folder / "recorder-16-split.png").string())));
   EXPECT_EQ(shot.size(), QSize(1024, 768));
 
+  // A restart of the capture (as after a remote settings upload) brings the
+  // core up again on the same window and starts it half a second later.
+  dialog.RequestRestart(1);
+  EXPECT_FALSE(dialog.core().running());
+  EXPECT_EQ(dialog.core().currentSplit(), 16);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  EXPECT_TRUE(win::FindWindow("DVR"));
+
   dialog.ExitAndClose(0);
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.core().running());
   EXPECT_FALSE(dialog.core().database().IsOpen());
   EXPECT_EQ(dialog.core().board().state(), CCaptureBoard::kClosed);
   EXPECT_EQ(dialog.core().currentSplit(), -1);
+  std::ifstream in(win::ToNativePath("C:\\RecorderLog.dat"));
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  for (const char* entry : {"Recorder started", "Recorder restarted", "Recorder ended"}) {
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  }
 }
 
 }  // namespace
