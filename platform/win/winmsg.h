@@ -17,8 +17,10 @@
 // messages that arrive for its own endpoints, so two programs that send to
 // each other at the same moment do not deadlock. PostMessage does not wait.
 //
-// In place of a window handle, a message carries the sender's endpoint name
-// (the title of the calling thread's first endpoint, or the program's name).
+// In place of a window handle, a message carries the sender's endpoint name:
+// by default the title of the calling thread's first endpoint, else of the
+// process's first endpoint (a worker sends for its program's window), else
+// the program's name.
 
 #include <sys/types.h>
 
@@ -70,8 +72,8 @@ class Endpoint {
   enum class Error { None, BadTitle, TitleInUse, NoFolder, SocketFailed };
 
   // Registers the title; the calling thread becomes the owner thread, which
-  // alone may dispatch, and which must destroy the endpoint (as a window is
-  // destroyed by the thread that made it). See error() when !IsValid().
+  // alone dispatches (elsewhere DispatchPending does nothing). The handler
+  // may destroy the endpoint. See error() when !IsValid().
   Endpoint(std::string_view title, MessageHandler handler);
   ~Endpoint();
   Endpoint(const Endpoint&) = delete;
@@ -92,7 +94,7 @@ class Endpoint {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 enum class SendStatus {
@@ -119,6 +121,11 @@ struct SendOptions {
 bool FindWindow(std::string_view title);
 // The process that owns the endpoint, when one is live.
 std::optional<pid_t> GetWindowProcessId(std::string_view title);
+
+// Whether the message came from the live endpoint `title`: its sender name
+// is that title and its sending process owns that endpoint. For messages
+// that only one program may send; the name alone is only a claim.
+bool IsFromWindow(const Message& message, std::string_view title);
 
 struct WindowInfo {
   std::string title;  // as registered

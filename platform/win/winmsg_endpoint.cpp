@@ -15,32 +15,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "platform/win/winmsg.h"
+#include "platform/win/winmsg_endpoint_list.h"
 #include "platform/win/winmsg_socket.h"
-#include "platform/win/winmsg_thread.h"
 #include "platform/win/winmsg_wire.h"
 
 namespace win {
 
 using winmsg::UniqueFd;
 
-namespace winmsg {
-std::vector<Endpoint*>& ThreadEndpoints() {
-  thread_local std::vector<Endpoint*> endpoints;
-  return endpoints;
-}
-}  // namespace winmsg
-
 namespace {
 
 // How long a peer may take to deliver the frame once connected.
 constexpr int kFrameReadTimeoutMs = 1000;
 constexpr int kReplyWriteTimeoutMs = 1000;
+// What waits for an owner thread that does not dispatch (as Windows bounds
+// a thread's message queue): beyond this a message is rejected.
+constexpr size_t kMaxQueuedMessages = 10000;
+constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 void Answer(int fd, const Reply& reply) {
   winmsg::WriteAll(fd, EncodeReply(reply), winmsg::DeadlineAfter(kReplyWriteTimeoutMs));
@@ -63,8 +62,11 @@ struct Endpoint::Impl {
   UniqueFd wake;  // readable while the queue holds messages
   UniqueFd stop;
   std::thread listener;
+  std::thread::id owner = std::this_thread::get_id();
   std::mutex mutex;
   std::deque<Pending> queue;
+  size_t queuedBytes = 0;
+  bool closed = false;  // the Endpoint is gone; guarded by mutex
 
   Error Register();
   void Listen();
@@ -112,7 +114,10 @@ void Endpoint::Impl::Listen() {
     if (fds[1].revents) return;
     if (fds[0].revents & POLLIN) {
       UniqueFd connection(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (connection) Take(std::move(connection));
+      if (connection)
+        Take(std::move(connection));
+      else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // let descriptors free up
     }
   }
 }
@@ -156,6 +161,13 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   Pending pending{std::move(m), std::move(replyTo)};
 
   std::lock_guard guard(mutex);
+  size_t bytes = pending.message.data.size() + pending.message.sender.size();
+  if (queue.size() >= kMaxQueuedMessages || queuedBytes + bytes > kMaxQueuedBytes) {
+    Log("queue full: dropped a message from pid " + std::to_string(peer->pid));
+    if (pending.replyTo) Answer(pending.replyTo.get(), {ReplyStatus::Rejected, 0});
+    return;
+  }
+  queuedBytes += bytes;
   queue.push_back(std::move(pending));
   if (queue.size() == 1) {
     uint64_t one = 1;
@@ -163,7 +175,7 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   }
 }
 
-Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::make_unique<Impl>()) {
+Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::make_shared<Impl>()) {
   impl_->title = std::string(title);
   impl_->handler = std::move(handler);
   impl_->error = impl_->Register();
@@ -172,12 +184,11 @@ Endpoint::Endpoint(std::string_view title, MessageHandler handler) : impl_(std::
     return;
   }
   impl_->listener = std::thread([impl = impl_.get()] { impl->Listen(); });
-  winmsg::ThreadEndpoints().push_back(this);
+  winmsg::RegisterEndpoint(this);
 }
 
 Endpoint::~Endpoint() {
-  auto& own = winmsg::ThreadEndpoints();
-  own.erase(std::remove(own.begin(), own.end(), this), own.end());
+  winmsg::UnregisterEndpoint(this);
   if (impl_->listener.joinable()) {
     uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(impl_->stop.get(), &one, sizeof one);
@@ -185,7 +196,11 @@ Endpoint::~Endpoint() {
   }
   // Still holding the title's lock: the socket file is ours to remove.
   if (!impl_->socketPath.empty()) ::unlink(impl_->socketPath.c_str());
-  // Waiting senders see their connection close when the queue goes.
+  // Waiting senders see their connection close. A handler that destroyed
+  // its own endpoint returns into a dispatch that holds the state alive.
+  std::lock_guard guard(impl_->mutex);
+  impl_->closed = true;
+  impl_->queue.clear();
 }
 
 bool Endpoint::IsValid() const { return impl_->error == Error::None; }
@@ -194,21 +209,23 @@ const std::string& Endpoint::title() const { return impl_->title; }
 int Endpoint::WakeFd() const { return impl_->wake.get(); }
 
 size_t Endpoint::DispatchPending() {
-  if (!IsValid()) return 0;
+  if (!IsValid() || std::this_thread::get_id() != impl_->owner) return 0;
+  std::shared_ptr<Impl> impl = impl_;  // the handler may destroy this endpoint
   size_t handled = 0;
   for (;;) {
     Impl::Pending pending;
     {
-      std::lock_guard guard(impl_->mutex);
-      if (impl_->queue.empty()) break;
-      pending = std::move(impl_->queue.front());
-      impl_->queue.pop_front();
-      if (impl_->queue.empty()) {
+      std::lock_guard guard(impl->mutex);
+      if (impl->closed || impl->queue.empty()) break;
+      pending = std::move(impl->queue.front());
+      impl->queue.pop_front();
+      impl->queuedBytes -= pending.message.data.size() + pending.message.sender.size();
+      if (impl->queue.empty()) {
         uint64_t count;
-        [[maybe_unused]] auto n = ::read(impl_->wake.get(), &count, sizeof count);
+        [[maybe_unused]] auto n = ::read(impl->wake.get(), &count, sizeof count);
       }
     }
-    LRESULT result = impl_->handler ? impl_->handler(pending.message) : 0;
+    LRESULT result = impl->handler ? impl->handler(pending.message) : 0;
     if (pending.replyTo) Answer(pending.replyTo.get(), {ReplyStatus::Handled, result});
     ++handled;
   }

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/win/winmsg.h"
+#include "platform/win/winmsg_endpoint_list.h"
 #include "platform/win/winmsg_socket.h"
-#include "platform/win/winmsg_thread.h"
 #include "platform/win/winmsg_wire.h"
 
 namespace win {
@@ -29,10 +29,8 @@ std::string ProgramName() {
 
 std::string SenderName(const SendOptions& options) {
   std::string name(options.sender);
-  if (name.empty()) {
-    const auto& own = winmsg::ThreadEndpoints();
-    name = own.empty() ? ProgramName() : own.front()->title();
-  }
+  if (name.empty()) name = winmsg::DefaultSenderTitle();
+  if (name.empty()) name = ProgramName();
   if (name.size() > kMaxSenderName) name.resize(kMaxSenderName);
   return name;
 }
@@ -53,11 +51,6 @@ SendReply ReadReply(int fd, Clock::time_point deadline) {
   return {SendStatus::Failed, 0};
 }
 
-bool IsThreadEndpoint(const Endpoint* endpoint) {
-  const auto& own = winmsg::ThreadEndpoints();
-  return std::find(own.begin(), own.end(), endpoint) != own.end();
-}
-
 // Waits for the answer on fd, dispatching what arrives meanwhile for the
 // calling thread's own endpoints.
 SendReply AwaitReply(int fd, Clock::time_point deadline) {
@@ -70,7 +63,7 @@ SendReply AwaitReply(int fd, Clock::time_point deadline) {
     if (ready < 0) continue;
     if (fds[0].revents) return ReadReply(fd, deadline);
     for (size_t i = 0; i < own.size(); ++i)
-      if (fds[i + 1].revents && IsThreadEndpoint(own[i])) own[i]->DispatchPending();
+      if (fds[i + 1].revents && winmsg::IsThreadEndpoint(own[i])) own[i]->DispatchPending();
   }
 }
 
@@ -100,6 +93,13 @@ std::optional<pid_t> GetWindowProcessId(std::string_view title) {
   auto connection = winmsg::ConnectEndpoint(title, winmsg::DeadlineAfter(kProbeTimeoutMs));
   if (connection.status != SendStatus::Ok) return std::nullopt;
   return connection.owner.pid;
+}
+
+bool IsFromWindow(const Message& message, std::string_view title) {
+  std::string key = winmsg::EndpointKey(title);
+  if (key.empty() || winmsg::EndpointKey(message.sender) != key) return false;
+  auto owner = GetWindowProcessId(title);
+  return owner && *owner == message.senderPid;
 }
 
 std::vector<WindowInfo> ListWindows() {

@@ -154,12 +154,15 @@ TEST_F(WinMsg, RecordArrivesOnceWithSenderAndReturnsHandlersResult) {
     return reply.ok() && reply.result == 4242 ? 0 : 3;
   });
   std::vector<Message> got;
+  bool fromRemoteGate = false;
   Endpoint dvr("DVR", [&](const Message& m) {
     got.push_back(m);
+    fromRemoteGate = win::IsFromWindow(m, "RemoteGate");  // while the sender waits
     return 4242;
   });
   ASSERT_TRUE(dvr.IsValid());
   EXPECT_EQ(ServeUntilExit(dvr, child), 0);
+  EXPECT_TRUE(fromRemoteGate);
 
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].message, win::WM_COPYDATA);
@@ -240,10 +243,26 @@ TEST_F(WinMsg, CrossingSendsBothComplete) {
   EXPECT_EQ(ServeUntilExit(dvr, child), 0);
 }
 
-TEST_F(WinMsg, SendToOwnEndpointAndToOneThatGoesAway) {
-  Endpoint self("Notifier", [](const Message& m) { return static_cast<win::LRESULT>(m.lParam + 1); });
+TEST_F(WinMsg, SendToOwnEndpointWithinBoundsAndClaimedNames) {
+  bool claimVerified = true;
+  Endpoint self("Notifier", [&](const Message& m) {
+    if (m.sender == "Collector") claimVerified = win::IsFromWindow(m, "Collector");
+    return static_cast<win::LRESULT>(m.message == win::WM_COPYDATA ? m.data.size() : m.lParam + 1);
+  });
   EXPECT_EQ(win::SendMessage("NOTIFIER", 0x400, 0, 41).result, 42);
 
+  std::vector<std::byte> largest(win::kMaxCopyData);
+  EXPECT_EQ(win::SendCopyData("Notifier", 1, largest).result,
+            static_cast<win::LRESULT>(win::kMaxCopyData));
+  largest.push_back(std::byte{0});
+  EXPECT_EQ(win::SendCopyData("Notifier", 1, largest).status, SendStatus::Failed);
+
+  // A name is only a claim: no endpoint "Collector" belongs to the sender.
+  EXPECT_TRUE(win::SendMessage("Notifier", 0x400, 0, 0, {.timeoutMs = 1000, .sender = "Collector"}).ok());
+  EXPECT_FALSE(claimVerified);
+}
+
+TEST_F(WinMsg, EndpointThatGoesAwayFailsItsWaitingSenders) {
   auto gone = std::make_unique<Endpoint>("Collector", [](const Message&) { return 1; });
   win::SendReply reply;
   std::thread sender([&] { reply = win::SendMessage("Collector", 0x400, 0, 0); });
@@ -252,6 +271,45 @@ TEST_F(WinMsg, SendToOwnEndpointAndToOneThatGoesAway) {
   gone.reset();
   sender.join();
   EXPECT_EQ(reply.status, SendStatus::Failed);
+
+  // A handler may destroy its own endpoint and still answer its sender.
+  std::unique_ptr<Endpoint> closing;
+  closing = std::make_unique<Endpoint>("Collector", [&](const Message&) {
+    closing.reset();
+    return 7;
+  });
+  std::thread closer([&] { reply = win::SendMessage("Collector", win::WM_CLOSE, 0, 0); });
+  WaitUntil([&] {
+    if (closing) closing->WaitAndDispatch(10);
+    return !closing;
+  });
+  closer.join();
+  EXPECT_EQ(reply.result, 7);
+  EXPECT_FALSE(win::FindWindow("Collector"));
+}
+
+TEST(WinMsgFolder, LongSystemFolderPathsStillWork) {
+  TempRoot base;
+  fs::path deep = base.path() / std::string(60, 'a') / std::string(60, 'b');
+  fs::create_directories(deep);
+  ::setenv("DVR_ROOT", deep.c_str(), 1);
+  win::ResetPathCache();
+  ASSERT_GT((deep / "run/winmsg/dvr replay.sock").string().size(), sizeof(sockaddr_un::sun_path));
+  Endpoint replay("DVR Replay", [](const Message& m) { return static_cast<win::LRESULT>(m.data.size()); });
+  ASSERT_TRUE(replay.IsValid());
+  EXPECT_TRUE(win::FindWindow("dvr replay"));
+  EXPECT_EQ(win::SendCopyData("DVR Replay", 0, std::as_bytes(std::span("2024030710000005", 16))).result, 16);
+}
+
+TEST_F(WinMsg, QueueOfAnOwnerThatDoesNotDispatchIsBounded) {
+  Endpoint busy("DVR", [](const Message&) { return 1; });
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(win::PostMessage("DVR", 0x7FF, i, 6).ok());
+  win::SendReply overflow;
+  std::thread sender([&] { overflow = win::SendMessage("DVR", 0x7FF, 0, 9); });
+  sender.join();  // rejected without waiting for the owner
+  EXPECT_EQ(overflow.status, SendStatus::Failed);
+  EXPECT_EQ(busy.DispatchPending(), 10000u);
+  EXPECT_EQ(win::SendMessage("DVR", 0x7FF, 0, 9).result, 1);
 }
 
 TEST_F(WinMsg, MalformedMessagesAreRejectedBeforeTheHandler) {
