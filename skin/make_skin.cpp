@@ -5,9 +5,9 @@
 // The layout holds the items' placements and how each looks (Look=, Caption=);
 // make-skin draws every image of every item into one bitmap, packed below
 // each other, and writes the description the skin layer reads, with the image
-// rectangles filled in. Texts and messages are copied as they stand; an
-// item's Tip= becomes text 1000 + item (the tooltip number) unless the layout
-// gives that text itself. See skin/README.md for both formats.
+// rectangles filled in. Texts, messages and any other section are copied as
+// they stand; an item's Tip= becomes text 1000 + item (the tooltip number)
+// unless the layout gives that text itself. See skin/README.md for both formats.
 
 #include <algorithm>
 #include <cstdio>
@@ -310,6 +310,14 @@ void WriteDescription(const fs::path& file, const fs::path& layout, const IniFil
     if (entries.empty()) continue;
     out << "\n[" << section << "]\n";
     for (const auto& [n, value] : entries) out << n << "=" << value << "\n";
+  }
+  // Any other section (settings other programs read from the skin) as it stands.
+  for (const std::string& name : ini.SectionNames()) {
+    std::string lower = facekit::ToLower(name);
+    if (lower == "skin" || lower == "text" || lower == "message" || lower.starts_with("item"))
+      continue;
+    out << "\n[" << name << "]\n";
+    for (const auto& [key, value] : ini.Section(name)) out << key << "=" << value << "\n";
   }
   if (!out.flush()) Fail("cannot write " + file.string());
 }

@@ -92,6 +92,21 @@ bool GetItemImageRect(int item, int state, QRect& source) {
   return true;
 }
 
+bool GetLoginImageRect(int item, int state, QRect& source) {
+  if (state != 0 && state != 1) return false;
+  auto skin = CurrentSkin();
+  const SkinItem* i = Item(skin, item);
+  if (!i) return false;
+  for (int s : {state == 1 ? int(kImagePressed) : int(kImageNormal), int(kImageNormal),
+                int(kImageBackground)}) {
+    if (i->images[s]) {
+      source = *i->images[s];
+      return true;
+    }
+  }
+  return false;
+}
+
 bool GetItemColors(int item, ColorRef& first, ColorRef& second) {
   auto skin = CurrentSkin();
   const SkinItem* i = Item(skin, item);
@@ -126,6 +141,14 @@ QImage GetSkinBitmap(int item) {
 QImage GetLoginBitmap() {
   auto skin = CurrentSkin();
   return skin ? skin->bitmap : QImage();
+}
+
+QImage CutItemImage(int item, int state) {
+  auto skin = CurrentSkin();
+  const SkinItem* i = Item(skin, item);
+  if (!i || state < 0 || state > kMaxImageState || !i->images[state] || state == kImageExtra)
+    return QImage();
+  return skin->bitmap.copy(*i->images[state]);
 }
 
 Look ShownLook(int item) {

@@ -55,9 +55,13 @@ std::string GetMessageText(int number);
 
 // Ordinal 9: the item's placement in its window's client coordinates.
 bool GetItemRect(int item, QRect& placement);
-// Ordinals 21 and 53: the rectangle of the item's image of a state
-// (ImageState) inside the skin bitmap.
+// Ordinal 21: the rectangle of the item's image of a state (ImageState)
+// inside the skin bitmap.
 bool GetItemImageRect(int item, int state, QRect& source);
+// Ordinal 53, as the login windows ask: state 0 the normal image, 1 the
+// pressed image, each falling back to the normal and then the background
+// image (a login panel answers its background for either).
+bool GetLoginImageRect(int item, int state, QRect& source);
 // Ordinal 16: the item's two colours (text, background).
 bool GetItemColors(int item, ColorRef& first, ColorRef& second);
 // Ordinal 39: the item's font.
@@ -74,6 +78,10 @@ int IsItemHandle(int handle);
 // bitmap the login window is cut from, the same skin bitmap.
 QImage GetSkinBitmap(int item);
 QImage GetLoginBitmap();
+// The item's image of a state cut from the skin bitmap (a copy of its own);
+// a null image when the item has none. No ordinal: the programs cut it
+// themselves from GetSkinBitmap and GetItemImageRect.
+QImage CutItemImage(int item, int state);
 
 // Ordinal 5 inside a paint handler: draws the item's image of the look at
 // its placement. A look the item has no image for falls back to the normal

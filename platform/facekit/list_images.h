@@ -14,7 +14,7 @@
 //   header separator       x+13, y+61, x+14, y+82
 //   pressed header item    x+15, y+39, x+16, y+60
 //   corner                 x,    y+76, x+12, y+88
-// so the image is at least 35 x 89 pixels. The default skin draws its list
+// so the image is at least 34 x 88 pixels. The default skin draws its list
 // items (backupSkin item 64, searchSkin item 179) in this layout.
 
 #include <array>
@@ -30,8 +30,8 @@ enum ListImage {
   kListHeader, kListHeaderSeparator, kListHeaderPressed, kListCorner,
   kListImageCount
 };
-constexpr int kListImageWidth = 35;
-constexpr int kListImageHeight = 89;
+constexpr int kListImageWidth = 34;
+constexpr int kListImageHeight = 88;
 
 using ListImages = std::array<QRect, kListImageCount>;
 

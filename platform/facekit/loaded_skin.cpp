@@ -26,9 +26,11 @@ std::pair<LoadResult, std::shared_ptr<const LoadedSkin>> ReadSkin(const fs::path
   skin->bitmap = skin->bitmap.convertToFormat(QImage::Format_RGB32);
 
   const QRect bounds = skin->bitmap.rect();
+  // State 3 is a place on the screen, never drawn from the bitmap.
   for (auto& [number, item] : skin->data.items)
-    for (auto& image : item.images)
-      if (image && !bounds.contains(*image)) image.reset();
+    for (int state = 0; state <= kMaxImageState; ++state)
+      if (state != kImageExtra && item.images[state] && !bounds.contains(*item.images[state]))
+        item.images[state].reset();
   return {LoadResult::kLoaded, std::move(skin)};
 }
 

@@ -21,7 +21,8 @@ struct LoadedSkin {
 
 // Reads the description and its bitmap. The skin must have at least one
 // item and a bitmap that decodes; image rectangles reaching outside the
-// bitmap are dropped, so drawing never reads beyond it.
+// bitmap are dropped (state 3, a place on the screen, excepted), so drawing
+// never reads beyond it.
 std::pair<LoadResult, std::shared_ptr<const LoadedSkin>> ReadSkin(
     const std::filesystem::path& description, const std::filesystem::path& bitmap);
 
