@@ -21,7 +21,7 @@ StoreWriter::~StoreWriter() { Close(); }
 bool StoreWriter::LockWriter(bool wait) {
   if (locked_) return true;
   lock_ = win::FileLock(WriterLockFile());
-  locked_ = lock_.Lock(win::FileLock::Mode::Exclusive, wait ? 2000 : 0);
+  locked_ = lock_.Lock(win::FileLock::Mode::Exclusive, wait ? 200 : 0);
   return locked_;
 }
 
@@ -119,7 +119,8 @@ bool StoreWriter::OpenLocked() {
       days_.insert(newDays.begin(), newDays.end());
       currentPath_ = win::ToWindowsPath(path);
     }
-    if (!recovered || appender_.End() >= options_.volumeBytes) {
+    if (recovered) SealPrevious();
+    if (!recovered || appender_.IsSealed() || appender_.End() >= options_.volumeBytes) {
       if (!Advance()) return false;
     }
   }
@@ -127,6 +128,24 @@ bool StoreWriter::OpenLocked() {
   Notify(StoreEvent::Volume);
   Notify(StoreEvent::DayCount);
   return true;
+}
+
+// A crash right after the next volume was started leaves the one before it
+// unfinished: it is finished now, so that walks go on into the current one.
+void StoreWriter::SealPrevious() {
+  const VolumeLink& previous = appender_.header().previous;
+  if (previous.sequence == 0) return;
+  for (const Disk& disk : disks_) {
+    if (disk.drive != previous.drive) continue;
+    const fs::path path = VolumePath(disk.folder, previous.volume);
+    auto header = ReadVolumeHeader(path);
+    if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
+    header->flags |= kVolumeSealed;
+    header->next = VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()};
+    File file = File::OpenWrite(path);
+    file.WriteAt(0, &*header, sizeof *header);
+    return;
+  }
 }
 
 void StoreWriter::RecountDays() {
@@ -171,6 +190,7 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
 
 bool StoreWriter::Advance() {
   if (appender_.IsOpen()) FlushLocked();
+  updates_.clear();  // they name the old volume's disk, which may not be the next one's
   const bool hadVolume = appender_.IsOpen();
   const fs::path oldPath = appender_.path();
   const VolumeLink previous =
@@ -273,8 +293,9 @@ bool StoreWriter::FlushLocked() {
     return false;
   }
   std::vector<uint32_t> newDays;
-  dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays);
-  updates_.clear();
+  // Slots the day index did not take are tried again at the next flush.
+  if (dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays) || updates_.size() > 100'000)
+    updates_.clear();
   size_t before = days_.size();
   days_.insert(newDays.begin(), newDays.end());
   if (days_.size() != before) Notify(StoreEvent::DayCount);

@@ -72,6 +72,7 @@ class StoreWriter {
   bool Advance();
   bool FlushLocked();
   bool CopyCarriedKey(int camera);
+  void SealPrevious();
   void RecountDays();
   void Notify(StoreEvent event);
   void FireEvents();

@@ -76,6 +76,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     RecordHead head;
     if (!file_.ReadAt(at, &head, sizeof head)) break;
     if (head.magic != kRecordMagic || head.length < sizeof(RecordHead) ||
+        head.sequenceTag != uint8_t(header_.sequence) ||
         at + head.length > uint64_t(fileSize) || head.length > kMaxFrameData + 2 * kMaxTextLength)
       break;
     chunk.resize(head.length);
@@ -138,8 +139,6 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
   for (const Patch& p : repairs)
     if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
   header_.lastRecord = lastRecord_;
-  header_.flags &= ~kVolumeSealed;
-  header_.next = {};
   return true;
 }
 
@@ -193,6 +192,7 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME
   record.head.length = kTableBytes;
   record.head.kind = uint8_t(RecordKind::MinuteTable);
   record.head.camera = uint8_t(camera);
+  record.head.sequenceTag = uint8_t(header_.sequence);
   record.head.previous = lastRecord_;
   record.head.previousSameCamera = cam.lastRecord;
   record.info.year = time.wYear;
@@ -243,14 +243,18 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   const uint32_t length = FrameBytes(header, textHeader);
   const uint32_t offset = End();
   const size_t at = tail_.size();
-  tail_.resize(at + length, 0);
+  tail_.resize(at + length);
   uint8_t* record = tail_.data() + at;
+  const uint32_t used = uint32_t(kFrameFixedBytes + header.dataLength +
+                                 (textHeader ? sizeof(tagTEXT_HEADER) + textHeader->textLength : 0));
+  std::memset(record + used, 0, length - used);  // the padding
 
   RecordHead head{};
   head.magic = kRecordMagic;
   head.length = length;
   head.kind = uint8_t(RecordKind::Frame);
   head.camera = uint8_t(camera);
+  head.sequenceTag = uint8_t(header_.sequence);
   head.flags = textHeader ? kRecordHasText : 0;
   head.previous = lastRecord_;
   head.previousSameCamera = cam.lastRecord;

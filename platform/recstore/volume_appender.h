@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/recstore/disk_files.h"
@@ -32,6 +33,27 @@ struct DayIndexUpdate {
 struct CarriedTable {
   uint64_t minuteKey;
   uint32_t offset;
+};
+
+// An allocator that leaves new bytes uninitialised, so that growing the tail
+// costs no clearing before the frame is copied in.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 };
 
 class VolumeAppender {
@@ -106,7 +128,7 @@ class VolumeAppender {
   File file_;
   fs::path path_;
   tagM4DATAHEADER header_{};
-  std::vector<uint8_t> tail_;
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> tail_;
   uint64_t tailBase_ = 0;
   uint32_t lastRecord_ = 0;
   std::vector<Patch> patches_;

@@ -31,7 +31,7 @@ struct RecordHead {
   uint8_t kind;             // RecordKind
   uint8_t camera;
   uint8_t flags;            // kRecordHasText
-  uint8_t reserved;
+  uint8_t sequenceTag;      // low byte of the volume's sequence: a reused volume is told apart
   uint32_t previous;        // previous record of the volume
   uint32_t previousSameCamera;
   uint32_t keyFrame;        // key frame this frame decodes from (itself for a key frame)
