@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/portlink/link_key.h"
@@ -16,10 +17,13 @@ namespace portlink {
 namespace {
 
 constexpr size_t kMaxConnections = 16;
+// A connection must show the key this soon, or it is closed.
+constexpr auto kKeyDeadline = std::chrono::seconds(5);
 
 struct Connection {
-  explicit Connection(int socket) : fd(socket) {}
+  explicit Connection(int socket) : fd(socket), opened(std::chrono::steady_clock::now()) {}
   int fd;
+  std::chrono::steady_clock::time_point opened;
   bool admitted = false;
   FrameDecoder decoder;
 };
@@ -31,9 +35,7 @@ bool KeysEqual(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
-bool SendAck(int fd) {
-  return ::send(fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
-}
+bool SendAck(int fd) { return ::send(fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1; }
 
 }  // namespace
 
@@ -65,7 +67,10 @@ std::unique_ptr<LinkListener> LinkListener::Start(int port, Handler handler) {
 }
 
 LinkListener::LinkListener(int port, int listenFd, int wakeFd, std::string key, Handler handler)
-    : port_(port), listenFd_(listenFd), wakeFd_(wakeFd), key_(std::move(key)),
+    : port_(port),
+      listenFd_(listenFd),
+      wakeFd_(wakeFd),
+      key_(std::move(key)),
       handler_(std::move(handler)) {
   thread_ = std::thread([this] { Run(); });
 }
@@ -88,7 +93,7 @@ void LinkListener::Run() {
     polled.push_back({wakeFd_, POLLIN, 0});
     polled.push_back({listenFd_, POLLIN, 0});
     for (auto& connection : connections) polled.push_back({connection.fd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), -1) < 0) continue;
+    if (::poll(polled.data(), polled.size(), 1000) < 0) continue;
     if (polled[0].revents) break;
 
     if (polled[1].revents & POLLIN) {
@@ -122,6 +127,13 @@ void LinkListener::Run() {
         }
       }
       if (!keep) {
+        ::close(connection.fd);
+        connection.fd = -1;
+      }
+    }
+    auto now = std::chrono::steady_clock::now();
+    for (auto& connection : connections) {
+      if (connection.fd >= 0 && !connection.admitted && now - connection.opened > kKeyDeadline) {
         ::close(connection.fd);
         connection.fd = -1;
       }

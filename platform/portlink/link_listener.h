@@ -1,9 +1,9 @@
 #pragma once
 // The recorder's end of the text link: a TCP listener on the loopback
-// address. Each connection first proves the link key, then sends show
-// messages; every show is turned into text-link records and handed to the
-// handler once, in the order it arrived, on the listener's own thread. The
-// record is valid during the call only.
+// address. Each connection first proves the link key (within 5 s; at most 16
+// connections at a time), then sends show messages; every show is turned into
+// text-link records and handed to the handler once, in the order it arrived,
+// on the listener's own thread. The record is valid during the call only.
 
 #include <functional>
 #include <memory>

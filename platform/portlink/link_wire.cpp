@@ -39,7 +39,8 @@ std::string EncodeHello(std::string_view key) { return Frame(kHello, key); }
 
 std::string EncodeShow(const ShowRecord& show) {
   std::string_view text = show.text;
-  if (text.size() > kMaxBody - sizeof(ShowHeader)) text = text.substr(0, kMaxBody - sizeof(ShowHeader));
+  if (text.size() > kMaxBody - sizeof(ShowHeader))
+    text = text.substr(0, kMaxBody - sizeof(ShowHeader));
   ShowHeader header{show.tableIndex, show.deviceType, show.cameraMask, show.cameraCount,
                     static_cast<uint32_t>(text.size())};
   std::string body(reinterpret_cast<const char*>(&header), sizeof header);

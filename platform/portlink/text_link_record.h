@@ -18,8 +18,8 @@ struct tagTEXT_LINK_RECORD {
   uint8_t reserved1[20];
   uint8_t showFull;
   uint8_t reserved2;
-  uint16_t lines;    // text lines, handed to the overlay
-  int16_t time[6];   // kind 2: year, month, day, hour, minute, second
+  uint16_t lines;   // text lines, handed to the overlay
+  int16_t time[6];  // kind 2: year, month, day, hour, minute, second
   uint8_t reserved3[6];
   uint32_t dataLength;  // bytes of data after the record
   int16_t eventCode;    // kind 1: above 0 raises the device's event of that code

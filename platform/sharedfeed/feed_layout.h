@@ -27,8 +27,8 @@ constexpr uint32_t kFeedVersion = 1;
 // Text items in arrival order. The writer fills the entry at head and then
 // moves head on; a reader copies the entry at tail and claims it by moving
 // tail on with a compare-and-swap, so each item is taken exactly once even
-// with several readers. When the queue is full, new items are refused (and
-// counted), never written over unread ones.
+// with several readers. When the queue is full, new items are refused, never
+// written over unread ones.
 struct TextQueue {
   struct Entry {
     tagLIVE_TEXT_INFO info;
@@ -37,7 +37,6 @@ struct TextQueue {
   };
   uint64_t head;
   uint64_t tail;
-  uint64_t refused;
   Entry entries[kTextQueueLength];
 };
 
@@ -45,7 +44,7 @@ struct CameraFeed {
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> latestFrame;  // mode 0
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> keyFrame;     // mode 1
   SeqSlot<tagLIVE_IMAGE_INFO, kPictureCapacity, kFrameTextCapacity> picture;
-  SeqSlot<ShfSystemTime, kMotionCapacity, 0> motion;
+  SeqSlot<win::SYSTEMTIME, kMotionCapacity, 0> motion;
 };
 
 struct FeedHeader {
@@ -53,8 +52,7 @@ struct FeedHeader {
   uint32_t version;
   uint64_t size;
   uint32_t ready;  // 1 once the writer has set the segment up
-  uint32_t writerPid;
-  uint64_t writerStarts;  // rises with every writer that takes the segment
+  uint32_t reserved;
 };
 
 struct FeedLayout {

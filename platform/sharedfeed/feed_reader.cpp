@@ -32,12 +32,23 @@ bool FeedReader::ReadEncode(int camera, int mode, tagLIVE_ENCODE_INFO* info, voi
   if (!segment) return false;
   auto& feed = segment->layout().cameras[camera];
   SlotCopy copied;
-  if (SlotFetch(mode == 1 ? feed.keyFrame : feed.latestFrame, info, buffer, size, text, textSize,
-                &copied) != SlotRead::kOk)
-    return false;
-  info->dataLength = copied.dataLength;
-  info->textLength = copied.textLength;
-  return true;
+  constexpr int kAttempts = 4;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    SlotRead result = SlotFetch(mode == 1 ? feed.keyFrame : feed.latestFrame, info, buffer, size,
+                                text, textSize, &copied);
+    if (result == SlotRead::kElsewhere) {
+      // The latest frame is the key frame, kept in the key slot only; it is
+      // taken from there unless a newer key frame has replaced it meanwhile.
+      tagLIVE_ENCODE_INFO latest = *info;
+      result = SlotFetch(feed.keyFrame, info, buffer, size, text, textSize, &copied);
+      if (result == SlotRead::kOk && std::memcmp(&latest, info, sizeof latest) != 0) continue;
+    }
+    if (result != SlotRead::kOk) return false;
+    info->dataLength = copied.dataLength;
+    info->textLength = copied.textLength;
+    return true;
+  }
+  return false;
 }
 
 bool FeedReader::ReadImage(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, uint32_t size,
@@ -67,7 +78,7 @@ bool FeedReader::ReadEncodeSequences(uint32_t* sequences, int count) {
   return true;
 }
 
-bool FeedReader::ReadMotion(int camera, ShfSystemTime* time, void* buffer, uint32_t size,
+bool FeedReader::ReadMotion(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                             uint32_t* length) {
   if (!ValidCamera(camera) || !time) return false;
   auto segment = Segment();
@@ -118,8 +129,7 @@ bool FeedReader::ReadIOState(tagIO_STATE* state) {
 
 bool FeedReader::ReadSpeakOutState(tagSPEAKOUT_STATE* state) {
   auto segment = Segment();
-  return segment && ReadState(segment->layout().speakOutState, state) &&
-         state->count == 16;
+  return segment && ReadState(segment->layout().speakOutState, state) && state->count == 16;
 }
 
 }  // namespace sharedfeed

@@ -26,7 +26,7 @@ class FeedReader {
                  uint32_t textSize);
   // The latest encoded-frame sequence of cameras 0..count-1 (0 beyond 31).
   bool ReadEncodeSequences(uint32_t* sequences, int count);
-  bool ReadMotion(int camera, ShfSystemTime* time, void* buffer, uint32_t size, uint32_t* length);
+  bool ReadMotion(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size, uint32_t* length);
   // Takes the oldest waiting text item; each item is handed out once. Text and
   // data are cut to their buffers and followed by a zero byte when there is room.
   bool ReadText(tagLIVE_TEXT_INFO* info, void* text, uint32_t textSize, void* data,

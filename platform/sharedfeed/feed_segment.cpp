@@ -23,7 +23,7 @@ uint64_t Fnv1a(const std::string& text) {
 }
 
 struct flock WholeFile(short type) {
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
@@ -62,8 +62,6 @@ void TakeOver(FeedLayout& layout) {
   layout.header.magic = kFeedMagic;
   layout.header.version = kFeedVersion;
   layout.header.size = kSize;
-  layout.header.writerPid = static_cast<uint32_t>(::getpid());
-  Atomic(layout.header.writerStarts).fetch_add(1);
   Atomic(layout.header.ready).store(1, std::memory_order_release);
 }
 
@@ -83,7 +81,7 @@ std::shared_ptr<FeedSegment> FeedSegment::OpenForWriter(const std::filesystem::p
   int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct flock lock = WholeFile(F_WRLCK);
-  struct stat info{};
+  struct stat info {};
   if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::fstat(fd, &info) != 0) {
     ::close(fd);
     return nullptr;
@@ -108,7 +106,7 @@ std::shared_ptr<FeedSegment> FeedSegment::OpenForReader(const std::filesystem::p
   std::string name = NameFor(root);
   int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  struct stat info{};
+  struct stat info {};
   FeedLayout* layout = nullptr;
   if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) == kSize) layout = Map(fd);
   if (!layout) {

@@ -38,9 +38,14 @@ bool FeedWriter::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const 
   if (length == 0) record.videoLoss = 1;
   auto& feed = segment_->layout().cameras[camera];
   std::lock_guard lock(cameraLocks_[camera].frame);
-  if (record.keyFrame == 1 && length > 0)
+  if (record.keyFrame == 1 && length > 0) {
+    // A key frame is copied once, into the key-frame slot; the latest-frame
+    // slot points readers there.
     SlotPublish(feed.keyFrame, record, data, length, text, record.textLength);
-  SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+    SlotPublish(feed.latestFrame, record, nullptr, 0, nullptr, 0, kElsewhere);
+  } else {
+    SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+  }
   return true;
 }
 
@@ -50,12 +55,11 @@ bool FeedWriter::WriteEncodeSequence(int camera, uint32_t sequence) {
   return true;
 }
 
-bool FeedWriter::WriteMotion(int camera, const ShfSystemTime& time, const void* data,
+bool FeedWriter::WriteMotion(int camera, const win::SYSTEMTIME& time, const void* data,
                              uint32_t length) {
   if (!ValidCamera(camera) || (data && length > kMotionCapacity)) return false;
   std::lock_guard lock(cameraLocks_[camera].motion);
-  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0,
-              nullptr, 0);
+  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0, nullptr, 0);
   return true;
 }
 
@@ -67,10 +71,7 @@ bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint
   std::lock_guard lock(textLock_);
   uint64_t head = Atomic(queue.head).load(std::memory_order_relaxed);
   uint64_t tail = Atomic(queue.tail).load(std::memory_order_acquire);
-  if (head - tail >= kTextQueueLength) {
-    Atomic(queue.refused).fetch_add(1, std::memory_order_relaxed);
-    return false;
-  }
+  if (head - tail >= kTextQueueLength) return false;
   TextQueue::Entry& entry = queue.entries[head % kTextQueueLength];
   entry.info = info;
   entry.info.path[sizeof entry.info.path - 1] = '\0';
@@ -82,7 +83,7 @@ bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint
   return true;
 }
 
-bool FeedWriter::WriteDBPosition(const ShfSystemTime& oldest) {
+bool FeedWriter::WriteDBPosition(const win::SYSTEMTIME& oldest) {
   std::lock_guard lock(stateLock_);
   SlotPublish(segment_->layout().dbPosition, tagLIVE_DBPOS_INFO{oldest}, nullptr, 0, nullptr, 0);
   return true;

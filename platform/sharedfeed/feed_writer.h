@@ -17,17 +17,17 @@ class FeedWriter {
   // Null when another writer has the feed of this system folder.
   static std::unique_ptr<FeedWriter> Open(const std::filesystem::path& root);
 
-  bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
-                  uint32_t length, const void* text, uint32_t textLength);
+  bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
+                  const void* text, uint32_t textLength);
   // The latest frame; a key frame with data also becomes the current key frame.
-  bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data,
-                   uint32_t length, const void* text, uint32_t textLength);
+  bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,
+                   const void* text, uint32_t textLength);
   bool WriteEncodeSequence(int camera, uint32_t sequence);
-  bool WriteMotion(int camera, const ShfSystemTime& time, const void* data, uint32_t length);
+  bool WriteMotion(int camera, const win::SYSTEMTIME& time, const void* data, uint32_t length);
   // Queues one text item; false when the queue is full (the item is dropped).
   bool WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint32_t textLength,
                  const void* data, uint32_t dataLength);
-  bool WriteDBPosition(const ShfSystemTime& oldest);
+  bool WriteDBPosition(const win::SYSTEMTIME& oldest);
   bool WriteIOState(const tagIO_STATE& state);
   bool WriteSpeakOutState(const tagSPEAKOUT_STATE& state);
 

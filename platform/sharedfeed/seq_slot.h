@@ -19,7 +19,7 @@ template <typename Record, size_t DataCapacity, size_t TextCapacity>
 struct SeqSlot {
   struct Buffer {
     uint32_t sequence;  // odd while written
-    uint32_t filled;    // 0: the slot holds nothing
+    uint32_t content;   // SlotContent
     uint32_t dataLength;
     uint32_t textLength;
     Record record;
@@ -31,7 +31,13 @@ struct SeqSlot {
   Buffer buffers[2];
 };
 
-enum class SlotRead { kOk, kEmpty, kTooSmall, kBusy };
+enum SlotContent : uint32_t {
+  kNothing = 0,
+  kRecord = 1,     // the record with its data and text
+  kElsewhere = 2,  // the record only: its data and text are in another slot
+};
+
+enum class SlotRead { kOk, kElsewhere, kEmpty, kTooSmall, kBusy };
 
 template <typename T>
 std::atomic_ref<T> Atomic(T& value) {
@@ -42,7 +48,8 @@ std::atomic_ref<T> Atomic(T& value) {
 // the data length against the capacity; text beyond the capacity is cut.
 template <typename Record, size_t D, size_t T>
 void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* data,
-                 uint32_t dataLength, const void* text, uint32_t textLength, bool filled = true) {
+                 uint32_t dataLength, const void* text, uint32_t textLength,
+                 SlotContent content = kRecord) {
   uint32_t index = 1 - (Atomic(slot.current).load(std::memory_order_relaxed) & 1);
   auto& buffer = slot.buffers[index];
   uint32_t sequence = Atomic(buffer.sequence).load(std::memory_order_relaxed);
@@ -51,7 +58,7 @@ void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* 
 
   dataLength = data ? std::min<uint32_t>(dataLength, D) : 0;
   textLength = text ? std::min<uint32_t>(textLength, T) : 0;
-  buffer.filled = filled ? 1 : 0;
+  buffer.content = content;
   buffer.dataLength = dataLength;
   buffer.textLength = textLength;
   std::memcpy(&buffer.record, &record, sizeof(Record));
@@ -65,7 +72,7 @@ void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* 
 // Writer side: the slot holds nothing from now on.
 template <typename Record, size_t D, size_t T>
 void SlotClear(SeqSlot<Record, D, T>& slot) {
-  SlotPublish(slot, Record{}, nullptr, 0, nullptr, 0, false);
+  SlotPublish(slot, Record{}, nullptr, 0, nullptr, 0, kNothing);
 }
 
 struct SlotCopy {
@@ -74,8 +81,9 @@ struct SlotCopy {
 };
 
 // Reader side: copies the current record whole. The data must fit the given
-// buffer (kTooSmall otherwise); the text is cut to its buffer. kBusy when the
-// writer kept overwriting the buffer during every attempt.
+// buffer (kTooSmall otherwise); the text is cut to its buffer. kElsewhere
+// copies the record alone. kBusy when the writer kept overwriting the buffer
+// during every attempt.
 template <typename Record, size_t D, size_t T>
 SlotRead SlotFetch(const SeqSlot<Record, D, T>& slotConst, Record* record, void* data,
                    size_t dataSize, void* text, size_t textSize, SlotCopy* copied) {
@@ -88,10 +96,13 @@ SlotRead SlotFetch(const SeqSlot<Record, D, T>& slotConst, Record* record, void*
     if (before & 1) continue;
 
     SlotRead result = SlotRead::kOk;
-    uint32_t filled = buffer.filled;
+    uint32_t content = buffer.content;
     uint32_t dataLength = std::min<uint32_t>(buffer.dataLength, D);
     uint32_t textLength = std::min<uint32_t>(buffer.textLength, T);
-    if (!filled) {
+    if (content == kElsewhere) {
+      result = SlotRead::kElsewhere;
+      if (record) std::memcpy(record, &buffer.record, sizeof(Record));
+    } else if (content != kRecord) {
       result = SlotRead::kEmpty;
     } else if (dataLength > dataSize || (dataLength && !data)) {
       result = SlotRead::kTooSmall;
@@ -105,6 +116,7 @@ SlotRead SlotFetch(const SeqSlot<Record, D, T>& slotConst, Record* record, void*
     std::atomic_thread_fence(std::memory_order_acquire);
     if (Atomic(buffer.sequence).load(std::memory_order_relaxed) != before) continue;
     if (result == SlotRead::kOk && copied) *copied = {dataLength, textLength};
+    if (result == SlotRead::kElsewhere && copied) *copied = {};
     return result;
   }
   return SlotRead::kBusy;

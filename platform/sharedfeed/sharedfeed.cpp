@@ -47,7 +47,7 @@ int SHF_WriteEncodeInfoHeader(int camera, uint32_t sequence) {
   return writer && writer->WriteEncodeSequence(camera, sequence);
 }
 
-int SHF_WriteMotionInfo(int camera, const ShfSystemTime* time, const void* data,
+int SHF_WriteMotionInfo(int camera, const win::SYSTEMTIME* time, const void* data,
                         uint32_t length) {
   auto writer = time ? Writer() : nullptr;
   return writer && writer->WriteMotion(camera, *time, data, length);
@@ -59,7 +59,7 @@ int SHF_WriteTextInfo(const tagLIVE_TEXT_INFO* info, const void* text, uint32_t 
   return writer && writer->WriteText(*info, text, textLength, data, dataLength);
 }
 
-int SHF_WriteDBPosInfo(const ShfSystemTime* oldest) {
+int SHF_WriteDBPosInfo(const win::SYSTEMTIME* oldest) {
   auto writer = oldest ? Writer() : nullptr;
   return writer && writer->WriteDBPosition(*oldest);
 }
@@ -79,8 +79,8 @@ int SHF_ReadCurrentEncodeInfoEx(int camera, int mode, tagLIVE_ENCODE_INFO* info,
   return Reader()->ReadEncode(camera, mode, info, buffer, size, text, textSize);
 }
 
-int SHF_ReadCurrentImageInfoEx(int camera, tagLIVE_IMAGE_INFO* info, void* buffer,
-                               uint32_t size, void* text, uint32_t textSize) {
+int SHF_ReadCurrentImageInfoEx(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, uint32_t size,
+                               void* text, uint32_t textSize) {
   return Reader()->ReadImage(camera, info, buffer, size, text, textSize);
 }
 
@@ -88,7 +88,7 @@ int SHF_ReadEncodeInfoHeader(uint32_t* sequences, int count) {
   return Reader()->ReadEncodeSequences(sequences, count);
 }
 
-int SHF_ReadMotionInfo(int camera, ShfSystemTime* time, void* buffer, uint32_t size,
+int SHF_ReadMotionInfo(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                        uint32_t* length) {
   return Reader()->ReadMotion(camera, time, buffer, size, length);
 }
@@ -98,15 +98,11 @@ int SHF_ReadTextInfo(tagLIVE_TEXT_INFO* info, void* text, uint32_t textSize, voi
   return Reader()->ReadText(info, text, textSize, data, dataSize);
 }
 
-int SHF_ReadDBPosInfo(tagLIVE_DBPOS_INFO* position) {
-  return Reader()->ReadDBPosition(position);
-}
+int SHF_ReadDBPosInfo(tagLIVE_DBPOS_INFO* position) { return Reader()->ReadDBPosition(position); }
 
 int SHF_ReadIOState(tagIO_STATE* state) { return Reader()->ReadIOState(state); }
 
-int SHF_ReadSpeakOutState(tagSPEAKOUT_STATE* state) {
-  return Reader()->ReadSpeakOutState(state);
-}
+int SHF_ReadSpeakOutState(tagSPEAKOUT_STATE* state) { return Reader()->ReadSpeakOutState(state); }
 
 void SHF_Close() {
   std::shared_ptr<FeedWriter> writer;

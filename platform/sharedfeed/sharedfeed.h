@@ -18,20 +18,20 @@ int SHF_WriteCurrentImageInfoEx(int camera, const tagLIVE_IMAGE_INFO* info, cons
 int SHF_WriteCurrentEncodeInfoEx(int camera, const tagLIVE_ENCODE_INFO* info, const void* data,
                                  uint32_t length, const void* text, uint32_t textLength);
 int SHF_WriteEncodeInfoHeader(int camera, uint32_t sequence);
-int SHF_WriteMotionInfo(int camera, const ShfSystemTime* time, const void* data, uint32_t length);
+int SHF_WriteMotionInfo(int camera, const win::SYSTEMTIME* time, const void* data, uint32_t length);
 int SHF_WriteTextInfo(const tagLIVE_TEXT_INFO* info, const void* text, uint32_t textLength,
                       const void* data, uint32_t dataLength);
-int SHF_WriteDBPosInfo(const ShfSystemTime* oldest);
+int SHF_WriteDBPosInfo(const win::SYSTEMTIME* oldest);
 int SHF_WriteIOState(const tagIO_STATE* state);
 int SHF_WriteSpeakOutState(const tagSPEAKOUT_STATE* state);
 
 // Readers. Mode 1 reads the current key frame, mode 0 the latest frame.
 int SHF_ReadCurrentEncodeInfoEx(int camera, int mode, tagLIVE_ENCODE_INFO* info, void* buffer,
                                 uint32_t size, void* text, uint32_t textSize);
-int SHF_ReadCurrentImageInfoEx(int camera, tagLIVE_IMAGE_INFO* info, void* buffer,
-                               uint32_t size, void* text, uint32_t textSize);
+int SHF_ReadCurrentImageInfoEx(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, uint32_t size,
+                               void* text, uint32_t textSize);
 int SHF_ReadEncodeInfoHeader(uint32_t* sequences, int count);
-int SHF_ReadMotionInfo(int camera, ShfSystemTime* time, void* buffer, uint32_t size,
+int SHF_ReadMotionInfo(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                        uint32_t* length);
 // Each call takes the next text item, oldest first; each item is read once.
 int SHF_ReadTextInfo(tagLIVE_TEXT_INFO* info, void* text, uint32_t textSize, void* data,

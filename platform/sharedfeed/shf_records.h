@@ -7,24 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
+#include "platform/win/systime.h"
 
-// A Windows SYSTEMTIME: eight 16-bit words, day of week in the third.
-// Kept here until the shared Windows time record is available to this layer.
-struct ShfSystemTime {
-  uint16_t wYear;
-  uint16_t wMonth;
-  uint16_t wDayOfWeek;
-  uint16_t wDay;
-  uint16_t wHour;
-  uint16_t wMinute;
-  uint16_t wSecond;
-  uint16_t wMilliseconds;
-};
+#pragma pack(push, 1)
 
 // The latest raw picture of a camera.
 struct tagLIVE_IMAGE_INFO {
-  ShfSystemTime time;    // zero on the preview path
+  win::SYSTEMTIME time;  // zero on the preview path
   uint32_t pixelFormat;  // 0 24-bit RGB, 1 16 bits a pixel
   uint32_t videoLoss;
   uint32_t dataLength;
@@ -37,7 +26,7 @@ struct tagLIVE_IMAGE_INFO {
 
 // An encoded frame: the latest one and the latest key frame of a camera.
 struct tagLIVE_ENCODE_INFO {
-  ShfSystemTime time;  // arrival
+  win::SYSTEMTIME time;  // arrival
   uint32_t videoLoss;
   uint8_t codec;  // 5 board-encoded, 6 software-encoded (7, 8 accepted)
   uint8_t reserved1;
@@ -62,16 +51,16 @@ struct tagLIVE_TEXT_INFO {
   uint32_t databaseNo;
   uint32_t textMode;  // text mode of the camera's overlay
   uint32_t camera;
-  ShfSystemTime time;  // of the frame
-  char path[260];      // database file of the stored frame, or empty
-  uint32_t position;   // position in it; zero when the frame was not stored
+  win::SYSTEMTIME time;  // of the frame
+  char path[260];        // database file of the stored frame, or empty
+  uint32_t position;     // position in it; zero when the frame was not stored
   uint32_t textLength;
   uint32_t dataLength;
 };
 
 // The oldest recorded time of the video database.
 struct tagLIVE_DBPOS_INFO {
-  ShfSystemTime oldest;
+  win::SYSTEMTIME oldest;
 };
 
 struct tagIO_STATE {
@@ -86,7 +75,6 @@ struct tagSPEAKOUT_STATE {
 
 #pragma pack(pop)
 
-static_assert(sizeof(ShfSystemTime) == 16);
 static_assert(sizeof(tagLIVE_IMAGE_INFO) == 48);
 static_assert(sizeof(tagLIVE_ENCODE_INFO) == 40);
 static_assert(offsetof(tagLIVE_ENCODE_INFO, codec) == 20);

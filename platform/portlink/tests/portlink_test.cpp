@@ -1,11 +1,12 @@
 // The text link over real loopback sockets, through the PTL_ functions.
 
+#include "platform/portlink/portlink.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "platform/portlink/link_wire.h"
-#include "platform/portlink/portlink.h"
 #include "platform/win/profile.h"
 #include "platform/win/tests/temp_root.h"
 
@@ -88,8 +88,8 @@ TEST_F(PortLinkTest, EveryShowReachesTheHandlerOnceInOrderWithItsFields) {
   constexpr int kTexts = 200;
   for (int i = 0; i < kTexts; ++i) {
     std::string text = "RECEIPT " + std::to_string(i) + "\nTOTAL 9.99";
-    ASSERT_TRUE(PTL_SendShow(i % 7, 4, 1u << (i % 16), 16, text.data(),
-                             static_cast<int>(text.size())));
+    ASSERT_TRUE(
+        PTL_SendShow(i % 7, 4, 1u << (i % 16), 16, text.data(), static_cast<int>(text.size())));
   }
   auto records = WaitFor(kTexts);
   ASSERT_EQ(records.size(), static_cast<size_t>(kTexts));
@@ -108,8 +108,8 @@ TEST_F(PortLinkTest, EveryShowReachesTheHandlerOnceInOrderWithItsFields) {
 TEST_F(PortLinkTest, ASenderWithoutTheKeyIsDropped) {
   int fd = RawConnect(port_);
   ASSERT_GE(fd, 0);
-  std::string bytes = portlink::EncodeHello(std::string(32, '0')) +
-                      portlink::EncodeShow({0, 1, 1, 1, "forged"});
+  std::string bytes =
+      portlink::EncodeHello(std::string(32, '0')) + portlink::EncodeShow({0, 1, 1, 1, "forged"});
   ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(bytes.size()));
   char byte;

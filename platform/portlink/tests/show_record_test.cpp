@@ -1,11 +1,12 @@
 // Turning a sent text into the recorder's records, and the message framing.
 
+#include "platform/portlink/show_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/portlink/link_wire.h"
-#include "platform/portlink/show_record.h"
 
 namespace portlink {
 namespace {

@@ -27,8 +27,14 @@ constexpr uint32_t kRounds = 45;  // 1.5 s of video
 constexpr uint32_t kGop = 10;
 constexpr uint32_t kPictureBytes = 352 * 288 * 3;
 
-enum ChildResult { kPassed = 0, kTorn = 1, kTimedOut = 2, kTextOutOfOrder = 3, kNoKeyFirst = 4,
-                   kNoWriter = 5 };
+enum ChildResult {
+  kPassed = 0,
+  kTorn = 1,
+  kTimedOut = 2,
+  kTextOutOfOrder = 3,
+  kNoKeyFirst = 4,
+  kNoWriter = 5
+};
 
 // Runs body in a child process and gives its pid; the child's exit code is
 // what body returns.

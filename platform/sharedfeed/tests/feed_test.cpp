@@ -46,6 +46,10 @@ class FeedTest : public ::testing::Test {
 TEST_F(FeedTest, KeyFrameModeKeepsTheKeyWhileTheLatestFollows) {
   ASSERT_TRUE(writer_);
   ASSERT_TRUE(Publish(3, 10, true, 20000));
+  tagLIVE_ENCODE_INFO latest{};
+  ASSERT_TRUE(reader_.ReadEncode(3, 0, &latest, buffer_.data(), buffer_.size(), nullptr, 0));
+  EXPECT_EQ(latest.sequence, 10u);  // the key frame is also the latest frame
+  EXPECT_TRUE(FrameIsWhole(buffer_.data(), latest.dataLength, 3, 10));
   ASSERT_TRUE(Publish(3, 11, false));
   ASSERT_TRUE(Publish(3, 12, false));
 
@@ -109,8 +113,8 @@ TEST_F(FeedTest, PictureTextIsCutToTheReadersBuffer) {
   info.height = 288;
   info.camera = 7;
   info.sequence = 42;
-  ASSERT_TRUE(writer_->WriteImage(7, info, picture.data(), picture.size(), text.data(),
-                                  text.size()));
+  ASSERT_TRUE(
+      writer_->WriteImage(7, info, picture.data(), picture.size(), text.data(), text.size()));
 
   tagLIVE_IMAGE_INFO got{};
   char textOut[2048];
@@ -286,11 +290,12 @@ TEST(SharedFeedApiTest, FunctionsUseTheSystemFolderFeed) {
   char text[2048];
   ASSERT_TRUE(reader.ReadEncode(5, 1, &got, buffer.data(), buffer.size(), text, sizeof text));
   EXPECT_EQ(got.textLength, 80u);
-  ASSERT_TRUE(SHF_ReadCurrentEncodeInfoEx(5, 0, &got, buffer.data(), buffer.size(), text,
-                                          sizeof text));
+  ASSERT_TRUE(
+      SHF_ReadCurrentEncodeInfoEx(5, 0, &got, buffer.data(), buffer.size(), text, sizeof text));
   EXPECT_TRUE(FrameIsWhole(buffer.data(), got.dataLength, 5, 7));
+  EXPECT_EQ(got.textLength, 80u);
 
-  ShfSystemTime time{2024, 1, 1, 1, 0, 0, 0, 0};
+  win::SYSTEMTIME time{2024, 1, 1, 1, 0, 0, 0, 0};
   ASSERT_TRUE(SHF_WriteMotionInfo(5, &time, "motion", 6));
   uint32_t length = 0;
   char motion[16];
