@@ -8,3 +8,13 @@ function(dvr_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DVR_TEST_BIN=${DVR_BIN_DIR}")
 endfunction()
+
+# Adds every direct subfolder of the current source folder that has a
+# CMakeLists.txt (re-checked at build time, so new folders join by themselves).
+macro(dvr_add_subfolders)
+  file(GLOB _dvr_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_dvr_list ${_dvr_lists})
+    get_filename_component(_dvr_dir ${_dvr_list} DIRECTORY)
+    add_subdirectory(${_dvr_dir})
+  endforeach()
+endmacro()

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "platform/win/paths.h"
 
 namespace dvr::config {
@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view S = kSystemSection;
 constexpr std::string_view kDefaultSender = "dvr@localhost";
-
-template <size_t N>
-std::span<char> Field(char (&field)[N]) {
-  return std::span<char>(field, N);
-}
 
 }  // namespace
 
@@ -49,8 +44,8 @@ void CConfigStore::LoadSystem() {
   s.sensorCount = ReadSensorCount(file_);
   s.relayCount = ReadRelayCount(file_, 1);
   s.relayExCount = ReadRelayCount(file_, 2);
-  file_.StringInto(Field(s.location), S, "DVR_Location");
-  file_.StringInto(Field(s.name), S, "DVR_NAME");
+  file_.StringInto(s.location, S, "DVR_Location");
+  CopyField(s.name, ReadRecorderName(file_));
   s.dateMode = file_.Byte(S, "DATE_MODE", 1);
   s.channelCount = static_cast<uint8_t>(ReadChannelCount(file_));
   s.logoffTime = file_.Int(S, "Logoff_time", 10);
@@ -67,16 +62,16 @@ void CConfigStore::LoadSystem() {
   s.spotOutMode = file_.Int(S, "OutCCTVMode", 0);
   s.spotOutInterval = file_.Int(S, "OutCCTVInterval", 3);
   s.screenAutoChange = file_.Int(S, "SCR_AutoChange", 2);
-  s.remoteNetUse = file_.Int(S, "RemoteNetUse", 0);
-  file_.StringInto(Field(s.mainCode), S, "MainCode");
+  s.remoteNetUse = ReadRemoteNetUse(file_);
+  file_.StringInto(s.mainCode, S, "MainCode");
   s.notifyUse = file_.Int(S, "NotifyUSE", 0);
   s.notifyMethod = file_.Int(S, "NotifyMethod", 0);
   if (s.notifyMethod > 1) --s.notifyMethod;
-  file_.StringInto(Field(s.rasUser), S, "RasUser");
-  CopyField(Field(s.rasPassword), ReadPassword(file_, S, "RasPwd"));
-  file_.StringInto(Field(s.notifyIp), S, "NotifyIP");
+  file_.StringInto(s.rasUser, S, "RasUser");
+  CopyField(s.rasPassword, ReadPassword(file_, S, "RasPwd"));
+  file_.StringInto(s.notifyIp, S, "NotifyIP");
   s.serverUse = file_.Int(S, "ServerUse", 0);
-  file_.StringInto(Field(s.serverIp), S, "ServerIP");
+  file_.StringInto(s.serverIp, S, "ServerIP");
   s.serverIpCheckTime = file_.Int(S, "ServerIPCheckTime", 0);
   LoadAutoShutDown();
   LoadLogOption();
@@ -94,15 +89,15 @@ void CConfigStore::LoadSystem() {
   if (!s.diskActions) s.diskActions = std::make_unique<tagEVENT_ACTION>();
   s.dateWarningEvent = file_.Int(S, "DATEWARNING_Event", 0);
   LoadEventAction(EK_DISK, 0, s.diskActions.get(), s.dateWarningEvent);
-  file_.StringInto(Field(s.logFile), S, "LogFile", "C:\\RecorderLog.dat");
-  file_.StringInto(Field(s.cdBurn), S, "CDBURN");
+  CopyField(s.logFile, ReadLogFile(file_));
+  file_.StringInto(s.cdBurn, S, "CDBURN");
   s.frameCount = file_.Int(S, "FrameCount", 0);
   s.keyOnly = file_.Int(S, "KeyOnly", 0);
   s.keyInterval = file_.Int(S, "KeyInterval", 4);
   s.reserved = file_.Int(S, "Reserved", 0);
   s.soundTime = file_.Int(S, "SoundTime", 10000);
-  file_.StringInto(Field(s.motion1), S, "MOTION1", "0,0,0");
-  file_.StringInto(Field(s.motion2), S, "MOTION2", "0,0,0");
+  file_.StringInto(s.motion1, S, "MOTION1", "0,0,0");
+  file_.StringInto(s.motion2, S, "MOTION2", "0,0,0");
   file_.List(S, "EnableSplits", "1,4,6,9,10,16,33", s.enableSplits);
   std::fill(std::begin(s.enableResolutions), std::end(s.enableResolutions), -1);
   bool ntsc = s.videoStandard == 0;
@@ -112,10 +107,10 @@ void CConfigStore::LoadSystem() {
              s.enableResolutionStrings);
   s.logSize = file_.Int(S, "LOGSIZE", 5000000);
   s.logMode = file_.Int(S, "LOGMODE", 0);
-  file_.StringInto(Field(s.logUser), S, "LOGUSER");
-  CopyField(Field(s.logPassword), ReadPassword(file_, S, "LOGPW"));
-  file_.StringInto(Field(s.logName), S, "LOGNAME");
-  file_.StringInto(Field(s.logServer), S, "LOGSERVER");
+  file_.StringInto(s.logUser, S, "LOGUSER");
+  CopyField(s.logPassword, ReadPassword(file_, S, "LOGPW"));
+  file_.StringInto(s.logName, S, "LOGNAME");
+  file_.StringInto(s.logServer, S, "LOGSERVER");
   s.speakOut = file_.Int(S, "SPEAKOUT", 0);
   if (!s.startupActions) s.startupActions = std::make_unique<tagEVENT_ACTION>();
   s.startupEvent = file_.Int(S, "Startup_Event", 0);
@@ -161,18 +156,18 @@ void CConfigStore::LoadLogOption() {
 void CConfigStore::LoadMail() {
   tagMAIL_SETTINGS& m = system_->mail;
   m.sendMode = file_.Int(S, "SendMode", 0);
-  file_.StringInto(Field(m.smtpServer), S, "SMTPServer");
-  file_.StringInto(Field(m.fromAddress), S, "FromAddressEx", kDefaultSender);
-  file_.StringInto(Field(m.senderName), S, "DVR_NAME", "DVR");
-  CopyField(Field(m.account), ReadMailSecret(file_, "Set1"));
-  CopyField(Field(m.password), ReadMailSecret(file_, "Set2"));
+  file_.StringInto(m.smtpServer, S, "SMTPServer");
+  file_.StringInto(m.fromAddress, S, "FromAddressEx", kDefaultSender);
+  file_.StringInto(m.senderName, S, "DVR_NAME", "DVR");
+  CopyField(m.account, ReadMailSecret(file_, "Set1"));
+  CopyField(m.password, ReadMailSecret(file_, "Set2"));
   // An emptied recipient list clears the old recipients.
-  file_.StringInto(Field(m.toAddress), S, "ToAddressEx");
+  file_.StringInto(m.toAddress, S, "ToAddressEx");
 }
 
 void CConfigStore::LoadSound(int channelCount) {
   if (!sound_) sound_ = std::make_unique<tagSOUND_CONFIG>();
-  sound_->soundUse = file_.Int(S, "SoundUse", 0);
+  sound_->soundUse = ReadSoundUse(file_);
   sound_->channelCount = channelCount;
   sound_->soundVolume = file_.Int(S, "SoundVolume", 255);
 }

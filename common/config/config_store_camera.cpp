@@ -3,15 +3,10 @@
 #include <cstring>
 
 #include "common/config/config_store.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 
 namespace dvr::config {
 namespace {
-
-template <size_t N>
-std::span<char> Field(char (&field)[N]) {
-  return std::span<char>(field, N);
-}
 
 // A RECT value "left, top, right, bottom" into `rect`; slots without a value
 // keep what the rectangle held.
@@ -40,7 +35,7 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 
   c.storeOnly = file_.Int(sec, "StoreImageOnly", 0);
   c.storeOnlyTv = file_.Int(sec, "StoreImageOnlyTV", 0);
-  c.network = file_.Int(kSystemSection, "RemoteNetUse", 0);
+  c.network = ReadRemoteNetUse(file_);
   c.storeOnlyNetwork = file_.Int(sec, "StoreImageOnlyNetwork", 0);
   if (c.network != 0) c.network = c.storeOnlyNetwork == 0 ? 1 : 0;
 
@@ -60,9 +55,10 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 
   p.use = file_.Int(sec, "PT_USE", 0);
   p.mode = file_.Int(sec, "PT_MODE", 0);
-  file_.StringInto(Field(p.name), sec, "PT_NAME", "NO PANTILT");
+  file_.StringInto(p.name, sec, "PT_NAME", "NO PANTILT");
   p.number = file_.Int(sec, "PT_NO", 0);
-  p.parity = file_.String(sec, "PT_PARITY", "n").substr(0, 254).c_str()[0];
+  std::string parity = file_.String(sec, "PT_PARITY", "n");
+  p.parity = parity.empty() ? '\0' : parity[0];
   p.port = file_.Int(sec, "PT_PORT", 0);
   p.id = file_.Int(sec, "PT_ID", 0);
   p.speed = file_.Int(sec, "PT_SPEED", 9600);
@@ -101,7 +97,7 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 
   int audioChannels;
   if (sound_) audioChannels = sound_->soundUse != 0 ? sound_->channelCount : 0;
-  else audioChannels = file_.Int(kSystemSection, "SoundUse", 0) != 0 ? ReadChannelCount(file_) : 0;
+  else audioChannels = ReadSoundUse(file_) != 0 ? ReadChannelCount(file_) : 0;
   c.audioChannel = audioChannels > 0 ? file_.Int(sec, "UseSound", -1) : -1;
   if (c.audioChannel >= audioChannels || c.audioChannel < -1) c.audioChannel = -1;
 
@@ -137,7 +133,7 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
     c.displayHue = file_.Int(sec, "DHue", 94);
     c.displaySaturation = file_.Int(sec, "DSaturation", 127);
   }
-  file_.StringInto(Field(c.name), sec, "CAMERA_NAME");
+  file_.StringInto(c.name, sec, "CAMERA_NAME");
   c.checkCheat = file_.Int(sec, "CheckCheat", 0);
   c.reserved = file_.Int(kSystemSection, "Reserved", 0);
 
@@ -170,14 +166,14 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
 void CConfigStore::LoadCameraExt(int camera, tagCAMERA_EXT* record) {
   if (!record || camera < 0 || camera >= kMaxCameras) return;
   const std::string sec = Indexed("CameraEx", camera + 1);
-  file_.StringInto(Field(record->key1), sec, "KEY1");
+  file_.StringInto(record->key1, sec, "KEY1");
   record->key2 = file_.Int(sec, "KEY2", 0);
   record->key3 = file_.Int(sec, "KEY3", 0);
   record->key4 = file_.Int(sec, "KEY4", 0);
   record->key5 = file_.Int(sec, "KEY5", 0);
   record->key6 = file_.Int(sec, "KEY6", 0);
-  file_.StringInto(Field(record->key7), sec, "KEY7");
-  file_.StringInto(Field(record->key8), sec, "KEY8");
+  file_.StringInto(record->key7, sec, "KEY7");
+  file_.StringInto(record->key8, sec, "KEY8");
   record->key9 = file_.Byte(sec, "KEY9", 0);
   record->key10 = file_.Byte(sec, "KEY10", 0);
 }
@@ -188,7 +184,7 @@ void CConfigStore::LoadSensor(int channelCount, int sensor) {
   tagSENSOR_CONFIG& s = (*sensors_)[sensor];
   const std::string sec = Indexed("Sensor", sensor + 1);
   s.use = file_.Int(sec, "SENSOR_USE", 0);
-  file_.StringInto(Field(s.position), sec, "SENSOR_POS");
+  file_.StringInto(s.position, sec, "SENSOR_POS");
   s.type = file_.Int(sec, "SENSOR_TYPE", 0);
   s.checkInterval = file_.Int(sec, "CheckInterval", 0);
   s.linkedCount =

@@ -6,11 +6,6 @@
 namespace dvr::config {
 namespace {
 
-template <size_t N>
-std::span<char> Field(char (&field)[N]) {
-  return std::span<char>(field, N);
-}
-
 // The section of an event kind; nullopt for the kinds never loaded from the file.
 std::optional<std::string> ActionSection(int kind, int index) {
   switch (kind) {
@@ -99,8 +94,8 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
       tagACTION_MAIL& mail = Ensure(record->mail);
       mail.attachImage = file_.Int(sec, "AttachImage", 0);
       mail.sendInterval = file_.Int(sec, "SendInterval", 60000);
-      file_.StringInto(Field(mail.subject), sec, "Subject");
-      file_.StringInto(Field(mail.body), sec, "Body");
+      file_.StringInto(mail.subject, sec, "Subject");
+      file_.StringInto(mail.body, sec, "Body");
     } else {
       record->mail.reset();
     }
@@ -111,8 +106,8 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
     phone.playTime = file_.Int(sec, "PlayTime", 0);
     phone.dialInterval = file_.Int(sec, "DialInterval", 60000);
     for (int i = 0; i < 3; ++i)
-      file_.StringInto(Field(phone.phone[i]), sec, Indexed("Phone", i + 1));
-    file_.StringInto(Field(phone.waveFile), sec, "WaveFile");
+      file_.StringInto(phone.phone[i], sec, Indexed("Phone", i + 1));
+    file_.StringInto(phone.waveFile, sec, "WaveFile");
   } else {
     record->phone.reset();
   }

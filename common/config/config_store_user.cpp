@@ -19,7 +19,7 @@ void CConfigStore::SetUserRecord(bool useGiven, std::string_view record, int cam
   if (text.empty()) return;
 
   size_t firstComma = text.find(',');
-  CopyField(std::span<char>(a.name), std::string_view(text).substr(0, firstComma));
+  CopyField(a.name, std::string_view(text).substr(0, firstComma));
   size_t secondComma = firstComma == text.npos ? text.npos : text.find(',', firstComma + 1);
   std::string_view field;
   if (secondComma != text.npos) field = std::string_view(text).substr(secondComma + 1);

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "common/config/protected_text.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "common/config/tests/config_fixture.h"
 #include "common/system_scramble_key.h"
 
@@ -156,10 +156,14 @@ TEST_F(ConfigTest, PasswordsReadFromProtectedOrClearForm) {
   struct stat st {};
   ASSERT_EQ(::stat((root.path() / "secrets" / "machine.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
-  // A tampered value does not decrypt and is taken as it stands.
+  // A tampered value, or one protected on another machine, does not decrypt
+  // and gives no password.
   std::string tampered = protectedPw;
   tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
   EXPECT_EQ(UnprotectText(tampered), std::nullopt);
+  WriteConfig("[System]\nRasPwd=" + tampered + "\n");
+  store.Load();
+  EXPECT_STREQ(System().rasPassword, "");
 }
 
 TEST_F(ConfigTest, MailAccountFromProtectedOrScrambledForm) {

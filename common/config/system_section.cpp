@@ -1,4 +1,4 @@
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 
 #include <algorithm>
 
@@ -34,13 +34,23 @@ int ReadRelayCount(const ConfigFile& file, int which) {
 
 bool ReadEmailUsed(const ConfigFile& file) { return file.Int(kSystemSection, "UseEmail", 0) != 0; }
 
+int ReadRemoteNetUse(const ConfigFile& file) { return file.Int(kSystemSection, "RemoteNetUse", 0); }
+
+int ReadSoundUse(const ConfigFile& file) { return file.Int(kSystemSection, "SoundUse", 0); }
+
+std::string ReadLogFile(const ConfigFile& file) {
+  return file.String(kSystemSection, "LogFile", "C:\\RecorderLog.dat");
+}
+
+std::string ReadRecorderName(const ConfigFile& file) { return file.String(kSystemSection, "DVR_NAME"); }
+
 int ReadAllUser(const ConfigFile& file) { return file.Int("SYSTEM", "AllUser", 0); }
 
 bool UsersMachineWide(int allUser) { return allUser != 0; }
 
 std::string ReadPassword(const ConfigFile& file, std::string_view section, std::string_view key) {
   std::string stored = file.String(section, key);
-  if (auto clear = UnprotectText(stored)) return *clear;
+  if (IsProtectedForm(stored)) return UnprotectText(stored).value_or("");
   return stored;
 }
 

@@ -32,17 +32,25 @@ int ReadSensorCount(const ConfigFile& file);
 // low byte; the result at most 16; any other `which` gives 0.
 int ReadRelayCount(const ConfigFile& file, int which);
 bool ReadEmailUsed(const ConfigFile& file);   // UseEmail
+int ReadRemoteNetUse(const ConfigFile& file); // RemoteNetUse, default 0
+int ReadSoundUse(const ConfigFile& file);     // SoundUse, default 0
+// LogFile, default "C:\RecorderLog.dat" (a Windows-style path).
+std::string ReadLogFile(const ConfigFile& file);
+// DVR_NAME, default empty (the recorder's name; the e-mail sender name
+// defaults to "DVR" instead).
+std::string ReadRecorderName(const ConfigFile& file);
 int ReadAllUser(const ConfigFile& file);      // AllUser of section SYSTEM
 
 // Whether the user store is machine-wide (HKEY_LOCAL_MACHINE) for an AllUser
 // value: any non-zero value, in every program.
 bool UsersMachineWide(int allUser);
 
-// A stored password (RasPwd, LOGPW): the clear text of its protected form; a
-// value not in that form is taken as it stands.
+// A stored password (RasPwd, LOGPW): the clear text of its protected form
+// (empty when it does not decrypt on this machine, e.g. a file copied from
+// another one); a value not in that form is taken as it stands.
 std::string ReadPassword(const ConfigFile& file, std::string_view section, std::string_view key);
-// An e-mail account value (Set1, Set2): the protected form, or the system
-// scramble that older settings tools wrote.
+// An e-mail account value (Set1, Set2): the protected form as above, or the
+// system scramble that older settings tools wrote.
 std::string ReadMailSecret(const ConfigFile& file, std::string_view key);
 // Stores a password in the protected form; false when it cannot be stored.
 bool WritePassword(const ConfigFile& file, std::string_view section, std::string_view key,

@@ -1,0 +1,126 @@
+// dvrconfig as people and tests run it: show against a golden file, and the
+// user commands.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/config/user_store.h"
+#include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+};
+
+// Runs build/bin/dvrconfig (without a controlling terminal) with the arguments (shell words), no terminal.
+RunResult Dvrconfig(const std::string& args, const std::string& env = "") {
+  std::string command = env + " setsid " DVRCONFIG_BIN " " + args + " 2>&1 </dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class DvrconfigTest : public ::testing::Test {
+ protected:
+  // The output with the test's system folder written as $DVR_ROOT.
+  std::string Normalised(std::string text) const {
+    const std::string rootText = root.path().string();
+    for (size_t at; (at = text.find(rootText)) != std::string::npos;)
+      text.replace(at, rootText.size(), "$DVR_ROOT");
+    return text;
+  }
+  void CheckGolden(const std::string& golden) {
+    RunResult run = Dvrconfig("show");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const fs::path file = fs::path(DVRCONFIG_TEST_DATA) / golden;
+    if (std::getenv("DVR_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << Normalised(run.out);
+    EXPECT_EQ(Normalised(run.out), ReadFile(file));
+  }
+  TempRoot root;
+};
+
+}  // namespace
+
+TEST_F(DvrconfigTest, ShowsTheFixtureExactly) {
+  fs::copy_file(fs::path(DVRCONFIG_TEST_DATA) / "halvane.dat", win::WindowsDirectory() / "halvane.dat");
+  CheckGolden("show.golden");
+  // Nothing secret is printed.
+  RunResult run = Dvrconfig("show");
+  EXPECT_EQ(run.out.find("dialpass"), std::string::npos);
+}
+
+TEST_F(DvrconfigTest, ShowsEveryDefaultWithoutAFile) { CheckGolden("show-defaults.golden"); }
+
+TEST_F(DvrconfigTest, UserCommands) {
+  RunResult added = Dvrconfig("user add admin", "DVR_USER_PASSWORD=Secret1");
+  EXPECT_EQ(added.status, 0) << added.out;
+  EXPECT_EQ(Dvrconfig("user add bob --rights search,export --cameras 000F",
+                      "DVR_USER_PASSWORD=pw").status, 0);
+  EXPECT_EQ(Dvrconfig("user add eve --rights 0001000 --level visitor", "DVR_USER_PASSWORD=pw").status, 0);
+  EXPECT_NE(Dvrconfig("user add bob", "DVR_USER_PASSWORD=pw").status, 0);        // taken
+  EXPECT_NE(Dvrconfig("user add 'a b'", "DVR_USER_PASSWORD=pw").status, 0);      // blank
+  EXPECT_NE(Dvrconfig("user add carl", "DVR_USER_PASSWORD=12345678901").status, 0);  // too long
+  EXPECT_NE(Dvrconfig("user add carl --rights fly", "DVR_USER_PASSWORD=pw").status, 0);
+  EXPECT_NE(Dvrconfig("user add carl").status, 0);  // no password and no terminal
+
+  RunResult list = Dvrconfig("user list");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out,
+            "0 admin level=admin rights=setup,search,desktop,remote,export,exit,control cameras=all\n"
+            "1 bob level=user rights=search,export cameras=0000000F\n"
+            "2 eve level=visitor rights=remote cameras=FFFFFFFF\n");
+  EXPECT_EQ(list.out.find("Secret1"), std::string::npos);
+
+  dvr::config::UserStore store(win::Hive::CurrentUser);
+  EXPECT_EQ(store.Record(1), "bob," + dvr::config::ScramblePassword("pw") + ",010010010000000F,0,0");
+
+  EXPECT_EQ(Dvrconfig("user remove admin").status, 0);
+  EXPECT_NE(Dvrconfig("user remove admin").status, 0);
+  EXPECT_EQ(Dvrconfig("user list").out.substr(0, 6), "0 bob ");
+}
+
+TEST_F(DvrconfigTest, MachineWideStoreWhenAllUserIsSet) {
+  std::ofstream(win::WindowsDirectory() / "halvane.dat") << "[SYSTEM]\nAllUser=2\n";
+  EXPECT_EQ(Dvrconfig("user add admin", "DVR_USER_PASSWORD=pw").status, 0);
+  EXPECT_EQ(dvr::config::UserStore(win::Hive::LocalMachine).TotalUser(), 1);
+  EXPECT_EQ(dvr::config::UserStore(win::Hive::CurrentUser).TotalUser(), 0);
+}
+
+TEST_F(DvrconfigTest, SecretIsStoredProtected) {
+  EXPECT_EQ(Dvrconfig("secret Set2", "DVR_SECRET_VALUE=mailpass").status, 0);
+  EXPECT_EQ(Dvrconfig("secret RasPwd", "DVR_SECRET_VALUE=dialpass").status, 0);
+  EXPECT_NE(Dvrconfig("secret DVR_NAME", "DVR_SECRET_VALUE=x").status, 0);
+  EXPECT_NE(Dvrconfig("secret LOGPW").status, 0);  // no value and no terminal
+  std::string file = ReadFile(win::WindowsDirectory() / "halvane.dat");
+  EXPECT_EQ(file.find("mailpass"), std::string::npos);
+  EXPECT_NE(file.find("Set2=PROT1:"), std::string::npos);
+  std::ofstream(win::WindowsDirectory() / "halvane.dat", std::ios::app) << "UseEmail=1\n";
+  RunResult show = Dvrconfig("show");
+  EXPECT_NE(show.out.find("Set2=(set)"), std::string::npos);
+  EXPECT_NE(show.out.find("RasPwd=(set)"), std::string::npos);
+}
+
+TEST_F(DvrconfigTest, HelpAndBadCommands) {
+  EXPECT_EQ(Dvrconfig("--help").status, 0);
+  EXPECT_NE(Dvrconfig("").status, 0);
+  EXPECT_NE(Dvrconfig("frobnicate").status, 0);
+}
