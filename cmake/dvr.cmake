@@ -1,12 +1,13 @@
-# dvr_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+# dvr_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest;
+# it runs without a display and learns the program folder from DVR_TEST_BIN.
 # Test binaries stay out of build/bin so that folder holds only what ships.
 function(dvr_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE DVR_TEST_BIN_DIR="${DVR_BIN_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DVR_TEST_BIN=${DVR_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Adds every direct subfolder of the current source folder that has a

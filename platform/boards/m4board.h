@@ -11,7 +11,9 @@
  * points at are valid for the duration of the call; the receiver copies what
  * it keeps. After M4_StopPreview, M4_StopCapture(All) or M4_CloseDevice has
  * returned, no callback of what was stopped runs, and none is still running;
- * calling a stop entry from inside a callback stops without waiting.
+ * calling a stop entry from inside a callback stops without waiting (the
+ * other records of the delivery under way still arrive). Only a motion
+ * record's data may be written to; video and audio data are read-only.
  * A callback must return quickly and must never wait for the thread that
  * calls the stop entries (the user-interface thread): notices from inside a
  * callback are posted, not sent.

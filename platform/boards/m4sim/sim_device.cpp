@@ -151,10 +151,9 @@ int SimDevice::Open(int videoSort) {
   resets_.fill(0);
   pendingFaults_ = 0;
   channels_.fill(Channel{});
-  previewBackgrounds_.clear();
   open_ = true;
   captureRun_ = true;
-  captureThread_ = std::thread([this] { CaptureLoop(); });
+  captureThread_ = std::thread([this, run = ++captureGeneration_] { CaptureLoop(run); });
   lock.unlock();
   control_ = ControlServer::Start(boards::SimControlSocketPath(),
                                   [this](std::string_view line) { return RunCommand(*this, line); });
@@ -215,7 +214,7 @@ int SimDevice::StartPreview() {
   if (previewRun_) return 1;
   if (previewThread_.joinable()) StopThread(previewThread_, lock);
   previewRun_ = true;
-  previewThread_ = std::thread([this] { PreviewLoop(); });
+  previewThread_ = std::thread([this, run = ++previewGeneration_] { PreviewLoop(run); });
   return 1;
 }
 
@@ -493,21 +492,23 @@ std::string SimDevice::StatusText() {
 
 // ---- capture thread -------------------------------------------------------
 
-void SimDevice::CaptureLoop() {
+void SimDevice::CaptureLoop(uint64_t run) {
   std::unique_lock lock(mutex_);
   auto next = std::chrono::steady_clock::now();
-  while (captureRun_) {
+  CaptureScratch scratch;
+  const auto running = [&] { return captureRun_ && captureGeneration_ == run; };
+  while (running()) {
     next += std::chrono::microseconds(1000000 / FrameRate());
     const auto now = std::chrono::steady_clock::now();
     if (next < now) next = now;  // fell behind: do not try to catch up
-    wake_.wait_until(lock, next, [&] { return !captureRun_; });
-    if (!captureRun_) break;
+    wake_.wait_until(lock, next, [&] { return !running(); });
+    if (!running()) break;
     if (watchdogDeadline_ && now > *watchdogDeadline_ && !watchdogExpired_) {
       watchdogExpired_ = true;
       std::fprintf(stderr, "m4sim: watchdog expired\n");
     }
     DeliverFaults(lock);
-    for (int c = 0; c < ChannelCount() && captureRun_; ++c) DeliverChannel(lock, c);
+    for (int c = 0; c < ChannelCount() && running(); ++c) DeliverChannel(lock, c, scratch);
   }
 }
 
@@ -529,7 +530,8 @@ void SimDevice::DeliverFaults(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c) {
+void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c,
+                               CaptureScratch& scratch) {
   Channel& ch = channels_[c];
   if (!ch.capturing || !ch.enabled || !encodeCallback_) return;
   if (!ch.loop || !(ch.loop->params == LoopParamsOf(c))) {
@@ -551,29 +553,29 @@ void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c) {
     ch.needKey = false;
     const codecs::EncodedFrame& f = ch.loop->frames[ch.position];
     ch.position = (ch.position + 1) % ch.loop->frames.size();
-    videoScratch_.assign(f.data.begin(), f.data.end());
+    scratch.video.assign(f.data.begin(), f.data.end());
     video.kind = f.key ? M4_KIND_KEY_FRAME : M4_KIND_INTER_FRAME;
-    video.data = videoScratch_.data();
-    video.length = static_cast<uint32_t>(videoScratch_.size());
+    video.data = scratch.video.data();
+    video.length = static_cast<uint32_t>(scratch.video.size());
   }
   records.push_back(video);
 
   if (ch.motionDetection && !ch.lost) {
     const int cols = p.width / 16, rows = p.height / 16;
-    motionScratch_.assign(static_cast<size_t>(cols * rows / 8 + 1), 0);
+    scratch.motion.assign(static_cast<size_t>(cols * rows / 8 + 1), 0);
     if (ch.motion) {
       const Region& r = *ch.motion;
       for (int row = std::max(0, r.y / 16); row < rows && row * 16 < r.y + r.h; ++row)
         for (int col = std::max(0, r.x / 16); col < cols && col * 16 < r.x + r.w; ++col) {
           const int cell = row * cols + col;
-          motionScratch_[cell / 8] |= static_cast<uint8_t>(0x80 >> (cell % 8));
+          scratch.motion[cell / 8] |= static_cast<uint8_t>(0x80 >> (cell % 8));
         }
     }
     tagM4_ENCODE_FRAME motion = video;
     motion.kind = M4_KIND_MOTION;
     motion.videoLoss = 0;
-    motion.data = motionScratch_.data();
-    motion.length = static_cast<uint32_t>(motionScratch_.size());
+    motion.data = scratch.motion.data();
+    motion.length = static_cast<uint32_t>(scratch.motion.size());
     records.push_back(motion);
   }
 
@@ -582,21 +584,21 @@ void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c) {
     const uint64_t tick = ch.counter;
     const uint64_t end = tick * kAudioRate / rate;
     const size_t samples = static_cast<size_t>(end - std::min(end, ch.audioSamples));
-    audioScratch_.resize(samples * 2);
+    scratch.audio.resize(samples * 2);
     const double hz = 300.0 + 50.0 * c;
     for (size_t i = 0; i < samples; ++i) {
       const double t = static_cast<double>(ch.audioSamples + i) / kAudioRate;
       const auto v = static_cast<int16_t>(8000.0 * std::sin(2 * M_PI * hz * t));
-      audioScratch_[i * 2] = static_cast<uint8_t>(v & 0xFF);
-      audioScratch_[i * 2 + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+      scratch.audio[i * 2] = static_cast<uint8_t>(v & 0xFF);
+      scratch.audio[i * 2 + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
     }
     ch.audioSamples = end;
     if (samples) {
       tagM4_ENCODE_FRAME audio{};
       audio.channel = static_cast<uint32_t>(c);
       audio.kind = M4_KIND_AUDIO;
-      audio.data = audioScratch_.data();
-      audio.length = static_cast<uint32_t>(audioScratch_.size());
+      audio.data = scratch.audio.data();
+      audio.length = static_cast<uint32_t>(scratch.audio.size());
       audio.width = 16;
       audio.height = kAudioRate;
       audio.counter = video.counter;
@@ -616,77 +618,88 @@ void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c) {
 
 // ---- preview thread -------------------------------------------------------
 
-void SimDevice::PreviewLoop() {
+void SimDevice::PreviewLoop(uint64_t run) {
   std::unique_lock lock(mutex_);
   auto next = std::chrono::steady_clock::now();
   uint64_t tick = 0;
-  while (previewRun_) {
+  PreviewScratch scratch;
+  const auto running = [&] { return previewRun_ && previewGeneration_ == run; };
+  while (running()) {
     next += std::chrono::microseconds(1000000 / FrameRate());
     const auto now = std::chrono::steady_clock::now();
     if (next < now) next = now;
-    wake_.wait_until(lock, next, [&] { return !previewRun_; });
-    if (!previewRun_) break;
+    wake_.wait_until(lock, next, [&] { return !running(); });
+    if (!running()) break;
     const bool quad = split_ == 4;
-    for (int c = 0; c < ChannelCount() && previewRun_;
+    for (int c = 0; c < ChannelCount() && running();
          c += quad ? M4_CHANNELS_PER_BOARD : 1)
-      DeliverPreview(lock, c, quad, tick);
+      DeliverPreview(lock, c, quad, tick, scratch);
     ++tick;
   }
 }
 
+// Takes what the picture shows under the lock, then draws it and calls back
+// without holding the lock.
 void SimDevice::DeliverPreview(std::unique_lock<std::mutex>& lock, int first, bool quad,
-                               uint64_t tick) {
+                               uint64_t tick, PreviewScratch& scratch) {
   if (!previewCallback_) return;
   if (!quad && !channels_[first].enabled) return;
-  const auto layout = PreviewLayout(settings_.previewFormat);
+  const int parts = quad ? M4_CHANNELS_PER_BOARD : 1;
+  bool lost[M4_CHANNELS_PER_BOARD] = {}, shown[M4_CHANNELS_PER_BOARD] = {};
+  for (int part = 0; part < parts; ++part) {
+    lost[part] = channels_[first + part].lost;
+    shown[part] = channels_[first + part].enabled;
+  }
+  const int format = settings_.previewFormat;
   int w = 0, h = 0;
   FrameSize(first / M4_CHANNELS_PER_BOARD, w, h);
+  const int keyInterval = keyOnly_ ? 1 : keySeconds_ * FrameRate();
+  const int loopFrames = LoopFrames(FrameRate(), settings_.loopSeconds, keyInterval);
+  const auto callback = previewCallback_;
+  void* context = previewContext_;
+  lock.unlock();
+
+  const auto layout = PreviewLayout(format);
   const int partW = quad ? w / 2 : w, partH = quad ? h / 2 : h;
-  auto bg = std::find_if(previewBackgrounds_.begin(), previewBackgrounds_.end(),
+  auto bg = std::find_if(scratch.backgrounds.begin(), scratch.backgrounds.end(),
                          [&](const Background& b) {
                            return b.layout == layout && b.width == partW && b.height == partH;
                          });
-  if (bg == previewBackgrounds_.end()) {
-    previewBackgrounds_.push_back(MakeBackground(layout, partW, partH));
-    bg = previewBackgrounds_.end() - 1;
+  if (bg == scratch.backgrounds.end()) {
+    scratch.backgrounds.push_back(MakeBackground(layout, partW, partH));
+    bg = scratch.backgrounds.end() - 1;
   }
   if (quad)
-    previewScratch_.assign(codecs::PictureBytes(layout, w, h), 0);
+    scratch.picture.assign(codecs::PictureBytes(layout, w, h), 0);
   else
-    previewScratch_ = bg->pixels;
-  Canvas picture(layout, w, h, previewScratch_.data());
-  const int keyInterval = keyOnly_ ? 1 : keySeconds_ * FrameRate();
-  const int loopFrames = LoopFrames(FrameRate(), settings_.loopSeconds, keyInterval);
+    scratch.picture = bg->pixels;
+  Canvas picture(layout, w, h, scratch.picture.data());
   const double phase = static_cast<double>(tick % loopFrames) / loopFrames;
   const std::string clock = WallClock();
-  uint32_t status = static_cast<uint32_t>(settings_.previewFormat);
-  if (quad) status |= M4_STATUS_QUAD;
-  for (int part = 0; part < (quad ? M4_CHANNELS_PER_BOARD : 1); ++part) {
+  uint32_t status = static_cast<uint32_t>(format) | (quad ? M4_STATUS_QUAD : 0);
+  for (int part = 0; part < parts; ++part) {
     const int c = first + part;
     const int x = (part % 2) * partW, y = (part / 2) * partH;
-    if (channels_[c].lost) {
+    if (lost[part]) {
       picture.Fill(x, y, partW, partH, Rgb{0, 0, 0});
       if (part == 0) status |= M4_STATUS_VIDEO_LOSS;
       if (quad) status |= M4_STATUS_QUARTER_LOSS(part);
     } else if (!quad) {
       DrawSceneParts(picture, c, phase, clock);
-    } else if (channels_[c].enabled) {
-      partScratch_ = bg->pixels;
-      Canvas scene(layout, partW, partH, partScratch_.data());
+    } else if (shown[part]) {
+      scratch.part = bg->pixels;
+      Canvas scene(layout, partW, partH, scratch.part.data());
       DrawSceneParts(scene, c, phase, clock);
       picture.Paste(scene, x, y);
     }
   }
   tagM4_PREVIEW_FRAME rec{};
   rec.channel = static_cast<uint32_t>(first);
-  rec.data = previewScratch_.data();
-  rec.length = static_cast<uint32_t>(previewScratch_.size());
+  rec.data = scratch.picture.data();
+  rec.length = static_cast<uint32_t>(scratch.picture.size());
   rec.status = status;
   rec.width = static_cast<uint32_t>(w);
   rec.height = static_cast<uint32_t>(h);
-  const auto callback = previewCallback_;
-  void* context = previewContext_;
-  lock.unlock();
   callback(context, &rec);
   lock.lock();
 }

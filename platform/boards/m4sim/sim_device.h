@@ -112,12 +112,23 @@ class SimDevice {
   void StopThread(std::thread& thread, std::unique_lock<std::mutex>& lock);
   void WaitIdle(std::unique_lock<std::mutex>& lock, int channel);
 
-  void CaptureLoop();
-  void DeliverChannel(std::unique_lock<std::mutex>& lock, int channel);
+  // A thread run ends when it is stopped or a newer run has started (a
+  // thread stopped from its own callback is left to end by itself).
+  void CaptureLoop(uint64_t run);
+  // Buffers of one thread run, so that a run that ends late never shares
+  // them with the next.
+  struct CaptureScratch {
+    std::vector<uint8_t> video, motion, audio;
+  };
+  struct PreviewScratch {
+    std::vector<Background> backgrounds;
+    std::vector<uint8_t> picture, part;
+  };
+  void DeliverChannel(std::unique_lock<std::mutex>& lock, int channel, CaptureScratch& scratch);
   void DeliverFaults(std::unique_lock<std::mutex>& lock);
-  void PreviewLoop();
+  void PreviewLoop(uint64_t run);
   void DeliverPreview(std::unique_lock<std::mutex>& lock, int firstChannel, bool quad,
-                      uint64_t tick);
+                      uint64_t tick, PreviewScratch& scratch);
 
   std::mutex mutex_;
   std::condition_variable wake_;  // stop requests for the threads
@@ -149,15 +160,12 @@ class SimDevice {
 
   bool captureRun_ = false;
   bool previewRun_ = false;
+  uint64_t captureGeneration_ = 0;
+  uint64_t previewGeneration_ = 0;
   int busyChannel_ = -1;  // channel whose records are being delivered; kFaultBusy for faults
   std::thread captureThread_;
   std::thread previewThread_;
   std::unique_ptr<ControlServer> control_;
-
-  // Scratch of the delivering threads (each touches only its own).
-  std::vector<uint8_t> videoScratch_, motionScratch_, audioScratch_;
-  std::vector<uint8_t> previewScratch_, partScratch_;
-  std::vector<Background> previewBackgrounds_;
 };
 
 }  // namespace m4sim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -20,10 +21,11 @@
 // A system folder whose m4sim.ini installs `boards` boards.
 class SimRoot : public TempRoot {
  public:
-  explicit SimRoot(int boards, int hornBoards = 1) {
+  explicit SimRoot(int boards, int hornBoards = 1, int previewFormat = M4_FORMAT_UYVY) {
     std::ofstream(path() / "m4sim.ini") << "[M4Sim]\nBoards=" << boards
-                                        << "\nFrameRate=30\nLoopSeconds=1\n[Horn]\nBoards="
-                                        << hornBoards << "\n";
+                                        << "\nFrameRate=30\nLoopSeconds=1\nPreviewFormat="
+                                        << previewFormat << "\n[Horn]\nBoards=" << hornBoards
+                                        << "\n";
   }
 };
 
@@ -38,21 +40,23 @@ struct PreviewRecord {
   int channel;
   uint32_t status;
   int width, height;
-  size_t length;
+  std::vector<uint8_t> data;
 };
 
 class BoardReceiver {
  public:
   static void OnEncoded(void* context, tagM4_ENCODE_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
+    if (self->self_ != self) std::abort();  // not the registered context
     self->Record(EncodedRecord{int(f->channel), f->kind,
                                std::vector<uint8_t>(f->data, f->data + (f->data ? f->length : 0)),
                                int(f->width), int(f->height), int(f->videoLoss)});
   }
   static void OnPreview(void* context, tagM4_PREVIEW_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
+    if (self->self_ != self) std::abort();  // not the registered context
     self->Record(PreviewRecord{int(f->channel), f->status, int(f->width), int(f->height),
-                               size_t(f->length)});
+                               std::vector<uint8_t>(f->data, f->data + f->length)});
   }
 
   // Calls after this count as late.
@@ -95,6 +99,7 @@ class BoardReceiver {
     changed_.notify_all();
   }
 
+  const BoardReceiver* const self_ = this;
   std::condition_variable changed_;
   std::atomic<bool> encodedStopped_{false}, previewStopped_{false};
   std::atomic<int> late_{0};

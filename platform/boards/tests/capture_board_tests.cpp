@@ -75,8 +75,13 @@ TEST_F(CaptureBoardTest, SixteenChannelsDeliverToTheContextAndNothingAfterStop) 
     EXPECT_EQ(p.width, 352);
     EXPECT_EQ(p.height, 240);
     EXPECT_EQ(p.status & M4_STATUS_FORMAT_MASK, M4_FORMAT_UYVY);
-    EXPECT_EQ(p.length, 352u * 240 * 2);
+    EXPECT_EQ(p.data.size(), 352u * 240 * 2);
   }
+  // Colour bars on top (the first bar white), the dark ground below: the
+  // brightness byte of a U Y V Y pixel is its second.
+  const auto& top = receiver.previews.front().data;
+  EXPECT_GT(top[(10 * 352 + 4) * 2 + 1], 200);
+  EXPECT_LT(top[(230 * 352 + 340) * 2 + 1], 100);
   // Each channel's stream decodes from its first frame, a key frame, on.
   auto decoder = codecs::Mpeg4Decoder::Create();
   bool first = true;
@@ -91,9 +96,32 @@ TEST_F(CaptureBoardTest, SixteenChannelsDeliverToTheContextAndNothingAfterStop) 
     ASSERT_TRUE(decoder->Decode(r.data.data(), r.data.size()));
     EXPECT_EQ(decoder->width(), r.width);
     EXPECT_EQ(decoder->height(), r.height);
-    ++decoded;
+    if (decoded++ == 0) {
+      std::vector<uint8_t> bgr(size_t(r.width) * r.height * 3);
+      ASSERT_TRUE(decoder->CopyPicture(codecs::PixelLayout::Bgr24TopDown, r.width, r.height,
+                                       bgr.data()));
+      EXPECT_GT(bgr[(10 * r.width + 4) * 3], 200) << "white bar at the top left";
+      EXPECT_LT(bgr[(230 * r.width + 340) * 3 + 2], 100) << "dark ground at the bottom";
+    }
   }
   EXPECT_GT(decoded, 0);
+}
+
+TEST_F(CaptureBoardTest, BgrPreviewPicturesAreStoredBottomRowFirst) {
+  SimRoot root(1, 1, M4_FORMAT_BGR24);
+  ASSERT_TRUE(Open(4, {}));
+  ASSERT_EQ(board.StartPreview(0), 1);
+  ASSERT_TRUE(receiver.WaitFor([&] { return !receiver.previews.empty(); }));
+  board.StopPreview(nullptr);
+  std::lock_guard lock(receiver.mutex_);
+  const PreviewRecord& p = receiver.previews.front();
+  EXPECT_EQ(p.status & M4_STATUS_FORMAT_MASK, M4_FORMAT_BGR24);
+  ASSERT_EQ(p.data.size(), 352u * 240 * 3);
+  const auto pixel = [&](int x, int y) { return &p.data[((239 - y) * 352 + x) * 3]; };
+  EXPECT_GT(pixel(4, 10)[0], 200) << "white bar at the top left";
+  EXPECT_LT(pixel(340, 230)[2], 100) << "dark ground at the bottom";
+  EXPECT_GT(pixel(300, 10)[0], 200) << "blue bar at the top right";
+  EXPECT_LT(pixel(300, 10)[1], 50);
 }
 
 TEST_F(CaptureBoardTest, ChannelCountMustMatchTheBoards) {
@@ -342,4 +370,43 @@ TEST_F(CaptureBoardTest, MissingSpeakerBoardStillOpens) {
   EXPECT_EQ(board.GetHornStates(states, 16), 16) << "the table is kept";
   EXPECT_EQ(states[0], 1);
   EXPECT_FALSE(std::filesystem::exists(root.path() / "run/horn.state"));
+}
+
+namespace {
+struct SelfStopper {
+  CM4Board* board = nullptr;
+  std::atomic<int> encoded{0}, previews{0};
+  static void OnEncoded(void* c, tagM4_ENCODE_FRAME*) {
+    auto* s = static_cast<SelfStopper*>(c);
+    if (s->encoded++ == 0) s->board->StopCaptureAll();
+  }
+  static void OnPreview(void* c, tagM4_PREVIEW_FRAME*) {
+    auto* s = static_cast<SelfStopper*>(c);
+    if (s->previews++ == 0) s->board->StopPreview();
+  }
+};
+}  // namespace
+
+TEST(BoardStop, StoppingFromInsideACallbackDoesNotWaitForItself) {
+  SimRoot root(1);
+  CM4Board board;
+  ASSERT_EQ(board.Bind(), 1);
+  SelfStopper stopper;
+  stopper.board = &board;
+  ASSERT_EQ(board.OpenDevice(0), 1);
+  board.SetPreviewCallbackProc(SelfStopper::OnPreview, &stopper);
+  board.SetEncodeDataCallbackProc(SelfStopper::OnEncoded, &stopper);
+  ASSERT_EQ(board.StartPreview(), 1);
+  ASSERT_EQ(board.StartCaptureAll(), 1);
+  for (int i = 0; i < 400 && (stopper.encoded == 0 || stopper.previews == 0); ++i)
+    std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(200ms);
+  // The records already prepared for the stopping channel still arrive; no
+  // later ones do, and the preview ends with the picture that stopped it.
+  EXPECT_LE(stopper.encoded.load(), 2);
+  EXPECT_EQ(stopper.previews.load(), 1);
+  ASSERT_EQ(board.StartPreview(), 1) << "and starts again";
+  for (int i = 0; i < 400 && stopper.previews < 3; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_GE(stopper.previews.load(), 3);
+  EXPECT_EQ(board.CloseDevice(), 1);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/codecs/audpack.h"
 #include "platform/codecs/encoder_pool.h"
 #include "platform/codecs/tests/test_pictures.h"
 
@@ -109,4 +110,30 @@ TEST(EncoderPool, SizeChangeRecreatesTheEncoderWithAKeyFrame) {
   EXPECT_EQ(encode(352, 240, 80, 6, -1), -1);
   pool.Close();
   EXPECT_FALSE(pool.IsReady());
+}
+
+TEST(Audpack, DecodesAtTheStreamSizeTopRowFirst) {
+  const int w = 176, h = 144;
+  CVidpackDll enc;
+  ASSERT_EQ(enc.MPEG4EncodeInit(w, h, 30, 0, 0, 0), 1);
+  int r = -1;
+  const auto frame = EncodeOne(enc, QuadrantPicture(w, h), w, h, 1, &r);
+  ASSERT_EQ(r, 1);
+
+  CAudpack dec;
+  tag_INITIALIZE_PARAM init{0, 352, 240, 3, 1, 1, 73, 0};
+  ASSERT_EQ(dec.Initialize(&init), 1);
+  std::vector<uint8_t> out(352 * 240 * 3);
+  tag_DECOMPRESS_PARAM p{frame.data(), int(frame.size()), out.data(), 0, 0, 0};
+  ASSERT_EQ(dec.Decompress(&p), 1);
+  EXPECT_EQ(p.width, w);
+  EXPECT_EQ(p.height, h);
+  out.resize(size_t(w) * h * 3);
+  EXPECT_LT(QuadrantError(out, w, h), 24);
+
+  tag_INITIALIZE_PARAM small{0, 64, 48, 3, 1, 1, 73, 0};
+  ASSERT_EQ(dec.Initialize(&small), 1);
+  EXPECT_EQ(dec.Decompress(&p), 0) << "a stream larger than the destination is refused";
+  dec.Release();
+  EXPECT_EQ(dec.Decompress(&p), 0);
 }

@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "platform/facekit/color_label.h"
-#include "platform/facekit/dialog_items.h"
+#include "skinctl/color_label.h"
+#include "skinctl/dialog_items.h"
 #include "platform/facekit/facekit.h"
-#include "platform/facekit/memory_dc.h"
+#include "skinctl/memory_dc.h"
 #include "platform/facekit/skin_access.h"
-#include "platform/facekit/skin_static.h"
+#include "skinctl/skin_static.h"
 #include "platform/facekit/tests/test_support.h"
 
 namespace facekit {

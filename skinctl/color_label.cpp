@@ -1,8 +1,8 @@
-#include "platform/facekit/color_label.h"
+#include "skinctl/color_label.h"
 
 #include <QPainter>
 
-#include "platform/facekit/dialog_items.h"
+#include "skinctl/dialog_items.h"
 
 namespace facekit {
 namespace {

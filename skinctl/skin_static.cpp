@@ -1,9 +1,9 @@
-#include "platform/facekit/skin_static.h"
+#include "skinctl/skin_static.h"
 
 #include <QPainter>
 
-#include "platform/facekit/dialog_items.h"
-#include "platform/facekit/memory_dc.h"
+#include "skinctl/dialog_items.h"
+#include "skinctl/memory_dc.h"
 
 namespace facekit {
 

@@ -1,4 +1,4 @@
-#include "platform/facekit/dialog_items.h"
+#include "skinctl/dialog_items.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <QTextEdit>
 #include <QVariant>
 
-#include "platform/facekit/color_label.h"
+#include "skinctl/color_label.h"
 
 namespace facekit {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/facekit/memory_dc.h"
+#include "skinctl/memory_dc.h"
 
 namespace facekit {
 
