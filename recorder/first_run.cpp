@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/config/config_file.h"
-#include "common/config/system_keys.h"
+#include "common/config/system_section.h"
 #include "common/config/user_account.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "common/config/config_file.h"
@@ -322,12 +321,7 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
     core_.Log(5, 0, 0, text);
   }
   win::SYSTEMTIME first{};
-  if (core_.database().GetFirstTimeOfDB(&first)) {
-    ShfSystemTime oldest{};
-    static_assert(sizeof oldest == sizeof first);
-    std::memcpy(&oldest, &first, sizeof oldest);
-    SHF_WriteDBPosInfo(&oldest);
-  }
+  if (core_.database().GetFirstTimeOfDB(&first)) SHF_WriteDBPosInfo(&first);
   update();
 }
 
