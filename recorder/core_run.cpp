@@ -1,11 +1,10 @@
 // The core's start, its timers and command worker, and the stop.
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "common/worker_thread.h"
+#include "platform/shell/pump.h"
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
@@ -20,32 +19,21 @@ constexpr int kWorkerWaitMs = 3000;
 // SCR_AutoChange and OutCCTVInterval are seconds.
 int SecondsToPeriod(int seconds) { return std::max(1, seconds) * 1000; }
 
-void PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
-
 }  // namespace
 
 void CRecorderCore::SetTimer(int id, int periodMs) {
-  QTimer*& timer = timers_[id];
-  if (timer == nullptr) {
-    timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
-  }
-  timer->start(std::max(1, periodMs));
+  timers_.SetTimer(static_cast<win::UINT>(id), static_cast<win::UINT>(std::max(1, periodMs)));
+  timerPeriods_[id] = periodMs;
 }
 
-void CRecorderCore::KillTimer(int id) {
-  auto it = timers_.find(id);
-  if (it != timers_.end()) it->second->stop();
-}
+void CRecorderCore::KillTimer(int id) { timers_.KillTimer(static_cast<win::UINT>(id)); }
 
 bool CRecorderCore::IsTimerArmed(int id) const {
-  auto it = timers_.find(id);
-  return it != timers_.end() && it->second->isActive();
+  return timers_.IsRunning(static_cast<win::UINT>(id));
 }
 
 int CRecorderCore::TimerPeriod(int id) const {
-  auto it = timers_.find(id);
-  return it != timers_.end() && it->second->isActive() ? it->second->interval() : 0;
+  return IsTimerArmed(id) ? timerPeriods_.at(id) : 0;
 }
 
 void CRecorderCore::Start() {
@@ -196,7 +184,7 @@ void CRecorderCore::Stop(bool repaint) {
   if (repaint) update();
   commandStop_ = true;
   win::Sleep(100);
-  if (!WaitForThreadPumping(commandWorker_.get(), kWorkerWaitMs, PumpEvents)) {
+  if (!WaitForThreadPumping(commandWorker_.get(), kWorkerWaitMs, shell::PumpMessages)) {
     std::fprintf(stderr, "Recorder: the command worker did not end within %d ms\n",
                  kWorkerWaitMs);
   }

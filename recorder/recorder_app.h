@@ -1,25 +1,25 @@
 #pragma once
-// CRecorderApp: the recorder's application: one instance only, the skin
-// beside the program, the date order, the main window run to its end, and
-// the crash client that records a fault in "c:\err.log".
+// CRecorderApp: the recorder's application on the program shell: one
+// instance only ("This application is already executed!"), the skin beside
+// the program ("Resource Error"), the date order, the main window run to its
+// end, SIGTERM and SIGINT as a user exit, and the crash client that records
+// a fault in "c:\err.log".
 
 #include <atomic>
 #include <memory>
 #include <string_view>
 
-#include "common/crash_handler.h"
 #include "common/crash_log.h"
+#include "platform/shell/shell_app.h"
 
 namespace recorder {
 
-class CRecorderApp : public CCrashClient {
+class CRecorderDlg;
+
+class CRecorderApp : public shell::CShellApp {
  public:
   CRecorderApp();
   ~CRecorderApp() override;
-
-  // The whole life of the program; gives the process exit status (0 after
-  // an ordinary exit, 1 when the start failed).
-  int Run(int argc, char** argv);
 
   int dateMode() const { return dateMode_; }
 
@@ -27,11 +27,17 @@ class CRecorderApp : public CCrashClient {
   // message, and asks once for the ordinary exit.
   void OnCrash(std::string_view text) override;
 
+ protected:
+  bool InitInstance() override;
+  int ExitInstance() override { return exitCode_; }
+  void OnTerminate() override;
+
  private:
-  CCrashHandler crashHandler_;
   std::unique_ptr<CCrashLog> crashLog_;
   std::atomic<bool> crashExitRequested_{false};
+  std::atomic<CRecorderDlg*> dialog_{nullptr};
   int dateMode_ = 3;
+  int exitCode_ = 0;
 };
 
 }  // namespace recorder

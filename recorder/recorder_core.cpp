@@ -2,7 +2,6 @@
 #include "recorder/recorder_core.h"
 
 #include <QMetaObject>
-#include <QTimer>
 
 #include "common/local_ip.h"
 #include "platform/portlink/portlink.h"
@@ -47,7 +46,9 @@ std::vector<CaptureCameraSettings> BoardSettingsOf(const dvr::config::tagCAMERA_
 }  // namespace
 
 CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
-    : libraryFolder_(std::move(libraryFolder)), board_(ShowBoardMessage, libraryFolder_) {
+    : libraryFolder_(std::move(libraryFolder)),
+      board_(ShowBoardMessage, libraryFolder_),
+      timers_(this, [this](win::UINT id) { OnTimer(static_cast<int>(id)); }) {
   setObjectName("RecorderCore");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(true);
@@ -61,8 +62,6 @@ CRecorderCore::~CRecorderCore() {
     std::lock_guard guard(commandLock_);
     commands_.clear();
   }
-  for (auto& [id, timer] : timers_) delete timer;
-  timers_.clear();
 }
 
 QRect CRecorderCore::DefaultScreenRect(int size) {

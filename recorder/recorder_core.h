@@ -25,13 +25,12 @@
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
 #include "platform/codecs/picture_convert.h"
+#include "platform/shell/window_timers.h"
 #include "recorder/channel_view.h"
 #include "recorder/core_owner.h"
 #include "recorder/screen_layout.h"
 #include "recorder/standins/event_log.h"
 #include "recorder/standins/mp4db.h"
-
-class QTimer;
 
 namespace recorder {
 
@@ -184,7 +183,8 @@ class CRecorderCore : public QWidget {
   uint32_t heartbeatTick_ = 0;
   uint32_t activityTick_ = 0;
   std::recursive_mutex layoutLock_;
-  std::map<int, QTimer*> timers_;
+  shell::WindowTimers timers_;
+  std::map<int, int> timerPeriods_;
   codecs::PictureConverter previewConverter_;  // the board's one preview thread
 };
 

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -16,7 +15,7 @@
 #include "platform/win/message_box.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
-#include "platform/winqt/qt_endpoint.h"
+#include "platform/shell/headless.h"
 #include "recorder/date_mode.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -30,11 +29,8 @@ namespace {
 constexpr int kBackgroundFull = 1;
 constexpr int kBackgroundReduced = 2;
 constexpr int kStartDelayMs = 500;
-
-bool IsHeadless() {
-  const QString platform = QGuiApplication::platformName();
-  return platform == "offscreen" || platform == "minimal";
-}
+constexpr win::UINT kTimerClock = 150;
+constexpr win::UINT kTimerStart = 151;
 
 // DATEWARNING_USE: due once DATEWARNING_TERM days have passed since
 // DATEWARNING_STARTDATE.
@@ -55,25 +51,15 @@ bool DateWarningDue(const dvr::config::tagSYSTEM_CONFIG& s) {
 }  // namespace
 
 CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QWidget* parent)
-    : QDialog(parent), dateMode_(dateMode), core_(std::move(libraryFolder)) {
-  setWindowTitle("DVR");
+    : shell::CShellDialog("DVR", parent), dateMode_(dateMode), core_(std::move(libraryFolder)) {
   setObjectName("Recorder Class");
   setMouseTracking(true);
   QRect background;
   if (!facekit::GetItemRect(kBackgroundFull, background)) background = QRect(0, 0, 1024, 768);
   setFixedSize(background.size());
-  endpoint_ = std::make_unique<winqt::QtEndpoint>(
-      "DVR", [this](const win::Message& m) {
-        return OnWindowMessage(m.message, m.wParam, m.lParam);
-      });
-  if (!endpoint_->IsValid()) {
+  if (!IsRegistered()) {
     std::fprintf(stderr, "Recorder: the window \"DVR\" could not be registered for messages\n");
   }
-  clockTimer_ = new QTimer(this);
-  connect(clockTimer_, &QTimer::timeout, this, [this] { TickClock(); });
-  startTimer_ = new QTimer(this);
-  startTimer_->setSingleShot(true);
-  connect(startTimer_, &QTimer::timeout, this, [this] { StartCore(); });
 }
 
 CRecorderDlg::~CRecorderDlg() {
@@ -104,8 +90,8 @@ bool CRecorderDlg::StartUp() {
   SetDisplayMode(core_.screenSizeMode());
   checkedSplit_ = core_.currentSplit();
   TickClock();
-  clockTimer_->start(1000);
-  startTimer_->start(kStartDelayMs);
+  SetTimer(kTimerClock, 1000);
+  SetTimer(kTimerStart, kStartDelayMs);
   core_.Log(1, 0, 0, GetSkinText(65));
   return true;
 }
@@ -118,9 +104,18 @@ void CRecorderDlg::ReportCause(int cause) {
   if (report.logged) core_.Log(1, 0, 0, text);
 }
 
+void CRecorderDlg::OnTimer(win::UINT id) {
+  if (id == kTimerClock) {
+    TickClock();
+  } else if (id == kTimerStart) {
+    KillTimer(kTimerStart);
+    StartCore();
+  }
+}
+
 void CRecorderDlg::StartCore() {
   core_.Start();
-  if (!IsHeadless()) {
+  if (!shell::IsHeadless()) {
     raise();
     activateWindow();
   }
@@ -249,8 +244,9 @@ void CRecorderDlg::reject() {
   if (exited_) QDialog::reject();
 }
 
-intptr_t CRecorderDlg::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  switch (message) {
+win::LRESULT CRecorderDlg::OnMessage(const win::Message& m) {
+  const uintptr_t wParam = m.wParam;
+  switch (m.message) {
     case win::WM_CLOSE:  // ends the recorder in order, as a user exit does
     case WM_EXIT_PROGRAM:
       ExitAndClose(kExitUser);
@@ -266,8 +262,7 @@ intptr_t CRecorderDlg::OnWindowMessage(uint32_t message, uintptr_t wParam, intpt
     case WM_CORE_ANSWER:
       return 1;
     default:
-      (void)lParam;
-      return 0;
+      return shell::DefWindowProc(this, m);
   }
 }
 
@@ -295,7 +290,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       LogInOut(false, false);
       return 1;
     case WM_SYSTEM_SHUTDOWN:
-      return OnWindowMessage(message, wParam, lParam);
+      ExitProgram(kExitForShutdown);
+      ShutdownWindows(wParam != 0);
+      done(0);
+      return 1;
     default:
       return 0;
   }
@@ -333,7 +331,7 @@ void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
     return;
   }
   alertShown_ = true;
-  if (IsHeadless()) {
+  if (shell::IsHeadless()) {
     std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
     return;
   }
@@ -367,8 +365,8 @@ void CRecorderDlg::ExitProgram(int mode) {
   if (mode != kExitFailedStart) {
     core_.SaveColors();
     core_.Stop(true);
-    clockTimer_->stop();
-    startTimer_->stop();
+    KillTimer(kTimerClock);
+    KillTimer(kTimerStart);
     if (alert_ != nullptr) alert_->hide();
   }
   core_.Log(1, 0, 0, GetSkinText(69));
@@ -389,7 +387,7 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
   show();
   raise();
   if ((bits & 1u) != 0) {
-    startTimer_->stop();
+    KillTimer(kTimerStart);
     LogInOut(false, false);
     core_.Stop(true);
     const int cause = core_.Restart(this);
@@ -400,7 +398,7 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
       done(1);
       return;
     }
-    startTimer_->start(kStartDelayMs);
+    SetTimer(kTimerStart, kStartDelayMs);
     core_.Log(1, 0, 0, GetSkinText(70));
     LogInOut(false, false);
     SetDisplayMode(core_.screenSizeMode());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
+#include "platform/shell/shell_window.h"
 
 #include "recorder/core_owner.h"
 #include "recorder/disk_gauge.h"
@@ -19,15 +19,10 @@
 #include "recorder/recorder_core.h"
 
 class QMessageBox;
-class QTimer;
-
-namespace winqt {
-class QtEndpoint;
-}
 
 namespace recorder {
 
-class CRecorderDlg : public QDialog, public CoreOwner {
+class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
   explicit CRecorderDlg(int dateMode, std::filesystem::path libraryFolder = {},
                         QWidget* parent = nullptr);
@@ -68,9 +63,10 @@ class CRecorderDlg : public QDialog, public CoreOwner {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  win::LRESULT OnMessage(const win::Message& message) override;
+  void OnTimer(win::UINT id) override;
 
  private:
-  intptr_t OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void ReportCause(int cause);
   void LayOutControls();
   void TickClock();
@@ -82,9 +78,6 @@ class CRecorderDlg : public QDialog, public CoreOwner {
 
   int dateMode_;
   CRecorderCore core_;
-  std::unique_ptr<winqt::QtEndpoint> endpoint_;
-  QTimer* clockTimer_ = nullptr;
-  QTimer* startTimer_ = nullptr;
   QMessageBox* alert_ = nullptr;
   std::vector<PanelControl> controls_;
   int displayMode_ = 0;
