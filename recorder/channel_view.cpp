@@ -5,7 +5,7 @@
 
 #include "platform/win/systime.h"
 #include "recorder/skin_text.h"
-#include "recorder/standins/mp4db.h"
+#include "platform/recstore/mp4db.h"
 
 namespace recorder {
 
@@ -21,7 +21,7 @@ CChannelView::CChannelView(QWidget* parent) : QWidget(parent) {
 }
 
 void CChannelView::Init(int camera, const dvr::config::tagCAMERA_CONFIG* record,
-                        CMP4DB* database) {
+                        recstore::CMP4DB* database) {
   camera_ = camera;
   database_ = database;
   if (record != nullptr) {
@@ -54,7 +54,7 @@ void CChannelView::OnPreview(const QImage& picture, bool videoLoss) {
 int CChannelView::OnEncodedFrame(const EncodedFrame& frame, bool diskHalt) {
   if (!enabled_ || database_ == nullptr || camera_ < 0 || diskHalt) return 0;
   if (frame.kind == 3 || frame.data == nullptr || frame.length == 0) return 0;
-  tagSAVEPARAM header{};
+  recstore::tagSAVEPARAM header{};
   header.marker = recstore::kRecordMarker;
   header.time = win::GetLocalTime();
   header.camera = static_cast<uint8_t>(camera_);

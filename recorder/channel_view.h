@@ -15,7 +15,9 @@
 
 #include "common/config/camera_config.h"
 
+namespace recstore {
 class CMP4DB;
+}
 
 namespace recorder {
 
@@ -34,7 +36,8 @@ class CChannelView : public QWidget {
   explicit CChannelView(QWidget* parent);
 
   // camera -1: a spare view without a camera record.
-  void Init(int camera, const dvr::config::tagCAMERA_CONFIG* record, CMP4DB* database);
+  void Init(int camera, const dvr::config::tagCAMERA_CONFIG* record,
+            recstore::CMP4DB* database);
 
   // Views take frames only while enabled (the core enables the first
   // channel-count views while it runs).
@@ -62,7 +65,7 @@ class CChannelView : public QWidget {
   std::string title_;
   int audioChannel_ = -1;
   int sizeCode_ = 0;
-  CMP4DB* database_ = nullptr;
+  recstore::CMP4DB* database_ = nullptr;
   std::atomic<bool> enabled_{false};
   std::atomic<bool> updatePending_{false};
 

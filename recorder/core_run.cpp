@@ -198,6 +198,7 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   }
   board_.Close();
   database_.CloseSaveDataBase();
+  databaseOpen_ = false;
   DestroyViews();
   currentSplit_ = -1;
   eventLog_.Close();

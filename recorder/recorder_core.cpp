@@ -55,6 +55,11 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  // The database's notices come on its own threads; the owner takes them on
+  // the user-interface thread.
+  database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    PostToOwner(message, wParam, lParam);
+  });
 }
 
 CRecorderCore::~CRecorderCore() {
@@ -86,7 +91,10 @@ bool CRecorderCore::OpenEventLog() {
 
 int CRecorderCore::CheckDatabase() { return database_.CheckDataBase(); }
 
-int CRecorderCore::OpenDatabase() { return database_.OpenSaveDataBase(); }
+int CRecorderCore::OpenDatabase() {
+  databaseOpen_ = database_.OpenSaveDataBase() != 0;
+  return databaseOpen_ ? 1 : 0;
+}
 
 bool CRecorderCore::InitRenderer() { return true; }  // the views paint themselves
 
@@ -124,11 +132,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // 6. Recorded-video database.
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;
-  auto post = [this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    PostToOwner(message, wParam, lParam);
-  };
-  database_.SetParentHwnd(post, WM_DB_VOLUME);
-  database_.SetMessageDayCount(post, WM_DB_DAYCOUNT);
+  database_.SetParentHwnd(this, WM_DB_VOLUME);
+  database_.SetMessageDayCount(this, WM_DB_DAYCOUNT);
   // 7. Renderer.
   if (!InitRenderer()) return kCauseRenderer;
   // 8. Network cameras: no binding here, so every camera is a board camera.

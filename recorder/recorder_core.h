@@ -25,12 +25,12 @@
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
 #include "platform/codecs/picture_convert.h"
+#include "platform/recstore/mp4db.h"
 #include "platform/shell/window_timers.h"
 #include "recorder/channel_view.h"
 #include "recorder/core_owner.h"
 #include "recorder/screen_layout.h"
 #include "recorder/standins/event_log.h"
-#include "recorder/standins/mp4db.h"
 
 namespace recorder {
 
@@ -90,7 +90,8 @@ class CRecorderCore : public QWidget {
 
   dvr::config::CConfigStore& config() { return config_; }
   const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
-  CMP4DB& database() { return database_; }
+  recstore::CMP4DB& database() { return database_; }
+  bool databaseOpen() const { return databaseOpen_; }
   CCaptureBoard& board() { return board_; }
   CEventLog& eventLog() { return eventLog_; }
   CScreenLayout& layout() { return layout_; }
@@ -155,7 +156,8 @@ class CRecorderCore : public QWidget {
   CEventLog eventLog_;
   std::mutex commandLock_;
   std::deque<tagCORE_COMMAND> commands_;
-  CMP4DB database_;
+  recstore::CMP4DB database_;
+  bool databaseOpen_ = false;
   CScreenLayout layout_;
   std::array<std::unique_ptr<CChannelView>, kMaxViews> views_;
   dvr::config::CConfigStore config_;

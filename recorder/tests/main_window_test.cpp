@@ -60,7 +60,7 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   dialog.ExitAndClose(0);
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.core().running());
-  EXPECT_FALSE(dialog.core().database().IsOpen());
+  EXPECT_FALSE(dialog.core().databaseOpen());
   EXPECT_EQ(dialog.core().board().state(), CCaptureBoard::kClosed);
   EXPECT_EQ(dialog.core().currentSplit(), -1);
   std::ifstream in(win::ToNativePath("C:\\RecorderLog.dat"));

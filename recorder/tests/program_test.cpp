@@ -7,7 +7,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/systime.h"
 #include "platform/win/winmsg.h"
-#include "recorder/standins/mp4db.h"
+#include "platform/recstore/mp4db.h"
 #include "recorder/tests/program_run.h"
 
 namespace recorder {
@@ -70,18 +70,30 @@ TEST_F(RecorderProgram, HeadlessRunStopsInOrderOnSigtermAndTheDatabaseOpensAgain
   EXPECT_NE(log.find("Recorder started"), std::string::npos) << log;
   EXPECT_NE(log.find("Recorder ended"), std::string::npos) << log;
 
-  CMP4DB database;
-  EXPECT_EQ(database.CheckDataBase(), 0);
-  ASSERT_EQ(database.OpenSaveDataBase(), 1);
-  win::SYSTEMTIME first{}, last{};
-  ASSERT_EQ(database.GetFirstTimeOfDB(&first), 1);
-  ASSERT_EQ(database.GetLastTimeOfDB(&last), 1);
-  const auto seconds = [](const win::SYSTEMTIME& t) {
-    return *win::TimeTFromSystemTime(t);
-  };
-  EXPECT_GE(seconds(first), seconds(started) - 2);
-  EXPECT_GE(seconds(last), seconds(first) + RunSeconds() - 2);
-  database.CloseSaveDataBase();
+  // The next start finds the database intact, and a reader plays back
+  // every camera of the run from its first key frame.
+  {
+    recstore::CMP4DB writer;
+    EXPECT_EQ(writer.CheckDataBase(), 0);
+  }
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  uint8_t days[31] = {};
+  ASSERT_EQ(reader.GetMonthInfomation(started.wYear, started.wMonth, days, 0), 1);
+  EXPECT_EQ(days[started.wDay - 1], 1);
+  for (int camera = 0; camera < 4; ++camera) {
+    SCOPED_TRACE(camera);
+    recstore::tagSAVEPARAM header{};
+    ASSERT_NE(reader.MoveFirstPosition(0, camera, recstore::kAtOrAfterSecond, &started, &header,
+                                       nullptr), 0);
+    EXPECT_EQ(header.camera, camera);
+    EXPECT_EQ(header.keyFrame, 1);
+    int frames = 1;
+    while (reader.MoveNextPosition(&header, nullptr) == 0) ++frames;
+    EXPECT_GE(frames, (RunSeconds() - 1) * 20);  // the simulated board sends 30 a second
+    EXPECT_GE(*win::TimeTFromSystemTime(header.time), *win::TimeTFromSystemTime(started) + RunSeconds() - 2);
+  }
+  reader.CloseSearchDataBase();
 }
 
 TEST_F(RecorderProgram, WithoutItsSkinTheStartEndsWithResourceError) {

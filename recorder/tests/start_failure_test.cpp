@@ -90,13 +90,13 @@ TEST_F(RecorderStartFailure, EachStepGivesItsCauseAndTouchesNothingAfterIt) {
       EXPECT_EQ(core.view(0), nullptr);
       EXPECT_EQ(core.currentSplit(), -1);
       if (c.cause == kCauseEventLog || c.cause == kCauseDatabaseCheck) {
-        EXPECT_FALSE(core.database().IsOpen());
+        EXPECT_FALSE(core.databaseOpen());
       }
       if (c.message != nullptr) {
         EXPECT_EQ(shown, std::vector<std::string>{c.message});
       }
       EXPECT_EQ(core.StopAll(kExitFailedStart, false), 1);
-      EXPECT_FALSE(core.database().IsOpen());
+      EXPECT_FALSE(core.databaseOpen());
       EXPECT_FALSE(core.eventLog().IsOpen());
     }
     win::SetMessageBoxPresenter({});
@@ -108,7 +108,7 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   WatchedCore core("");
   ASSERT_EQ(core.Init(nullptr, false), kStartOk);
   EXPECT_EQ(core.board().state(), CCaptureBoard::kOpen);
-  EXPECT_TRUE(core.database().IsOpen());
+  EXPECT_TRUE(core.databaseOpen());
   EXPECT_EQ(core.viewCount(), 4);
   EXPECT_EQ(core.currentSplit(), 4);
   EXPECT_EQ(core.activeViewCount(), 0);
