@@ -248,7 +248,8 @@ bool CRecorderCore::FindOrStartProgram(std::string_view title, std::string_view 
     if (kill == 2 && start == 0) {
       win::PostMessage(title, win::WM_CLOSE, 0, 0);
     } else if (auto pid = win::GetWindowProcessId(title)) {
-      win::EndProcess(*pid, 5000);
+      // By force, after a second in which our programs can stop in order.
+      win::EndProcess(*pid, 1000);
     }
     found = win::FindWindow(title);
   }

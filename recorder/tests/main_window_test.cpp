@@ -57,6 +57,16 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
   EXPECT_TRUE(win::FindWindow("DVR"));
 
+  // The reduced panel: the pictures take the width above it.
+  dialog.SetDisplayMode(1);
+  EXPECT_TRUE(PumpUntil([&] { return !dialog.core().view(15)->HeldPicture().isNull(); }, 5000));
+  EXPECT_EQ(dialog.core().geometry(), CRecorderCore::DefaultScreenRect(1));
+  ASSERT_TRUE(dialog.grab().toImage().save(
+      QString::fromStdString((folder / "recorder-16-split-reduced.png").string())));
+  dialog.SetDisplayMode(2);
+  EXPECT_EQ(dialog.core().geometry(), CRecorderCore::DefaultScreenRect(2));
+  EXPECT_TRUE(dialog.controls().empty());
+
   dialog.ExitAndClose(0);
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.core().running());
