@@ -123,8 +123,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   layout_.Init(s.overlayBoard, s.videoStandard, channels_);
   for (int size = 0; size < 3; ++size) screenRects_[size] = DefaultScreenRect(size);
   layout_.SetScreenRects(screenRects_[0], screenRects_[1], screenRects_[2]);
-  // 4. Image format; the recorder of 32 channels keeps to the first processor.
-  imageFormat_ = s.imageFormat;
+  // 4. The recorder of 32 channels keeps to the first processor.
   const dvr::config::ConfigFile file(config_.FilePath());
   if (channels_ == 32 && file.Int("System", "USE_AFFINITY", 1) != 0) win::SetProcessAffinity(0, 1);
   // 5. Event log.

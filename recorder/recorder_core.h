@@ -164,13 +164,11 @@ class CRecorderCore : public QWidget {
 
   CoreOwner* owner_ = nullptr;
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
-  int imageFormat_ = 0;
   int channels_ = 0;
   int viewCount_ = 0;
   std::array<QRect, 3> screenRects_{};
   int screenSize_ = 0;
   int currentSplit_ = -1;
-  int selectedCamera_ = 0;
   std::atomic<int> activeViews_{4};
   std::atomic<bool> running_{false};
   std::atomic<bool> diskHalt_{false};

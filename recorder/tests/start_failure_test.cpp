@@ -115,6 +115,17 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   core.Start();
   EXPECT_TRUE(core.running());
   EXPECT_EQ(core.activeViewCount(), 4);
+  // In split 4 the board sends its four cameras as one picture; each view
+  // gets its quarter.
+  ASSERT_TRUE(testing::PumpUntil(
+      [&] {
+        for (int camera = 0; camera < 4; ++camera) {
+          if (core.view(camera)->HeldPicture().isNull()) return false;
+        }
+        return true;
+      },
+      5000));
+  EXPECT_EQ(core.view(0)->HeldPicture().size(), QSize(176, 120));
   core.Stop(true);
   core.Stop(true);  // the second does nothing
   EXPECT_FALSE(core.running());
