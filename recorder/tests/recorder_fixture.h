@@ -17,10 +17,10 @@
 
 namespace recorder::testing {
 
+// The program folder (build/bin), set by the tests' entry point.
 inline std::filesystem::path TestBin() {
   const char* bin = std::getenv("DVR_TEST_BIN");
-  return bin != nullptr && *bin != '\0' ? std::filesystem::path(bin)
-                                         : std::filesystem::path(DVR_TEST_BIN_DEFAULT);
+  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path();
 }
 
 inline QApplication& App() {
