@@ -8,6 +8,7 @@
 #include "platform/win/systime.h"
 #include "platform/win/winmsg.h"
 #include "platform/recstore/mp4db.h"
+#include "recorder/recorder_messages.h"
 #include "recorder/tests/program_run.h"
 
 namespace recorder {
@@ -94,6 +95,33 @@ TEST_F(RecorderProgram, HeadlessRunStopsInOrderOnSigtermAndTheDatabaseOpensAgain
     EXPECT_GE(*win::TimeTFromSystemTime(header.time), *win::TimeTFromSystemTime(started) + RunSeconds() - 2);
   }
   reader.CloseSearchDataBase();
+}
+
+// Another program's close message ends the recorder as a user exit does; a
+// shut-down request does too, and without the installer's command the
+// machine keeps running.
+TEST_F(RecorderProgram, CloseAndShutdownMessagesStopInOrder) {
+  Prepare(4);
+  struct Case {
+    win::UINT message;
+    const char* said;
+  } cases[] = {{win::WM_CLOSE, ""}, {WM_SYSTEM_SHUTDOWN, "no reboot command is set"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    RecorderProcess recorder(Program(), ErrorFile("message.txt"));
+    ASSERT_TRUE(WaitForWindow(recorder)) << recorder.Errors();
+    ASSERT_TRUE(win::PostMessage("DVR", c.message, 0, 0).ok());
+    ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
+    EXPECT_NE(recorder.Errors().find(c.said), std::string::npos) << recorder.Errors();
+    EXPECT_FALSE(win::FindWindow("DVR"));
+  }
+  const std::string log = EventLog();
+  size_t ends = 0;
+  for (size_t at = log.find("Recorder ended"); at != std::string::npos;
+       at = log.find("Recorder ended", at + 1)) {
+    ++ends;
+  }
+  EXPECT_EQ(ends, 2u) << log;
 }
 
 TEST_F(RecorderProgram, WithoutItsSkinTheStartEndsWithResourceError) {
