@@ -75,6 +75,7 @@ bool CRecorderDlg::StartUp() {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
       win::Sleep(10);
     }
+    if (exited_) return true;  // stopped while waiting: nothing was started
   }
   startCause_ = core_.Init(this, false);
   if (startCause_ != kStartOk) {

@@ -29,7 +29,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   ~CRecorderDlg() override;
 
   // The start sequence: false after a failed start (the cause was shown and
-  // the program has stopped in order); then the dialog is not to be run.
+  // the program has stopped in order); then the dialog is not to be run,
+  // nor when a stop request came meanwhile (exited()).
   bool StartUp();
   int startCause() const { return startCause_; }
 
