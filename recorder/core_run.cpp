@@ -8,6 +8,7 @@
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
+#include "recorder/timer_rules.h"
 
 namespace recorder {
 
@@ -127,25 +128,17 @@ void CRecorderCore::RunTimerTail() {
 }
 
 void CRecorderCore::CheckAutoShutdown() {
-  if (system_->autoShutDown == 0) return;
-  const win::SYSTEMTIME now = win::GetLocalTime();
-  for (const dvr::config::tagSHUTDOWN_TIME& entry : system_->autoShutDownTime) {
-    if (entry.day == now.wDayOfWeek + 1 && entry.hour == now.wHour &&
-        entry.minute == now.wMinute) {
-      KillTimer(kTimerAutoShutdown);
-      PostToOwner(WM_SYSTEM_SHUTDOWN, 0, 0);
-      return;
-    }
+  if (system_->autoShutDown == 0 || !AutoShutdownDue(system_->autoShutDownTime, win::GetLocalTime())) {
+    return;
   }
+  KillTimer(kTimerAutoShutdown);  // at most once a run
+  PostToOwner(WM_SYSTEM_SHUTDOWN, 0, 0);
 }
 
 void CRecorderCore::CheckLogoff() {
   if (system_->logoffTime <= 0 || activityTick_ == 0) {
     KillTimer(kTimerLogoff);
-    return;
-  }
-  const uint32_t limit = 60000u * static_cast<uint32_t>(system_->logoffTime);
-  if (win::TickDiff(win::GetTickCount(), activityTick_) > limit) {
+  } else if (LogoffDue(system_->logoffTime, activityTick_, win::GetTickCount())) {
     KillTimer(kTimerLogoff);
     activityTick_ = 0;
     NotifyOwner(WM_LOGOFF, 0, 0);
@@ -153,14 +146,11 @@ void CRecorderCore::CheckLogoff() {
 }
 
 void CRecorderCore::StepSpotSequence() {
-  for (int tried = 0; tried < channels_; ++tried) {
-    const int camera = (spotPosition_ + tried) % channels_;
-    if (CameraShows(camera)) {
-      spotPosition_ = camera + 1;
-      board_.SelectCameraOut(camera);
-      return;
-    }
-  }
+  const int camera =
+      NextSpotCamera(spotPosition_, channels_, [this](int c) { return CameraShows(c); });
+  if (camera < 0) return;
+  spotPosition_ = camera + 1;
+  board_.SelectCameraOut(camera);
 }
 
 void CRecorderCore::CommandWorker() {
