@@ -1,0 +1,164 @@
+#include "recorder/first_run.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string_view>
+
+#include "common/config/config_file.h"
+#include "common/config/system_section.h"
+#include "common/config/user_account.h"
+#include "common/config/user_store.h"
+#include "platform/win/paths.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr size_t kMaxPasswordLength = 10;
+
+std::string RandomPassword() {
+  constexpr std::string_view alphabet =
+      "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  unsigned char bytes[kMaxPasswordLength] = {};
+  std::ifstream random("/dev/urandom", std::ios::binary);
+  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  std::string password;
+  for (unsigned char b : bytes) password += alphabet[b % alphabet.size()];
+  return password;
+}
+
+void WriteSystem(const dvr::config::ConfigFile& file, int cameras) {
+  const std::string_view S = dvr::config::kSystemSection;
+  file.WriteInt(S, "VideoSort", 0);
+  file.WriteInt(S, "BD_CHANNEL", cameras);
+  file.WriteInt(S, "BD_TYPE", 2);
+  file.WriteInt(S, "BD_OVERLAY", 0);
+  file.WriteInt(S, "IMAGE_FORMAT", 1);
+  file.WriteInt(S, "SensorCount", cameras);
+  file.WriteInt(S, "RelayCount", 4);
+  file.WriteInt(S, "INIT_SCR", cameras);
+  file.WriteInt(S, "FULL_SCREEN_Mode", 0);
+  file.WriteInt(S, "RemoteNetUse", 0);
+  file.WriteInt(S, "ExternalPort", 0);
+  file.WriteInt(S, "LOGMODE", 0);
+  file.WriteString(S, "LogFile", "C:\\RecorderLog.dat");
+  file.WriteString(S, "DVR_NAME", "DVR");
+  file.WriteInt(S, "SCR_AutoChange", 2);
+  file.WriteInt(S, "OutCCTVInterval", 3);
+  file.WriteInt(S, "WatchDog_USE", 0);
+  for (int camera = 1; camera <= cameras; ++camera) {
+    const std::string section = dvr::config::Indexed("Camera", camera);
+    file.WriteInt(section, "USE", 1);
+    file.WriteString(section, "CAMERA_NAME", "CAM " + std::to_string(camera));
+    file.WriteInt(section, "Image_Resolution", 0);
+    file.WriteInt(section, "COMPRESS_RATE", 80);
+  }
+}
+
+// The simulated boards: four channels each.
+bool WriteBoardSettings(int cameras) {
+  std::ofstream out(win::SystemRoot() / "m4sim.ini");
+  out << "[M4Sim]\nBoards=" << cameras / 4 << "\n";
+  return static_cast<bool>(out);
+}
+
+bool WriteAccounts(const FirstRunOptions& options, const std::string& password) {
+  using namespace dvr::config;
+  UserRights admin;
+  std::fill(std::begin(admin.rights), std::end(admin.rights), true);
+  admin.level = LEVEL_ADMIN;
+  UserRights visitor;
+  visitor.rights[POS_REMOTE] = true;
+  visitor.level = LEVEL_VISITOR;
+  const std::string adminRecord = FormatUserRecord(
+      {options.adminName, ScramblePassword(password), FormatRights(admin, 0xFFFFFFFF), 0, 0});
+  const std::string visitorRecord = FormatUserRecord(
+      {"guest", ScramblePassword(RandomPassword()), FormatRights(visitor, 0xFFFFFFFF), 0, 0});
+  const ConfigFile file;
+  return UserStore::ForAllUser(ReadAllUser(file)).WriteTable({adminRecord, visitorRecord}, 1);
+}
+
+std::string AskPassword() {
+  if (!::isatty(STDIN_FILENO)) return {};
+  termios saved{};
+  ::tcgetattr(STDIN_FILENO, &saved);
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  std::string first, second;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  std::cerr << "Password of the administrator account (1 to 10 characters): " << std::flush;
+  std::getline(std::cin, first);
+  std::cerr << "\nThe same password again: " << std::flush;
+  std::getline(std::cin, second);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  std::cerr << "\n";
+  if (first != second) {
+    std::cerr << "The two passwords differ.\n";
+    return {};
+  }
+  return first;
+}
+
+}  // namespace
+
+FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::string& password) {
+  const dvr::config::ConfigFile file;
+  if (std::filesystem::exists(file.path())) return FirstRunResult::kReady;
+  if (password.empty()) return FirstRunResult::kNoPassword;
+  if (password.size() > kMaxPasswordLength || !dvr::config::IsValidUserName(options.adminName)) {
+    return FirstRunResult::kFailed;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(win::DriveRoot('D'), ec);
+  if (!WriteAccounts(options, password) || !WriteBoardSettings(options.cameras)) {
+    return FirstRunResult::kFailed;
+  }
+  WriteSystem(file, options.cameras);
+  return std::filesystem::exists(file.path()) ? FirstRunResult::kCreated : FirstRunResult::kFailed;
+}
+
+int FirstRunMain(int argc, char** argv) {
+  FirstRunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--cameras") == 0 && i + 1 < argc) options.cameras = std::atoi(argv[++i]);
+  }
+  if (options.cameras != 4 && options.cameras != 16) {
+    std::cerr << "Recorder: --cameras takes 4 or 16\n";
+    return 1;
+  }
+  if (const char* name = std::getenv("DVR_ADMIN_USER"); name != nullptr && *name != '\0') {
+    options.adminName = name;
+  }
+  if (std::filesystem::exists(dvr::config::ConfigFile().path())) return 0;
+  std::string password;
+  if (const char* value = std::getenv("DVR_ADMIN_PASSWORD"); value != nullptr) password = value;
+  if (password.empty()) password = AskPassword();
+  switch (PrepareSystemFolder(options, password)) {
+    case FirstRunResult::kReady:
+      return 0;
+    case FirstRunResult::kCreated:
+      std::cerr << "Recorder: created the system folder " << win::SystemRoot().string() << " with "
+                << options.cameras << " simulated cameras and the administrator \""
+                << options.adminName << "\"\n";
+      return 0;
+    case FirstRunResult::kNoPassword:
+      std::cerr << "Recorder: the first run creates the administrator account and needs its\n"
+                   "password: set DVR_ADMIN_PASSWORD (1 to 10 characters) or run from a terminal.\n"
+                   "  DVR_ADMIN_PASSWORD='...' scripts/run\n";
+      return 2;
+    case FirstRunResult::kFailed:
+      break;
+  }
+  std::cerr << "Recorder: the system folder " << win::SystemRoot().string()
+            << " could not be prepared (the password takes 1 to 10 characters)\n";
+  return 1;
+}
+
+}  // namespace recorder

@@ -1,0 +1,28 @@
+#pragma once
+// The embedded default of a new system folder: on a first run (no
+// halvane.dat yet) it writes a default halvane.dat for 4 or 16 simulated
+// cameras, makes the recording drive D:, sets the simulated boards to match
+// and creates the first accounts: an administrator whose password comes from
+// DVR_ADMIN_PASSWORD or is asked for on a terminal (never built in), and the
+// default visitor account, whose password is random.
+
+#include <string>
+
+namespace recorder {
+
+struct FirstRunOptions {
+  int cameras = 4;  // 4 or 16
+  std::string adminName = "admin";
+};
+
+enum class FirstRunResult { kReady, kCreated, kNoPassword, kFailed };
+
+// Does nothing (kReady) when halvane.dat exists. `password` is the
+// administrator's; empty: kNoPassword and nothing is written.
+FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::string& password);
+
+// "Recorder --first-run [--cameras 4|16]": the password from the environment
+// or the terminal; gives the process exit status (0 ready, 2 no password).
+int FirstRunMain(int argc, char** argv);
+
+}  // namespace recorder

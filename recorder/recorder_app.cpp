@@ -1,0 +1,81 @@
+#include "recorder/recorder_app.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/module_folder.h"
+#include "platform/facekit/facekit.h"
+#include "platform/shell/headless.h"
+#include "platform/win/message_box.h"
+#include "platform/win/paths.h"
+#include "recorder/date_mode.h"
+#include "recorder/recorder_dlg.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr char kCrashText[] = "Unknown Error Happen!\nApplication will be closed.\n";
+
+bool LoadSkin() {
+  if (!SetCurrentDirToModule()) return false;
+  const std::filesystem::path here = std::filesystem::current_path();
+  if (facekit::LoadSkin(here / "skin" / "MainSkin.ini", here / "skin" / "MainSkin.bmp") < 1) {
+    return false;
+  }
+  facekit::ItemCount();
+  facekit::IsSkinReady();
+  return true;
+}
+
+}  // namespace
+
+CRecorderApp::CRecorderApp()
+    : CShellApp({.name = "Recorder",
+                 .singleInstance = true,
+                 .bringForwardTitle = {},
+                 .alreadyRunningText = "This application is already executed!"}),
+      crashLog_(std::make_unique<CCrashLog>(win::ToNativePath("c:\\err.log"))) {}
+
+CRecorderApp::~CRecorderApp() = default;
+
+bool CRecorderApp::InitInstance() {
+  if (!LoadSkin()) {
+    win::MessageBox("Resource Error", "Recorder", win::MB_OK | win::MB_ICONSTOP);
+    exitCode_ = 1;
+    return false;
+  }
+  dateMode_ = DateModeOfLanguage(SystemLanguageId());
+  if (shell::IsHeadless()) {
+    std::fprintf(stderr, "Recorder: no display; running headless (system folder %s)\n",
+                 win::SystemRoot().c_str());
+  }
+  CRecorderDlg dialog(dateMode_);
+  dialog_ = &dialog;
+  if (!dialog.StartUp()) {
+    exitCode_ = 1;
+  } else if (!dialog.exited()) {  // a stop request may come during the start
+    dialog.exec();
+  }
+  dialog_ = nullptr;
+  return false;
+}
+
+void CRecorderApp::OnTerminate() {
+  if (CRecorderDlg* dialog = dialog_.load()) dialog->ExitAndClose(0);
+}
+
+void CRecorderApp::OnCrash(std::string_view text) {
+  crashLog_->Append(text);
+  [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, kCrashText, sizeof kCrashText - 1);
+  // The user-exit path, asked for once: the stop signal's handler only
+  // notes it for the user-interface thread.
+  if (dialog_.load() != nullptr && !crashExitRequested_.exchange(true)) {
+    ::kill(::getpid(), SIGTERM);
+  }
+}
+
+}  // namespace recorder

@@ -1,0 +1,191 @@
+#pragma once
+// CRecorderCore: the recorder's engine, a child window of the main window. It
+// owns the configuration store, the capture board, the recorded-video
+// database, the event log, the screen layout and the channel views; Init
+// brings them up in order (giving a numbered cause when a step fails), Start
+// sets capture and the core timers going, Stop halts them and StopAll closes
+// everything Init opened.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QRect>
+#include <QWidget>
+
+#include "common/config/config_store.h"
+#include "common/worker_thread.h"
+#include "platform/boards/capture_board.h"
+#include "platform/codecs/picture_convert.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/shell/window_timers.h"
+#include "recorder/channel_view.h"
+#include "recorder/core_owner.h"
+#include "recorder/screen_layout.h"
+#include "recorder/standins/event_log.h"
+
+namespace recorder {
+
+// One command of the command queue (audio modes and packets from the
+// network server).
+struct tagCORE_COMMAND {
+  int32_t channel = 0;
+  int32_t code = 0;
+  int32_t length = 0;
+  uint8_t data[5000] = {};
+};
+
+// Core timers.
+enum CoreTimer : int {
+  kTimerScreenSequence = 700,
+  kTimerAutoShutdown = 701,
+  kTimerLogoff = 702,
+  kTimerDateWarning = 703,
+  kTimerSpotSequence = 704,
+  kTimerTextExpiry = 705,
+  kTimerSpotDwell = 706,
+  kTimerTail = 707,
+  kTimerHolidays = 710,
+};
+
+class CRecorderCore : public QWidget {
+ public:
+  static constexpr int kMaxViews = 33;
+  static constexpr int kBoardNotices = 8;
+
+  // libraryFolder: where the board libraries lie (empty: the program folder).
+  explicit CRecorderCore(std::filesystem::path libraryFolder = {});
+  ~CRecorderCore() override;
+
+  int Init(CoreOwner* owner, bool restart);
+  void Start();
+  void Stop(bool repaint);
+  int StopAll(int mode, bool keepWindow);
+  int Restart(CoreOwner* owner);
+
+  void StartScreenSequence();
+  void StopScreenSequence();
+  void NoteUserActivity();
+  void SetSpotCamera(int camera, int dwellMs);
+
+  int SetSplit(int split, int page);
+  int NextPage(bool skipEmpty);
+  void SetScreenSize(int mode);
+  void SetActiveViewCount(int count);
+  void RepositionViews();
+
+  // Writes an event-log record; 0 when the log is not open.
+  int Log(int kind, uint32_t cameraMask, int subKind, std::string_view text);
+  void SetSaveHalt(bool halt) { diskHalt_ = halt; }
+  bool saveHalted() const { return diskHalt_; }
+  void SaveColors();
+
+  dvr::config::CConfigStore& config() { return config_; }
+  const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
+  recstore::CMP4DB& database() { return database_; }
+  bool databaseOpen() const { return databaseOpen_; }
+  CCaptureBoard& board() { return board_; }
+  CEventLog& eventLog() { return eventLog_; }
+  CScreenLayout& layout() { return layout_; }
+  CChannelView* view(int index) const;
+
+  bool running() const { return running_; }
+  int channelCount() const { return channels_; }
+  int viewCount() const { return viewCount_; }
+  int currentSplit() const { return currentSplit_; }
+  int screenSizeMode() const { return screenSize_; }
+  int activeViewCount() const { return activeViews_; }
+  bool firstScreenSet() const { return firstScreenSet_; }
+  bool IsTimerArmed(int id) const;
+  int TimerPeriod(int id) const;
+  // Frames stored since the start (both paths).
+  uint64_t savedFrames() const { return savedFrames_; }
+
+  // A camera shows when it has a view on the current page that is not hidden.
+  bool CameraShows(int camera) const;
+
+  // The three screen rectangles (small, large, full) the views fill.
+  static QRect DefaultScreenRect(int size);
+
+  // Board callbacks.
+  static void PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame);
+  static void EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame);
+
+ protected:
+  // The start steps that can fail, each with its own result as Init reads it.
+  virtual bool OpenEventLog();
+  virtual int CheckDatabase();
+  virtual int OpenDatabase();
+  virtual bool InitRenderer();
+  virtual int OpenBoard();
+
+ private:
+  void SetTimer(int id, int periodMs);
+  void KillTimer(int id);
+  void OnTimer(int id);
+  void RunTimerTail();
+  void CheckAutoShutdown();
+  void CheckLogoff();
+  void StepSpotSequence();
+  void CommandWorker();
+  void NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  void PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  void OnPreview(const tagM4_PREVIEW_FRAME& frame);
+  void OnEncoded(const tagM4_ENCODE_FRAME& frame);
+  void CreateViews();
+  void DestroyViews();
+  void ChooseFirstScreen();
+  void StartSiblings();
+  void CloseSiblings(bool force);
+  // Finds a sibling program's window by title; starts or ends it as asked
+  // (start 1: start when missing; kill 2 with start 0: close politely; kill
+  // with start: end by force, then start). True when its window is there.
+  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
+                          int kill);
+
+  std::filesystem::path libraryFolder_;
+  CCaptureBoard board_;
+  CEventLog eventLog_;
+  std::mutex commandLock_;
+  std::deque<tagCORE_COMMAND> commands_;
+  recstore::CMP4DB database_;
+  bool databaseOpen_ = false;
+  CScreenLayout layout_;
+  std::array<std::unique_ptr<CChannelView>, kMaxViews> views_;
+  dvr::config::CConfigStore config_;
+
+  CoreOwner* owner_ = nullptr;
+  const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
+  int channels_ = 0;
+  int viewCount_ = 0;
+  std::array<QRect, 3> screenRects_{};
+  int screenSize_ = 0;
+  int currentSplit_ = -1;
+  std::atomic<int> activeViews_{4};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> diskHalt_{false};
+  std::atomic<bool> commandStop_{false};
+  std::unique_ptr<WorkerThread> commandWorker_;
+  std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
+  std::atomic<bool> saveFailed_{false};
+  std::atomic<uint64_t> savedFrames_{0};
+  std::atomic<int> previewBusy_{0};
+  bool firstScreenSet_ = false;
+  int spotPosition_ = 0;
+  uint32_t heartbeatTick_ = 0;
+  uint32_t activityTick_ = 0;
+  std::recursive_mutex layoutLock_;
+  shell::WindowTimers timers_;
+  std::map<int, int> timerPeriods_;
+  codecs::PictureConverter previewConverter_;  // the board's one preview thread
+};
+
+}  // namespace recorder

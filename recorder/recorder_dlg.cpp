@@ -1,0 +1,412 @@
+#include "recorder/recorder_dlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdio>
+#include <ctime>
+
+#include "common/config/config_file.h"
+#include "platform/facekit/facekit.h"
+#include "platform/win/message_box.h"
+#include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/systime.h"
+#include "platform/shell/headless.h"
+#include "recorder/date_mode.h"
+#include "recorder/power_command.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/skin_text.h"
+#include "recorder/start_cause.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr int kBackgroundFull = 1;
+constexpr int kBackgroundReduced = 2;
+constexpr int kStartDelayMs = 500;
+constexpr win::UINT kTimerClock = 150;
+constexpr win::UINT kTimerStart = 151;
+
+// DATEWARNING_USE: due once DATEWARNING_TERM days have passed since
+// DATEWARNING_STARTDATE.
+bool DateWarningDue(const dvr::config::tagSYSTEM_CONFIG& s) {
+  if (s.dateWarningUse == 0 || s.dateWarningStart[0] <= 0) return false;
+  std::tm start{};
+  start.tm_year = s.dateWarningStart[0] - 1900;
+  start.tm_mon = s.dateWarningStart[1] - 1;
+  start.tm_mday = s.dateWarningStart[2];
+  start.tm_hour = 12;
+  start.tm_isdst = -1;
+  const std::time_t from = std::mktime(&start);
+  if (from == static_cast<std::time_t>(-1)) return false;
+  const double days = std::difftime(std::time(nullptr), from) / 86400.0;
+  return days >= s.dateWarningTerm;
+}
+
+}  // namespace
+
+CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QWidget* parent)
+    : shell::CShellDialog("DVR", parent), dateMode_(dateMode), core_(std::move(libraryFolder)) {
+  setObjectName("Recorder Class");
+  setMouseTracking(true);
+  QRect background;
+  if (!facekit::GetItemRect(kBackgroundFull, background)) background = QRect(0, 0, 1024, 768);
+  setFixedSize(background.size());
+  if (!IsRegistered()) {
+    std::fprintf(stderr, "Recorder: the window \"DVR\" could not be registered for messages\n");
+  }
+}
+
+CRecorderDlg::~CRecorderDlg() {
+  if (!exited_ && startCause_ == 0) ExitProgram(kExitUser);
+}
+
+bool CRecorderDlg::StartUp() {
+  const dvr::config::ConfigFile file;
+  if (file.Int("System", "AUTOSTART", 0) != 0) {
+    const int seconds = file.Int("System", "Auto_DTime", 0);
+    const uint32_t until = win::GetTickCount() + static_cast<uint32_t>(std::max(0, seconds)) * 1000;
+    while (static_cast<int32_t>(until - win::GetTickCount()) > 0) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      win::Sleep(10);
+    }
+    if (exited_) return true;  // stopped while waiting: nothing was started
+  }
+  startCause_ = core_.Init(this, false);
+  if (startCause_ != kStartOk) {
+    ReportCause(startCause_);
+    ExitProgram(kExitFailedStart);
+    return false;
+  }
+  LogInOut(false, false);
+  const dvr::config::tagSYSTEM_CONFIG& s = *core_.system();
+  channels_ = core_.channelCount();
+  titleText_ = SkinTextWith(100, {channels_}, "DVR 2.0.0.4 - %d CH");
+  nameText_ = std::string(s.name, strnlen(s.name, sizeof s.name));
+  SetDisplayMode(core_.screenSizeMode());
+  checkedSplit_ = core_.currentSplit();
+  TickClock();
+  SetTimer(kTimerClock, 1000);
+  SetTimer(kTimerStart, kStartDelayMs);
+  core_.Log(1, 0, 0, GetSkinText(65));
+  return true;
+}
+
+void CRecorderDlg::ReportCause(int cause) {
+  const CauseReport report = ReportOfCause(cause);
+  const std::string text = GetSkinText(report.skinText);
+  win::MessageBox(text.empty() ? "The recorder could not be started." : text, "DVR",
+                  win::MB_OK | win::MB_ICONSTOP);
+  if (report.logged) core_.Log(1, 0, 0, text);
+}
+
+void CRecorderDlg::OnTimer(win::UINT id) {
+  if (id == kTimerClock) {
+    TickClock();
+  } else if (id == kTimerStart) {
+    KillTimer(kTimerStart);
+    StartCore();
+  }
+}
+
+void CRecorderDlg::StartCore() {
+  core_.Start();
+  if (!shell::IsHeadless()) {
+    raise();
+    activateWindow();
+  }
+}
+
+void CRecorderDlg::TickClock() {
+  const win::SYSTEMTIME now = win::GetLocalTime();
+  clockText_ = FormatTime(now.wHour, now.wMinute, now.wSecond);
+  dateText_ = FormatDate(dateMode_, now.wYear, now.wMonth, now.wDay);
+  update();
+}
+
+void CRecorderDlg::SetDisplayMode(int mode) {
+  displayMode_ = std::clamp(mode, 0, 2);
+  core_.SetScreenSize(displayMode_);
+  LayOutControls();
+  update();
+}
+
+void CRecorderDlg::LayOutControls() {
+  PanelFacts facts;
+  facts.channels = channels_;
+  if (const auto* s = core_.system()) {
+    facts.sensors = s->sensorCount;
+    facts.relays = s->relayCount + s->relayExCount;
+    facts.speakOut = s->speakOut != 0;
+  }
+  facts.visibleCameras = core_.config().GetCameraMask();
+  controls_ = PanelControls(displayMode_, facts);
+}
+
+std::string CRecorderDlg::LabelText(const PanelControl& control) const {
+  switch (control.role) {
+    case PanelRole::kClock:
+      return clockText_;
+    case PanelRole::kDate:
+      return dateText_;
+    case PanelRole::kTitle:
+      return titleText_;
+    case PanelRole::kSavedDays:
+      return savedDaysText_;
+    case PanelRole::kRecorderName:
+      return nameText_;
+    case PanelRole::kVolume:
+      return volumeText_;
+    case PanelRole::kPanelCamera:
+      return std::to_string(panelCamera_ + 1);
+    default:
+      return {};
+  }
+}
+
+bool CRecorderDlg::IsPressed(const PanelControl& control) const {
+  return control.role == PanelRole::kSplit && control.index == checkedSplit_;
+}
+
+void CRecorderDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (displayMode_ == 2) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  painter.fillRect(rect(), Qt::black);
+  facekit::DrawItem(kBackgroundFull, painter, facekit::Look::Normal);
+  if (displayMode_ == 1) facekit::DrawItem(kBackgroundReduced, painter, facekit::Look::Normal);
+  for (const PanelControl& control : controls_) {
+    if (control.role == PanelRole::kDiskGauge) {
+      if (gaugeLevel_ > 0) facekit::DrawItem(DiskGaugeElement(gaugeLevel_), painter);
+      continue;
+    }
+    facekit::DrawItem(control.element, painter,
+                      IsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
+    const std::string text = LabelText(control);
+    if (!text.empty()) facekit::DrawItemText(control.element, painter, text);
+  }
+}
+
+void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
+  core_.NoteUserActivity();
+  const QPoint point = event->position().toPoint();
+  for (const PanelControl& control : controls_) {
+    if (facekit::HitTest(control.element, point)) {
+      OnControlClicked(control);
+      return;
+    }
+  }
+}
+
+void CRecorderDlg::mouseMoveEvent(QMouseEvent*) {
+  if (loggedIn_) core_.NoteUserActivity();
+}
+
+void CRecorderDlg::OnControlClicked(const PanelControl& control) {
+  if (control.role == PanelRole::kSplit) {
+    if (core_.SetSplit(control.index, -1)) checkedSplit_ = control.index;
+    update();
+  } else if (control.role == PanelRole::kFunction && control.index == kExit) {
+    if (core_.config().HasRights(dvr::config::RIGHT_EXIT, true)) {
+      ExitAndClose(kExitUser);
+    } else {
+      win::MessageBox(GetSkinText(11), "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);
+    }
+  }
+}
+
+void CRecorderDlg::keyPressEvent(QKeyEvent* event) {
+  // Esc and Enter do not end the recorder.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+      event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CRecorderDlg::closeEvent(QCloseEvent* event) {
+  // Alt+F4 and the window's close box do not end the recorder.
+  if (!exited_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void CRecorderDlg::reject() {
+  if (exited_) QDialog::reject();
+}
+
+win::LRESULT CRecorderDlg::OnMessage(const win::Message& m) {
+  const uintptr_t wParam = m.wParam;
+  switch (m.message) {
+    case win::WM_CLOSE:  // ends the recorder in order, as a user exit does
+    case WM_EXIT_PROGRAM:
+      ExitAndClose(kExitUser);
+      return 1;
+    case WM_SYSTEM_SHUTDOWN:
+      ExitProgram(kExitForShutdown);
+      ShutdownWindows(wParam != 0);
+      done(0);
+      return 1;
+    case WM_REQUEST_RESTART:
+      RequestRestart(static_cast<unsigned>(wParam));
+      return 1;
+    case WM_CORE_ANSWER:
+      return 1;
+    default:
+      return shell::DefWindowProc(this, m);
+  }
+}
+
+intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_DB_VOLUME:
+      OnVolumeNotice(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 1;
+    case WM_DB_DAYCOUNT:
+      savedDaysText_ = SkinTextWith(42, {static_cast<int>(wParam)}, "%d days saved");
+      update();
+      return 1;
+    case WM_SPLIT_CHANGED:
+      checkedSplit_ = static_cast<int>(wParam);
+      update();
+      return 1;
+    case WM_CAMERA_SELECTED:
+      panelCamera_ = static_cast<int>(wParam);
+      update();
+      return 1;
+    case WM_DB_FAILURE:
+      if (!alertShown_) ShowAlert(true, GetSkinText(41), 0);
+      return 1;
+    case WM_LOGOFF:
+      LogInOut(false, false);
+      return 1;
+    case WM_SYSTEM_SHUTDOWN:
+      ExitProgram(kExitForShutdown);
+      ShutdownWindows(wParam != 0);
+      done(0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
+  VolumeNotice notice{.volumes = volumes, .current = current};
+  core_.database().GetCurrVolumeDrive(&notice.drive, &notice.volumeNo, &notice.volumeCount);
+  volumeText_ = VolumeLabelText(notice);
+  const int level = DiskGaugeLevel(notice);
+  if (level > 0) gaugeLevel_ = level;
+  const dvr::config::tagSYSTEM_CONFIG& s = *core_.system();
+  const DiskWarningSettings settings{s.diskWarningUse, s.diskWarningValue, s.diskWarningOption,
+                                     s.diskWarningSave};
+  const int state = DiskState(notice, settings, DateWarningDue(s));
+  const DiskAlertStep step = NextDiskAlert(state, alertShown_);
+  if (step.action == DiskAlertStep::kHide) {
+    ShowAlert(false, {}, -1);
+  } else if (step.action == DiskAlertStep::kShow) {
+    if (step.haltSaving) core_.SetSaveHalt(true);
+    const std::string text = GetSkinText(step.skinText);
+    ShowAlert(true, text, step.kind);
+    core_.Log(5, 0, 0, text);
+  }
+  win::SYSTEMTIME first{};
+  if (core_.database().GetFirstTimeOfDB(&first)) SHF_WriteDBPosInfo(&first);
+  update();
+}
+
+void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
+  if (!show) {
+    if (kind == 0 || kind == 1) core_.SetSaveHalt(false);
+    alertShown_ = false;
+    if (alert_ != nullptr) alert_->hide();
+    return;
+  }
+  alertShown_ = true;
+  if (shell::IsHeadless()) {
+    std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
+    return;
+  }
+  if (alert_ == nullptr) {
+    alert_ = new QMessageBox(QMessageBox::Warning, "DVR", {}, QMessageBox::Ok, this);
+    alert_->setModal(false);
+    connect(alert_, &QMessageBox::finished, this, [this] { ShowAlert(false, {}, 0); });
+  }
+  alert_->setText(QString::fromStdString(text));
+  alert_->show();
+}
+
+bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
+  if (logIn) return false;  // the log-in dialog is not part of this window yet
+  if (loggedIn_) {
+    const auto* account = core_.config().GetUserAccount();
+    if (account != nullptr && account->name[0] != '\0') {
+      core_.Log(4, 0, 0, std::string(account->name) + " " + GetSkinText(77));
+    }
+  }
+  core_.config().SetUserRecord(false, {}, channels_ > 0 ? channels_ : core_.channelCount());
+  loggedIn_ = false;
+  LayOutControls();
+  update();
+  return true;
+}
+
+void CRecorderDlg::ExitProgram(int mode) {
+  if (exited_) return;
+  exited_ = true;
+  if (mode != kExitFailedStart) {
+    core_.SaveColors();
+    core_.Stop(true);
+    KillTimer(kTimerClock);
+    KillTimer(kTimerStart);
+    if (alert_ != nullptr) alert_->hide();
+  }
+  core_.Log(1, 0, 0, GetSkinText(69));
+  core_.StopAll(mode, false);
+}
+
+void CRecorderDlg::ExitAndClose(int mode) {
+  ExitProgram(mode);
+  done(0);
+}
+
+void CRecorderDlg::ShutdownWindows(bool powerOff) { RunPowerCommand(powerOff); }
+
+void CRecorderDlg::RequestRestart(unsigned bits) {
+  if (exited_) return;
+  const int split = core_.currentSplit() > 0 ? core_.currentSplit() : checkedSplit_;
+  alertShown_ = false;
+  show();
+  raise();
+  if ((bits & 1u) != 0) {
+    KillTimer(kTimerStart);
+    LogInOut(false, false);
+    core_.Stop(true);
+    const int cause = core_.Restart(this);
+    if (cause != kStartOk) {
+      startCause_ = cause;
+      ReportCause(cause);
+      ExitProgram(kExitFailedStart);
+      done(1);
+      return;
+    }
+    SetTimer(kTimerStart, kStartDelayMs);
+    core_.Log(1, 0, 0, GetSkinText(70));
+    LogInOut(false, false);
+    SetDisplayMode(core_.screenSizeMode());
+  }
+  if ((bits & 2u) != 0) LogInOut(false, false);
+  if (split > 0 && core_.SetSplit(split, -1)) checkedSplit_ = split;
+  update();
+}
+
+}  // namespace recorder

@@ -1,0 +1,96 @@
+#pragma once
+// CRecorderDlg: the recorder's one window, "DVR". It owns the recorder core,
+// draws the skinned panel of its display mode (clock, date, title, disk gauge,
+// split, camera and function buttons, indicators), starts the core 500 ms
+// after it shows, answers the core's and the database's notices, and stops
+// everything in order on exit.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shell/shell_window.h"
+
+#include "recorder/core_owner.h"
+#include "recorder/disk_gauge.h"
+#include "recorder/panel_layout.h"
+#include "recorder/recorder_core.h"
+
+class QMessageBox;
+
+namespace recorder {
+
+class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
+ public:
+  explicit CRecorderDlg(int dateMode, std::filesystem::path libraryFolder = {},
+                        QWidget* parent = nullptr);
+  ~CRecorderDlg() override;
+
+  // The start sequence: false after a failed start (the cause was shown and
+  // the program has stopped in order); then the dialog is not to be run,
+  // nor when a stop request came meanwhile (exited()).
+  bool StartUp();
+  int startCause() const { return startCause_; }
+
+  void SetDisplayMode(int mode);
+  int displayMode() const { return displayMode_; }
+  // 0 user exit, 1 before setup or shut-down, 2 failed start.
+  void ExitProgram(int mode);
+  // Exits in order and ends the dialog (the user-exit path).
+  void ExitAndClose(int mode);
+  bool LogInOut(bool logIn, bool showMessages);
+  void ShowAlert(bool show, const std::string& text, int kind);
+  // Runs the installer's reboot or power-off command (nothing when none is set).
+  void ShutdownWindows(bool powerOff);
+  void RequestRestart(unsigned bits);
+
+  CRecorderCore& core() { return core_; }
+  const std::vector<PanelControl>& controls() const { return controls_; }
+  std::string clockText() const { return clockText_; }
+  std::string dateText() const { return dateText_; }
+  int gaugeLevel() const { return gaugeLevel_; }
+  int checkedSplit() const { return checkedSplit_; }
+  bool exited() const { return exited_; }
+
+  intptr_t OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  QWidget* OwnerWindow() override { return this; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  win::LRESULT OnMessage(const win::Message& message) override;
+  void OnTimer(win::UINT id) override;
+
+ private:
+  void ReportCause(int cause);
+  void LayOutControls();
+  void TickClock();
+  void StartCore();
+  void OnVolumeNotice(int volumes, int current);
+  void OnControlClicked(const PanelControl& control);
+  std::string LabelText(const PanelControl& control) const;
+  bool IsPressed(const PanelControl& control) const;
+
+  int dateMode_;
+  CRecorderCore core_;
+  QMessageBox* alert_ = nullptr;
+  std::vector<PanelControl> controls_;
+  int displayMode_ = 0;
+  int channels_ = 0;
+  int startCause_ = 0;
+  int checkedSplit_ = -1;
+  int gaugeLevel_ = 0;
+  int panelCamera_ = 0;
+  bool alertShown_ = false;
+  bool loggedIn_ = false;
+  bool exited_ = false;
+  std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
+};
+
+}  // namespace recorder

@@ -1,0 +1,56 @@
+#pragma once
+// A fresh system folder prepared as a first run leaves it, the skin of the
+// build loaded, and a Qt application for the windows.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/facekit/facekit.h"
+#include "platform/win/tests/temp_root.h"
+#include "recorder/first_run.h"
+
+namespace recorder::testing {
+
+// The program folder (build/bin), set by the tests' entry point.
+inline std::filesystem::path TestBin() {
+  const char* bin = std::getenv("DVR_TEST_BIN");
+  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path();
+}
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "recorder_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Runs the event loop until `done` holds or the time is up; gives `done`.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < limitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
+
+class RecorderTest : public win::testing::TempRootTest {
+ protected:
+  void SetUp() override {
+    TempRootTest::SetUp();
+    App();
+    ASSERT_GE(facekit::LoadSkin(TestBin() / "skin" / "MainSkin.ini"), 1);
+  }
+  void Prepare(int cameras) {
+    ASSERT_EQ(PrepareSystemFolder({.cameras = cameras}, "secret"), FirstRunResult::kCreated);
+  }
+};
+
+}  // namespace recorder::testing
