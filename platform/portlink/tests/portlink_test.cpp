@@ -96,7 +96,7 @@ TEST_F(PortLinkTest, EveryShowReachesTheHandlerOnceInOrderWithItsFields) {
   for (int i = 0; i < kTexts; ++i) {
     const auto& record = records[i];
     EXPECT_EQ(std::string(record.text), "RECEIPT " + std::to_string(i) + "\nTOTAL 9.99");
-    EXPECT_EQ(record.tableIndex, i % 7);
+    EXPECT_EQ(int32_t{record.tableIndex}, i % 7);  // a copy: the field is unaligned
     EXPECT_EQ(record.device, 4u);
     EXPECT_EQ(record.kind, 1);
     EXPECT_EQ(record.lines, 2);

@@ -18,7 +18,7 @@ TEST(ShowRecordTest, FieldsAndCamerasOfTheMask) {
   const auto& record = records[0];
   EXPECT_EQ(record.device, 27u);
   EXPECT_EQ(record.kind, 1);
-  EXPECT_EQ(record.tableIndex, 3);
+  EXPECT_EQ(int32_t{record.tableIndex}, 3);  // a copy: the field is unaligned
   EXPECT_EQ(record.lines, 2);
   EXPECT_EQ(record.dataLength, 0u);
   EXPECT_EQ(record.eventCode, 0);
