@@ -14,11 +14,14 @@ namespace db::testing {
 namespace fs = std::filesystem;
 namespace {
 
-// Runs a program to its end; its output goes to `logFile`. True on exit 0.
-bool Run(const std::vector<std::string>& argv, const std::string& logFile) {
+// Runs a program to its end in folder `cwd` (the server's account may not
+// enter the test's own folder); its output goes to `logFile`. True on exit 0.
+bool Run(const std::vector<std::string>& argv, const std::string& logFile,
+         const std::string& cwd = "/") {
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
     FILE* log = std::fopen(logFile.c_str(), "a");
     if (log) {
       dup2(fileno(log), 1);
@@ -38,6 +41,18 @@ bool Run(const std::vector<std::string>& argv, const std::string& logFile) {
 }
 
 bool Executable(const fs::path& p) { return access(p.c_str(), X_OK) == 0; }
+
+// The last lines of a log, for a failure message.
+std::string Tail(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return {};
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
+}
 
 }  // namespace
 
@@ -103,14 +118,14 @@ bool PgTestServer::Start(std::string& why) {
   if (!Run(command({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "dvr", "-E", "UTF8",
                     "--no-sync", "--no-instructions"}),
            setupLog)) {
-    why = "initdb failed (see " + setupLog + ")";
+    why = "initdb failed: " + Tail(setupLog);
     return false;
   }
   std::string options = "-k " + folder_ + " -c listen_addresses='' -F";
   if (!Run(command({bin_ + "/pg_ctl", "-D", data, "-l", log, "-o", options, "-w", "-t", "30",
                     "start"}),
            setupLog)) {
-    why = "pg_ctl start failed (see " + setupLog + " and " + log + ")";
+    why = "pg_ctl start failed: " + Tail(setupLog) + Tail(log);
     return false;
   }
   running_ = true;
