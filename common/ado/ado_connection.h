@@ -19,7 +19,8 @@ class CAdoConnection {
 
   // Releases the connection held so far, then opens a new one.
   bool Open(std::string_view connectionString);
-  bool IsOpen() const { return db_ != nullptr; }
+  // True while a connection is held and its link is up.
+  bool IsOpen() const { return db_ && db_->IsConnected(); }
   void Close();
 
   // Runs a command; `options` is accepted for the callers' sake (they pass -1).

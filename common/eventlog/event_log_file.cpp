@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -83,6 +84,12 @@ int CEventLogFile::OpenLocked(std::string_view path, int limitMB) {
   if (fd_ >= 0) return 0;
   int failure = mode_ == kReadMode ? -2 : -1;
   if (path.empty() || path.size() > kMaxPath) return failure;
+  // A drive letter's folder is the disk itself: it exists for the log as
+  // C:\ always does.
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    std::error_code ec;
+    fs::create_directories(win::DriveRoot(path[0]), ec);
+  }
   path_ = win::ToNativePath(path);
   limitMB_ = limitMB;
   fileName_ = path_.filename().string();

@@ -44,6 +44,8 @@ class Database {
   virtual bool Query(std::string_view sql, const Params& params, ResultSet& rows,
                      Error& error) = 0;
   virtual bool TableExists(std::string_view table) = 0;
+  // False once the link to a server is lost (an SQLite file stays open).
+  virtual bool IsConnected() const = 0;
 };
 
 // Opens the database a connection string names (see database.cpp for the keys).

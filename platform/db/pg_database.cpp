@@ -22,6 +22,7 @@ class PgDatabase final : public Database {
   ~PgDatabase() override { PQfinish(conn_); }
 
   Engine engine() const override { return Engine::PostgreSQL; }
+  bool IsConnected() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
   bool Execute(std::string_view sql, const Params& params, Error& error) override {
     return Run(sql, params, nullptr, error);

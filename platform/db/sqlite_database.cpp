@@ -17,6 +17,7 @@ class SqliteDatabase final : public Database {
   ~SqliteDatabase() override { sqlite3_close_v2(db_); }
 
   Engine engine() const override { return Engine::SQLite; }
+  bool IsConnected() const override { return true; }
 
   bool Execute(std::string_view sql, const Params& params, Error& error) override {
     return Run(sql, params, nullptr, error);

@@ -231,4 +231,20 @@ TEST(EventLogTest, LogChecksTheKindAndItsSwitch) {
   fs::remove_all(dir);
 }
 
+TEST(EventLogTest, TheDefaultLogFileLandsOnDriveCOfTheSystemFolder) {
+  auto root = fs::temp_directory_path() / ("dvr-evlog-root-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  setenv("DVR_ROOT", root.c_str(), 1);
+  win::ResetPathCache();
+  CEventLog log;
+  log.GetFile().SetFreeSpaceSource([](const fs::path&) { return 1000 * kMB; });
+  ASSERT_TRUE(log.OpenFile("C:\\RecorderLog.dat", 5000000));
+  EXPECT_EQ(log.Write(101, 0, 0, "SYSTEM", "start"), 1);
+  log.Close();
+  EXPECT_EQ(fs::file_size(root / "drives" / "c" / "RecorderLog.dat"), 2 * kLogRecordSize);
+  fs::remove_all(root);
+  win::ResetPathCache();
+}
+
 }  // namespace
