@@ -186,3 +186,23 @@ TEST(PictureMotionTest, ASizeChangeStartsOverAndShortPicturesAreRefused) {
 }
 
 }  // namespace
+
+#include "recorder/motion/camera_motion.h"
+
+namespace {
+
+TEST(CameraMotionTest, TheCameraTypeChoosesBoardDataOrPictures) {
+  auto camera = Camera(352, 240, 0, 3);
+  CMotionDetector detector(&camera);
+  std::vector<uint8_t> bits(22 * 15 / 8 + 1, 0);
+  EXPECT_EQ(DetectCameraMotion(nullptr, camera, 1, 0, 352, 240, bits.data(), bits.size()), -1);
+  EXPECT_EQ(DetectCameraMotion(&detector, camera, 0, 0, 352, 240, bits.data(), bits.size()), -1);
+  bits[0] = 0x80;
+  EXPECT_EQ(DetectCameraMotion(&detector, camera, 1, 0, 352, 240, bits.data(), bits.size()), 1);
+  camera.type = 1;  // a network camera: raw pictures, CheckCheat as threshold
+  std::vector<uint8_t> a(352 * 240 * 3, 10), b(352 * 240 * 3, 90);
+  EXPECT_EQ(DetectCameraMotion(&detector, camera, 1, 0, 352, 240, a.data(), a.size()), 0);
+  EXPECT_EQ(DetectCameraMotion(&detector, camera, 1, 0, 352, 240, b.data(), b.size()), 1);
+}
+
+}  // namespace
