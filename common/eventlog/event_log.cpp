@@ -73,13 +73,12 @@ bool CEventLog::ConnectDatabase(std::string_view connectionString) {
 }
 
 void CEventLog::Close() {
-  if (!open_) return;
-  if (mode_ == kDatabaseMode) {
+  {
+    // A connection kept after a failed table creation goes here too.
     std::lock_guard guard(dbLock_);
     connection_.reset();
-  } else {
-    file_.Close();
   }
+  if (open_ && mode_ == kFileMode) file_.Close();
   open_ = false;
 }
 
