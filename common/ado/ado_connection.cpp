@@ -1,0 +1,35 @@
+#include "common/ado/ado_connection.h"
+
+#include "common/ado/com_error.h"
+
+CAdoConnection::~CAdoConnection() { Close(); }
+
+bool CAdoConnection::Open(std::string_view connectionString) {
+  db_.reset();
+  db::Error error;
+  db_ = db::OpenDatabase(connectionString, error);
+  if (!db_) {
+    ReportComError(error, 1);
+    return false;
+  }
+  return true;
+}
+
+void CAdoConnection::Close() { db_.reset(); }
+
+bool CAdoConnection::Execute(std::string_view sql, long /*options*/) {
+  return Execute(sql, db::Params{});
+}
+
+bool CAdoConnection::Execute(std::string_view sql, const db::Params& params) {
+  db::Error error;
+  if (!db_) {
+    ReportComError({db::kErrClosed, "Connection", "the connection is not open"}, 0);
+    return false;
+  }
+  if (!db_->Execute(sql, params, error)) {
+    ReportComError(error, 0);
+    return false;
+  }
+  return true;
+}

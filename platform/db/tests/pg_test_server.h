@@ -1,0 +1,35 @@
+#pragma once
+// A private PostgreSQL server for tests: a fresh cluster in a temporary
+// folder, listening only on a Unix socket in that folder. Run as root, the
+// server runs as the "postgres" account (or "nobody"), since PostgreSQL
+// refuses to run as root.
+
+#include <optional>
+#include <string>
+
+namespace db::testing {
+
+class PgTestServer {
+ public:
+  // Starts the server; on failure `Start` gives false and `why` says why.
+  bool Start(std::string& why);
+  void Stop();
+  ~PgTestServer() { Stop(); }
+
+  // The connection string of its "postgres" database, user "dvr".
+  std::string ConnectionString() const;
+  // The socket folder (a "Data Source" value).
+  const std::string& SocketFolder() const { return folder_; }
+
+  // The folder of the server programs (initdb, pg_ctl), or nullopt when
+  // PostgreSQL is not installed.
+  static std::optional<std::string> FindBinaries();
+
+ private:
+  std::string bin_;
+  std::string folder_;
+  std::string runAs_;
+  bool running_ = false;
+};
+
+}  // namespace db::testing

@@ -1,0 +1,75 @@
+#pragma once
+// CEventDispatcher: the recorder's event queue and the actions of each event.
+//
+// Raisers on any thread post a copy of their record (PostEvent); the core
+// calls OnDrainTimer on the user-interface thread from a 100 ms single-shot
+// timer that it arms again after each call, so the period is 100 ms plus the
+// time the actions took. Each call dispatches at most 21 records, 1 ms apart.
+// A beeper thread of its own sounds the buzzer.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "common/config/config_store.h"
+#include "recorder/events/alarm_event.h"
+#include "recorder/events/event_buzzer.h"
+#include "recorder/events/event_targets.h"
+
+class CEventDispatcher {
+ public:
+  static constexpr int kRecordsPerDrain = 21;
+  static constexpr uint32_t kDrainPeriod = 100;
+
+  CEventDispatcher(dvr::config::CConfigStore* config, const tagEVENT_TARGETS& targets);
+  ~CEventDispatcher();
+  CEventDispatcher(const CEventDispatcher&) = delete;
+  CEventDispatcher& operator=(const CEventDispatcher&) = delete;
+
+  // Starts and stops the beeper thread (records queue before Start as well).
+  void Start();
+  void Stop();
+
+  // 0 without queuing when there is no configuration store; else 1. A
+  // point-of-sale event (EK_POS) carries its device's action record with it,
+  // so that it runs with its own actions whatever is posted after it; the
+  // device's event code belongs in the index, never in the default bits.
+  int PostEvent(const tagALARM_EVENT& event,
+                const dvr::config::tagEVENT_ACTION* posAction = nullptr);
+  // The same without the check; for in-process callers only (records never
+  // come from another process by pointer).
+  void QueueEvent(const tagALARM_EVENT& event);
+
+  // The operator selected a camera.
+  void SilenceBuzzer() { buzzer_.Silence(); }
+  // 1 for a negative camera; 0 without a camera record; else its NotifyDay
+  // flag for the current weekday and hour.
+  int IsNotifyHour(int camera);
+
+  // Dispatches up to 21 queued records; gives how many.
+  int OnDrainTimer();
+  size_t GetQueuedCount() const;
+  const CEventBuzzer& GetBuzzer() const { return buzzer_; }
+
+ private:
+  struct Entry {
+    tagALARM_EVENT event;
+    std::shared_ptr<const dvr::config::tagEVENT_ACTION> posAction;
+  };
+
+  void Dispatch(const Entry& entry);
+  void RunActions(const tagALARM_EVENT& e, int camera, int bits,
+                  const dvr::config::tagEVENT_ACTION& actions);
+  void BeeperLoop(std::stop_token stop);
+  uint32_t Now();
+
+  dvr::config::CConfigStore* config_;
+  tagEVENT_TARGETS targets_;
+  std::unique_ptr<IEventClock> systemClock_;
+  mutable std::mutex lock_;
+  std::deque<Entry> queue_;
+  CEventBuzzer buzzer_;
+  std::jthread beeper_;
+};
