@@ -85,8 +85,10 @@ CChannelView* CRecorderCore::view(int index) const {
 }
 
 bool CRecorderCore::OpenEventLog() {
-  if (system_->logMode != 0) return false;  // the database log is not available here
-  return eventLog_.Open(system_->logFile, system_->logSize);
+  if (system_->logMode == CEventLog::kFileMode)
+    return eventLog_.OpenFile(system_->logFile, system_->logSize);
+  return eventLog_.OpenDatabase(system_->logServer, system_->logName, system_->logUser,
+                                system_->logPassword);
 }
 
 int CRecorderCore::CheckDatabase() { return database_.CheckDataBase(); }
@@ -200,8 +202,7 @@ void CRecorderCore::ChooseFirstScreen() {
 }
 
 int CRecorderCore::Log(int kind, uint32_t cameraMask, int subKind, std::string_view text) {
-  if (!eventLog_.IsOpen() || kind < 1 || kind > 8) return 0;
-  return eventLog_.Write(kind, cameraMask, subKind, text.substr(0, 1023)) ? 1 : 0;
+  return eventLog_.Log(kind, cameraMask, subKind, system_->logOption, text.substr(0, 1023));
 }
 
 void CRecorderCore::NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam) {

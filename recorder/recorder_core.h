@@ -30,7 +30,7 @@
 #include "recorder/channel_view.h"
 #include "recorder/core_owner.h"
 #include "recorder/screen_layout.h"
-#include "recorder/standins/event_log.h"
+#include "common/eventlog/event_log.h"
 
 namespace recorder {
 
