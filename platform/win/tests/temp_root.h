@@ -1,6 +1,9 @@
 #pragma once
-// A fresh system folder per test: DVR_ROOT points at a new temporary folder
-// for the life of the object and the folder is removed afterwards.
+// A fresh system folder (DVR_ROOT) for each test, removed afterwards: as an
+// object (TempRoot) or as a test fixture (win::testing::TempRootTest).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,3 +31,25 @@ class TempRoot {
  private:
   std::filesystem::path path_;
 };
+
+namespace win::testing {
+
+class TempRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dvrwin.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    ::setenv("DVR_ROOT", root_.c_str(), 1);
+    ResetPathCache();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    ::unsetenv("DVR_ROOT");
+    ResetPathCache();
+  }
+  std::filesystem::path root_;
+};
+
+}  // namespace win::testing

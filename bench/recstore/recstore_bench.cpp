@@ -1,0 +1,247 @@
+// Speed of the recorded-video database against plain file I/O, measured in
+// the same run on the same folder:
+//  (a) bytes per second through SaveImageToDB for 32 cameras x 30 frames/s
+//      (key frames of ~20 KB every 30 frames, ~4 KB between) over bytes per
+//      second of writing the same bytes to a file frame by frame;
+//  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
+//      plus reading that frame's key frame, over one pread of a frame of that
+//      size from the same volumes.
+// Usage: recstore_bench [seconds of recording for (a), default 30]
+//                       [frames per second per camera for (b), default 1]
+// The database lives in $DVR_ROOT when set, else in a temporary folder.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/recstore/mp4db.h"
+#include "platform/recstore/time_util.h"
+#include "platform/win/paths.h"
+
+namespace fs = std::filesystem;
+using namespace recstore;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+struct Frame {
+  int camera;
+  bool key;
+  uint32_t length;
+  uint32_t offset;  // into the byte pool
+};
+
+// The frames of `seconds` of recording, camera after camera within each
+// frame interval, as capture threads deliver them.
+std::vector<Frame> MakeFrames(int cameras, int fps, int seconds, int gop, uint32_t keyBytes,
+                              uint32_t deltaBytes, uint32_t pool, std::mt19937& random) {
+  std::vector<Frame> frames;
+  std::uniform_int_distribution<int> jitter(-10, 10);
+  std::uniform_int_distribution<uint32_t> at(0, pool - 64 * 1024);
+  for (int i = 0; i < fps * seconds; ++i)
+    for (int c = 0; c < cameras; ++c) {
+      bool key = i % gop == 0;
+      uint32_t base = key ? keyBytes : deltaBytes;
+      frames.push_back({c, key, uint32_t(int(base) + int(base) * jitter(random) / 100), at(random)});
+    }
+  return frames;
+}
+
+SYSTEMTIME TimeOf(const SYSTEMTIME& start, int index, int fps) {
+  SYSTEMTIME t = start;
+  int ms = index * 1000 / fps;
+  int secs = ms / 1000;
+  t.wMilliseconds = uint16_t(ms % 1000);
+  t.wSecond = uint16_t(secs % 60);
+  t.wMinute = uint16_t(secs / 60 % 60);
+  t.wHour = uint16_t(secs / 3600 % 24);
+  return t;
+}
+
+double RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
+                        int cameras, int fps, uint64_t* bytes) {
+  CMP4DB db;
+  StoreOptions o;
+  o.drives = "D";
+  o.slotsPerDisk = 64;
+  db.SetStoreOptions(o);
+  if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
+    std::fprintf(stderr, "cannot open the database for writing\n");
+    std::exit(1);
+  }
+  const SYSTEMTIME start = {2024, 6, 0, 1, 8, 0, 0, 0};
+  uint64_t total = 0;
+  auto t0 = Clock::now();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    tagSAVEPARAM h{};
+    h.marker = kRecordMarker;
+    h.time = TimeOf(start, int(i / size_t(cameras)), fps);
+    h.camera = uint8_t(f.camera);
+    h.mode = 1;
+    h.codec = 5;
+    h.keyFrame = f.key;
+    h.dataLength = f.length;
+    if (db.SaveImageToDB(&h, pool.data() + f.offset, nullptr, nullptr) != 1) {
+      std::fprintf(stderr, "SaveImageToDB refused a frame\n");
+      std::exit(1);
+    }
+    total += f.length;
+  }
+  db.CloseSaveDataBase();
+  auto t1 = Clock::now();
+  *bytes = total;
+  return double(total) / Seconds(t0, t1);
+}
+
+double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
+                       const fs::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  uint64_t total = 0;
+  auto t0 = Clock::now();
+  for (const Frame& f : frames) {
+    if (::write(fd, pool.data() + f.offset, f.length) != ssize_t(f.length)) std::exit(1);
+    total += f.length;
+  }
+  ::close(fd);
+  auto t1 = Clock::now();
+  fs::remove(file);
+  return double(total) / Seconds(t0, t1);
+}
+
+void ClearDatabase() {
+  std::error_code ec;
+  fs::remove_all(win::DriveRoot('d') / "M4DATA", ec);
+  fs::remove(win::ToNativePath("C:\\MP4DBINFO.dat"), ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int writeSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const int seekFps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  std::string made;
+  if (!std::getenv("DVR_ROOT")) {
+    std::string pattern = (fs::temp_directory_path() / "recstore-bench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    made = pattern;
+    ::setenv("DVR_ROOT", made.c_str(), 1);
+  }
+  win::ResetPathCache();
+  std::mt19937 random(42);
+  std::vector<uint8_t> pool(8u << 20);
+  for (auto& b : pool) b = uint8_t(random());
+
+  // (a) recording throughput.
+  ClearDatabase();
+  auto frames = MakeFrames(32, 30, writeSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
+  const fs::path folder = win::DriveRoot('d') / "M4DATA";
+  fs::create_directories(folder);
+  std::vector<double> ratios;
+  uint64_t bytes = 0;
+  double bestDb = 0, bestPlain = 0;
+  for (int run = 0; run < 3; ++run) {
+    ClearDatabase();
+    fs::create_directories(folder);
+    double plain = PlainThroughput(frames, pool, folder / "plain.bin");
+    ClearDatabase();
+    double db = RecordThroughput(frames, pool, 32, 30, &bytes);
+    ratios.push_back(db / plain);
+    bestDb = std::max(bestDb, db);
+    bestPlain = std::max(bestPlain, plain);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write %.0f MB/s\n",
+              frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6);
+  std::printf("(a) write ratio (median of 3, goal >= 0.9): %.3f\n", ratios[1]);
+
+  // (b) seek to a random second of a 24-hour, 16-camera database.
+  ClearDatabase();
+  {
+    CMP4DB db;
+    StoreOptions o;
+    o.drives = "D";
+    o.slotsPerDisk = 2000;
+    db.SetStoreOptions(o);
+    if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) return 1;
+    const int gop = 30;
+    const SYSTEMTIME day = {2024, 6, 0, 2, 0, 0, 0, 0};
+    for (int i = 0; i < 86400 * seekFps; ++i)
+      for (int c = 0; c < 16; ++c) {
+        tagSAVEPARAM h{};
+        h.marker = kRecordMarker;
+        h.time = TimeOf(day, i, seekFps);
+        h.camera = uint8_t(c);
+        h.mode = 1;
+        h.codec = 5;
+        h.keyFrame = i % gop == 0;
+        h.dataLength = h.keyFrame ? 20'000 : 1'000;
+        db.SaveImageToDB(&h, pool.data() + (uint32_t(random()) % (pool.size() - 32'000)), nullptr,
+                         nullptr);
+      }
+    db.CloseSaveDataBase();
+  }
+  CMP4DB db;
+  if (!db.OpenSearchDataBase()) return 1;
+  std::vector<fs::path> volumes;
+  for (const auto& item : fs::directory_iterator(folder))
+    if (item.path().extension() == ".DAT" && item.path().filename() != "DVR_VOLUME_INFO.DAT" &&
+        fs::file_size(item.path()) > (1u << 20))
+      volumes.push_back(item.path());
+  std::vector<int> fds;
+  for (const auto& v : volumes) fds.push_back(::open(v.c_str(), O_RDONLY | O_CLOEXEC));
+  const int probes = 4000;
+  std::vector<uint8_t> buffer(409'600);
+  std::vector<std::pair<int, SYSTEMTIME>> targets;
+  for (int i = 0; i < probes; ++i) {
+    SYSTEMTIME t = {2024, 6, 0, 2, 0, 0, 0, 0};
+    int second = int(random() % 86400);
+    t.wHour = uint16_t(second / 3600);
+    t.wMinute = uint16_t(second / 60 % 60);
+    t.wSecond = uint16_t(second % 60);
+    targets.push_back({int(random() % 16), t});
+  }
+  std::vector<std::pair<int, off_t>> reads;
+  for (int i = 0; i < probes; ++i)
+    reads.push_back({fds[size_t(random()) % fds.size()], off_t(random() % (60u << 20))});
+  double seekTime = 0, preadTime = 0;
+  int found = 0;
+  for (int pass = 0; pass < 2; ++pass) {  // the first pass warms the caches of both
+    seekTime = preadTime = 0;
+    found = 0;
+    auto t0 = Clock::now();
+    for (auto& [camera, t] : targets) {
+      tagSAVEPARAM h{}, key{};
+      if (db.MoveFirstPosition(0, camera, kAtOrAfterSecond, &t, &h, nullptr) &&
+          db.GetCurrentIFrameHeader(&key, nullptr) &&
+          db.GetCurrentIFrameData(buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr))
+        ++found;
+    }
+    auto t1 = Clock::now();
+    for (auto& [fd, offset] : reads)
+      if (::pread(fd, buffer.data(), 20'000, offset) < 0) return 1;
+    auto t2 = Clock::now();
+    seekTime = Seconds(t0, t1) / probes;
+    preadTime = Seconds(t1, t2) / probes;
+  }
+  std::printf("(b) seek: %d of %d found; MoveFirstPosition + key frame %.2f us, pread of 20 KB %.2f us\n",
+              found, probes, seekTime * 1e6, preadTime * 1e6);
+  std::printf("(b) seek ratio (goal <= 3): %.2f\n", seekTime / preadTime);
+  for (int fd : fds) ::close(fd);
+  db.CloseSearchDataBase();
+  if (!made.empty()) fs::remove_all(made);
+  return 0;
+}

@@ -1,0 +1,123 @@
+#include "platform/recstore/day_index.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/recstore/time_util.h"
+
+namespace recstore {
+
+DayIndexWriter::OpenDay* DayIndexWriter::Get(const fs::path& folder, uint32_t day) {
+  for (auto& open : open_)
+    if (open.day == day && open.folder == folder) return &open;
+  if (open_.size() >= 4) open_.erase(open_.begin());
+  OpenDay entry;
+  entry.folder = folder;
+  entry.day = day;
+  const SYSTEMTIME date = DayFromKey(day);
+  entry.file = File::OpenWrite(DayIndexPath(folder, date.wYear, date.wMonth, date.wDay));
+  if (!entry.file.IsOpen()) return nullptr;
+  tagDAYINDEXHEADER header{};
+  if (entry.file.Size() < int64_t(kDayIndexFileBytes) ||
+      !entry.file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker) {
+    if (!entry.file.Truncate(kDayIndexFileBytes)) return nullptr;
+    header = {};
+    header.marker = kFileMarker;
+    header.day = date;
+    if (!entry.file.WriteAt(0, &header, sizeof header)) return nullptr;
+  }
+  entry.holds = header.holdsEntries != 0;
+  open_.push_back(std::move(entry));
+  return &open_.back();
+}
+
+bool DayIndexWriter::Apply(const fs::path& folder, const std::vector<DayIndexUpdate>& updates,
+                           std::vector<uint32_t>& newDays) {
+  bool ok = true;
+  for (const DayIndexUpdate& u : updates) {
+    OpenDay* day = Get(folder, u.dayKey);
+    if (!day) {
+      ok = false;
+      continue;
+    }
+    const uint64_t at = DayIndexOffset(DayIndexEntry(u.camera, u.hour, u.minute));
+    tagDAYINDEXENTRY entry{};
+    day->file.ReadAt(at, &entry, sizeof entry);
+    if (entry.used == 0 || entry.volume == 0) {
+      entry.volume = u.volume;
+      entry.position = u.tableOffset;
+      entry.value = std::max<uint32_t>(u.value, 1);
+      entry.used = 1;
+    } else if (u.value > entry.value) {
+      entry.value = u.value;  // the slot keeps pointing at the minute's first table
+    } else {
+      continue;
+    }
+    ok = day->file.WriteAt(at, &entry, sizeof entry) && ok;
+    if (!day->holds) {
+      const uint32_t holds = 1;
+      if (day->file.WriteAt(offsetof(tagDAYINDEXHEADER, holdsEntries), &holds, 4)) {
+        day->holds = true;
+        newDays.push_back(u.dayKey);
+      }
+    }
+  }
+  return ok;
+}
+
+void DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from,
+                                 uint32_t to, std::vector<uint32_t>& emptiedDays) {
+  std::vector<tagDAYINDEXENTRY> table(kDayIndexEntries);
+  for (uint32_t day : ListDayIndexes(folder)) {
+    if (from != 0 && (day < from || day > to)) continue;
+    const SYSTEMTIME date = DayFromKey(day);
+    const fs::path path = DayIndexPath(folder, date.wYear, date.wMonth, date.wDay);
+    File file = File::OpenWrite(path);
+    if (!file.ReadAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes)) continue;
+    bool changed = false, inUse = false;
+    for (auto& entry : table) {
+      if (entry.used != 0 && entry.volume == volume) {
+        entry = {};
+        changed = true;
+      } else if (entry.used != 0 && entry.volume != 0) {
+        inUse = true;
+      }
+    }
+    if (!inUse) {
+      std::error_code ec;
+      open_.erase(std::remove_if(open_.begin(), open_.end(),
+                                 [&](const OpenDay& d) { return d.day == day && d.folder == folder; }),
+                  open_.end());
+      file.Close();
+      fs::remove(path, ec);
+      emptiedDays.push_back(day);
+    } else if (changed) {
+      file.WriteAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes);
+    }
+  }
+}
+
+std::vector<uint32_t> ListDayIndexes(const fs::path& folder) {
+  std::vector<uint32_t> days;
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(folder, ec)) {
+    auto day = DayFromIndexName(item.path().filename().string());
+    if (day) days.push_back(DayKey(*day));
+  }
+  std::sort(days.begin(), days.end());
+  return days;
+}
+
+bool ReadDayEntries(const fs::path& folder, uint32_t day, int first, int count,
+                    tagDAYINDEXENTRY* out) {
+  if (first < 0 || count < 0 || first + count > kDayIndexEntries) return false;
+  const SYSTEMTIME date = DayFromKey(day);
+  File file = File::OpenRead(DayIndexPath(folder, date.wYear, date.wMonth, date.wDay));
+  tagDAYINDEXHEADER header{};
+  if (!file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker ||
+      header.holdsEntries == 0)
+    return false;
+  return file.ReadAt(DayIndexOffset(first), out, size_t(count) * sizeof(tagDAYINDEXENTRY));
+}
+
+}  // namespace recstore

@@ -1,0 +1,77 @@
+#include "platform/recstore/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace recstore {
+
+File::~File() { Close(); }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::OpenRead(const std::filesystem::path& path) {
+  return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+File File::OpenWrite(const std::filesystem::path& path) {
+  return File(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+long File::ReadSome(uint64_t offset, void* buffer, size_t size) const {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, off_t(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return long(done);
+}
+
+bool File::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+  return fd_ >= 0 && ReadSome(offset, buffer, size) == long(size);
+}
+
+bool File::WriteAt(uint64_t offset, const void* buffer, size_t size) const {
+  if (fd_ < 0) return false;
+  size_t done = 0;
+  auto* in = static_cast<const char*>(buffer);
+  while (done < size) {
+    ssize_t n = ::pwrite(fd_, in + done, size - done, off_t(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+bool File::Truncate(uint64_t size) const { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
+
+int64_t File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+}  // namespace recstore

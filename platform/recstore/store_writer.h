@@ -1,0 +1,107 @@
+#pragma once
+// The recording side of the database: one writer process appends the frames
+// of every camera to the current volume, moves along the ring of volume slots
+// of the recording disks, keeps the disk files current and reuses the oldest
+// volume when the disks are full.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/recstore/day_index.h"
+#include "platform/recstore/disk_set.h"
+#include "platform/recstore/store_options.h"
+#include "platform/recstore/volume_appender.h"
+#include "platform/win/file_lock.h"
+
+namespace recstore {
+
+enum class StoreEvent { Volume, DayCount };
+
+class StoreWriter {
+ public:
+  explicit StoreWriter(StoreOptions options);
+  ~StoreWriter();
+  StoreWriter(const StoreWriter&) = delete;
+  StoreWriter& operator=(const StoreWriter&) = delete;
+
+  // 0 when the database is ready (made or repaired when no writer runs);
+  // 2 when there is no usable recording drive; 3 when the disk list cannot be
+  // written.
+  int Check();
+  // Takes the writer's lock, prepares the disks and continues in the newest
+  // volume (after a crash: behind its last whole record).
+  bool Open();
+  void Close();
+  bool IsOpen() const;
+
+  // 1 when the frame was taken, 0 when it was refused (bad header, or the
+  // disk does not take the write). Path and position of the stored frame out.
+  int Save(const tagSAVEPARAM& header, const void* data, const tagTEXT_HEADER* textHeader,
+           const char* text, std::string* path, uint32_t* position);
+  // Writes every waiting frame now.
+  bool Flush();
+
+  void SetListener(std::function<void(StoreEvent)> listener);
+
+  bool FirstTime(SYSTEMTIME* out);
+  bool LastTime(SYSTEMTIME* out);
+  // Drive letter, 0-based index of the current volume on its disk and the
+  // usable volumes of that disk.
+  bool CurrentVolumeDrive(char* drive, int* index, int* count);
+  // Usable volumes of all disks and the 0-based place of the current volume
+  // in the ring.
+  bool VolumeNumbers(int* count, int* current);
+  int DayCount();
+
+ private:
+  struct CarriedKey {
+    fs::path path;
+    uint32_t offset = 0;
+  };
+
+  bool LockWriter(bool wait);
+  bool OpenLocked();
+  bool StartVolume(Slot slot, const VolumeLink& previous);
+  bool Advance();
+  bool FlushLocked();
+  bool CopyCarriedKey(int camera);
+  void SealPrevious();
+  void RecountDays();
+  void Notify(StoreEvent event);
+  void FireEvents();
+  void FlusherLoop();
+
+  const StoreOptions options_;
+  mutable std::mutex mutex_;
+  win::FileLock lock_;
+  bool locked_ = false;
+  bool open_ = false;
+  std::vector<Disk> disks_;
+  Slot current_{0, 0};
+  uint32_t sequence_ = 0;
+  VolumeAppender appender_;
+  std::string currentPath_;  // Windows-style path of the current volume
+  DayIndexWriter dayIndex_;
+  std::vector<DayIndexUpdate> updates_;
+  std::array<CarriedKey, kCameraCount> carriedKeys_{};
+  std::set<uint32_t> days_;
+  uint32_t firstWaitingTick_ = 0;
+  uint32_t lastRetryTick_ = 0;
+  bool broken_ = false;
+
+  std::function<void(StoreEvent)> listener_;
+  std::vector<StoreEvent> events_;
+
+  std::thread flusher_;
+  std::condition_variable wake_;
+  bool stopFlusher_ = false;
+};
+
+}  // namespace recstore

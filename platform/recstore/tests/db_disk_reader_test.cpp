@@ -1,0 +1,202 @@
+// The disk files as the programs that read them directly see them.
+
+#include <gtest/gtest.h>
+
+#include "platform/recstore/day_index.h"
+#include "platform/recstore/db_disk_reader.h"
+#include "platform/recstore/disk_set.h"
+#include "platform/recstore/tests/test_support.h"
+
+namespace recstore::testing {
+namespace {
+
+class DiskFilesTest : public StoreTest {
+ protected:
+  static std::vector<uint8_t> ReadAll(const fs::path& path) {
+    File f = File::OpenRead(path);
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(f.Size(), 0)));
+    EXPECT_TRUE(f.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+  }
+  template <typename T>
+  static T At(const std::vector<uint8_t>& bytes, size_t offset) {
+    T v{};
+    EXPECT_LE(offset + sizeof v, bytes.size());
+    if (offset + sizeof v <= bytes.size()) std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+  }
+  static void WriteDisk(char drive, uint32_t slots, uint32_t oldest, uint32_t newest) {
+    Disk disk;
+    disk.drive = drive;
+    disk.folder = DriveDataFolder(drive);
+    fs::create_directories(disk.folder);
+    disk.info.marker = kRecordMarker;
+    disk.info.drive = drive;
+    disk.info.slots = slots;
+    disk.info.oldest = oldest;
+    disk.info.newest = newest;
+    ASSERT_TRUE(WriteDiskHeader(disk));
+  }
+  static void WriteList(const std::string& drives, uint32_t claimed) {
+    std::vector<uint8_t> bytes(12 + 72 * drives.size());
+    std::memcpy(bytes.data() + 4, &claimed, 4);
+    for (size_t i = 0; i < drives.size(); ++i) {
+      bytes[12 + 72 * i] = 0x02;
+      bytes[12 + 72 * i + 1] = 0x02;
+      bytes[12 + 72 * i + 2] = uint8_t(drives[i]);
+    }
+    fs::create_directories(DiskListFile().parent_path());
+    File f = File::OpenWrite(DiskListFile());
+    ASSERT_TRUE(f.Truncate(0) && f.WriteAt(0, bytes.data(), bytes.size()));
+  }
+};
+
+TEST_F(DiskFilesTest, BytesOnDiskAreTheDocumentedLayouts) {
+  CMP4DB db;
+  db.SetStoreOptions(SmallStore("D", 9));
+  ASSERT_EQ(db.OpenSaveDataBase(), 1);
+  const SYSTEMTIME t = MakeTime(2024, 7, 4, 14, 25, 30);
+  tagSAVEPARAM h = FrameHeader(3, t, true, 64, 3);
+  std::vector<uint8_t> data(64, 1);
+  char path[kMaxPath];
+  uint32_t position = 0;
+  ASSERT_EQ(db.SaveImageToDB_POS(&h, data.data(), path, &position, nullptr, nullptr), 1);
+  db.CloseSaveDataBase();
+
+  auto list = ReadAll(win::ToNativePath("C:\\MP4DBINFO.dat"));
+  ASSERT_EQ(list.size(), 12u + 72u);
+  EXPECT_EQ(At<uint32_t>(list, 4), 1u);
+  EXPECT_EQ(At<uint16_t>(list, 12), 0x0202);
+  EXPECT_EQ(list[14], 'D');
+
+  const fs::path folder = win::DriveRoot('d') / "M4DATA";
+  auto disk = ReadAll(folder / "DVR_VOLUME_INFO.DAT");
+  ASSERT_EQ(disk.size(), 72u);
+  EXPECT_EQ(At<uint16_t>(disk, 0), 0x0202);
+  EXPECT_EQ(disk[2], 'D');
+  EXPECT_EQ(At<uint32_t>(disk, 40), 9u);
+  EXPECT_EQ(At<uint32_t>(disk, 44), 1u);
+  EXPECT_EQ(At<uint32_t>(disk, 48), 1u);
+
+  auto volume = ReadAll(folder / "M4DATA00001.DAT");
+  ASSERT_GE(volume.size(), 584u);
+  EXPECT_EQ(At<uint32_t>(volume, 0), 0x202u);
+  EXPECT_TRUE(SameTime(At<SYSTEMTIME>(volume, 24), t));
+  EXPECT_TRUE(SameTime(At<SYSTEMTIME>(volume, 40), t));
+  EXPECT_EQ(At<uint32_t>(ReadAll(folder / "M4DATA00000.DAT"), 0), 0x202u)
+      << "volume 0 exists, empty, so that walks over slot 0 find a header";
+
+  auto day = ReadAll(folder / "20240704.tbl");
+  ASSERT_EQ(day.size(), 749'604u);
+  EXPECT_EQ(At<uint32_t>(day, 0), 0x202u);
+  EXPECT_EQ(At<uint16_t>(day, 8), 2024);
+  EXPECT_EQ(At<uint16_t>(day, 10), 7);
+  EXPECT_EQ(At<uint16_t>(day, 14), 4);
+  EXPECT_NE(At<uint32_t>(day, 28), 0u);
+  // Camera 3 at 14:25 is entry 5271, at offset 84,372.
+  EXPECT_EQ(At<uint32_t>(day, 84'372), 1u);
+  EXPECT_NE(At<uint32_t>(day, 84'372 + 4), 0u);
+  EXPECT_EQ(At<uint32_t>(day, 84'372 + 8), 3u) << "the minute's recording cause, 1..99";
+  EXPECT_NE(At<uint32_t>(day, 84'372 + 12), 0u);
+  EXPECT_EQ(At<uint32_t>(day, 84'372 + 16), 0u);
+}
+
+TEST_F(DiskFilesTest, TheDirectReaderAgreesWithTheDatabase) {
+  Stream s;
+  s.cameras = 2;
+  const StoreOptions o = SmallStore("DE", 4, 64u << 10);
+  SYSTEMTIME first{}, last{};
+  {
+    CMP4DB db;
+    db.SetStoreOptions(o);
+    ASSERT_EQ(db.OpenSaveDataBase(), 1);
+    for (uint64_t n = 0; n < 2 * 5 * 60 * 3; ++n) ASSERT_EQ(s.Save(db, n), 1);
+    ASSERT_EQ(db.GetFirstTimeOfDB(&first), 1);
+    ASSERT_EQ(db.GetLastTimeOfDB(&last), 1);
+    db.CloseSaveDataBase();
+  }
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  ASSERT_EQ(reader.GetDiskCount(), 2);
+  EXPECT_EQ(reader.GetDisk(0)->GetDriveLetter(), 'D');
+  EXPECT_EQ(reader.GetDisk(1)->GetDriveLetter(), 'E');
+  reader.FindOldestNewest();
+  const int newest = reader.GetNewestDisk(), oldest = reader.GetOldestDisk();
+  EXPECT_TRUE(SameTime(reader.GetLastTime(newest), last));
+  EXPECT_TRUE(SameTime(reader.GetFirstTime(oldest), first));
+
+  // The walk from the oldest volume to the newest meets each volume once, in
+  // recording order.
+  int disk = 0;
+  uint32_t volume = 0, previousSequence = 0;
+  reader.GetOldestPosition(&disk, &volume);
+  int walked = 0;
+  do {
+    auto header = ReadVolumeFileHeader(reader.GetDisk(disk)->GetDriveLetter(), volume);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->marker, 0x202u);
+    if (header->sequence != 0) {
+      EXPECT_GT(header->sequence, previousSequence);
+      previousSequence = header->sequence;
+      ++walked;
+    }
+    ASSERT_LT(walked, 100);
+  } while (reader.NextVolume(disk, volume) && (reader.GetPosition(&disk, &volume), true));
+  EXPECT_EQ(disk, newest);
+  EXPECT_EQ(volume, reader.GetDisk(newest)->GetNewestVolume());
+  EXPECT_EQ(walked, 6) << "every usable volume of both disks holds recordings";
+}
+
+TEST_F(DiskFilesTest, ADiskWithoutItsHeaderIsLeftOut) {
+  WriteDisk('D', 10, 1, 3);
+  fs::create_directories(DriveDataFolder('E'));
+  WriteList("DE", 2);
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  EXPECT_EQ(reader.GetDiskCount(), 1);
+  EXPECT_EQ(reader.GetDisk(0)->GetNewestVolume(), 3u);
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  EXPECT_EQ(db.GetSearchDiskCount(), 1);
+}
+
+TEST_F(DiskFilesTest, ADiskListClaimingFortyRecordsLoadsAtMost29) {
+  WriteDisk('D', 10, 1, 3);
+  WriteList(std::string(40, 'D'), 40);
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  EXPECT_EQ(reader.GetDiskCount(), 29);
+  WriteList(std::string(3, 'D'), 40);  // claims more than the file holds
+  ASSERT_TRUE(reader.Load());
+  EXPECT_EQ(reader.GetDiskCount(), 3);
+}
+
+TEST_F(DiskFilesTest, TheWalkWrapsRoundOneDisk) {
+  WriteDisk('D', 100, 97, 2);
+  WriteList("D", 1);
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  std::vector<uint32_t> walk;
+  int disk = 0;
+  uint32_t volume = 97;
+  while (reader.NextVolume(disk, volume)) {
+    reader.GetPosition(&disk, &volume);
+    walk.push_back(volume);
+  }
+  EXPECT_EQ(walk, (std::vector<uint32_t>{98, 99, 0, 1, 2}));
+}
+
+TEST_F(DiskFilesTest, DayIndexNamesOfOtherLengthsAreSkipped) {
+  const fs::path folder = DriveDataFolder('D');
+  fs::create_directories(folder);
+  for (const char* name : {"2024031.tbl", "202403101.tbl", "20240310.tbl", "20241399.tbl", "2024031a.tbl"})
+    File::OpenWrite(folder / name);
+  EXPECT_EQ(ListDayIndexes(folder), std::vector<uint32_t>{20240310});
+  EXPECT_FALSE(DayFromIndexName("20240310.TBL"));
+  EXPECT_EQ(VolumeNumberFromPath("D:\\M4DATA\\M4DATA00042.DAT"), 42u);
+  EXPECT_EQ(VolumeNumberFromPath("M4DATA00042.DAT.bak"), 42u);
+  EXPECT_FALSE(VolumeNumberFromPath("D:\\M4DATA\\M4DA.DAT"));
+}
+
+}  // namespace
+}  // namespace recstore::testing

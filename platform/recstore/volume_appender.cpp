@@ -1,0 +1,358 @@
+#include "platform/recstore/volume_appender.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/recstore/time_util.h"
+
+namespace recstore {
+namespace {
+
+constexpr uint32_t kTableBytes = sizeof(MinuteTable);
+constexpr uint32_t SecondEntryOffset(uint32_t table, int second) {
+  return table + uint32_t(offsetof(MinuteTable, second)) + 4u * uint32_t(second);
+}
+
+}  // namespace
+
+void VolumeAppender::Reset() {
+  header_ = {};
+  tail_.clear();
+  tailBase_ = kFirstRecordOffset;
+  lastRecord_ = 0;
+  patches_.clear();
+  cameras_ = {};
+  carried_.clear();
+  foreign_.clear();
+}
+
+bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, uint32_t sequence,
+                            const VolumeLink& previous) {
+  Close();
+  Reset();
+  path_ = path;
+  file_ = File::OpenWrite(path);
+  if (!file_.IsOpen() || !file_.Truncate(0)) return false;
+  header_.marker = kFileMarker;
+  header_.magic = kVolumeMagic;
+  header_.version = kVolumeLayoutVersion;
+  header_.volume = volume;
+  header_.sequence = sequence;
+  header_.drive = drive;
+  header_.previous = previous;
+  tail_.reserve(1u << 20);
+  return WriteHeader();
+}
+
+bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates) {
+  Close();
+  Reset();
+  path_ = path;
+  file_ = File::OpenWrite(path);
+  if (!file_.IsOpen()) return false;
+  tagM4DATAHEADER stored{};
+  if (!file_.ReadAt(0, &stored, sizeof stored) || stored.marker != kFileMarker ||
+      stored.magic != kVolumeMagic || stored.version != kVolumeLayoutVersion)
+    return false;
+  int64_t size = file_.Size();
+  header_ = stored;
+  header_.firstFrame = {};
+  header_.lastFrame = {};
+  header_.frames = 0;
+  if (!ScanRecords(size, updates)) return false;
+  if (int64_t(End()) != size && !file_.Truncate(End())) return false;
+  tail_.reserve(1u << 20);
+  return WriteHeader();
+}
+
+// Walks the records from the start, checking each one whole, and rebuilds
+// what the appender keeps in memory. Links that point past the last whole
+// record are cleared in the file.
+bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates) {
+  std::vector<uint8_t> chunk;
+  uint64_t at = kFirstRecordOffset;
+  std::vector<Patch> repairs;
+  while (at + sizeof(RecordHead) <= uint64_t(fileSize)) {
+    RecordHead head;
+    if (!file_.ReadAt(at, &head, sizeof head)) break;
+    if (head.magic != kRecordMagic || head.length < sizeof(RecordHead) ||
+        head.sequenceTag != uint8_t(header_.sequence) ||
+        at + head.length > uint64_t(fileSize) || head.length > kMaxFrameData + 2 * kMaxTextLength)
+      break;
+    chunk.resize(head.length);
+    if (!file_.ReadAt(at, chunk.data(), head.length) ||
+        !RecordLooksWhole(chunk.data(), head.length, true))
+      break;
+    uint32_t offset = uint32_t(at);
+    CameraState& cam = cameras_[head.camera % kCameraCount];
+    if (head.kind == uint8_t(RecordKind::MinuteTable)) {
+      MinuteTable table;
+      std::memcpy(&table, chunk.data(), sizeof table);
+      OpenTable& slot = cam.tables[cam.nextTable];
+      cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
+      slot = {};
+      SYSTEMTIME t{};
+      t.wYear = table.info.year;
+      t.wMonth = table.info.month;
+      t.wDay = table.info.day;
+      t.wHour = table.info.hour;
+      t.wMinute = table.info.minute;
+      slot.minuteKey = MinuteKey(t);
+      slot.offset = offset;
+      for (int s = 0; s < 60; ++s)
+        if (table.second[s] != 0) slot.seconds |= uint64_t(1) << s;
+      updates.push_back({DayKey(t), uint8_t(table.info.camera % kCameraCount), table.info.hour,
+                         table.info.minute, header_.volume, offset, 0});
+    } else {
+      tagSAVEPARAM sp;
+      std::memcpy(&sp, chunk.data() + sizeof(RecordHead), sizeof sp);
+      if (sp.audio == 0 && sp.keyFrame != 0) cam.lastKey = offset;
+      if (sp.audio == 0) NoteTableValue(head.camera % kCameraCount, sp, updates);
+      NoteFrameTime(sp.time);
+      ++header_.frames;
+    }
+    cam.lastRecord = offset;
+    lastRecord_ = offset;
+    at += head.length;
+  }
+  tailBase_ = at;
+  // Whatever pointed behind the end is cleared.
+  for (auto& cam : cameras_) {
+    if (cam.lastRecord != 0) {
+      uint32_t next = 0;
+      if (file_.ReadAt(cam.lastRecord + offsetof(RecordHead, nextSameCamera), &next, 4) &&
+          next != 0)
+        repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), 0});
+    }
+    for (auto& table : cam.tables) {
+      if (table.offset == 0) continue;
+      uint32_t seconds[60];
+      if (!file_.ReadAt(SecondEntryOffset(table.offset, 0), seconds, sizeof seconds)) continue;
+      for (int s = 0; s < 60; ++s) {
+        if (seconds[s] >= at) {
+          repairs.push_back({SecondEntryOffset(table.offset, s), 0});
+          table.seconds &= ~(uint64_t(1) << s);
+        }
+      }
+    }
+  }
+  for (const Patch& p : repairs)
+    if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
+  header_.lastRecord = lastRecord_;
+  header_.flags &= ~kVolumeSealed;
+  header_.next = {};
+  return true;
+}
+
+void VolumeAppender::NoteFrameTime(const SYSTEMTIME& time) {
+  if (IsZeroTime(header_.firstFrame) || TimeKey(time) < TimeKey(header_.firstFrame))
+    header_.firstFrame = time;
+  if (IsZeroTime(header_.lastFrame) || TimeKey(time) > TimeKey(header_.lastFrame))
+    header_.lastFrame = time;
+}
+
+// The minute's value in the day index is the highest recording cause seen.
+void VolumeAppender::NoteTableValue(int camera, const tagSAVEPARAM& header,
+                                    std::vector<DayIndexUpdate>& updates) {
+  uint64_t key = MinuteKey(header.time);
+  for (auto& table : cameras_[camera].tables) {
+    if (table.offset == 0 || table.minuteKey != key) continue;
+    uint32_t value = std::clamp<uint32_t>(header.mode, 1, 99);
+    if (value > table.value) {
+      table.value = value;
+      updates.push_back({DayKey(header.time), uint8_t(camera), uint8_t(header.time.wHour),
+                         uint8_t(header.time.wMinute), header_.volume, table.offset, value});
+    }
+    return;
+  }
+}
+
+uint32_t VolumeAppender::FrameBytes(const tagSAVEPARAM& header, const tagTEXT_HEADER* textHeader) {
+  uint64_t n = kFrameFixedBytes + uint64_t(header.dataLength);
+  if (textHeader) n += sizeof(tagTEXT_HEADER) + textHeader->textLength;
+  return AlignRecord(n);
+}
+
+void VolumeAppender::Put(uint32_t fileOffset, uint32_t value) {
+  if (fileOffset >= tailBase_) {
+    std::memcpy(tail_.data() + (fileOffset - tailBase_), &value, 4);
+  } else {
+    patches_.push_back({fileOffset, value});
+  }
+}
+
+VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME& time,
+                                                    std::vector<DayIndexUpdate>& updates) {
+  CameraState& cam = cameras_[camera];
+  uint64_t key = MinuteKey(time);
+  for (auto& table : cam.tables)
+    if (table.offset != 0 && table.minuteKey == key) return table;
+
+  uint32_t offset = End();
+  MinuteTable record{};
+  record.head.magic = kRecordMagic;
+  record.head.length = kTableBytes;
+  record.head.kind = uint8_t(RecordKind::MinuteTable);
+  record.head.camera = uint8_t(camera);
+  record.head.sequenceTag = uint8_t(header_.sequence);
+  record.head.previous = lastRecord_;
+  record.head.previousSameCamera = cam.lastRecord;
+  record.info.year = time.wYear;
+  record.info.month = uint8_t(time.wMonth);
+  record.info.day = uint8_t(time.wDay);
+  record.info.hour = uint8_t(time.wHour);
+  record.info.minute = uint8_t(time.wMinute);
+  record.info.camera = uint8_t(camera);
+  record.head.checksum = RecordChecksum(reinterpret_cast<const uint8_t*>(&record));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  tail_.insert(tail_.end(), bytes, bytes + sizeof record);
+  if (cam.lastRecord != 0) Put(cam.lastRecord + offsetof(RecordHead, nextSameCamera), offset);
+  cam.lastRecord = offset;
+  lastRecord_ = offset;
+
+  for (auto it = carried_.begin(); it != carried_.end(); ++it) {
+    if (it->first == camera && it->second.minuteKey == key) {
+      foreign_.push_back({it->second.offset + uint32_t(offsetof(MinuteTable, info.nextVolume)),
+                          {header_.volume, header_.sequence, offset}});
+      carried_.erase(it);
+      break;
+    }
+  }
+
+  OpenTable& slot = cam.tables[cam.nextTable];
+  cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
+  slot = {};
+  slot.minuteKey = key;
+  slot.offset = offset;
+  updates.push_back({DayKey(time), uint8_t(camera), uint8_t(time.wHour), uint8_t(time.wMinute),
+                     header_.volume, offset, 0});
+  return slot;
+}
+
+uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
+                                const tagTEXT_HEADER* textHeader, const char* text,
+                                std::vector<DayIndexUpdate>& updates) {
+  if (!file_.IsOpen() || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
+      (header.dataLength > 0 && !data))
+    return 0;
+  if (textHeader && (textHeader->textLength > kMaxTextLength || (textHeader->textLength && !text)))
+    return 0;
+  const int camera = header.camera;
+  const bool picture = header.audio == 0;
+  OpenTable* table = picture ? &TableFor(camera, header.time, updates) : nullptr;
+
+  CameraState& cam = cameras_[camera];
+  const uint32_t length = FrameBytes(header, textHeader);
+  const uint32_t offset = End();
+  const size_t at = tail_.size();
+  tail_.resize(at + length, 0);
+  uint8_t* record = tail_.data() + at;
+
+  RecordHead head{};
+  head.magic = kRecordMagic;
+  head.length = length;
+  head.kind = uint8_t(RecordKind::Frame);
+  head.camera = uint8_t(camera);
+  head.sequenceTag = uint8_t(header_.sequence);
+  head.flags = textHeader ? kRecordHasText : 0;
+  head.previous = lastRecord_;
+  head.previousSameCamera = cam.lastRecord;
+  const bool key = picture && header.keyFrame != 0;
+  head.keyFrame = key ? offset : (picture ? cam.lastKey : 0);
+
+  tagSAVEPARAM stored = header;
+  stored.marker = kRecordMarker;
+  stored.totalLength = header.dataLength + (textHeader ? textHeader->textLength : 0);
+  uint8_t* p = record + sizeof head;
+  std::memcpy(p, &stored, sizeof stored);
+  p += sizeof stored;
+  if (textHeader) {
+    tagTEXT_HEADER th = *textHeader;
+    th.marker = kRecordMarker;
+    std::memcpy(p, &th, sizeof th);
+    p += sizeof th;
+  }
+  if (header.dataLength) std::memcpy(p, data, header.dataLength);
+  p += header.dataLength;
+  if (textHeader && textHeader->textLength) std::memcpy(p, text, textHeader->textLength);
+  std::memcpy(record, &head, sizeof head);
+  head.checksum = RecordChecksum(record);
+  std::memcpy(record + offsetof(RecordHead, checksum), &head.checksum, 4);
+
+  if (cam.lastRecord != 0) Put(cam.lastRecord + offsetof(RecordHead, nextSameCamera), offset);
+  cam.lastRecord = offset;
+  if (key) cam.lastKey = offset;
+  lastRecord_ = offset;
+
+  if (table) {
+    int second = std::min<int>(header.time.wSecond, 59);
+    if (!(table->seconds & (uint64_t(1) << second))) {
+      table->seconds |= uint64_t(1) << second;
+      Put(SecondEntryOffset(table->offset, second), offset);
+    }
+  }
+  if (picture) NoteTableValue(camera, header, updates);
+  NoteFrameTime(header.time);
+  ++header_.frames;
+  return offset;
+}
+
+bool VolumeAppender::WriteHeader() {
+  header_.committedEnd = uint32_t(tailBase_);
+  header_.committedCheck = ~header_.committedEnd;
+  header_.lastRecord = lastRecord_;
+  return file_.WriteAt(0, &header_, sizeof header_);
+}
+
+bool VolumeAppender::Flush() {
+  if (!file_.IsOpen()) return false;
+  bool ok = tail_.empty() || file_.WriteAt(tailBase_, tail_.data(), tail_.size());
+  for (const Patch& patch : patches_)
+    if (ok) ok = file_.WriteAt(patch.offset, &patch.value, 4);
+  if (!ok) {
+    // Keep the file as it was after the last flush; the tail is lost.
+    file_.Truncate(tailBase_);
+    tail_.clear();
+    patches_.clear();
+    return false;
+  }
+  tailBase_ += tail_.size();
+  tail_.clear();
+  patches_.clear();
+  if (!WriteHeader()) return false;
+  if (!foreign_.empty() && !carriedPath_.empty()) {
+    File previous = File::OpenWrite(carriedPath_);
+    for (const ForeignPatch& patch : foreign_)
+      previous.WriteAt(patch.offset, patch.values, sizeof patch.values);
+    foreign_.clear();
+  }
+  return true;
+}
+
+bool VolumeAppender::Seal(const VolumeLink& next) {
+  if (!Flush()) return false;
+  header_.flags |= kVolumeSealed;
+  header_.next = next;
+  return WriteHeader();
+}
+
+std::vector<std::pair<int, CarriedTable>> VolumeAppender::OpenTables() const {
+  std::vector<std::pair<int, CarriedTable>> out;
+  for (int c = 0; c < kCameraCount; ++c)
+    for (const auto& table : cameras_[c].tables)
+      if (table.offset != 0) out.push_back({c, {table.minuteKey, table.offset}});
+  return out;
+}
+
+void VolumeAppender::CarryTables(const fs::path& previousPath,
+                                 std::vector<std::pair<int, CarriedTable>> tables) {
+  carriedPath_ = previousPath;
+  carried_ = std::move(tables);
+}
+
+void VolumeAppender::Close() {
+  file_.Close();
+  path_.clear();
+}
+
+}  // namespace recstore

@@ -1,0 +1,123 @@
+#pragma once
+// Appends frame records to one volume file. Records collect in a memory tail
+// and reach the file in one positioned write per flush; links into records
+// already in the file are patched there; the volume header, written last,
+// says how far the file holds whole records. Readers trust nothing beyond it.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/recstore/disk_files.h"
+#include "platform/recstore/file_io.h"
+#include "platform/recstore/volume_format.h"
+
+namespace recstore {
+
+// A camera-minute that received its first entry: the day index must point
+// the slot at the table (or raise the slot's value).
+struct DayIndexUpdate {
+  uint32_t dayKey;
+  uint8_t camera;
+  uint8_t hour;
+  uint8_t minute;
+  uint32_t volume;
+  uint32_t tableOffset;
+  uint32_t value;
+};
+
+// An open camera-minute table carried into the next volume, so that its
+// continuation can be linked.
+struct CarriedTable {
+  uint64_t minuteKey;
+  uint32_t offset;
+};
+
+class VolumeAppender {
+ public:
+  // Starts a volume: the file is cut to its header, which gets the number,
+  // the recording sequence and the link to the previous volume.
+  bool Create(const fs::path& path, char drive, uint32_t volume, uint32_t sequence,
+              const VolumeLink& previous);
+  // Opens a volume after a stop or a crash: keeps the longest run of whole
+  // records from the start, cuts the file behind it and rebuilds the
+  // per-camera state from the records.
+  // The day-index slots of every table in the volume go to updates, so a
+  // crash between a flush and the day-index write loses nothing.
+  bool Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates);
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  const fs::path& path() const { return path_; }
+  uint32_t volume() const { return header_.volume; }
+  uint32_t sequence() const { return header_.sequence; }
+  char drive() const { return header_.drive; }
+  const tagM4DATAHEADER& header() const { return header_; }
+  bool IsSealed() const { return header_.flags & kVolumeSealed; }
+  uint32_t End() const { return uint32_t(tailBase_ + tail_.size()); }
+  uint32_t Frames() const { return header_.frames; }
+  size_t Buffered() const { return tail_.size(); }
+
+  // Bytes the record of this frame takes, and whether it opens a table.
+  static uint32_t FrameBytes(const tagSAVEPARAM& header, const tagTEXT_HEADER* textHeader);
+  // Appends one frame to the tail; its offset, or 0 when the frame is refused.
+  uint32_t Append(const tagSAVEPARAM& header, const void* data, const tagTEXT_HEADER* textHeader,
+                  const char* text, std::vector<DayIndexUpdate>& updates);
+  // Writes the tail, the pending patches and the header. False on a write error
+  // (the tail is then dropped and the file cut back to the last flush).
+  bool Flush();
+  // Flushes, then marks the volume finished and links it to the next one.
+  bool Seal(const VolumeLink& next);
+
+  // The last key frame of each camera (0: none), and the open tables.
+  uint32_t LastKeyFrame(int camera) const { return cameras_[camera].lastKey; }
+  std::vector<std::pair<int, CarriedTable>> OpenTables() const;
+  // Links a table of the previous volume to the table that continues it here.
+  void CarryTables(const fs::path& previousPath, std::vector<std::pair<int, CarriedTable>> tables);
+
+  void Close();
+
+ private:
+  struct OpenTable {
+    uint64_t minuteKey = 0;
+    uint32_t offset = 0;
+    uint64_t seconds = 0;  // bit s: second s has its entry
+    uint32_t value = 0;
+  };
+  struct CameraState {
+    uint32_t lastRecord = 0;
+    uint32_t lastKey = 0;
+    std::array<OpenTable, 4> tables{};
+    uint8_t nextTable = 0;
+  };
+  struct Patch {
+    uint32_t offset;
+    uint32_t value;
+  };
+
+  void Reset();
+  void Put(uint32_t fileOffset, uint32_t value);
+  OpenTable& TableFor(int camera, const SYSTEMTIME& time, std::vector<DayIndexUpdate>& updates);
+  void NoteFrameTime(const SYSTEMTIME& time);
+  bool ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates);
+  void NoteTableValue(int camera, const tagSAVEPARAM& header, std::vector<DayIndexUpdate>& updates);
+  bool WriteHeader();
+
+  File file_;
+  fs::path path_;
+  tagM4DATAHEADER header_{};
+  std::vector<uint8_t> tail_;
+  uint64_t tailBase_ = 0;
+  uint32_t lastRecord_ = 0;
+  std::vector<Patch> patches_;
+  std::array<CameraState, kCameraCount> cameras_{};
+  fs::path carriedPath_;
+  std::vector<std::pair<int, CarriedTable>> carried_;
+  struct ForeignPatch {
+    uint32_t offset;
+    uint32_t values[3];
+  };
+  std::vector<ForeignPatch> foreign_;
+};
+
+}  // namespace recstore
