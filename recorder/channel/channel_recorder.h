@@ -125,7 +125,7 @@ class CChannelRecorder {
   uint32_t Tick();
 
   int channel_ = -1;
-  int cameraNumber_ = -1;
+  std::atomic<int> cameraNumber_{-1};
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
   const dvr::config::tagCAMERA_CONFIG* camera_ = nullptr;
   CEncoderPool* encoders_ = nullptr;
