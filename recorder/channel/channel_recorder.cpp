@@ -231,7 +231,7 @@ void CChannelRecorder::FlushPreEvent(const tagSAVEPARAM& header) {
     first = false;
     tagSAVEPARAM h = header;
     h.time = slot->time;
-    h.dataLength = h.totalLength = slot->length;
+    h.dataLength = slot->length;
     h.audio = 0;
     h.keyFrame = slot->keyFlag ? kKeyOutOfTurn : 0;
     h.event = kPreEventByte;
@@ -260,7 +260,7 @@ void CChannelRecorder::StoreDependentKeyFrame(const tagSAVEPARAM& header, const 
   if (sequence != preEventKeySequence_) {
     tagSAVEPARAM h = header;
     h.keyFrame = kKeyOutOfTurn;
-    h.dataLength = h.totalLength = info.dataLength;
+    h.dataLength = info.dataLength;
     const int ok = ports_.store &&
                    ports_.store->SaveImageToDB(&h, keyFrameBuffer_.data(),
                                                text.present ? &text.header : nullptr,
@@ -303,7 +303,7 @@ void CChannelRecorder::StoreAudio(const tagSAVEPARAM& header, const uint8_t* dat
       Tick() - lastSaveTick_ >= limit)
     return;
   tagSAVEPARAM h = header;
-  h.dataLength = h.totalLength = length;
+  h.dataLength = length;
   h.audioBits = static_cast<uint8_t>(width & 0xFF);
   h.audioRate = static_cast<uint16_t>(height);
   h.codec = kCodecBoard;
@@ -435,7 +435,7 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
   header.codec = frame.codec;
   header.sizeCode = sizeCode;
   header.keyFrame = static_cast<uint8_t>(frame.keyFlag);
-  header.dataLength = header.totalLength = frame.length;
+  header.dataLength = frame.length;
   header.event = (eventState_ || sensorMark_) ? kEventByte : 0;
 
   int result = 1;
