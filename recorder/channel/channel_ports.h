@@ -48,8 +48,10 @@ class ILiveFeed {
                            uint32_t length) = 0;
   virtual bool WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint32_t textLength,
                          const void* data, uint32_t dataLength) = 0;
-  // The camera's current key frame as published; the buffer is resized to it.
-  virtual bool ReadKeyFrame(int camera, tagLIVE_ENCODE_INFO* info, std::string* frame) = 0;
+  // Mode 1: the camera's current key frame, 0: its latest frame, as
+  // published; the buffer is resized to the frame.
+  virtual bool ReadEncodedFrame(int camera, int mode, tagLIVE_ENCODE_INFO* info,
+                                std::string* frame) = 0;
 };
 
 // Time as the channel sees it: local time, the millisecond tick and sleeping.

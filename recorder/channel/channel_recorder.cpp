@@ -1,9 +1,11 @@
 #include "recorder/channel/channel_recorder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/config/event_action.h"
 #include "platform/codecs/encoder_pool.h"
+#include "platform/codecs/vidpack.h"
 #include "recorder/channel/image_size_code.h"
 #include "recorder/channel/live_ports.h"
 #include "recorder/channel/store_decision.h"
@@ -44,6 +46,50 @@ struct CChannelRecorder::Text {
   std::string text;
   std::string block;
 };
+
+CChannelRecorder::CChannelRecorder() = default;
+CChannelRecorder::~CChannelRecorder() = default;
+
+bool CChannelRecorder::beyondChannels() const {
+  if (!system_ || system_->channelCount == 32) return false;
+  return cameraNumber_ >= system_->channelCount;
+}
+
+int CChannelRecorder::DecodeLivePicture(std::vector<uint8_t>* rgb, int* width, int* height,
+                                        int* flag) {
+  if (!cameraOn() || !enabled_ || lossState_ || !ports_.feed) return -1;
+  std::lock_guard guard(decodeLock_);
+  tagLIVE_ENCODE_INFO key{}, latest{};
+  std::string keyFrame;
+  if (!ports_.feed->ReadEncodedFrame(channel_, 1, &key, &keyFrame) ||
+      !ports_.feed->ReadEncodedFrame(channel_, 0, &latest, &liveFrame_))
+    return -1;
+  const int w = key.width, h = key.height;
+  if (w <= 0 || h <= 0) return -1;
+  if (!decoder_ || decoderWidth_ != w || decoderHeight_ != h) {
+    decoder_ = std::make_unique<CVidpackDll>();
+    if (!decoder_->MPEG4DecodeInit(w, h, 1, 0, 0)) {
+      decoder_.reset();
+      return -1;
+    }
+    decoderWidth_ = w;
+    decoderHeight_ = h;
+  }
+  // The key frame first, then the latest frame when it follows it.
+  rgb->resize(size_t(w) * size_t(h) * 3);
+  int decoded = decoder_->MPEG4Decode(reinterpret_cast<const uint8_t*>(keyFrame.data()),
+                                      rgb->data(), w, h, int(keyFrame.size()), 0, 1);
+  if (latest.sequence != key.sequence && latest.width == key.width &&
+      latest.height == key.height && !latest.videoLoss && !liveFrame_.empty())
+    decoded = std::max(decoded,
+                       decoder_->MPEG4Decode(reinterpret_cast<const uint8_t*>(liveFrame_.data()),
+                                             rgb->data(), w, h, int(liveFrame_.size()), 0, 1));
+  if (decoded != 1) return -1;
+  *width = w;
+  *height = h;
+  *flag = 0;
+  return w * h * 3;
+}
 
 void CChannelRecorder::Init(int channel, const dvr::config::tagSYSTEM_CONFIG* system,
                             const dvr::config::tagCAMERA_CONFIG* camera, CEncoderPool* encoders,
@@ -255,7 +301,7 @@ void CChannelRecorder::StoreDependentKeyFrame(const tagSAVEPARAM& header, const 
       !publishedKeyInDatabase_ && publishedKeySequence_ != storedKeySequence_;
   if (!(preEventKeyPending || publishedKeyMissing) || !ports_.feed) return;
   tagLIVE_ENCODE_INFO info{};
-  if (!ports_.feed->ReadKeyFrame(channel_, &info, &keyFrameBuffer_)) return;
+  if (!ports_.feed->ReadEncodedFrame(channel_, 1, &info, &keyFrameBuffer_)) return;
   const int sequence = static_cast<int>(info.sequence);
   if (sequence != preEventKeySequence_) {
     tagSAVEPARAM h = header;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "recorder/channel/channel_ports.h"
 
 class CEncoderPool;
+class CVidpackDll;
 
 namespace channel {
 
@@ -44,7 +46,8 @@ class CChannelRecorder {
   static constexpr int kEncodeBufferSize = 720 * 576 * 3 + 16;
   static constexpr uint32_t kDefaultSoundTime = 10000;
 
-  CChannelRecorder() = default;
+  CChannelRecorder();
+  ~CChannelRecorder();
   CChannelRecorder(const CChannelRecorder&) = delete;
   CChannelRecorder& operator=(const CChannelRecorder&) = delete;
 
@@ -74,6 +77,11 @@ class CChannelRecorder {
   // from the remembered one, which becomes now.
   bool IsNewMinute(SYSTEMTIME* now, SYSTEMTIME* remembered);
 
+  // The camera's current picture decoded from the live feed (24-bit B, G, R,
+  // bottom row first), for snapshots. Gives its byte count, or -1 when the
+  // camera is off, the channel disabled, the video lost or nothing decodes.
+  int DecodeLivePicture(std::vector<uint8_t>* rgb, int* width, int* height, int* flag);
+
   // Set by the core (capture may run on other threads).
   void SetEnabled(bool enabled);
   void SetStoreOnly(bool storeOnly) { storeOnly_ = storeOnly; }
@@ -91,6 +99,13 @@ class CChannelRecorder {
   bool enabled() const { return enabled_; }
   bool storeOnly() const;
   bool cameraOn() const { return camera_ && camera_->use; }
+  // TYPE of the camera (0 board, above 0 network), -1 without a record.
+  int sourceKind() const { return camera_ ? camera_->type : -1; }
+  // UseSound of the camera, -1 without a record.
+  int audioChannel() const { return camera_ ? camera_->audioChannel : -1; }
+  bool enabledAndOn() const { return enabled_ && cameraOn(); }
+  // The camera number is not below BD_CHANNEL (unless that is 32).
+  bool beyondChannels() const;
   int lossState() const { return lossState_; }
   uint16_t displayStatus() const { return status_; }
   int connectionState() const { return connectionState_; }
@@ -165,6 +180,11 @@ class CChannelRecorder {
   SYSTEMTIME keyMinute_{0, 0, 0, 0, 0xFFFF, 0xFFFF, 0, 0};
   std::vector<uint8_t> encodeBuffer_;
   std::string keyFrameBuffer_;
+
+  std::mutex decodeLock_;
+  std::unique_ptr<CVidpackDll> decoder_;
+  int decoderWidth_ = 0, decoderHeight_ = 0;
+  std::string liveFrame_;
 
   std::atomic<bool> dwellEnabled_{false};
   std::atomic<int> dwellSeconds_{0};

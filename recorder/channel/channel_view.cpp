@@ -44,12 +44,6 @@ CChannelRecorder& CChannelView::Shown() {
   return mirroredFrom_ ? mirroredFrom_->recorder_ : recorder_;
 }
 
-bool CChannelView::BeyondChannels() {
-  const auto* system = Shown().system();
-  if (!system || system->channelCount == 32) return false;
-  return cameraNumber_ >= system->channelCount;
-}
-
 uint16_t CChannelView::StatusToDraw() {
   CChannelRecorder& r = Shown();
   uint16_t status = r.displayStatus();
@@ -149,7 +143,7 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   const auto* camera = shown.camera();
   const auto* system = shown.system();
   const uint16_t status = StatusToDraw();
-  const bool beyond = BeyondChannels();
+  const bool beyond = shown.beyondChannels();
   QPainter painter(&cell_);
   const QRect target = cell_.rect();
   QFont font = painter.font();

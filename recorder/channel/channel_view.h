@@ -94,7 +94,6 @@ class CChannelView : public QWidget {
   // The channel whose state the cell shows: this one, or the mirrored one.
   CChannelRecorder& Shown();
   uint16_t StatusToDraw();
-  bool BeyondChannels();
   void DrawCell(const uint8_t* data, int width, int height, int pixelFormat, uint32_t length);
   void RequestRepaint();
   void OnPtzTimer();

@@ -29,10 +29,11 @@ bool SharedFeedPort::WriteText(const tagLIVE_TEXT_INFO& info, const void* text,
   return SHF_WriteTextInfo(&info, text, textLength, data, dataLength) != 0;
 }
 
-bool SharedFeedPort::ReadKeyFrame(int camera, tagLIVE_ENCODE_INFO* info, std::string* frame) {
+bool SharedFeedPort::ReadEncodedFrame(int camera, int mode, tagLIVE_ENCODE_INFO* info,
+                                      std::string* frame) {
   // Room for the largest frame the feed holds; cut back to the frame after.
   frame->resize(sharedfeed::kFrameCapacity);
-  if (!SHF_ReadCurrentEncodeInfoEx(camera, 1, info, frame->data(),
+  if (!SHF_ReadCurrentEncodeInfoEx(camera, mode, info, frame->data(),
                                    static_cast<uint32_t>(frame->size()), nullptr, 0) ||
       info->dataLength > frame->size()) {
     frame->clear();

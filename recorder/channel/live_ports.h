@@ -17,7 +17,8 @@ class SharedFeedPort final : public ILiveFeed {
   bool WriteMotion(int camera, const SYSTEMTIME& time, const void* data, uint32_t length) override;
   bool WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint32_t textLength,
                  const void* data, uint32_t dataLength) override;
-  bool ReadKeyFrame(int camera, tagLIVE_ENCODE_INFO* info, std::string* frame) override;
+  bool ReadEncodedFrame(int camera, int mode, tagLIVE_ENCODE_INFO* info,
+                        std::string* frame) override;
 };
 
 class DatabasePort final : public IFrameStore {

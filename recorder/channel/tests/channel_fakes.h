@@ -92,7 +92,8 @@ class FakeFeed : public ILiveFeed {
     texts.push_back({info, std::string(static_cast<const char*>(text), length)});
     return true;
   }
-  bool ReadKeyFrame(int, tagLIVE_ENCODE_INFO* info, std::string* frame) override {
+  bool ReadEncodedFrame(int, int mode, tagLIVE_ENCODE_INFO* info, std::string* frame) override {
+    if (mode != 1) return false;
     ++keyReads;
     if (keyData.empty()) return false;
     *info = key;

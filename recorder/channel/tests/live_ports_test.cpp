@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/codecs/encoder_pool.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/tests/temp_root.h"
 #include "recorder/channel/channel_recorder.h"
@@ -90,6 +91,48 @@ TEST_F(LivePortsTest, KeyFrameReadBackFromTheFeedIsStoredBeforeItsInterFrame) {
     stored.emplace_back(h.keyFrame, data);
   } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
   EXPECT_EQ(stored, (std::vector<std::pair<int, std::string>>{{2, "KEY-FRAME-0"}, {0, "inter-2"}}));
+}
+
+TEST_F(LivePortsTest, NetworkPicturesAreEncodedPublishedAndDecodedAgain) {
+  camera_.type = 1;
+  camera_.compressRate = 80;
+  for (auto& day : camera_.schedule)
+    for (int& h : day) h = 1;
+  DatabasePort store(database_);
+  CEncoderPool encoders;
+  ASSERT_EQ(encoders.Init(), 1);
+  CChannelRecorder recorder;
+  recorder.Init(7, &system_, &camera_, &encoders, ChannelPorts{&store, &feed_, &clock_});
+  recorder.SetEnabled(true);
+
+  std::vector<uint8_t> grey(352 * 240 * 3, 100);
+  for (int i = 0; i < 3; ++i) {
+    clock_.tick += 100;
+    ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), 352, 240,
+                                      uint32_t(grey.size()), 0), 1);
+    EXPECT_TRUE(recorder.lastFrameStored());
+  }
+  // A picture shorter than its size is neither encoded nor stored.
+  ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), 352, 240,
+                                    uint32_t(grey.size() - 3), 0), 1);
+  EXPECT_FALSE(recorder.lastFrameStored());
+
+  tagLIVE_ENCODE_INFO info{};
+  std::vector<uint8_t> frame(256 * 1024);
+  ASSERT_NE(SHF_ReadCurrentEncodeInfoEx(7, 1, &info, frame.data(), uint32_t(frame.size()), nullptr, 0), 0);
+  EXPECT_EQ(info.codec, 6);  // software-encoded
+  EXPECT_EQ(info.keyFrame, 1);
+  EXPECT_EQ(info.width, 352);
+
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0, flag = -1;
+  ASSERT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), 352 * 240 * 3);
+  EXPECT_EQ(width, 352);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(flag, 0);
+  EXPECT_NEAR(rgb[rgb.size() / 2], 100, 8);
+  recorder.SetEnabled(false);
+  EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), -1);
 }
 
 }  // namespace
