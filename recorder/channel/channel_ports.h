@@ -124,6 +124,12 @@ class ITextOverlay {
   // The next item not yet published; false when none.
   virtual bool TakeNextItem(std::string* text, std::string* data) = 0;
   virtual uint32_t TextMode() const = 0;
+  // Burns the waiting text into a raw picture (when the overlay is set to),
+  // within the part (x, y, width, height) that is this camera's; a part of
+  // no size is the whole picture.
+  virtual void DrawIntoPicture(int width, int height, int pixelFormat, uint32_t length,
+                               uint8_t* picture, int x, int y, int partWidth,
+                               int partHeight) = 0;
   // Font, colour and position as the text header carries them.
   virtual recstore::LOGFONTA Font() const = 0;
   virtual uint32_t Colour() const = 0;

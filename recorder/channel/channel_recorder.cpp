@@ -555,8 +555,8 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
 }
 
 bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
-                                      uint32_t length, const uint8_t* data,
-                                      int connectionState) {
+                                      uint32_t length, uint8_t* data, int connectionState,
+                                      const QuadPart& part) {
   std::lock_guard guard(lock_);
   connectionState_ = connectionState;
 
@@ -574,8 +574,14 @@ bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixel
   uint16_t status = StatusFor(loss || (network && lossState_));
   if (connectionState && status != kStatusNothing) status = kStatusConnection;
 
-  // 3, 4. Publish (the spare channel has no place in the feed).
-  if (!lossState_) previewSequence_ = NextSequence(previewSequence_);
+  // 3, 4. The waiting text goes into the picture, which is published (the
+  // spare channel has no place in the feed).
+  if (!lossState_) {
+    if (ports_.text && data && length > 0)
+      ports_.text->DrawIntoPicture(width, height, pixelFormat, length, data, part.x, part.y,
+                                   part.width, part.height);
+    previewSequence_ = NextSequence(previewSequence_);
+  }
   if (ports_.feed && channel_ >= 0 && channel_ < kSpareChannel) {
     tagLIVE_IMAGE_INFO info{};
     info.pixelFormat = static_cast<uint32_t>(pixelFormat);

@@ -40,6 +40,12 @@ enum DisplayStatus : uint16_t {
   kStatusUnset = 0xFFFF,
 };
 
+// The part of a preview picture that shows this channel's camera (a quad
+// picture holds four); no size: the whole picture.
+struct QuadPart {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class CChannelRecorder {
  public:
   static constexpr int kSpareChannel = 32;
@@ -64,11 +70,12 @@ class CChannelRecorder {
   int OnEncodedFrame(int source, int eRecord, int diskHalt, int kind, uint8_t* data, int width,
                      int height, uint32_t length, int loss);
 
-  // Preview path (no drawing): publishes the picture, keeps the display
+  // Preview path (no drawing): lets the overlay burn its text into the
+  // camera's part of the picture, publishes the picture, keeps the display
   // status, and for a network camera the loss state. True when the view
   // should draw.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
-                      const uint8_t* data, int connectionState);
+                      uint8_t* data, int connectionState, const QuadPart& part = {});
 
   // The schedule's mode of this hour (the holiday schedule first), -1
   // without a camera record.

@@ -98,10 +98,10 @@ void CChannelView::SetHighlight(bool on) {
 }
 
 bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
-                                  uint32_t length, const uint8_t* data, bool keep,
-                                  int connectionState) {
-  const bool draw =
-      recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data, connectionState);
+                                  uint32_t length, uint8_t* data, bool keep, int connectionState,
+                                  const QuadPart& part) {
+  const bool draw = recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data,
+                                             connectionState, part);
   if (!recorder_.lossState() && pixelFormat == 0 && data && keep) {
     std::lock_guard guard(lock_);
     held_.width = width;

@@ -66,7 +66,7 @@ class CChannelView : public QWidget {
   // Publishes through the recorder and keeps a copy of a 24-bit picture
   // when `keep` is set. True when the view should be drawn.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
-                      const uint8_t* data, bool keep, int connectionState);
+                      uint8_t* data, bool keep, int connectionState, const QuadPart& part = {});
   // Draws a picture into the cell, or with no data from the held picture,
   // and asks for a repaint.
   void Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,

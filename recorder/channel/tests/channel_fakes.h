@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of a channel's ports that record what the channel did.
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -195,6 +196,12 @@ class FakeText : public ITextOverlay {
     return true;
   }
   uint32_t TextMode() const override { return 1; }
+  void DrawIntoPicture(int, int, int, uint32_t length, uint8_t* picture, int x, int y, int w,
+                       int h) override {
+    if (length > 0) picture[0] = 0xEE;  // a mark where the text would go
+    drawnPart = {x, y, w, h};
+  }
+  std::array<int, 4> drawnPart{};
   recstore::LOGFONTA Font() const override {
     recstore::LOGFONTA f{};
     f.lfHeight = -12;

@@ -380,6 +380,18 @@ TEST_F(NetworkPreviewTest, ConnectionStateAndStoreOnly) {
   EXPECT_EQ(feed_.images.size(), 2u);  // published all the same
 }
 
+TEST_F(RecorderTest, PreviewTextIsBurntIntoTheCamerasPart) {
+  withText_ = true;
+  Start(3);
+  std::vector<uint8_t> quad(704 * 480 * 2);
+  recorder_->OnPreviewFrame(0, 704, 480, 1, uint32_t(quad.size()), quad.data(), 0,
+                            QuadPart{352, 0, 352, 240});
+  EXPECT_EQ(quad[0], 0xEE);
+  EXPECT_EQ(text_.drawnPart, (std::array<int, 4>{352, 0, 352, 240}));
+  ASSERT_EQ(feed_.images.size(), 1u);
+  EXPECT_EQ(feed_.images[0].info.pixelFormat, 1u);
+}
+
 TEST_F(RecorderTest, SpareChannelNeverPublishes) {
   Start(CChannelRecorder::kSpareChannel);
   std::vector<uint8_t> picture(kW * kH * 2);
