@@ -541,7 +541,8 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
     // 22. The recording indicator.
     ReportIndicator(storedWithPlace || mode == kModeContinuous || mode == kModeContinuousPlus);
     // 23. Keep the frame for a later event.
-    if (ports_.preEvent && camera_->preSave > 0 && (postCounter_ < 1 || frame.keyFlag))
+    if (ports_.preEvent && camera_->preSave > 0 && frame.length > 0 &&
+        (postCounter_ < 1 || frame.keyFlag))
       ports_.preEvent->KeepPreEventFrame(save, t, width, height, kind, frame.keyFlag,
                                          bookSequence, frame.data, frame.length, postCounter_);
   } else if (kind == kAudio) {

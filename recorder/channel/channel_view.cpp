@@ -41,7 +41,8 @@ CChannelView::CChannelView(QWidget* parent, CChannelRecorder& recorder, CRendere
 CChannelView::~CChannelView() { SetMirror(nullptr); }
 
 CChannelRecorder& CChannelView::Shown() {
-  return mirroredFrom_ ? mirroredFrom_->recorder_ : recorder_;
+  CChannelView* from = mirroredFrom_;
+  return from ? from->recorder_ : recorder_;
 }
 
 uint16_t CChannelView::StatusToDraw() {
@@ -76,18 +77,16 @@ void CChannelView::Place(const Rect* rect, int cameraNumber, int position, bool 
 
 void CChannelView::SetEnabled(bool enabled) {
   recorder_.SetEnabled(enabled);
-  if (mirror_) mirror_->Draw(lastSource_, nullptr, 0, 0, 0, 0);
-  Draw(lastSource_, nullptr, 0, 0, 0, 0);
+  Draw(lastSource_, nullptr, 0, 0, 0, 0);  // the mirror with it
 }
 
 void CChannelView::SetStoreOnly(bool storeOnly) { recorder_.SetStoreOnly(storeOnly); }
 
 void CChannelView::SetMirror(CChannelView* spare) {
-  if (mirror_) mirror_->mirroredFrom_ = nullptr;
-  mirror_ = spare;
+  if (CChannelView* old = mirror_.exchange(spare)) old->mirroredFrom_ = nullptr;
   if (!spare) return;
-  if (spare->mirroredFrom_) spare->mirroredFrom_->mirror_ = nullptr;
-  spare->mirroredFrom_ = this;
+  if (CChannelView* previous = spare->mirroredFrom_.exchange(this); previous && previous != this)
+    previous->mirror_ = nullptr;
   std::lock_guard guard(spare->lock_);
   spare->cameraNumber_ = cameraNumber_;
 }
@@ -115,6 +114,7 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
 void CChannelView::Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
                         uint32_t length) {
   lastSource_ = source;
+  CChannelView* mirror = mirror_;
   {
     std::lock_guard guard(lock_);
     if (data) {
@@ -124,15 +124,15 @@ void CChannelView::Draw(int source, const uint8_t* data, int width, int height, 
                held_.pixelFormat, static_cast<uint32_t>(held_.data.size()));
     }
     // The spare view repeats the same picture.
-    if (mirror_) {
+    if (mirror) {
       const uint8_t* shown = data ? data : (held_.data.empty() ? nullptr : held_.data.data());
-      std::lock_guard spare(mirror_->lock_);
-      mirror_->DrawCell(shown, data ? width : held_.width, data ? height : held_.height,
+      std::lock_guard spare(mirror->lock_);
+      mirror->DrawCell(shown, data ? width : held_.width, data ? height : held_.height,
                         data ? pixelFormat : held_.pixelFormat,
                         data ? length : static_cast<uint32_t>(held_.data.size()));
     }
   }
-  if (mirror_) mirror_->RequestRepaint();
+  if (mirror) mirror->RequestRepaint();
   RequestRepaint();
 }
 

@@ -102,8 +102,9 @@ class CChannelView : public QWidget {
   CChannelRecorder& recorder_;
   CRenderer* renderer_;
   IViewHost* host_;
-  CChannelView* mirror_ = nullptr;        // the spare view repeating this one
-  CChannelView* mirroredFrom_ = nullptr;  // the view this spare repeats
+  // Set on the user-interface thread, read by the drawing capture threads.
+  std::atomic<CChannelView*> mirror_{nullptr};        // the spare view repeating this one
+  std::atomic<CChannelView*> mirroredFrom_{nullptr};  // the view this spare repeats
 
   mutable std::mutex lock_;
   QImage cell_;
@@ -111,7 +112,7 @@ class CChannelView : public QWidget {
   Rect rect_{};
   int cameraNumber_ = -1;
   int position_ = -1;
-  int lastSource_ = -1;
+  std::atomic<int> lastSource_{-1};
   std::atomic<bool> highlight_{false};
   std::atomic<bool> repaintPending_{false};
 
