@@ -1,6 +1,8 @@
 #pragma once
 // The cells of the simulated overlay surface for each split: even grids,
-// with one big cell (split 6) or two (split 10) across the top.
+// with one big cell (split 6) or two (split 10) across the top. The
+// recorder's default screen layout uses the same cells, so that the views
+// lie over the surface's cells in overlay mode.
 
 #include "platform/boards/surfacer.h"
 

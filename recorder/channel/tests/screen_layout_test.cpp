@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win/tests/temp_root.h"
+#include "recorder/channel/position_file.h"
 
 namespace channel {
 namespace {
@@ -177,6 +178,22 @@ TEST(ScreenLayout, SwapAndValidCamera) {
   EXPECT_EQ(layout.ValidCamera(12), 9);  // not shown: the camera of cell 0
   layout.ResetPage();
   EXPECT_EQ(Shown(layout), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(ScreenLayout, DefaultPositionFileLaysEverySplitOut) {
+  TempRoot root;
+  ASSERT_TRUE(WriteDefaultPositionFile(root.path() / "position_cap.ini", Rect{0, 0, 704, 480},
+                                       Rect{10, 10, 1034, 778}, Rect{0, 0, 1280, 1024}));
+  CScreenLayout layout;
+  layout.Init(0, 0, 32, root.path());
+  EXPECT_EQ(layout.ScreenRect(1), (Rect{10, 10, 1034, 778}));
+  ASSERT_TRUE(layout.SetLayout(0, 4));
+  EXPECT_EQ(layout.CellRect(3), (Rect{352, 240, 704, 480}));
+  ASSERT_TRUE(layout.SetLayout(0, 6));
+  EXPECT_EQ(layout.CellRect(0), (Rect{0, 0, 469, 320}));  // the big cell
+  ASSERT_TRUE(layout.SetLayout(2, 33));
+  EXPECT_EQ(layout.CellRect(32), (Rect{426, 853, 640, 1024}));
+  EXPECT_EQ(layout.HitTest(1279, 0), 5);
 }
 
 }  // namespace
