@@ -1,0 +1,273 @@
+#include "recorder/channel/channel_view.h"
+
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/facekit/skin_access.h"
+#include "platform/win/systime.h"
+#include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_drag.h"
+#include "recorder/channel/renderer.h"
+
+namespace channel {
+namespace {
+
+const char* ConnectionText(int state) {
+  switch (state) {
+    case 1: return "CONNECTING";
+    case 2: return "CONNECTED";
+    case 3: return "DISCONNECTED";
+    default: return "FAIL TO CONNECT";
+  }
+}
+
+QString NoVideoText() {
+  const std::string text = facekit::GetSkinText(CChannelView::kNoVideoText);
+  return QString::fromStdString(text.empty() ? "NO VIDEO" : text);
+}
+
+}  // namespace
+
+CChannelView::CChannelView(QWidget* parent, CChannelRecorder& recorder, CRenderer* renderer,
+                           IViewHost* host)
+    : QWidget(parent), recorder_(recorder), renderer_(renderer), host_(host) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::ArrowCursor);
+  ptzTimer_.setInterval(kPtzTimerMs);
+  connect(&ptzTimer_, &QTimer::timeout, this, [this] { OnPtzTimer(); });
+}
+
+CChannelView::~CChannelView() { SetMirror(nullptr); }
+
+CChannelRecorder& CChannelView::Shown() {
+  CChannelView* from = mirroredFrom_;
+  return from ? from->recorder_ : recorder_;
+}
+
+uint16_t CChannelView::StatusToDraw() {
+  CChannelRecorder& r = Shown();
+  uint16_t status = r.displayStatus();
+  if (status == kStatusUnset) status = kStatusNothing;
+  if (r.lossState()) status = kStatusLoss;
+  if (r.connectionState()) status = kStatusConnection;
+  if (r.storeOnly() || !r.cameraOn() || !r.enabled()) status = kStatusNothing;
+  return status;
+}
+
+void CChannelView::Place(const Rect* rect, int cameraNumber, int position, bool visible) {
+  rect_ = rect && visible ? *rect : Rect{};
+  const QRect area(QPoint(rect_.left, rect_.top), QPoint(rect_.right - 1, rect_.bottom - 1));
+  setGeometry(area);
+  if (recorder_.camera() && recorder_.camera()->type > 0 && host_)
+    host_->SetStreamSize(cameraNumber, area.width(), area.height());
+  {
+    std::lock_guard guard(lock_);
+    cell_ = area.isEmpty() ? QImage()
+            : renderer_    ? renderer_->CreateViewBitmap(area.width(), area.height())
+                           : QImage(area.size(), QImage::Format_RGB888);
+    cameraNumber_ = cameraNumber;
+    position_ = position;
+  }
+  recorder_.SetCameraNumber(cameraNumber);
+  setVisible(visible && !area.isEmpty());
+  SetMirror(nullptr);
+  Draw(lastSource_, nullptr, 0, 0, 0, 0);
+}
+
+void CChannelView::SetEnabled(bool enabled) {
+  recorder_.SetEnabled(enabled);
+  Draw(lastSource_, nullptr, 0, 0, 0, 0);  // the mirror with it
+}
+
+void CChannelView::SetStoreOnly(bool storeOnly) { recorder_.SetStoreOnly(storeOnly); }
+
+void CChannelView::SetMirror(CChannelView* spare) {
+  if (CChannelView* old = mirror_.exchange(spare)) old->mirroredFrom_ = nullptr;
+  if (!spare) return;
+  if (CChannelView* previous = spare->mirroredFrom_.exchange(this); previous && previous != this)
+    previous->mirror_ = nullptr;
+  std::lock_guard guard(spare->lock_);
+  spare->cameraNumber_ = cameraNumber_;
+}
+
+void CChannelView::SetHighlight(bool on) {
+  if (on && Shown().lossState()) return;
+  if (highlight_.exchange(on) != on) Draw(lastSource_, nullptr, 0, 0, 0, 0);
+}
+
+bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
+                                  uint32_t length, uint8_t* data, bool keep, int connectionState,
+                                  const QuadPart& part) {
+  const bool draw = recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data,
+                                             connectionState, part);
+  if (!recorder_.lossState() && pixelFormat == 0 && data && keep) {
+    std::lock_guard guard(lock_);
+    held_.width = width;
+    held_.height = height;
+    held_.pixelFormat = pixelFormat;
+    held_.data.assign(data, data + length);
+  }
+  return draw;
+}
+
+void CChannelView::Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
+                        uint32_t length) {
+  lastSource_ = source;
+  CChannelView* mirror = mirror_;
+  {
+    std::lock_guard guard(lock_);
+    if (data) {
+      DrawCell(data, width, height, pixelFormat, length);
+    } else {
+      DrawCell(held_.data.empty() ? nullptr : held_.data.data(), held_.width, held_.height,
+               held_.pixelFormat, static_cast<uint32_t>(held_.data.size()));
+    }
+    // The spare view repeats the same picture.
+    if (mirror) {
+      const uint8_t* shown = data ? data : (held_.data.empty() ? nullptr : held_.data.data());
+      std::lock_guard spare(mirror->lock_);
+      mirror->DrawCell(shown, data ? width : held_.width, data ? height : held_.height,
+                        data ? pixelFormat : held_.pixelFormat,
+                        data ? length : static_cast<uint32_t>(held_.data.size()));
+    }
+  }
+  if (mirror) mirror->RequestRepaint();
+  RequestRepaint();
+}
+
+void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixelFormat,
+                            uint32_t length) {
+  if (position_ < 0 || cell_.isNull() || !renderer_) return;
+  CChannelRecorder& shown = Shown();
+  const auto* camera = shown.camera();
+  const auto* system = shown.system();
+  const uint16_t status = StatusToDraw();
+  const bool beyond = shown.beyondChannels();
+  QPainter painter(&cell_);
+  const QRect target = cell_.rect();
+  QFont font = painter.font();
+  font.setPixelSize(std::clamp(target.height() / 12, 10, 16));
+  painter.setFont(font);
+  renderer_->PaintBackground(painter, &target);
+
+  const bool boardDraws = system && system->overlayBoard;
+  if (status == kStatusPicture && !boardDraws && data)
+    renderer_->DrawPicture(painter, shown.channel(), position_, target, pixelFormat, data, width,
+                           height, length);
+  // Masks go over the picture, never under it.
+  if (camera && !beyond && status != kStatusNothing) {
+    for (const auto& mask : camera->masks)
+      if (auto r = ScaleMask(mask, camera->maskWidth, camera->maskHeight, target.width(),
+                             target.height()))
+        renderer_->FillMask(painter, *r);
+  }
+
+  std::string title;
+  if (status != kStatusNothing)
+    title = CameraTitle(cameraNumber_, camera ? camera->name : nullptr,
+                        camera ? sizeof camera->name : 0);
+  switch (status) {
+    case kStatusPicture:
+      if (highlight_) renderer_->DrawHighlight(painter, target, true);
+      break;
+    case kStatusConnection:
+      renderer_->DrawCenteredText(painter, target, ConnectionText(shown.connectionState()),
+                                  QColor(255, 0, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                                  0x000000);
+      break;
+    case kStatusLoss:
+      renderer_->DrawNoVideo(painter, target, NoVideoText(), false);
+      break;
+    default:
+      if (!beyond) {
+        title = std::to_string(cameraNumber_ + 1);
+        renderer_->DrawLogo(painter, shown.channel(), target);
+      }
+      break;
+  }
+  if (!title.empty())
+    renderer_->DrawTitle(painter, target, QString::fromStdString(title),
+                         status == kStatusPicture && shown.recordingIndicator() >= 1, true);
+  renderer_->DrawBorder(painter, target);
+}
+
+void CChannelView::RequestRepaint() {
+  if (repaintPending_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        repaintPending_ = false;
+        update();
+      },
+      Qt::QueuedConnection);
+}
+
+QImage CChannelView::CellPicture() const {
+  std::lock_guard guard(lock_);
+  return cell_.copy();
+}
+
+void CChannelView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  std::lock_guard guard(lock_);
+  if (cell_.isNull())
+    painter.fillRect(rect(), Qt::black);
+  else
+    painter.drawImage(0, 0, cell_);
+}
+
+void CChannelView::mousePressEvent(QMouseEvent* event) {
+  const int camera = cameraNumber_;
+  const bool left = event->button() == Qt::LeftButton;
+  if (!left && event->button() != Qt::RightButton) return;
+  if (left) {
+    if (highlight_) SetHighlight(false);
+    if (host_) host_->SelectCamera(camera);
+  }
+  if (!host_ || !recorder_.cameraOn() || recorder_.storeOnly() || !host_->CanMoveCamera(camera))
+    return;
+  leftDrag_ = left;
+  rightDrag_ = !left;
+  dragStart_ = event->position().toPoint();
+  dragOffset_ = {};
+  ptzTimer_.start();
+}
+
+void CChannelView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint offset = event->position().toPoint() - dragStart_;
+  if (leftDrag_) dragOffset_ = offset;
+  if (rightDrag_) dragOffset_ = QPoint(0, offset.y());
+}
+
+void CChannelView::OnPtzTimer() {
+  if (!leftDrag_ && !rightDrag_) return;
+  const int direction = DragDirection(dragOffset_.x(), dragOffset_.y(), rightDrag_);
+  if (direction == kNoDirection || direction == direction_) return;
+  if (direction_ != kNoDirection) {
+    host_->PtzMove(direction_, 0, cameraNumber_);
+    win::Sleep(5);
+  }
+  host_->PtzMove(direction, 1, cameraNumber_);
+  direction_ = direction;
+  setCursor(rightDrag_ ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+}
+
+void CChannelView::StopDrag() {
+  leftDrag_ = rightDrag_ = false;
+  dragOffset_ = {};
+  ptzTimer_.stop();
+  if (direction_ != kNoDirection && host_) host_->PtzMove(direction_, 0, cameraNumber_);
+  direction_ = kNoDirection;
+  setCursor(Qt::ArrowCursor);
+}
+
+void CChannelView::mouseReleaseEvent(QMouseEvent*) { StopDrag(); }
+
+void CChannelView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!host_) return;
+  if (event->button() == Qt::LeftButton) host_->ToggleCameraView(recorder_.channel(), 0);
+  if (event->button() == Qt::RightButton) host_->ToggleCameraView(recorder_.channel(), 1);
+}
+
+}  // namespace channel

@@ -1,0 +1,127 @@
+#pragma once
+// CChannelView: the window of one channel in the split screen, a thin view
+// over the channel's CChannelRecorder. It draws each preview picture (or the
+// blue no-video cell, the connection state of a network camera, the logo)
+// with the camera's title, privacy masks and highlight into its own picture
+// of the cell's size, and shows that picture whole when it paints, so a
+// picture is never seen half drawn. It keeps the last 24-bit picture for
+// repainting, repeats itself in the spare view when it is mirrored there,
+// and turns mouse drags into pan/tilt/zoom moves.
+//
+// OnPreviewFrame and Draw come on the capture threads; placing, painting and
+// the mouse on the user-interface thread. The view's lock guards its picture.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/screen_layout.h"
+
+namespace channel {
+
+class CRenderer;
+
+// What the view asks of the recorder core.
+class IViewHost {
+ public:
+  virtual ~IViewHost() = default;
+  virtual void SelectCamera(int camera) = 0;
+  // The user may move the camera (right bit 8) and it has pan/tilt.
+  virtual bool CanMoveCamera(int camera) = 0;
+  // start 1 starts moving in the direction, 0 stops.
+  virtual void PtzMove(int direction, int start, int camera) = 0;
+  // kind 0 left double click (one-camera view), 1 right (swap with the big cell).
+  virtual void ToggleCameraView(int channel, int kind) = 0;
+  // The cell size a network camera's stream should have.
+  virtual void SetStreamSize(int camera, int width, int height) = 0;
+};
+
+class CChannelView : public QWidget {
+ public:
+  static constexpr int kPtzTimerMs = 25;
+  static constexpr int kNoVideoText = 76;
+
+  CChannelView(QWidget* parent, CChannelRecorder& recorder, CRenderer* renderer,
+               IViewHost* host);
+  ~CChannelView() override;
+
+  // Keeps the rectangle (empty when null or not visible), moves there and
+  // makes a picture of the cell's size; stores camera number and layout
+  // position; clears the mirror; repaints.
+  void Place(const Rect* rect, int cameraNumber, int position, bool visible);
+  void SetEnabled(bool enabled);
+  void SetStoreOnly(bool storeOnly);
+  // The spare view repeats this view, or nothing (null).
+  void SetMirror(CChannelView* spare);
+  // A set request is ignored during video loss.
+  void SetHighlight(bool on);
+  bool highlighted() const { return highlight_; }
+
+  // Publishes through the recorder and keeps a copy of a 24-bit picture
+  // when `keep` is set. True when the view should be drawn.
+  bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
+                      uint8_t* data, bool keep, int connectionState, const QuadPart& part = {});
+  // Draws a picture into the cell, or with no data from the held picture,
+  // and asks for a repaint.
+  void Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
+            uint32_t length);
+
+  CChannelRecorder& recorder() { return recorder_; }
+  int cameraNumber() const { return cameraNumber_; }
+  int position() const { return position_; }
+  // The cell as last drawn (for tests and screenshots).
+  QImage CellPicture() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  struct HeldPicture {
+    int width = 0, height = 0, pixelFormat = 0;
+    std::vector<uint8_t> data;
+  };
+
+  // The channel whose state the cell shows: this one, or the mirrored one.
+  CChannelRecorder& Shown();
+  uint16_t StatusToDraw();
+  void DrawCell(const uint8_t* data, int width, int height, int pixelFormat, uint32_t length);
+  void RequestRepaint();
+  void OnPtzTimer();
+  void StopDrag();
+
+  CChannelRecorder& recorder_;
+  CRenderer* renderer_;
+  IViewHost* host_;
+  // Set on the user-interface thread, read by the drawing capture threads.
+  std::atomic<CChannelView*> mirror_{nullptr};        // the spare view repeating this one
+  std::atomic<CChannelView*> mirroredFrom_{nullptr};  // the view this spare repeats
+
+  mutable std::mutex lock_;
+  QImage cell_;
+  HeldPicture held_;
+  Rect rect_{};
+  int cameraNumber_ = -1;
+  int position_ = -1;
+  std::atomic<int> lastSource_{-1};
+  std::atomic<bool> highlight_{false};
+  std::atomic<bool> repaintPending_{false};
+
+  QTimer ptzTimer_;
+  QPoint dragStart_;
+  QPoint dragOffset_;
+  bool leftDrag_ = false;
+  bool rightDrag_ = false;
+  int direction_ = -1;
+};
+
+}  // namespace channel

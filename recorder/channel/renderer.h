@@ -1,0 +1,121 @@
+#pragma once
+// CRenderer: draws the live pictures and the decorations of the split
+// screen with QPainter, into each view's own picture (a QImage that the
+// view then shows whole, so that nothing tears). In overlay mode (display
+// mode bit 0) pictures of 2 bytes a pixel go to the display library's
+// overlay surface instead, which shows where the screen is painted in the
+// key colour.
+//
+// Drawing into distinct pictures may run on several threads at once: each
+// channel has its own conversion state, used under that channel view's lock;
+// the display-library calls are serialised by the renderer's lock.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QFont;
+class QPainter;
+class QWidget;
+class CSurfacerBinding;
+namespace codecs {
+class PictureConverter;
+}
+
+namespace channel {
+
+// True while a program named "WebGate" runs.
+bool IsWebGateRunning();
+
+// A Windows colour value (0x00BBGGRR).
+QColor FromColorRef(uint32_t colour);
+
+class CRenderer {
+ public:
+  static constexpr int kChannels = 33;
+  static constexpr uint32_t kKeyColour = 0x100010;  // RGB(16, 0, 16)
+  static constexpr int kDrawDibOnly = 4;
+
+  // libraryFolder: where the display library is bound from (the program
+  // folder when empty); pictureFolder: where "logo.bmp" and "rlogo%d.bmp"
+  // lie (the current directory when empty).
+  explicit CRenderer(std::function<bool()> webGateRunning = IsWebGateRunning,
+                     std::filesystem::path libraryFolder = {},
+                     std::filesystem::path pictureFolder = {});
+  ~CRenderer();
+  CRenderer(const CRenderer&) = delete;
+  CRenderer& operator=(const CRenderer&) = delete;
+
+  // 1 when ready, 0 when overlay mode was asked for (with the web gate
+  // running) and the display library could not be bound or opened. A second
+  // call closes first.
+  int Init(QWidget* window, int displayMode, int videoStandard, bool channels32);
+  void Close();
+
+  void SetSplit(int split);
+  // Overlay mode: the surface shows there; otherwise the rectangle is kept
+  // moved to (0, 0). Null: the window's whole client area.
+  void SetOutputRect(const QRect* rect);
+
+  void PaintBackground(QPainter& painter, const QRect* rect);
+  // A picture scaled into the rectangle's size at (0, 0). Pixel format 0:
+  // 24-bit B, G, R, bottom row first; 1: U Y V Y, top row first. A length
+  // short of the size draws nothing.
+  void DrawPicture(QPainter& painter, int channel, int position, const QRect& rect,
+                   int pixelFormat, const uint8_t* data, int width, int height,
+                   uint32_t length);
+  void DrawTitle(QPainter& painter, const QRect& rect, const QString& text, bool recording,
+                 bool outline);
+  // Gives the number of lines of that font that fit below the text's corner.
+  int DrawOverlayText(QPainter& painter, const QRect& rect, float xFraction, float yFraction,
+                      QColor colour, const QString& text, const QFont& font);
+  void DrawNoVideo(QPainter& painter, const QRect& rect, const QString& text, bool noFill);
+  // fillColour: a Windows colour value, or -1 for no fill. flags: Qt alignment.
+  void DrawCenteredText(QPainter& painter, const QRect& rect, const QString& text, QColor colour,
+                        int flags, int64_t fillColour);
+  void DrawLogo(QPainter& painter, int channel, const QRect& rect);
+  void DrawHighlight(QPainter& painter, const QRect& rect, bool on);
+  void DrawBorder(QPainter& painter, const QRect& rect);
+  void FillMask(QPainter& painter, const QRect& rect);
+  // A view's picture: 24 bits a pixel.
+  QImage CreateViewBitmap(int width, int height) const;
+
+  bool initialised() const { return initialised_; }
+  int displayMode() const { return displayMode_; }
+  int requestedMode() const { return requestedMode_; }
+  bool overlayActive() const { return overlayActive_; }
+  bool overlayMode() const { return (displayMode_ & 1) != 0; }
+  CSurfacerBinding* surface() { return surface_.get(); }
+
+ private:
+  struct ChannelCanvas;
+
+  int OpenOverlay(int videoStandard, bool channels32, int displayMode);
+  void CloseOverlay();
+
+  std::function<bool()> webGateRunning_;
+  std::filesystem::path libraryFolder_;
+  std::filesystem::path pictureFolder_;
+  std::mutex lock_;
+  QWidget* window_ = nullptr;
+  bool initialised_ = false;
+  std::array<std::unique_ptr<ChannelCanvas>, kChannels> canvases_;
+  QImage logo_;
+  std::unique_ptr<CSurfacerBinding> surface_;
+  bool overlayActive_ = false;
+  QRect outputRect_;
+  int videoStandard_ = 0;
+  int requestedMode_ = -1;
+  int displayMode_ = kDrawDibOnly;
+};
+
+}  // namespace channel

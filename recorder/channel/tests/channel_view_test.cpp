@@ -1,0 +1,223 @@
+#include "recorder/channel/channel_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <vector>
+
+#include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_drag.h"
+#include "recorder/channel/renderer.h"
+#include "recorder/channel/tests/channel_fakes.h"
+#include "recorder/channel/tests/qt_app.h"
+
+namespace channel {
+namespace {
+
+using namespace channel::testing;
+
+TEST(CellMarks, Titles) {
+  char empty[50] = {};
+  char door[50] = "Door";
+  EXPECT_EQ(CameraTitle(2, empty, sizeof empty), "3");
+  EXPECT_EQ(CameraTitle(2, door, sizeof door), "3 : Door");
+  EXPECT_EQ(CameraTitle(0, nullptr, 0), "1");
+}
+
+TEST(CellMarks, MasksScaleFromTheirBaseSize) {
+  const dvr::config::tagRECT mask{10, 10, 100, 50};
+  const auto r = ScaleMask(mask, 352, 240, 704, 480);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->left(), 22);
+  EXPECT_EQ(r->top(), 22);
+  EXPECT_EQ(r->right(), 199);  // x2 = 200, exclusive
+  EXPECT_EQ(r->bottom(), 99);
+  // No base size (keys missing): no masks, never a division by zero.
+  EXPECT_FALSE(ScaleMask(mask, 0, 240, 704, 480).has_value());
+  EXPECT_FALSE(ScaleMask(mask, 352, 0, 704, 480).has_value());
+}
+
+TEST(PtzDrag, Directions) {
+  struct Case {
+    int dx, dy;
+    bool right;
+    int want;
+  };
+  const Case cases[] = {
+      {5, 5, false, -1},   {-5, 5, false, -1}, {6, 0, false, 2},   {-6, 0, false, 6},
+      {10, 15, false, 3},  {10, -15, false, 1}, {-10, 15, false, 5}, {-10, -15, false, 7},
+      {2, 10, false, 4},   {2, -10, false, 0},  {0, 6, false, 4},    {0, -6, false, 0},
+      {20, 3, false, 2},   {0, 0, true, 11},    {0, 3, true, 12},    {40, -1, true, 11},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DragDirection(c.dx, c.dy, c.right), c.want) << c.dx << "," << c.dy;
+}
+
+class FakeViewHost : public IViewHost {
+ public:
+  void SelectCamera(int camera) override { selected.push_back(camera); }
+  bool CanMoveCamera(int) override { return ptz; }
+  void PtzMove(int direction, int start, int camera) override {
+    moves.push_back({direction, start, camera});
+  }
+  void ToggleCameraView(int channel, int kind) override { toggles.push_back({channel, kind}); }
+  void SetStreamSize(int, int, int) override {}
+  struct Move {
+    int direction, start, camera;
+    bool operator==(const Move&) const = default;
+  };
+  std::vector<int> selected;
+  std::vector<Move> moves;
+  std::vector<std::pair<int, int>> toggles;
+  bool ptz = true;
+};
+
+class ChannelViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    camera_.use = 1;
+    std::strcpy(camera_.name, "Door");
+    for (auto& day : camera_.schedule)
+      for (int& h : day) h = 1;
+    system_.channelCount = 16;
+    renderer_ = std::make_unique<CRenderer>([] { return false; });
+    ASSERT_EQ(renderer_->Init(nullptr, 4, 0, false), 1);
+    recorder_.Init(2, &system_, &camera_, nullptr,
+                   ChannelPorts{&store_, &feed_, &clock_, &host_, nullptr, nullptr, nullptr, nullptr});
+    view_ = std::make_unique<CChannelView>(nullptr, recorder_, renderer_.get(), &viewHost_);
+    const Rect cell{0, 0, 176, 144};
+    view_->Place(&cell, 2, 0, true);
+    view_->SetEnabled(true);
+  }
+  // A board frame through the recording path, which keeps the loss state.
+  void BoardFrame(int loss) {
+    uint8_t frame[16] = {};
+    recorder_.OnEncodedFrame(1, 0, 0, kKeyFrame, frame, 352, 240, sizeof frame, loss);
+  }
+  // A 24-bit grey picture through the preview path, then drawn.
+  void Preview(uint8_t grey = 128) {
+    picture_.assign(352 * 240 * 3, grey);
+    view_->OnPreviewFrame(0, 352, 240, 0, uint32_t(picture_.size()), picture_.data(), true, 0);
+    view_->Draw(0, picture_.data(), 352, 240, 0, uint32_t(picture_.size()));
+  }
+  bool AnyRed(const QImage& image, QRect area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) return true;
+      }
+    return false;
+  }
+  void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    QMouseEvent event(type, QPointF(at), view_->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QCoreApplication::sendEvent(view_.get(), &event);
+  }
+  // Runs the event loop until the host saw `count` moves (or two seconds).
+  void WaitForMoves(size_t count) {
+    QElapsedTimer timer;
+    timer.start();
+    while (viewHost_.moves.size() < count && timer.elapsed() < 2000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
+  dvr::config::tagSYSTEM_CONFIG system_;
+  dvr::config::tagCAMERA_CONFIG camera_;
+  FakeStore store_;
+  FakeFeed feed_;
+  FakeClock clock_;
+  FakeHost host_;
+  FakeViewHost viewHost_;
+  CChannelRecorder recorder_;
+  std::unique_ptr<CRenderer> renderer_;
+  std::unique_ptr<CChannelView> view_;
+  std::vector<uint8_t> picture_;
+};
+
+TEST_F(ChannelViewTest, PictureWithTitleAndMask) {
+  camera_.maskWidth = 352;
+  camera_.maskHeight = 240;
+  camera_.masks = {{176, 120, 352, 240}};  // the bottom-right quarter
+  Preview();
+  const QImage cell = view_->CellPicture();
+  EXPECT_EQ(cell.pixelColor(40, 100), QColor(128, 128, 128));
+  EXPECT_EQ(cell.pixelColor(140, 110), QColor(Qt::black));
+  EXPECT_FALSE(AnyRed(cell, QRect(0, 0, 80, 20)));  // white title: not recording yet
+  BoardFrame(0);                                      // stored: the indicator is on
+  view_->Draw(0, nullptr, 0, 0, 0, 0);                // repaint from the held picture
+  const QImage recording = view_->CellPicture();
+  EXPECT_TRUE(AnyRed(recording, QRect(0, 0, 80, 20)));
+  EXPECT_EQ(recording.pixelColor(40, 100), QColor(128, 128, 128));
+}
+
+TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
+  Preview();
+  BoardFrame(1);
+  view_->Draw(0, nullptr, 0, 0, 0, 0);
+  const QImage cell = view_->CellPicture();
+  EXPECT_EQ(cell.pixelColor(88, 60), QColor(0, 0, 255));
+  // Highlighting is refused during the loss.
+  view_->SetHighlight(true);
+  EXPECT_FALSE(view_->highlighted());
+  BoardFrame(0);
+  Preview();
+  EXPECT_EQ(view_->CellPicture().pixelColor(88, 60), QColor(128, 128, 128));
+}
+
+TEST_F(ChannelViewTest, CameraOffShowsOnlyItsNumber) {
+  camera_.use = 0;
+  Preview();
+  const QImage cell = view_->CellPicture();
+  // No picture, the key colour behind the number.
+  EXPECT_EQ(cell.pixelColor(88, 100), QColor(16, 0, 16));
+}
+
+TEST_F(ChannelViewTest, SpareViewRepeatsTheMirroredView) {
+  CChannelRecorder spareRecorder;
+  spareRecorder.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
+  CChannelView spare(nullptr, spareRecorder, renderer_.get(), &viewHost_);
+  const Rect cell{0, 0, 88, 72};
+  spare.Place(&cell, 32, 32, true);
+  view_->SetMirror(&spare);
+  const size_t published = feed_.images.size();
+  Preview(200);
+  EXPECT_EQ(spare.CellPicture().pixelColor(20, 60), QColor(200, 200, 200));
+  // Only the channel itself publishes; the spare never does.
+  EXPECT_EQ(feed_.images.size(), published + 1);
+  view_->SetMirror(nullptr);
+}
+
+TEST_F(ChannelViewTest, ClicksSelectAndDragsMoveTheCamera) {
+  Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {50, 50});
+  EXPECT_EQ(viewHost_.selected, std::vector<int>{2});
+  Mouse(QEvent::MouseMove, Qt::LeftButton, {60, 65});  // 10 right, 15 down
+  WaitForMoves(1);
+  Mouse(QEvent::MouseMove, Qt::LeftButton, {52, 60});  // 2 right, 10 down
+  WaitForMoves(3);
+  Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {52, 60});
+  using Move = FakeViewHost::Move;
+  EXPECT_EQ(viewHost_.moves, (std::vector<Move>{{3, 1, 2}, {3, 0, 2}, {4, 1, 2}, {4, 0, 2}}));
+
+  viewHost_.moves.clear();
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, {50, 50});  // no movement: zoom in
+  WaitForMoves(1);
+  Mouse(QEvent::MouseButtonRelease, Qt::RightButton, {50, 50});
+  EXPECT_EQ(viewHost_.moves, (std::vector<Move>{{11, 1, 2}, {11, 0, 2}}));
+  EXPECT_EQ(viewHost_.selected.size(), 1u);  // the right button selects nothing
+
+  viewHost_.moves.clear();
+  viewHost_.ptz = false;
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, {50, 50});
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+  Mouse(QEvent::MouseButtonRelease, Qt::RightButton, {50, 50});
+  EXPECT_TRUE(viewHost_.moves.empty());
+
+  Mouse(QEvent::MouseButtonDblClick, Qt::RightButton, {50, 50});
+  EXPECT_EQ(viewHost_.toggles, (std::vector<std::pair<int, int>>{{2, 1}}));
+}
+
+}  // namespace
+}  // namespace channel

@@ -1,0 +1,139 @@
+// The recording path over the real ports: the shared feed and the database
+// of a fresh system folder.
+
+#include "recorder/channel/live_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/codecs/encoder_pool.h"
+#include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/tests/temp_root.h"
+#include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/tests/channel_fakes.h"
+
+namespace channel {
+namespace {
+
+using namespace channel::testing;
+
+class LivePortsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recstore::StoreOptions options;
+    options.drives = "D";
+    options.slotsPerDisk = 8;
+    options.volumeBytes = 256u << 10;
+    options.flushThread = false;
+    database_.SetStoreOptions(options);
+    ASSERT_EQ(database_.CheckDataBase(), 0);
+    ASSERT_EQ(database_.OpenSaveDataBase(), 1);
+    camera_.use = 1;
+    for (auto& day : camera_.schedule)
+      for (int& h : day) h = 2;  // while a sensor is on
+  }
+  void TearDown() override { SHF_Close(); }
+
+  int Frame(CChannelRecorder& recorder, int kind, const std::string& bytes) {
+    clock_.now.wMilliseconds = static_cast<uint16_t>(clock_.now.wMilliseconds + 40);
+    clock_.tick += 40;
+    std::string copy = bytes;
+    return recorder.OnEncodedFrame(1, 0, 0, kind, reinterpret_cast<uint8_t*>(copy.data()), 352,
+                                   240, static_cast<uint32_t>(copy.size()), 0);
+  }
+
+  TempRoot root_;
+  recstore::CMP4DB database_;
+  dvr::config::tagSYSTEM_CONFIG system_;
+  dvr::config::tagCAMERA_CONFIG camera_;
+  FakeClock clock_;
+  SharedFeedPort feed_;
+};
+
+TEST_F(LivePortsTest, KeyFrameReadBackFromTheFeedIsStoredBeforeItsInterFrame) {
+  DatabasePort store(database_);
+  CChannelRecorder recorder;
+  recorder.Init(5, &system_, &camera_, nullptr, ChannelPorts{&store, &feed_, &clock_});
+  recorder.SetEnabled(true);
+
+  ASSERT_EQ(Frame(recorder, kKeyFrame, "KEY-FRAME-0"), 1);  // published, not stored
+  ASSERT_EQ(Frame(recorder, kInterFrame, "inter-1"), 1);
+  recorder.SetSensorMark(1);
+  ASSERT_EQ(Frame(recorder, kInterFrame, "inter-2"), 1);
+  EXPECT_TRUE(recorder.lastFrameStored());
+  database_.CloseSaveDataBase();
+
+  // The feed holds the latest frame and the key frame.
+  tagLIVE_ENCODE_INFO info{};
+  char buffer[64] = {};
+  ASSERT_NE(SHF_ReadCurrentEncodeInfoEx(5, 0, &info, buffer, sizeof buffer, nullptr, 0), 0);
+  EXPECT_EQ(std::string(buffer, info.dataLength), "inter-2");
+  EXPECT_EQ(info.sequence, 2u);
+  ASSERT_NE(SHF_ReadCurrentEncodeInfoEx(5, 1, &info, buffer, sizeof buffer, nullptr, 0), 0);
+  EXPECT_EQ(std::string(buffer, info.dataLength), "KEY-FRAME-0");
+
+  // The database holds the key frame (stored out of turn), then the frame.
+  recstore::CMP4DB reader;
+  ASSERT_NE(reader.OpenSearchDataBase(), 0);
+  SYSTEMTIME at = clock_.now;
+  tagSAVEPARAM h{};
+  ASSERT_NE(reader.MoveFirstPosition(0, 5, recstore::kFirstOfMinute, &at, &h, nullptr), 0);
+  std::vector<std::pair<int, std::string>> stored;
+  do {
+    ASSERT_NE(reader.GetCurrentHeader(&h, nullptr), 0);
+    std::string data(h.dataLength, '\0');
+    recstore::tagDB_DATA_POS place{};
+    ASSERT_NE(reader.GetCurrentData(data.data(), h.dataLength, nullptr, 0, &place), 0);
+    EXPECT_EQ(h.camera, 5);
+    EXPECT_EQ(h.mode, 2);
+    EXPECT_EQ(h.event, 2);
+    stored.emplace_back(h.keyFrame, data);
+  } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
+  EXPECT_EQ(stored, (std::vector<std::pair<int, std::string>>{{2, "KEY-FRAME-0"}, {0, "inter-2"}}));
+}
+
+TEST_F(LivePortsTest, NetworkPicturesAreEncodedPublishedAndDecodedAgain) {
+  camera_.type = 1;
+  camera_.compressRate = 80;
+  for (auto& day : camera_.schedule)
+    for (int& h : day) h = 1;
+  DatabasePort store(database_);
+  CEncoderPool encoders;
+  ASSERT_EQ(encoders.Init(), 1);
+  CChannelRecorder recorder;
+  recorder.Init(7, &system_, &camera_, &encoders, ChannelPorts{&store, &feed_, &clock_});
+  recorder.SetEnabled(true);
+
+  std::vector<uint8_t> grey(352 * 240 * 3, 100);
+  for (int i = 0; i < 3; ++i) {
+    clock_.tick += 100;
+    ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), 352, 240,
+                                      uint32_t(grey.size()), 0), 1);
+    EXPECT_TRUE(recorder.lastFrameStored());
+  }
+  // A picture shorter than its size is neither encoded nor stored.
+  ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), 352, 240,
+                                    uint32_t(grey.size() - 3), 0), 1);
+  EXPECT_FALSE(recorder.lastFrameStored());
+
+  tagLIVE_ENCODE_INFO info{};
+  std::vector<uint8_t> frame(256 * 1024);
+  ASSERT_NE(SHF_ReadCurrentEncodeInfoEx(7, 1, &info, frame.data(), uint32_t(frame.size()), nullptr, 0), 0);
+  EXPECT_EQ(info.codec, 6);  // software-encoded
+  EXPECT_EQ(info.keyFrame, 1);
+  EXPECT_EQ(info.width, 352);
+
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0, flag = -1;
+  ASSERT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), 352 * 240 * 3);
+  EXPECT_EQ(width, 352);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(flag, 0);
+  EXPECT_NEAR(rgb[rgb.size() / 2], 100, 8);
+  recorder.SetEnabled(false);
+  EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), -1);
+}
+
+}  // namespace
+}  // namespace channel
