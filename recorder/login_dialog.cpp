@@ -217,7 +217,9 @@ void CLoginDlg::accept() {
       dvr::config::CheckLogin(dvr::config::UserStore::ForAllUser(allUser_),
                               idEdit_->text().toStdString(), passwordEdit_->text().toStdString());
   if (outcome.text != dvr::config::TEXT_NONE) {
-    win::MessageBox(GetSkinText(outcome.text), "DVR", win::MB_OK | win::MB_ICONINFORMATION);
+    // Above the dialog, which stays on top.
+    win::MessageBox(GetSkinText(outcome.text), "DVR",
+                    win::MB_OK | win::MB_ICONINFORMATION | win::MB_TOPMOST);
   }
   if (outcome.result == 0) return;  // the entries cannot be checked: the dialog stays
   if (outcome.result == kLoginResultOk) {
