@@ -400,6 +400,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
 void CRecorderDlg::ExitProgram(int mode) {
   if (exited_) return;
   exited_ = true;
+  if (loginDialog_ != nullptr) loginDialog_->reject();  // nobody logs in to a recorder that ends
   if (mode != kExitFailedStart) {
     core_.SaveColors();
     core_.Stop(true);

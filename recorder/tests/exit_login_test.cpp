@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/config/config_file.h"
 #include "common/config/user_store.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
@@ -165,6 +166,46 @@ TEST_F(RecorderLogin, ExitAsksForALoginWithTheExitRight) {
   const std::string log = EventLog();
   EXPECT_NE(log.find("admin logged in"), std::string::npos) << log;
   EXPECT_NE(log.find("Recorder ended"), std::string::npos) << log;
+}
+
+// FrameCount 2 offers no login before the exit; the user current then still
+// needs the exit right.
+TEST_F(RecorderLogin, FrameCountTwoExitsWithoutAskingWhenTheRightIsHeld) {
+  dvr::config::ConfigFile().WriteInt("System", "FrameCount", 2);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  AnswerLogin("admin", "secret");
+  ClickSkinItem(dialog, kExitButton);  // the visitor may not exit
+  EXPECT_EQ(dialogsShown_, 0);
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_EQ(shown_, std::vector<std::string>{GetSkinText(11)});
+
+  ClickSkinItem(dialog, kLoginButton);
+  ASSERT_TRUE(dialog.loggedIn());
+  ClickSkinItem(dialog, kExitButton);
+  EXPECT_EQ(dialogsShown_, 1);
+  EXPECT_TRUE(dialog.exited());
+}
+
+// A stop request while the login dialog waits ends the dialog as well.
+TEST_F(RecorderLogin, StopRequestClosesAnOpenLoginDialog) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  bool leftOpen = false;
+  SetLoginDialogRunner([&](CLoginDlg& login) {
+    EXPECT_TRUE(win::PostMessage("DVR", WM_EXIT_PROGRAM, 0, 0).ok());
+    QTimer::singleShot(10000, &login, [&] {
+      leftOpen = true;
+      login.reject();
+    });
+    return login.exec();
+  });
+  ClickSkinItem(dialog, kLoginButton);
+  EXPECT_FALSE(leftOpen);
+  EXPECT_TRUE(dialog.exited());
+  EXPECT_FALSE(dialog.loggedIn());
 }
 
 TEST_F(RecorderLogin, WithoutADisplayNoOneLogsInAndTheRecorderRunsOn) {
