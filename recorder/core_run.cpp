@@ -171,6 +171,7 @@ void CRecorderCore::Stop(bool repaint) {
     board_.StopCapture(-1);
   }
   SetActiveViewCount(0);
+  if (currentSplit_ == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
   if (repaint) update();
   commandStop_ = true;
   win::Sleep(100);
@@ -190,6 +191,7 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   database_.CloseSaveDataBase();
   databaseOpen_ = false;
   DestroyViews();
+  renderer_.Close();
   currentSplit_ = -1;
   eventLog_.Close();
   if (!keepWindow) hide();
