@@ -46,12 +46,14 @@ void CRecorderCore::Start() {
     }
     NotifyOwner(WM_DB_DAYCOUNT, database_.GetDayCountOfSavedData(), 0);
   }
+  // The views take frames before the board sends any, so that each
+  // channel records from the board's first key frame.
+  SetActiveViewCount(channels_);
   board_.StartPreview(0);
   board_.StartCapture(-1);
   running_ = true;
   commandStop_ = false;
   commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
-  SetActiveViewCount(channels_);
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   SetTimer(kTimerAutoShutdown, 30000);
   SetTimer(kTimerSpotSequence, SecondsToPeriod(s.spotOutInterval));

@@ -27,6 +27,7 @@ int BigCellFor(int split, int cell) {
 
 }  // namespace
 
+// In split 1 a page is one camera, so the page given is the camera.
 int CRecorderCore::SetSplit(int split, int page) {
   if (split < 1) return 0;
   {
@@ -80,7 +81,7 @@ int CRecorderCore::NextPage(bool skipEmpty) {
 void CRecorderCore::ShowCameraAlone(int camera) {
   if (currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
   if (camera < 0 || camera >= channels_) return;
-  if (SetSplit(1, layout_.PageOfCamera(camera)) == 0) return;
+  if (SetSplit(1, camera) == 0) return;
   NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
 }
 
@@ -92,7 +93,7 @@ void CRecorderCore::ToggleCameraView(int camera, int kind) {
     if (currentSplit_ > 1) {
       rememberedSplit_ = currentSplit_;
       rememberedPage_ = layout_.page();
-      changed = SetSplit(1, layout_.PageOfCamera(camera));
+      changed = SetSplit(1, camera);
     } else if (currentSplit_ == 1 && rememberedSplit_ > 0) {
       changed = SetSplit(rememberedSplit_, rememberedPage_);
     }
