@@ -46,12 +46,14 @@ void CRecorderCore::Start() {
     }
     NotifyOwner(WM_DB_DAYCOUNT, database_.GetDayCountOfSavedData(), 0);
   }
+  // The views take frames before the board sends any, so that each
+  // channel records from the board's first key frame.
+  SetActiveViewCount(channels_);
   board_.StartPreview(0);
   board_.StartCapture(-1);
   running_ = true;
   commandStop_ = false;
   commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
-  SetActiveViewCount(channels_);
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   SetTimer(kTimerAutoShutdown, 30000);
   SetTimer(kTimerSpotSequence, SecondsToPeriod(s.spotOutInterval));
@@ -171,6 +173,7 @@ void CRecorderCore::Stop(bool repaint) {
     board_.StopCapture(-1);
   }
   SetActiveViewCount(0);
+  if (currentSplit_ == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
   if (repaint) update();
   commandStop_ = true;
   win::Sleep(100);
@@ -190,6 +193,7 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   database_.CloseSaveDataBase();
   databaseOpen_ = false;
   DestroyViews();
+  renderer_.Close();
   currentSplit_ = -1;
   eventLog_.Close();
   if (!keepWindow) hide();

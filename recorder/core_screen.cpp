@@ -1,9 +1,6 @@
-// The core's screen (split, page, size, views) and the frames of the board.
-#include <QImage>
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
+// The core's screen: split, page, one-camera view, swaps, size, the views'
+// places and the requests of the views.
+#include <QPainter>
 
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
@@ -11,12 +8,32 @@ extern "C" {
 
 namespace recorder {
 
+namespace {
+
+constexpr int kSpareView = 32;
+
+// The big cell a small cell of split 6 or 10 trades with; -1: none.
+int BigCellFor(int split, int cell) {
+  if (split == 6) return cell > 0 && cell < 6 ? 0 : -1;
+  if (split == 10) {
+    switch (cell) {
+      case 2: case 3: case 6: case 7: return 0;
+      case 4: case 5: case 8: case 9: return 1;
+      default: return -1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+// In split 1 a page is one camera, so the page given is the camera.
 int CRecorderCore::SetSplit(int split, int page) {
   if (split < 1) return 0;
   {
     std::lock_guard guard(layoutLock_);
     const int oldPage = layout_.page();
-    if (!layout_.SetLayout(screenSize_, split, QRect(QPoint(0, 0), size()))) return 0;
+    if (!layout_.SetLayout(screenSize_, split)) return 0;
     layout_.SetPage(page >= 0 ? page : oldPage);
     if (board_.state() != CCaptureBoard::kClosed &&
         board_.SetPreviewSplitAndStartCh(split, layout_.firstCamera()) == 0) {
@@ -24,60 +41,121 @@ int CRecorderCore::SetSplit(int split, int page) {
       return 0;
     }
     currentSplit_ = split;
+    // The board sends the four cameras of split 4 as one picture.
+    renderer_.SetSplit(split == 4 ? 1 : split);
+    renderer_.SetOutputRect(nullptr);
     RepositionViews();
   }
+  win::Sleep(1);
+  KeepSelectionOnPage();
   update();
   return 1;
 }
 
 int CRecorderCore::NextPage(bool skipEmpty) {
   if (currentSplit_ >= 32 || currentSplit_ >= channels_) return 0;
-  std::lock_guard guard(layoutLock_);
-  const int oldPage = layout_.page();
-  int page = layout_.NextPage();
-  if (skipEmpty) {
-    for (;;) {
-      bool any = false;
-      for (int cell = 0; cell < currentSplit_; ++cell) any = any || CameraShows(layout_.CameraOfCell(cell));
-      if (any) break;
-      page = layout_.NextPage();
-      if (layout_.page() == oldPage) break;
+  {
+    std::lock_guard guard(layoutLock_);
+    const int oldPage = layout_.page();
+    layout_.NextPage();
+    auto pageShowsACamera = [this] {
+      for (int cell = 0; cell < currentSplit_; ++cell)
+        if (CameraShows(layout_.CameraOfCell(cell))) return true;
+      return false;
+    };
+    while (skipEmpty && layout_.page() != oldPage && !pageShowsACamera()) layout_.NextPage();
+    if (layout_.page() == oldPage) return 0;
+    win::Sleep(10);
+    if (board_.SetPreviewStartCh(layout_.firstCamera()) == 0) {
+      layout_.SetPage(oldPage);
+      return 0;
     }
+    NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+    RepositionViews();
   }
-  (void)page;
-  if (layout_.page() == oldPage) return 0;
-  win::Sleep(10);
-  if (board_.SetPreviewStartCh(layout_.firstCamera()) == 0) {
-    layout_.SetPage(oldPage);
-    return 0;
-  }
-  NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
-  RepositionViews();
+  KeepSelectionOnPage();
   update();
   return 1;
 }
 
+void CRecorderCore::ShowCameraAlone(int camera) {
+  if (currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
+  if (camera < 0 || camera >= channels_) return;
+  if (SetSplit(1, camera) == 0) return;
+  NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+}
+
+void CRecorderCore::ToggleCameraView(int camera, int kind) {
+  if (kind == 0 && currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
+  if (camera < 0 || camera >= activeViews_) return;
+  if (kind == 0) {
+    int changed = 0;
+    if (currentSplit_ > 1) {
+      rememberedSplit_ = currentSplit_;
+      rememberedPage_ = layout_.page();
+      changed = SetSplit(1, camera);
+    } else if (currentSplit_ == 1 && rememberedSplit_ > 0) {
+      changed = SetSplit(rememberedSplit_, rememberedPage_);
+    }
+    if (changed) NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+    return;
+  }
+  if (system_ == nullptr || system_->overlayBoard != 0) return;
+  std::lock_guard guard(layoutLock_);
+  if (currentSplit_ == 33) {
+    mirroredCamera_ = camera;
+    LinkMirror();
+    return;
+  }
+  const int big = BigCellFor(currentSplit_, layout_.CellOfCamera(camera));
+  if (big < 0) return;
+  layout_.SwapCameras(camera, layout_.CameraOfCell(big));
+  RepositionViews();
+}
+
+void CRecorderCore::KeepSelectionOnPage() {
+  const int camera = layout_.ValidCamera(selectedCamera_);
+  if (camera >= 0 && camera != selectedCamera_) SelectCamera(camera);
+}
+
 void CRecorderCore::SetScreenSize(int mode) {
   screenSize_ = std::clamp(mode, 0, 2);
-  const QRect rect = screenRects_[screenSize_];
-  setGeometry(rect);
+  setGeometry(screenRects_[screenSize_]);
   if (currentSplit_ > 0) SetSplit(currentSplit_, -1);
 }
 
 void CRecorderCore::SetActiveViewCount(int count) {
   activeViews_ = count;
   for (int i = 0; i < viewCount_; ++i) {
-    if (views_[i]) views_[i]->SetEnabled(i < count);
+    if (views_[i]) views_[i]->view().SetEnabled(i < count);
   }
   update();
 }
 
 void CRecorderCore::RepositionViews() {
+  const bool overlay = system_ != nullptr && system_->overlayBoard != 0;
   for (int i = 0; i < viewCount_; ++i) {
     if (!views_[i]) continue;
     const int cell = layout_.CellOfCamera(i);
-    views_[i]->Place(cell >= 0 ? layout_.CellRect(cell) : QRect(), cell >= 0);
+    if (cell >= 0) {
+      const channel::Rect rect = layout_.CellRect(cell);
+      views_[i]->view().Place(&rect, i, cell, !overlay);
+    } else {
+      views_[i]->view().Place(nullptr, i, -1, false);
+    }
   }
+  if (!overlay) LinkMirror();
+}
+
+void CRecorderCore::LinkMirror() {
+  if (currentSplit_ != 33 || !views_[kSpareView]) return;
+  CCameraChannel* mirrored = channelAt(mirroredCamera_);
+  if (mirrored == nullptr) return;
+  for (int i = 0; i < kSpareView; ++i) {
+    if (views_[i] && views_[i].get() != mirrored) views_[i]->view().SetMirror(nullptr);
+  }
+  mirrored->view().SetMirror(&views_[kSpareView]->view());
+  mirrored->view().Draw(0, nullptr, 0, 0, 0, 0);
 }
 
 bool CRecorderCore::CameraShows(int camera) const {
@@ -94,81 +172,22 @@ void CRecorderCore::SaveColors() {
   }
 }
 
-void CRecorderCore::PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame) {
-  auto* core = static_cast<CRecorderCore*>(context);
-  if (core == nullptr || frame == nullptr) return;
-  CCaptureBoard::BusyScope busy(core->previewBusy_);
-  core->OnPreview(*frame);
+void CRecorderCore::SelectCamera(int camera) {
+  if (camera < 0 || camera >= activeViews_) return;
+  selectedCamera_ = camera;
+  NotifyOwner(WM_CAMERA_SELECTED, camera, 0);
 }
 
-void CRecorderCore::EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame) {
-  auto* core = static_cast<CRecorderCore*>(context);
-  if (core == nullptr || frame == nullptr) return;
-  core->OnEncoded(*frame);
-}
+// No pan/tilt/zoom driver is bound, so no camera can be moved.
+bool CRecorderCore::CanMoveCamera(int) { return false; }
+void CRecorderCore::PtzMove(int, int, int) {}
+// Every camera is a board camera: there is no network stream to size.
+void CRecorderCore::SetStreamSize(int, int, int) {}
 
-void CRecorderCore::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
-  if (frame.data == nullptr || frame.width == 0 || frame.height == 0) return;
-  const int width = static_cast<int>(frame.width);
-  const int height = static_cast<int>(frame.height);
-  const auto layout = (frame.status & M4_STATUS_FORMAT_MASK) == M4_FORMAT_UYVY
-                          ? codecs::PixelLayout::Uyvy
-                          : codecs::PixelLayout::Bgr24BottomUp;
-  if (frame.length < codecs::PictureBytes(layout, width, height)) return;
-  QImage picture(width, height, QImage::Format_RGB888);
-  codecs::PictureView target{};
-  target.format = AV_PIX_FMT_RGB24;
-  target.width = width;
-  target.height = height;
-  target.data[0] = picture.bits();
-  target.linesize[0] = static_cast<int>(picture.bytesPerLine());
-  if (!previewConverter_.Convert(codecs::ViewOf(layout, width, height, frame.data), target)) return;
-  const int first = static_cast<int>(frame.channel);
-  if ((frame.status & M4_STATUS_QUAD) != 0) {
-    // Split 4: one picture holds the four channels of the board.
-    const int halfW = width / 2, halfH = height / 2;
-    for (int quarter = 0; quarter < 4; ++quarter) {
-      const int channel = first + quarter;
-      if (channel >= channels_ || !views_[channel]) continue;
-      const QImage part = picture.copy((quarter % 2) * halfW, (quarter / 2) * halfH, halfW, halfH);
-      views_[channel]->OnPreview(part, (frame.status & M4_STATUS_QUARTER_LOSS(quarter)) != 0);
-    }
-    return;
-  }
-  if (first < 0 || first >= channels_ || !views_[first]) return;
-  views_[first]->OnPreview(picture, (frame.status & M4_STATUS_VIDEO_LOSS) != 0);
-}
-
-void CRecorderCore::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
-  if (frame.kind == M4_KIND_BOARD_FAULT) {
-    if (frame.channel < kBoardNotices) boardNotices_[frame.channel] = true;
-    return;
-  }
-  const int channel = static_cast<int>(frame.channel);
-  if (channel >= channels_ || channel >= activeViews_) return;
-  const EncodedFrame encoded{.kind = frame.kind,
-                             .data = frame.data,
-                             .length = frame.length,
-                             .width = frame.width,
-                             .height = frame.height,
-                             .videoLoss = frame.videoLoss != 0};
-  if (frame.kind == M4_KIND_AUDIO) {
-    // The sound of a channel is recorded with every camera that takes it.
-    for (int i = 0; i < channels_; ++i) {
-      if (views_[i] && views_[i]->audioChannel() == channel) {
-        views_[i]->OnEncodedFrame(encoded, diskHalt_);
-      }
-    }
-    return;
-  }
-  if (!views_[channel]) return;
-  const int result = views_[channel]->OnEncodedFrame(encoded, diskHalt_);
-  if (result == 1) {
-    ++savedFrames_;
-    saveFailed_ = false;
-  } else if (result == -2 && !saveFailed_.exchange(true)) {
-    PostToOwner(WM_DB_FAILURE, 0, 0);
-  }
+void CRecorderCore::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = rect();
+  renderer_.PaintBackground(painter, &area);
 }
 
 }  // namespace recorder

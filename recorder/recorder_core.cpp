@@ -9,6 +9,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "recorder/channel/position_file.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
@@ -80,8 +81,13 @@ QRect CRecorderCore::DefaultScreenRect(int size) {
   }
 }
 
-CChannelView* CRecorderCore::view(int index) const {
+CCameraChannel* CRecorderCore::channelAt(int index) const {
   return index >= 0 && index < kMaxViews ? views_[index].get() : nullptr;
+}
+
+channel::CChannelView* CRecorderCore::view(int index) const {
+  CCameraChannel* c = channelAt(index);
+  return c != nullptr ? &c->view() : nullptr;
 }
 
 bool CRecorderCore::OpenEventLog() {
@@ -98,7 +104,11 @@ int CRecorderCore::OpenDatabase() {
   return databaseOpen_ ? 1 : 0;
 }
 
-bool CRecorderCore::InitRenderer() { return true; }  // the views paint themselves
+bool CRecorderCore::InitRenderer() {
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  const int displayMode = s.overlayBoard != 0 ? 2 : s.imageFormat;
+  return renderer_.Init(this, displayMode, s.videoStandard, channels_ == 32) == 1;
+}
 
 int CRecorderCore::OpenBoard() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
@@ -122,11 +132,10 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   channels_ = s.channelCount;
   viewCount_ = channels_ == 8 ? 9 : channels_ == 32 ? 33 : channels_;
   // 3. Layout.
-  layout_.Init(s.overlayBoard, s.videoStandard, channels_);
-  for (int size = 0; size < 3; ++size) screenRects_[size] = DefaultScreenRect(size);
-  layout_.SetScreenRects(screenRects_[0], screenRects_[1], screenRects_[2]);
+  InitLayout();
   // 4. The recorder of 32 channels keeps to the first processor.
   const dvr::config::ConfigFile file(config_.FilePath());
+  diskWarningPopup_ = file.Int("System", "DiskWarningPopup", 0) != 0;
   if (channels_ == 32 && file.Int("System", "USE_AFFINITY", 1) != 0) win::SetProcessAffinity(0, 1);
   // 5. Event log.
   if (!OpenEventLog()) return kCauseEventLog;
@@ -170,18 +179,60 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   return kStartOk;
 }
 
+void CRecorderCore::InitLayout() {
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  // The position file lies in the system folder; a system without one gets
+  // the default layout of every split.
+  const std::filesystem::path folder = win::SystemRoot();
+  const std::filesystem::path file =
+      folder / channel::CScreenLayout::PositionFileName(s.overlayBoard != 0, s.videoStandard);
+  if (!std::filesystem::exists(file)) {
+    auto rect = [](const QRect& r) {
+      return channel::Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
+    if (!channel::WriteDefaultPositionFile(file, rect(DefaultScreenRect(0)),
+                                           rect(DefaultScreenRect(1)),
+                                           rect(DefaultScreenRect(2)))) {
+      std::fprintf(stderr, "Recorder: the position file %s could not be written\n",
+                   file.c_str());
+    }
+  }
+  layout_.Init(s.overlayBoard, s.videoStandard, channels_, folder);
+  for (int size = 0; size < 3; ++size) {
+    const channel::Rect r = layout_.ScreenRect(size);
+    screenRects_[size] = r.right > r.left && r.bottom > r.top
+                             ? QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
+                             : DefaultScreenRect(size);
+  }
+}
+
 void CRecorderCore::CreateViews() {
   dvr::config::tagCAMERA_CONFIG* cameras = config_.GetCameraRecords();
+  const SharedChannelPorts shared{.store = &databasePort_,
+                                  .feed = &feedPort_,
+                                  .host = this,
+                                  .viewHost = this,
+                                  .renderer = &renderer_};
   for (int i = 0; i < viewCount_; ++i) {
-    if (!views_[i]) views_[i] = std::make_unique<CChannelView>(this);
-    const bool camera = i < channels_;
-    views_[i]->Init(camera ? i : -1, camera && cameras ? &cameras[i] : nullptr, &database_);
-    views_[i]->setVisible(!camera);
+    const bool camera = i < channels_ && cameras != nullptr;
+    views_[i] = std::make_unique<CCameraChannel>(this, i, system_, camera ? &cameras[i] : nullptr,
+                                                 shared);
+    views_[i]->view().setVisible(false);
   }
 }
 
 void CRecorderCore::DestroyViews() {
   for (auto& view : views_) view.reset();
+}
+
+bool CRecorderCore::SetHornOutput(int output, int state, bool notify) {
+  if (output < 0 || output >= CCaptureBoard::kHornCount) return false;
+  int states[CCaptureBoard::kHornCount] = {};
+  board_.GetHornStates(states, CCaptureBoard::kHornCount);
+  states[output] = state;
+  board_.SetHornStates(states, CCaptureBoard::kHornCount);
+  if (notify) NotifyOwner(WM_SPEAK_STATE, static_cast<uintptr_t>(output), state);
+  return true;
 }
 
 void CRecorderCore::ChooseFirstScreen() {

@@ -1,7 +1,8 @@
 #pragma once
 // CRecorderCore: the recorder's engine, a child window of the main window. It
 // owns the configuration store, the capture board, the recorded-video
-// database, the event log, the screen layout and the channel views; Init
+// database, the event log, the screen layout, the renderer and the channels
+// (each a recording logic with its view); Init
 // brings them up in order (giving a numbered cause when a step fails), Start
 // sets capture and the core timers going, Stop halts them and StopAll closes
 // everything Init opened.
@@ -24,13 +25,15 @@
 #include "common/config/config_store.h"
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
-#include "platform/codecs/picture_convert.h"
 #include "platform/recstore/mp4db.h"
 #include "platform/shell/window_timers.h"
-#include "recorder/channel_view.h"
-#include "recorder/core_owner.h"
-#include "recorder/screen_layout.h"
 #include "common/eventlog/event_log.h"
+#include "recorder/camera_channel.h"
+#include "recorder/channel/live_ports.h"
+#include "recorder/channel/renderer.h"
+#include "recorder/channel/screen_layout.h"
+#include "recorder/core_owner.h"
+#include "recorder/events/disk_warning_latch.h"
 
 namespace recorder {
 
@@ -56,7 +59,9 @@ enum CoreTimer : int {
   kTimerHolidays = 710,
 };
 
-class CRecorderCore : public QWidget {
+// The core is the host of its channels (their recording and loss reports)
+// and of their views (selection, one-camera view, pan/tilt/zoom drags).
+class CRecorderCore : public QWidget, public channel::IChannelHost, public channel::IViewHost {
  public:
   static constexpr int kMaxViews = 33;
   static constexpr int kBoardNotices = 8;
@@ -78,9 +83,26 @@ class CRecorderCore : public QWidget {
 
   int SetSplit(int split, int page);
   int NextPage(bool skipEmpty);
+  // Split 1 at the camera's page (in split 33 camera 32 is the mirrored one).
+  void ShowCameraAlone(int camera);
   void SetScreenSize(int mode);
   void SetActiveViewCount(int count);
   void RepositionViews();
+  // Output 0..15 of the speaker-out board takes the state; with notify the
+  // main dialog hears of it (0x807). False for an output out of range.
+  bool SetHornOutput(int output, int state, bool notify);
+
+  // channel::IViewHost (user-interface thread).
+  void SelectCamera(int camera) override;
+  bool CanMoveCamera(int camera) override;
+  void PtzMove(int direction, int start, int camera) override;
+  void ToggleCameraView(int camera, int kind) override;
+  void SetStreamSize(int camera, int width, int height) override;
+
+  // channel::IChannelHost (capture threads; the reports are queued).
+  int HolidayMode(int camera, const win::SYSTEMTIME& now) override;
+  void ReportRecording(int channel, int indicator) override;
+  void ReportLoss(int channel, int loss) override;
 
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int subKind, std::string_view text);
@@ -94,8 +116,10 @@ class CRecorderCore : public QWidget {
   bool databaseOpen() const { return databaseOpen_; }
   CCaptureBoard& board() { return board_; }
   CEventLog& eventLog() { return eventLog_; }
-  CScreenLayout& layout() { return layout_; }
-  CChannelView* view(int index) const;
+  channel::CScreenLayout& layout() { return layout_; }
+  channel::CRenderer& renderer() { return renderer_; }
+  CCameraChannel* channelAt(int index) const;
+  channel::CChannelView* view(int index) const;
 
   bool running() const { return running_; }
   int channelCount() const { return channels_; }
@@ -103,6 +127,8 @@ class CRecorderCore : public QWidget {
   int currentSplit() const { return currentSplit_; }
   int screenSizeMode() const { return screenSize_; }
   int activeViewCount() const { return activeViews_; }
+  int selectedCamera() const { return selectedCamera_; }
+  int mirroredCamera() const { return mirroredCamera_; }
   bool firstScreenSet() const { return firstScreenSet_; }
   bool IsTimerArmed(int id) const;
   int TimerPeriod(int id) const;
@@ -112,7 +138,8 @@ class CRecorderCore : public QWidget {
   // A camera shows when it has a view on the current page that is not hidden.
   bool CameraShows(int camera) const;
 
-  // The three screen rectangles (small, large, full) the views fill.
+  // The three screen rectangles (small, large, full) the views fill, as
+  // the default position file lays them out.
   static QRect DefaultScreenRect(int size);
 
   // Board callbacks.
@@ -120,6 +147,7 @@ class CRecorderCore : public QWidget {
   static void EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   // The start steps that can fail, each with its own result as Init reads it.
   virtual bool OpenEventLog();
   virtual int CheckDatabase();
@@ -140,8 +168,15 @@ class CRecorderCore : public QWidget {
   void PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void OnPreview(const tagM4_PREVIEW_FRAME& frame);
   void OnEncoded(const tagM4_ENCODE_FRAME& frame);
+  void InitLayout();
   void CreateViews();
   void DestroyViews();
+  // After a split or page change: the selected camera stays when the page
+  // shows it, else the page's first camera is selected.
+  void KeepSelectionOnPage();
+  // In split 33 the spare view repeats the mirrored camera's view.
+  void LinkMirror();
+  void HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame);
   void ChooseFirstScreen();
   void StartSiblings();
   void CloseSiblings(bool force);
@@ -158,8 +193,11 @@ class CRecorderCore : public QWidget {
   std::deque<tagCORE_COMMAND> commands_;
   recstore::CMP4DB database_;
   bool databaseOpen_ = false;
-  CScreenLayout layout_;
-  std::array<std::unique_ptr<CChannelView>, kMaxViews> views_;
+  channel::DatabasePort databasePort_{database_};
+  channel::SharedFeedPort feedPort_;
+  channel::CScreenLayout layout_;
+  channel::CRenderer renderer_;
+  std::array<std::unique_ptr<CCameraChannel>, kMaxViews> views_;
   dvr::config::CConfigStore config_;
 
   CoreOwner* owner_ = nullptr;
@@ -175,8 +213,14 @@ class CRecorderCore : public QWidget {
   std::atomic<bool> commandStop_{false};
   std::unique_ptr<WorkerThread> commandWorker_;
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
-  std::atomic<bool> saveFailed_{false};
+  CDiskWarningLatch diskWarning_;
+  bool diskWarningPopup_ = false;  // DiskWarningPopup
+  std::atomic<bool> eRecord_{false};  // the E Record button
   std::atomic<uint64_t> savedFrames_{0};
+  int selectedCamera_ = 0;
+  int mirroredCamera_ = 0;
+  int rememberedSplit_ = -1;
+  int rememberedPage_ = -1;
   std::atomic<int> previewBusy_{0};
   bool firstScreenSet_ = false;
   int spotPosition_ = 0;
@@ -185,7 +229,7 @@ class CRecorderCore : public QWidget {
   std::recursive_mutex layoutLock_;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;
-  codecs::PictureConverter previewConverter_;  // the board's one preview thread
+  std::vector<uint8_t> previewPicture_;  // the board's one preview thread
 };
 
 }  // namespace recorder

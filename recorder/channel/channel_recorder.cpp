@@ -608,7 +608,10 @@ bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixel
     ReportLossChange(lossBefore);
     lossEnded_ = false;
   }
-  const bool unchanged = lossState_ && lossState_ == lossBefore && status == status_;
+  // Compared with what this path last had drawn: the encoded path stores the
+  // display status as well, and a loss it saw first must still be drawn.
+  const bool unchanged = lossState_ && lossState_ == lossBefore && status == previewStatus_;
+  previewStatus_ = status;
   status_ = status;
   // 6. A store-only channel shows nothing.
   return !unchanged && !storeOnly();

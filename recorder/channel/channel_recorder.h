@@ -160,6 +160,7 @@ class CChannelRecorder {
   std::atomic<bool> manualRecord_{false};
   std::atomic<int> lossState_{0};
   std::atomic<uint16_t> status_{kStatusUnset};
+  uint16_t previewStatus_ = kStatusUnset;  // the status the preview path last drew
   std::atomic<int> connectionState_{0};
   std::atomic<int> indicator_{-1};
   bool lossEnded_ = false;

@@ -36,7 +36,7 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   ASSERT_TRUE(PumpUntil(
       [&] {
         for (int camera = 0; camera < 16; ++camera) {
-          if (dialog.core().view(camera)->HeldPicture().isNull()) return false;
+          if (!testing::ShowsPicture(dialog.core().view(camera))) return false;
         }
         return dialog.core().savedFrames() > 16 && dialog.gaugeLevel() > 0;
       },
@@ -59,7 +59,7 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
 
   // The reduced panel: the pictures take the width above it.
   dialog.SetDisplayMode(1);
-  EXPECT_TRUE(PumpUntil([&] { return !dialog.core().view(15)->HeldPicture().isNull(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return testing::ShowsPicture(dialog.core().view(15)); }, 5000));
   EXPECT_EQ(dialog.core().geometry(), CRecorderCore::DefaultScreenRect(1));
   ASSERT_TRUE(dialog.grab().toImage().save(
       QString::fromStdString((folder / "recorder-16-split-reduced.png").string())));

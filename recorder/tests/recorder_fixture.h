@@ -13,6 +13,7 @@
 
 #include "platform/facekit/facekit.h"
 #include "platform/win/tests/temp_root.h"
+#include "recorder/channel/channel_view.h"
 #include "recorder/first_run.h"
 
 namespace recorder::testing {
@@ -39,6 +40,12 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return done();
+}
+
+// The view has drawn a picture of its camera into its cell.
+inline bool ShowsPicture(channel::CChannelView* view) {
+  return view != nullptr && view->recorder().displayStatus() == channel::kStatusPicture &&
+         !view->CellPicture().isNull();
 }
 
 class RecorderTest : public win::testing::TempRootTest {

@@ -120,12 +120,12 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   ASSERT_TRUE(testing::PumpUntil(
       [&] {
         for (int camera = 0; camera < 4; ++camera) {
-          if (core.view(camera)->HeldPicture().isNull()) return false;
+          if (!testing::ShowsPicture(core.view(camera))) return false;
         }
         return true;
       },
       5000));
-  EXPECT_EQ(core.view(0)->HeldPicture().size(), QSize(176, 120));
+  EXPECT_EQ(core.view(0)->CellPicture().size(), core.view(0)->size());
   core.Stop(true);
   core.Stop(true);  // the second does nothing
   EXPECT_FALSE(core.running());

@@ -170,6 +170,17 @@ TEST_F(RecorderTest, VideoLossIsReportedOnceAndNotRecorded) {
   EXPECT_EQ(feed_.encodes.back().dataLength, 0u);
 }
 
+// The encoded path may see a loss before the preview path: the preview
+// path still has the no-video cell drawn once.
+TEST_F(RecorderTest, ALossSeenFirstByTheEncodedPathIsStillDrawn) {
+  std::vector<uint8_t> picture(kW * kH * 2);
+  Board(kKeyFrame);
+  EXPECT_TRUE(recorder_->OnPreviewFrame(0, kW, kH, 1, uint32_t(picture.size()), picture.data(), 0));
+  EXPECT_EQ(Board(kInterFrame, 1), 0);
+  EXPECT_TRUE(recorder_->OnPreviewFrame(1, kW, kH, 1, uint32_t(picture.size()), picture.data(), 0));
+  EXPECT_FALSE(recorder_->OnPreviewFrame(1, kW, kH, 1, uint32_t(picture.size()), picture.data(), 0));
+}
+
 TEST_F(RecorderTest, ChannelsThatTakeNoFrames) {
   EXPECT_EQ(recorder_->OnEncodedFrame(0, 0, 0, kKeyFrame, nullptr, kW, kH, 0, 0), -1);
   Start(CChannelRecorder::kSpareChannel);

@@ -1,0 +1,20 @@
+#include "recorder/camera_channel.h"
+
+namespace recorder {
+
+CCameraChannel::CCameraChannel(QWidget* parent, int index,
+                               const dvr::config::tagSYSTEM_CONFIG* system,
+                               const dvr::config::tagCAMERA_CONFIG* camera,
+                               const SharedChannelPorts& shared) {
+  channel::ChannelPorts ports;
+  ports.store = shared.store;
+  ports.feed = shared.feed;
+  ports.host = shared.host;
+  recorder_.Init(index, system, camera, nullptr, ports);
+  view_ = std::make_unique<channel::CChannelView>(parent, recorder_, shared.renderer,
+                                                  shared.viewHost);
+}
+
+CCameraChannel::~CCameraChannel() = default;
+
+}  // namespace recorder

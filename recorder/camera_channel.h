@@ -1,0 +1,45 @@
+#pragma once
+// CCameraChannel: what the core keeps of one of its views: the channel's
+// recording logic (CChannelRecorder) with the ports it records through, and
+// the Qt view drawn over it. The spare view of a 32-channel system and the
+// ninth view of an 8-channel one are channels without a camera record.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "common/config/camera_config.h"
+#include "common/config/system_config.h"
+#include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/channel_view.h"
+#include "recorder/channel/renderer.h"
+
+namespace recorder {
+
+// What every channel shares: the core's ports and the renderer.
+struct SharedChannelPorts {
+  channel::IFrameStore* store = nullptr;
+  channel::ILiveFeed* feed = nullptr;
+  channel::IChannelHost* host = nullptr;
+  channel::IViewHost* viewHost = nullptr;
+  channel::CRenderer* renderer = nullptr;
+};
+
+class CCameraChannel {
+ public:
+  // `camera` may be null (a view without a camera).
+  CCameraChannel(QWidget* parent, int index, const dvr::config::tagSYSTEM_CONFIG* system,
+                 const dvr::config::tagCAMERA_CONFIG* camera, const SharedChannelPorts& shared);
+  ~CCameraChannel();
+  CCameraChannel(const CCameraChannel&) = delete;
+  CCameraChannel& operator=(const CCameraChannel&) = delete;
+
+  channel::CChannelRecorder& recorder() { return recorder_; }
+  channel::CChannelView& view() { return *view_; }
+
+ private:
+  channel::CChannelRecorder recorder_;
+  std::unique_ptr<channel::CChannelView> view_;
+};
+
+}  // namespace recorder

@@ -1,0 +1,67 @@
+#pragma once
+// Reads a camera's recorded pictures back from the recorded-video database
+// with the database's own reader, decoding each, for the tests that check
+// what a run recorded.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/codecs/vidpack.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/win/systime.h"
+
+namespace recorder::testing {
+
+struct RecordedFrame {
+  int64_t ms = 0;  // local time of the frame, in milliseconds
+  int keyFrame = 0;
+  int event = 0;   // 2 event, 1 pre-event, 0 normal
+  bool decoded = false;
+};
+
+inline int64_t Milliseconds(const win::SYSTEMTIME& t) {
+  return static_cast<int64_t>(win::TimeTFromSystemTime(t).value_or(0)) * 1000 + t.wMilliseconds;
+}
+
+// The pictures (not the sound) of a camera from `from` on, in order.
+inline std::vector<RecordedFrame> ReadCamera(recstore::CMP4DB& reader, int camera,
+                                             win::SYSTEMTIME from) {
+  std::vector<RecordedFrame> frames;
+  from.wMilliseconds = 0;
+  recstore::tagSAVEPARAM header{};
+  if (reader.MoveFirstPosition(0, camera, recstore::kAtOrAfterSecond, &from, &header, nullptr) ==
+      0)
+    return frames;
+  CVidpackDll decoder;
+  int width = 0, height = 0;
+  std::vector<uint8_t> data, rgb;
+  do {
+    if (reader.GetCurrentHeader(&header, nullptr) == 0 || header.camera != camera) break;
+    if (header.audio != 0) continue;
+    data.resize(header.dataLength);
+    recstore::tagDB_DATA_POS place{};
+    RecordedFrame frame{Milliseconds(header.time), header.keyFrame, header.event, false};
+    if (reader.GetCurrentData(data.data(), header.dataLength, nullptr, 0, &place) != 0) {
+      if (width == 0) {
+        width = 352;
+        height = 240;
+        decoder.MPEG4DecodeInit(width, height, 1, 0, 0);
+        rgb.resize(static_cast<size_t>(width) * height * 3);
+      }
+      frame.decoded = decoder.MPEG4Decode(data.data(), rgb.data(), width, height,
+                                          static_cast<int>(data.size()), 0, 1) == 1;
+    }
+    frames.push_back(frame);
+  } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
+  return frames;
+}
+
+// The longest time between two neighbouring frames.
+inline int64_t LongestGap(const std::vector<RecordedFrame>& frames) {
+  int64_t gap = 0;
+  for (size_t i = 1; i < frames.size(); ++i) gap = std::max(gap, frames[i].ms - frames[i - 1].ms);
+  return gap;
+}
+
+}  // namespace recorder::testing
