@@ -66,6 +66,8 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
 }
 
 CRecorderCore::~CRecorderCore() {
+  // No capture thread may reach a channel once the members go.
+  board_.Close();
   {
     std::lock_guard guard(commandLock_);
     commands_.clear();

@@ -95,17 +95,18 @@ class CRecorderCore : public QWidget,
 
   int SetSplit(int split, int page);
   int NextPage(bool skipEmpty);
+  void SetScreenSize(int mode);
+  void SetActiveViewCount(int count);
+  void RepositionViews();
+
   // IViewActions (the event dispatcher, user-interface thread).
-  // Split 1 at the camera's page (in split 33 camera 32 is the mirrored one).
+  // Split 1 showing the camera (in split 33 camera 32 is the mirrored one).
   void ShowCameraAlone(int camera) override;
   void SetSpotCamera(int camera, int dwellMs) override;
   void HighlightView(int camera) override;
   void ShowPopup(int camera, int x, int y) override;
   // IRelayOutput.
   void PulseRelay(int relay, int durationMs) override;
-  void SetScreenSize(int mode);
-  void SetActiveViewCount(int count);
-  void RepositionViews();
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify);
@@ -129,6 +130,7 @@ class CRecorderCore : public QWidget,
   std::string GetSkinText(int id) override;
   uint32_t GetTickCount() override;
   uint32_t GetTimeSeconds() override;
+
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
   bool saveHalted() const { return diskHalt_; }
   void SaveColors();
