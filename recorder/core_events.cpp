@@ -2,6 +2,7 @@
 // the view and relay actions of the event dispatcher.
 #include <ctime>
 
+#include "common/config/event_action.h"
 #include "recorder/recorder_core.h"
 #include "recorder/skin_text.h"
 
@@ -9,6 +10,16 @@ namespace recorder {
 
 int CRecorderCore::PostEvent(const tagALARM_EVENT& event) {
   return dispatcher_ ? dispatcher_->PostEvent(event) : 0;
+}
+
+void CRecorderCore::RaiseStartupEvent() {
+  tagALARM_EVENT event;
+  event.kind = dvr::config::EK_STARTUP;
+  event.index = -1;
+  event.state = 1;
+  event.act = 1;
+  event.time = GetTimeSeconds();
+  dispatcher_->QueueEvent(event);
 }
 
 std::string CRecorderCore::GetSkinText(int id) { return recorder::GetSkinText(id); }

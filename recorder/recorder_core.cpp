@@ -182,6 +182,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
     board_.GetHornStates(speakOut.states, CCaptureBoard::kHornCount);
   }
   SHF_WriteSpeakOutState(&speakOut);
+  if (!restart) RaiseStartupEvent();
   return kStartOk;
 }
 

@@ -187,6 +187,8 @@ class CRecorderCore : public QWidget,
   void KillTimer(int id);
   void OnTimer(int id);
   void RunTimerTail();
+  // The start-up event (EK_STARTUP), queued for the first drain.
+  void RaiseStartupEvent();
   void DrainEvents();
   void CheckAutoShutdown();
   void CheckLogoff();
