@@ -1,6 +1,7 @@
 #pragma once
 // CCameraChannel: what the core keeps of one of its views: the channel's
-// recording logic (CChannelRecorder) with the ports it records through, and
+// recording logic (CChannelRecorder) with the ports it records through (its
+// own motion detector, pre-event store and event raiser among them), and
 // the Qt view drawn over it. The spare view of a 32-channel system and the
 // ninth view of an 8-channel one are channels without a camera record.
 
@@ -13,6 +14,7 @@
 #include "recorder/channel/channel_recorder.h"
 #include "recorder/channel/channel_view.h"
 #include "recorder/channel/renderer.h"
+#include "recorder/camera_event_ports.h"
 
 namespace recorder {
 
@@ -23,6 +25,8 @@ struct SharedChannelPorts {
   channel::IChannelHost* host = nullptr;
   channel::IViewHost* viewHost = nullptr;
   channel::CRenderer* renderer = nullptr;
+  ICameraEventCore* events = nullptr;
+  CDiskWarningLatch* diskWarning = nullptr;
 };
 
 class CCameraChannel {
@@ -36,8 +40,15 @@ class CCameraChannel {
 
   channel::CChannelRecorder& recorder() { return recorder_; }
   channel::CChannelView& view() { return *view_; }
+  // An event of the channel's camera (the core's database warning).
+  void RaiseEvent(int kind, int state, int act, int defaultBits) {
+    events_.RaiseEvent(kind, state, act, defaultBits);
+  }
 
  private:
+  std::unique_ptr<MotionPort> motion_;      // null without a camera record
+  std::unique_ptr<PreEventPort> preEvent_;  // null without a camera record
+  EventRaiserPort events_;
   channel::CChannelRecorder recorder_;
   std::unique_ptr<channel::CChannelView> view_;
 };

@@ -1,9 +1,9 @@
 // The frames of the capture board handed to the channels, and the channels'
 // reports to the core.
+#include "common/config/event_action.h"
 #include "recorder/quad_picture.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
-#include "recorder/skin_text.h"
 
 namespace recorder {
 
@@ -88,11 +88,11 @@ void CRecorderCore::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCOD
       kSourceBoard, eRecord_, diskHalt_, frame.kind, frame.data, static_cast<int>(frame.width),
       static_cast<int>(frame.height), frame.length, static_cast<int>(frame.videoLoss));
   if (result == -2) {
-    // One warning (and one popup) until the database stores a frame again.
-    if (diskWarning_.TryRaise()) {
-      Log(5, 1u << (recorder.channel() % 32), 0, GetSkinText(62));
-      if (diskWarningPopup_) PostToOwner(WM_DB_FAILURE, 0, 0);
-    }
+    // One warning (and one popup) until the database stores a frame again:
+    // the raiser keeps the latch.
+    const bool first = !diskWarning_.IsRaised();
+    target.RaiseEvent(dvr::config::EK_DISK_WARNING, 1, 1, 0);
+    if (first && diskWarningPopup_) PostToOwner(WM_DB_FAILURE, 0, 0);
   } else if (result == 1 && recorder.lastFrameStored()) {
     diskWarning_.OnFrameStored();
     if (frame.kind <= M4_KIND_INTER_FRAME) ++savedFrames_;

@@ -62,6 +62,9 @@ void CRecorderCore::Start() {
   if (s.dateWarningUse != 0) SetTimer(kTimerDateWarning, 60000);
   SetTimer(kTimerTail, 25);
   SetTimer(kTimerHolidays, 1000);
+  dispatcher_->Start();
+  SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
+  SetTimer(kTimerRelays, 100);
 }
 
 void CRecorderCore::StartScreenSequence() {
@@ -110,6 +113,12 @@ void CRecorderCore::OnTimer(int id) {
       KillTimer(kTimerSpotSequence);
       KillTimer(kTimerSpotDwell);
       SetTimer(kTimerSpotSequence, SecondsToPeriod(system_->spotOutInterval));
+      break;
+    case kTimerEventDrain:
+      DrainEvents();
+      break;
+    case kTimerRelays:
+      relays_->Tick(win::GetTickCount());
       break;
     default:  // 705 text expiry and 710 holidays have nothing to do yet; 707 drives the tail
       break;
@@ -164,9 +173,11 @@ void CRecorderCore::Stop(bool repaint) {
   if (!running_) return;
   running_ = false;
   for (int id : {kTimerHolidays, kTimerTail, kTimerAutoShutdown, kTimerSpotSequence,
-                 kTimerSpotDwell, kTimerTextExpiry, kTimerDateWarning, kTimerScreenSequence}) {
+                 kTimerSpotDwell, kTimerTextExpiry, kTimerDateWarning, kTimerScreenSequence,
+                 kTimerEventDrain, kTimerRelays}) {
     KillTimer(id);
   }
+  dispatcher_->Stop();
   {
     std::lock_guard guard(layoutLock_);
     board_.StopPreview(&previewBusy_);
@@ -189,6 +200,8 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   if (system_ != nullptr && (mode == kExitForShutdown || system_->watchdogOption != 0)) {
     board_.SetupWatchdog(0, 60, 0);
   }
+  if (relays_) relays_->Reset();  // no relay stays on after the recorder
+  relays_.reset();
   board_.Close();
   database_.CloseSaveDataBase();
   databaseOpen_ = false;

@@ -56,6 +56,8 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  dispatcher_ = std::make_unique<CEventDispatcher>(
+      &config_, tagEVENT_TARGETS{.views = this, .relays = this, .notices = &notices_});
   // The database's notices come on its own threads; the owner takes them on
   // the user-interface thread.
   database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -64,6 +66,8 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
 }
 
 CRecorderCore::~CRecorderCore() {
+  // No capture thread may reach a channel once the members go.
+  board_.Close();
   {
     std::lock_guard guard(commandLock_);
     commands_.clear();
@@ -151,6 +155,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // 9. Capture board.
   if (OpenBoard() == 0) return kCauseBoardOpen;
   board_.SetEncodingOption(s.keyOnly, s.keyInterval);
+  relays_ = std::make_unique<CRelayPulse>(
+      s.relayCount, [this](const int* states, int count) { board_.SetRelays(states, count); });
   // 13. Channel views.
   CreateViews();
   // 15. Watchdog.
@@ -176,6 +182,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
     board_.GetHornStates(speakOut.states, CCaptureBoard::kHornCount);
   }
   SHF_WriteSpeakOutState(&speakOut);
+  if (!restart) RaiseStartupEvent();
   return kStartOk;
 }
 
@@ -212,7 +219,9 @@ void CRecorderCore::CreateViews() {
                                   .feed = &feedPort_,
                                   .host = this,
                                   .viewHost = this,
-                                  .renderer = &renderer_};
+                                  .renderer = &renderer_,
+                                  .events = this,
+                                  .diskWarning = &diskWarning_};
   for (int i = 0; i < viewCount_; ++i) {
     const bool camera = i < channels_ && cameras != nullptr;
     views_[i] = std::make_unique<CCameraChannel>(this, i, system_, camera ? &cameras[i] : nullptr,
@@ -252,7 +261,7 @@ void CRecorderCore::ChooseFirstScreen() {
   firstScreenSet_ = true;
 }
 
-int CRecorderCore::Log(int kind, uint32_t cameraMask, int subKind, std::string_view text) {
+int CRecorderCore::Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
   return eventLog_.Log(kind, cameraMask, subKind, system_->logOption, text.substr(0, 1023));
 }
 

@@ -33,7 +33,11 @@
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/core_owner.h"
+#include "recorder/events/camera_event_raiser.h"
 #include "recorder/events/disk_warning_latch.h"
+#include "recorder/events/event_dispatcher.h"
+#include "recorder/notice_sender.h"
+#include "recorder/relay_pulse.h"
 
 namespace recorder {
 
@@ -57,11 +61,20 @@ enum CoreTimer : int {
   kTimerSpotDwell = 706,
   kTimerTail = 707,
   kTimerHolidays = 710,
+  kTimerEventDrain = 711,  // 100 ms after the last drain's actions
+  kTimerRelays = 712,
 };
 
-// The core is the host of its channels (their recording and loss reports)
-// and of their views (selection, one-camera view, pan/tilt/zoom drags).
-class CRecorderCore : public QWidget, public channel::IChannelHost, public channel::IViewHost {
+// The core is the host of its channels (their recording and loss reports,
+// their events) and of their views (selection, one-camera view, pan/tilt/
+// zoom drags), and the target of the event dispatcher's view and relay
+// actions.
+class CRecorderCore : public QWidget,
+                      public channel::IChannelHost,
+                      public channel::IViewHost,
+                      public ICameraEventCore,
+                      public IViewActions,
+                      public IRelayOutput {
  public:
   static constexpr int kMaxViews = 33;
   static constexpr int kBoardNotices = 8;
@@ -79,15 +92,21 @@ class CRecorderCore : public QWidget, public channel::IChannelHost, public chann
   void StartScreenSequence();
   void StopScreenSequence();
   void NoteUserActivity();
-  void SetSpotCamera(int camera, int dwellMs);
 
   int SetSplit(int split, int page);
   int NextPage(bool skipEmpty);
-  // Split 1 at the camera's page (in split 33 camera 32 is the mirrored one).
-  void ShowCameraAlone(int camera);
   void SetScreenSize(int mode);
   void SetActiveViewCount(int count);
   void RepositionViews();
+
+  // IViewActions (the event dispatcher, user-interface thread).
+  // Split 1 showing the camera (in split 33 camera 32 is the mirrored one).
+  void ShowCameraAlone(int camera) override;
+  void SetSpotCamera(int camera, int dwellMs) override;
+  void HighlightView(int camera) override;
+  void ShowPopup(int camera, int x, int y) override;
+  // IRelayOutput.
+  void PulseRelay(int relay, int durationMs) override;
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify);
@@ -105,7 +124,13 @@ class CRecorderCore : public QWidget, public channel::IChannelHost, public chann
   void ReportLoss(int channel, int loss) override;
 
   // Writes an event-log record; 0 when the log is not open.
-  int Log(int kind, uint32_t cameraMask, int subKind, std::string_view text);
+  int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) override;
+  // ICameraEventCore (any thread): events go to the dispatcher's queue.
+  int PostEvent(const tagALARM_EVENT& event) override;
+  std::string GetSkinText(int id) override;
+  uint32_t GetTickCount() override;
+  uint32_t GetTimeSeconds() override;
+
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
   bool saveHalted() const { return diskHalt_; }
   void SaveColors();
@@ -116,6 +141,8 @@ class CRecorderCore : public QWidget, public channel::IChannelHost, public chann
   bool databaseOpen() const { return databaseOpen_; }
   CCaptureBoard& board() { return board_; }
   CEventLog& eventLog() { return eventLog_; }
+  CEventDispatcher& dispatcher() { return *dispatcher_; }
+  CNoticeSender& notices() { return notices_; }
   channel::CScreenLayout& layout() { return layout_; }
   channel::CRenderer& renderer() { return renderer_; }
   CCameraChannel* channelAt(int index) const;
@@ -160,6 +187,9 @@ class CRecorderCore : public QWidget, public channel::IChannelHost, public chann
   void KillTimer(int id);
   void OnTimer(int id);
   void RunTimerTail();
+  // The start-up event (EK_STARTUP), queued for the first drain.
+  void RaiseStartupEvent();
+  void DrainEvents();
   void CheckAutoShutdown();
   void CheckLogoff();
   void StepSpotSequence();
@@ -214,6 +244,9 @@ class CRecorderCore : public QWidget, public channel::IChannelHost, public chann
   std::unique_ptr<WorkerThread> commandWorker_;
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   CDiskWarningLatch diskWarning_;
+  CNoticeSender notices_;
+  std::unique_ptr<CEventDispatcher> dispatcher_;
+  std::unique_ptr<CRelayPulse> relays_;
   bool diskWarningPopup_ = false;  // DiskWarningPopup
   std::atomic<bool> eRecord_{false};  // the E Record button
   std::atomic<uint64_t> savedFrames_{0};

@@ -1,6 +1,6 @@
 // The core's screen operations over the real layout: the one-camera view
-// and back, swaps into the big cells, the spare view of split 33, paging,
-// and the speaker outputs' bounds.
+// and back, swaps into the big cells, the spare view of split 33, paging;
+// the start-up event's drain and the speaker outputs' bounds.
 #include <fstream>
 
 #include "common/config/config_file.h"
@@ -94,6 +94,15 @@ TEST_F(RecorderCoreScreen32, TheSpareViewRepeatsTheCameraBroughtIntoIt) {
   core_->ToggleCameraView(32, 0);
   EXPECT_EQ(core_->currentSplit(), 1);
   EXPECT_EQ(core_->layout().firstCamera(), 5);
+}
+
+TEST_F(RecorderCoreScreen, TheStartUpEventWaitsForTheFirstDrain) {
+  EXPECT_EQ(core_->dispatcher().GetQueuedCount(), 1u);
+  core_->Start();
+  EXPECT_TRUE(core_->IsTimerArmed(kTimerEventDrain));
+  EXPECT_TRUE(testing::PumpUntil([&] { return core_->dispatcher().GetQueuedCount() == 0; }, 2000));
+  core_->Stop(false);
+  EXPECT_FALSE(core_->IsTimerArmed(kTimerEventDrain));
 }
 
 TEST_F(RecorderCoreScreen, SpeakerOutputsOutsideTheSixteenAreRefused) {

@@ -1,6 +1,7 @@
 #pragma once
-// Steers the simulated board of the test's own process through m4sim-ctl,
-// as an operator would.
+// Runs the suite's command-line tools as an operator would: m4sim-ctl to
+// steer the simulated board of the test's own process, dvrlog to read the
+// event log.
 
 #include <cstdio>
 #include <string>
@@ -9,9 +10,9 @@
 
 namespace recorder::testing {
 
-// The tool's output (it answers "OK ..." or "ERR ...").
-inline std::string SimControl(const std::string& arguments) {
-  const std::string command = (TestBin() / "m4sim-ctl").string() + " " + arguments + " 2>&1";
+// What a tool of the program folder printed.
+inline std::string RunTool(const std::string& tool, const std::string& arguments) {
+  const std::string command = (TestBin() / tool).string() + " " + arguments + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return "ERR popen";
   std::string output;
@@ -19,6 +20,11 @@ inline std::string SimControl(const std::string& arguments) {
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   ::pclose(pipe);
   return output;
+}
+
+// m4sim-ctl answers "OK ..." or "ERR ...".
+inline std::string SimControl(const std::string& arguments) {
+  return RunTool("m4sim-ctl", arguments);
 }
 
 }  // namespace recorder::testing

@@ -1,7 +1,10 @@
 // A camera cut on the simulated board: its cell turns to the blue no-video
-// cell (kept as a picture under build/artefacts) and nothing of it is
-// recorded until its video returns, with a key frame.
+// cell (kept as a picture under build/artefacts), nothing of it is
+// recorded until its video returns, with a key frame, and the loss and its
+// end are logged.
 #include <QImage>
+
+#include <string>
 
 #include "platform/win/systime.h"
 #include "recorder/recorder_dlg.h"
@@ -79,6 +82,14 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
   EXPECT_TRUE(frames[after].decoded);
   // The other cameras went on.
   EXPECT_LT(testing::LongestGap(testing::ReadCamera(reader, kCut + 1, started)), 500);
+
+  // The loss and its end are in the event log, once each.
+  const std::string log = testing::RunTool("dvrlog", "--type 105 'C:\\RecorderLog.dat'");
+  size_t lines = 0;
+  for (size_t at = log.find("type=105 mask=0x00000004"); at != std::string::npos;
+       at = log.find("type=105 mask=0x00000004", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << log;
 }
 
 }  // namespace
