@@ -17,6 +17,7 @@
 #include "platform/win/systime.h"
 #include "platform/shell/headless.h"
 #include "recorder/date_mode.h"
+#include "recorder/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -170,6 +171,7 @@ std::string CRecorderDlg::LabelText(const PanelControl& control) const {
 }
 
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
+  if (control.role == PanelRole::kFunction && control.index == kLogin) return loggedIn_;
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
 
@@ -195,7 +197,7 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
 }
 
 void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
-  core_.NoteUserActivity();
+  if (loggedIn_) core_.NoteUserActivity();
   const QPoint point = event->position().toPoint();
   for (const PanelControl& control : controls_) {
     if (facekit::HitTest(control.element, point)) {
@@ -214,12 +216,30 @@ void CRecorderDlg::OnControlClicked(const PanelControl& control) {
     if (core_.SetSplit(control.index, -1)) checkedSplit_ = control.index;
     update();
   } else if (control.role == PanelRole::kFunction && control.index == kExit) {
-    if (core_.config().HasRights(dvr::config::RIGHT_EXIT, true)) {
-      ExitAndClose(kExitUser);
-    } else {
-      win::MessageBox(GetSkinText(11), "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);
-    }
+    OnExitButton();
+  } else if (control.role == PanelRole::kFunction && control.index == kLogin) {
+    LogInOut(!loggedIn_, false);
   }
+}
+
+// The login dialog comes first (unless FrameCount is 2), and the user then
+// current needs the exit right in every case.
+void CRecorderDlg::OnExitButton() {
+  if (exitBusy_) return;
+  exitBusy_ = true;
+  const bool askLogin = core_.system() == nullptr || core_.system()->frameCount != 2;
+  const bool mayExit = (!askLogin || LogInOut(true, true)) &&
+                       HasRight(dvr::config::RIGHT_EXIT, true, true);
+  exitBusy_ = false;
+  if (mayExit) ExitAndClose(kExitUser);
+}
+
+bool CRecorderDlg::HasRight(int bits, bool all, bool showMessage) {
+  const bool held = core_.config().HasRights(bits, all) != 0;
+  if (!held && showMessage) {
+    win::MessageBox(GetSkinText(11), "DVR", win::MB_OK | win::MB_ICONINFORMATION);
+  }
+  return held;
 }
 
 void CRecorderDlg::keyPressEvent(QKeyEvent* event) {
@@ -261,6 +281,10 @@ win::LRESULT CRecorderDlg::OnMessage(const win::Message& m) {
       RequestRestart(static_cast<unsigned>(wParam));
       return 1;
     case WM_CORE_ANSWER:
+      return 1;
+    case WM_LOGIN_KEYPAD:
+      if (loginDialog_ == nullptr) return 0;
+      loginDialog_->KeypadKey(static_cast<int>(wParam));
       return 1;
     default:
       return shell::DefWindowProc(this, m);
@@ -346,15 +370,28 @@ void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
 }
 
 bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
-  if (logIn) return false;  // the log-in dialog is not part of this window yet
-  if (loggedIn_) {
-    const auto* account = core_.config().GetUserAccount();
-    if (account != nullptr && account->name[0] != '\0') {
-      core_.Log(4, 0, 0, std::string(account->name) + " " + GetSkinText(77));
+  const int cameras = channels_ > 0 ? channels_ : core_.channelCount();
+  std::string name;
+  if (logIn) {
+    if (loginDialog_ != nullptr) return false;
+    CLoginDlg dialog(this, core_.config().GetAllUser());
+    loginDialog_ = &dialog;
+    const int result = RunLoginDialog(dialog);
+    loginDialog_ = nullptr;
+    if (result != kLoginResultOk) return false;
+    core_.config().SetUserRecord(true, dialog.GetRecord(), cameras);
+    if (!shell::IsHeadless()) activateWindow();
+    loggedIn_ = true;
+    core_.config().GetUserName(name);
+    core_.Log(4, 0, 0, name + " " + GetSkinText(68));
+    core_.NoteUserActivity();  // the log-off count starts
+  } else {
+    if (loggedIn_ && core_.config().GetUserName(name) > 0) {
+      core_.Log(4, 0, 0, name + " " + GetSkinText(77));
     }
+    core_.config().SetUserRecord(false, {}, cameras);
+    loggedIn_ = false;
   }
-  core_.config().SetUserRecord(false, {}, channels_ > 0 ? channels_ : core_.channelCount());
-  loggedIn_ = false;
   LayOutControls();
   update();
   return true;
@@ -363,6 +400,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
 void CRecorderDlg::ExitProgram(int mode) {
   if (exited_) return;
   exited_ = true;
+  if (loginDialog_ != nullptr) loginDialog_->reject();  // nobody logs in to a recorder that ends
   if (mode != kExitFailedStart) {
     core_.SaveColors();
     core_.Stop(true);

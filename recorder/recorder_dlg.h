@@ -22,6 +22,8 @@ class QMessageBox;
 
 namespace recorder {
 
+class CLoginDlg;
+
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
   explicit CRecorderDlg(int dateMode, std::filesystem::path libraryFolder = {},
@@ -40,7 +42,14 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void ExitProgram(int mode);
   // Exits in order and ends the dialog (the user-exit path).
   void ExitAndClose(int mode);
+  // Log-in (the login dialog; false when it is open already, cancelled or
+  // refused) or log-off (back to the default user). A log-in asked with
+  // messages only authorises an action (Exit): the camera buttons follow the
+  // new rights either way.
   bool LogInOut(bool logIn, bool showMessages);
+  // The current user's rights (all of the bits, or any); when missing and
+  // showMessage is set, says so.
+  bool HasRight(int bits, bool all, bool showMessage);
   void ShowAlert(bool show, const std::string& text, int kind);
   // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
@@ -53,6 +62,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   int gaugeLevel() const { return gaugeLevel_; }
   int checkedSplit() const { return checkedSplit_; }
   bool exited() const { return exited_; }
+  bool loggedIn() const { return loggedIn_; }
+  // The login dialog while it is open, else null.
+  CLoginDlg* loginDialog() const { return loginDialog_; }
 
   intptr_t OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   QWidget* OwnerWindow() override { return this; }
@@ -74,12 +86,14 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void StartCore();
   void OnVolumeNotice(int volumes, int current);
   void OnControlClicked(const PanelControl& control);
+  void OnExitButton();
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
 
   int dateMode_;
   CRecorderCore core_;
   QMessageBox* alert_ = nullptr;
+  CLoginDlg* loginDialog_ = nullptr;
   std::vector<PanelControl> controls_;
   int displayMode_ = 0;
   int channels_ = 0;
@@ -90,6 +104,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool alertShown_ = false;
   bool loggedIn_ = false;
   bool exited_ = false;
+  bool exitBusy_ = false;
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
 };
 

@@ -1,0 +1,222 @@
+// The main window's Login and Exit buttons with the login dialog: log-in and
+// log-off records, the keypad message through the window "DVR", the exit
+// right asked of the user who logs in, and the exit in order.
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "common/config/config_file.h"
+#include "common/config/user_store.h"
+#include "platform/facekit/facekit.h"
+#include "platform/win/message_box.h"
+#include "platform/win/paths.h"
+#include "platform/win/winmsg.h"
+#include "recorder/login_dialog.h"
+#include "recorder/skin_text.h"
+#include "recorder/recorder_dlg.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/tests/recorder_fixture.h"
+
+namespace recorder {
+namespace {
+
+using testing::TestBin;
+
+constexpr int kExitButton = 23;
+constexpr int kLoginButton = 150;
+
+void ClickSkinItem(QWidget& widget, int item) {
+  QRect placement;
+  ASSERT_TRUE(facekit::GetItemRect(item, placement)) << item;
+  const QPointF point(placement.center());
+  QMouseEvent press(QEvent::MouseButtonPress, point, widget.mapToGlobal(point), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, point, widget.mapToGlobal(point),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &release);
+}
+
+std::string EventLog() {
+  std::ifstream in(win::ToNativePath("C:\\RecorderLog.dat"));
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RecorderLogin : public testing::RecorderTest {
+ protected:
+  void SetUp() override {
+    RecorderTest::SetUp();
+    Prepare(4);
+    // An operator who may search but not exit.
+    ASSERT_TRUE(dvr::config::UserStore::ForAllUser(0).AddUser(
+        {"viewer", dvr::config::ScramblePassword("look"), "01000001000F", 0, 0}));
+    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
+      shown_.emplace_back(text);
+      return std::optional<int>(win::IDOK);
+    });
+  }
+  void TearDown() override {
+    SetLoginDialogRunner({});
+    win::SetMessageBoxPresenter({});
+    RecorderTest::TearDown();
+  }
+  // The next login dialog is filled with the entries and confirmed with OK,
+  // through its own event loop. Empty id: it is cancelled.
+  void AnswerLogin(const char* id, const char* password) {
+    SetLoginDialogRunner([this, id, password](CLoginDlg& dialog) {
+      ++dialogsShown_;
+      QTimer::singleShot(0, &dialog, [&dialog, id, password] {
+        dialog.idEdit().setText(id);
+        dialog.passwordEdit().setText(password);
+        dialog.ActOnButton(*id == '\0' ? kLoginCancel : kLoginOk);
+      });
+      return dialog.exec();
+    });
+  }
+  std::vector<std::string> shown_;
+  int dialogsShown_ = 0;
+};
+
+TEST_F(RecorderLogin, LoginButtonLogsInByKeypadAndLogsOff) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  EXPECT_FALSE(dialog.loggedIn());
+  EXPECT_EQ(dialog.core().config().HasRights(dvr::config::RIGHT_EXIT, true), 0);
+
+  // The keypad's messages reach the open dialog through the window "DVR";
+  // a second log-in meanwhile is refused at once.
+  bool secondRefused = false;
+  SetLoginDialogRunner([&](CLoginDlg& login) {
+    EXPECT_EQ(dialog.loginDialog(), &login);
+    secondRefused = !dialog.LogInOut(true, false);
+    login.idEdit().setText("admin");
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);  // the operator picks the field
+    QApplication::sendEvent(&login.passwordEdit(), &focus);
+    for (int key : std::initializer_list<int>{'S', 'E', 'C', 'R', 'E', 'T', 13}) {
+      EXPECT_TRUE(win::PostMessage("DVR", WM_LOGIN_KEYPAD, key, 0).ok());
+    }
+    QTimer::singleShot(10000, &login, [&login] { login.reject(); });  // never hangs the test
+    return login.exec();
+  });
+  ClickSkinItem(dialog, kLoginButton);
+  EXPECT_TRUE(secondRefused);
+  EXPECT_EQ(dialog.loginDialog(), nullptr);
+  ASSERT_TRUE(dialog.loggedIn());
+  EXPECT_EQ(dialog.core().config().HasRights(dvr::config::kAllRightBits, true), 1);
+  EXPECT_TRUE(dialog.core().IsTimerArmed(kTimerLogoff) ||
+              dialog.core().system()->logoffTime < 1);
+
+  // The log-off timer's notice returns to the visitor.
+  dialog.OnCoreNotice(WM_LOGOFF, 0, 0);
+  EXPECT_FALSE(dialog.loggedIn());
+  EXPECT_EQ(dialog.core().config().HasRights(dvr::config::RIGHT_EXIT, true), 0);
+  std::string name;
+  dialog.core().config().GetUserName(name);
+  EXPECT_EQ(name, "guest");
+
+  // Logged in again through the button, the same button logs off.
+  AnswerLogin("viewer", "LOOK");
+  ClickSkinItem(dialog, kLoginButton);
+  EXPECT_TRUE(dialog.loggedIn());
+  ClickSkinItem(dialog, kLoginButton);
+  EXPECT_FALSE(dialog.loggedIn());
+  EXPECT_TRUE(shown_.empty());
+
+  const std::string log = EventLog();
+  for (const char* entry : {"admin logged in", "admin logged off", "viewer logged in",
+                            "viewer logged off"}) {
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  }
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+  EXPECT_EQ(log.find("guest logged"), std::string::npos);
+  dialog.ExitAndClose(kExitUser);
+}
+
+TEST_F(RecorderLogin, ExitAsksForALoginWithTheExitRight) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+
+  AnswerLogin("", "");  // cancelled
+  ClickSkinItem(dialog, kExitButton);
+  EXPECT_EQ(dialogsShown_, 1);
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_TRUE(shown_.empty());
+
+  AnswerLogin("viewer", "look");  // logs in, but may not exit
+  ClickSkinItem(dialog, kExitButton);
+  EXPECT_EQ(dialogsShown_, 2);
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_TRUE(dialog.loggedIn());
+  EXPECT_EQ(shown_, std::vector<std::string>{GetSkinText(11)});
+
+  // Even a logged-in operator is asked again.
+  AnswerLogin("admin", "secret");
+  ClickSkinItem(dialog, kExitButton);
+  EXPECT_EQ(dialogsShown_, 3);
+  EXPECT_TRUE(dialog.exited());
+  EXPECT_FALSE(dialog.core().running());
+  EXPECT_FALSE(dialog.core().databaseOpen());
+  const std::string log = EventLog();
+  EXPECT_NE(log.find("admin logged in"), std::string::npos) << log;
+  EXPECT_NE(log.find("Recorder ended"), std::string::npos) << log;
+}
+
+// FrameCount 2 offers no login before the exit; the user current then still
+// needs the exit right.
+TEST_F(RecorderLogin, FrameCountTwoExitsWithoutAskingWhenTheRightIsHeld) {
+  dvr::config::ConfigFile().WriteInt("System", "FrameCount", 2);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  AnswerLogin("admin", "secret");
+  ClickSkinItem(dialog, kExitButton);  // the visitor may not exit
+  EXPECT_EQ(dialogsShown_, 0);
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_EQ(shown_, std::vector<std::string>{GetSkinText(11)});
+
+  ClickSkinItem(dialog, kLoginButton);
+  ASSERT_TRUE(dialog.loggedIn());
+  ClickSkinItem(dialog, kExitButton);
+  EXPECT_EQ(dialogsShown_, 1);
+  EXPECT_TRUE(dialog.exited());
+}
+
+// A stop request while the login dialog waits ends the dialog as well.
+TEST_F(RecorderLogin, StopRequestClosesAnOpenLoginDialog) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  bool leftOpen = false;
+  SetLoginDialogRunner([&](CLoginDlg& login) {
+    EXPECT_TRUE(win::PostMessage("DVR", WM_EXIT_PROGRAM, 0, 0).ok());
+    QTimer::singleShot(10000, &login, [&] {
+      leftOpen = true;
+      login.reject();
+    });
+    return login.exec();
+  });
+  ClickSkinItem(dialog, kLoginButton);
+  EXPECT_FALSE(leftOpen);
+  EXPECT_TRUE(dialog.exited());
+  EXPECT_FALSE(dialog.loggedIn());
+}
+
+TEST_F(RecorderLogin, WithoutADisplayNoOneLogsInAndTheRecorderRunsOn) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  ClickSkinItem(dialog, kExitButton);  // the default: answered at once, no login
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_FALSE(dialog.loggedIn());
+  EXPECT_EQ(dialog.loginDialog(), nullptr);
+  dialog.ExitAndClose(kExitUser);
+}
+
+}  // namespace
+}  // namespace recorder
