@@ -176,6 +176,7 @@ void CRecorderCore::SelectCamera(int camera) {
   if (camera < 0 || camera >= activeViews_) return;
   selectedCamera_ = camera;
   NotifyOwner(WM_CAMERA_SELECTED, camera, 0);
+  dispatcher_->SilenceBuzzer();  // the operator has seen the alarm
 }
 
 // No pan/tilt/zoom driver is bound, so no camera can be moved.

@@ -7,7 +7,9 @@
 //      of the simulated board alone run the same way (the hardware's work).
 //  (b) The same frames, read back, appended straight to a fresh database
 //      with SaveImageToDB (open to close): CPU time over the frames.
-// Prints both and their ratio (a)/(b); the goal is 2 or less.
+// Prints both and their ratio (a)/(b); the goal is 2 or less. (a) runs
+// twice: with the display of split 33, and with the board's preview stopped
+// (the recording path alone).
 // Usage: bench_recording [seconds, default 20]
 
 #include <stdlib.h>
@@ -88,7 +90,8 @@ std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from) {
 }
 
 // (a): gives the CPU seconds; the start time of the recording in `started`.
-double RunRecorder(int seconds, win::SYSTEMTIME* started) {
+// Without the display the board's preview is stopped once capture runs.
+double RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
   if (recorder::PrepareSystemFolder({.cameras = 16}, "bench") != recorder::FirstRunResult::kCreated)
     return -1;
   const dvr::config::ConfigFile file;
@@ -106,6 +109,7 @@ double RunRecorder(int seconds, win::SYSTEMTIME* started) {
   *started = win::GetLocalTime();
   const double cpu = CpuSeconds();
   core.Start();
+  if (!display) core.board().StopPreview(nullptr);
   QEventLoop loop;  // as the program's own loop: asleep between events
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
@@ -117,19 +121,19 @@ double RunRecorder(int seconds, win::SYSTEMTIME* started) {
 // The simulated board alone, as the recorder sets it going (capture and
 // the preview of split 33), with callbacks that do nothing: the CPU seconds
 // of the simulated hardware, which the recorder's figure leaves out.
-double RunBoardAlone(int seconds) {
+double RunBoardAlone(int seconds, bool display) {
   CCaptureBoard board([](std::string_view) {}, LibraryFolder());
   if (board.Open(2, 1, 0, 0, 0, kCameras, {}, nullptr, +[](void*, tagM4_PREVIEW_FRAME*) {},
                  +[](void*, tagM4_ENCODE_FRAME*) {}) != 1)
     return -1;
   board.SetPreviewSplitAndStartCh(33, 0);
   const double cpu = CpuSeconds();
-  board.StartPreview(0);
+  if (display) board.StartPreview(0);
   board.StartCapture(-1);
   QEventLoop loop;
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
-  board.StopPreview(nullptr);
+  if (display) board.StopPreview(nullptr);
   board.StopCapture(-1);
   const double used = CpuSeconds() - cpu;
   board.Close();
@@ -154,36 +158,56 @@ double StoreAlone(const std::vector<StoredFrame>& frames) {
   return CpuSeconds() - cpu;
 }
 
+struct Run {
+  double recorderCpu = -1, boardCpu = -1;
+  std::vector<StoredFrame> frames;
+};
+
+Run RecordOnce(int seconds, bool display) {
+  Run run;
+  const fs::path root = UseFreshRoot("bench-recording");
+  win::SYSTEMTIME started{};
+  run.recorderCpu = RunRecorder(seconds, display, &started);
+  run.boardCpu = RunBoardAlone(seconds, display);
+  run.frames = ReadBack(started);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const fs::path recording = UseFreshRoot("bench-recording");
-  win::SYSTEMTIME started{};
-  const double recorderCpu = RunRecorder(seconds, &started);
-  const double boardCpu = RunBoardAlone(seconds);
-  const std::vector<StoredFrame> frames = ReadBack(started);
+  const Run shown = RecordOnce(seconds, true);
+  const Run hidden = RecordOnce(seconds, false);
   const fs::path alone = UseFreshRoot("bench-store-alone");
-  const double storeCpu = frames.empty() ? -1 : StoreAlone(frames);
+  const double storeCpu = shown.frames.empty() ? -1 : StoreAlone(shown.frames);
   std::error_code ec;
-  fs::remove_all(recording, ec);
   fs::remove_all(alone, ec);
-  if (recorderCpu < 0 || boardCpu < 0 || storeCpu <= 0) {
-    std::fprintf(stderr, "bench_recording: the run failed\n");
-    return 1;
+  for (const Run* run : {&shown, &hidden}) {
+    if (run->recorderCpu < 0 || run->boardCpu < 0 || run->frames.empty() || storeCpu <= 0) {
+      std::fprintf(stderr, "bench_recording: the run failed\n");
+      return 1;
+    }
   }
-  const double n = static_cast<double>(frames.size());
+  const double n = static_cast<double>(shown.frames.size());
   double bytes = 0;
-  for (const StoredFrame& f : frames) bytes += f.header.dataLength;
-  const double own = recorderCpu - boardCpu;
-  std::printf("recorder: %d cameras, %d s, %zu frames stored (%.0f a second, %.0f bytes each)\n",
-              kCameras, seconds, frames.size(), n / seconds, bytes / n);
-  std::printf("CPU per frame: recorder process %.1f us, simulated board alone %.1f us,\n"
-              "  recorder without the board %.1f us, database writer alone %.1f us\n",
-              recorderCpu / n * 1e6, boardCpu / n * 1e6, own / n * 1e6, storeCpu / n * 1e6);
-  std::printf("ratio %.2f (recorder without the board over the writer; goal 2 or less)\n",
-              own / storeCpu);
+  for (const StoredFrame& f : shown.frames) bytes += f.header.dataLength;
+  const double writer = storeCpu / n;
+  std::printf("%d cameras, %d s, %zu frames stored (%.0f a second, %.0f bytes each)\n", kCameras,
+              seconds, shown.frames.size(), n / seconds, bytes / n);
+  std::printf("database writer alone: %.1f us a frame\n", writer * 1e6);
+  for (const Run* run : {&shown, &hidden}) {
+    const double frames = static_cast<double>(run->frames.size());
+    const double own = (run->recorderCpu - run->boardCpu) / frames;
+    std::printf("%s: recorder process %.1f us a frame, simulated board alone %.1f us,\n"
+                "  recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n",
+                run == &shown ? "with the split-33 display" : "without the display",
+                run->recorderCpu / frames * 1e6, run->boardCpu / frames * 1e6, own * 1e6,
+                own / writer);
+  }
   return 0;
 }

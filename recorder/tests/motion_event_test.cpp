@@ -77,6 +77,8 @@ TEST_F(RecorderMotionEvent, MotionRaisesOneEventRunsItsActionsAndStoresTheFrames
   EXPECT_TRUE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
   EXPECT_TRUE(core.view(kChannel)->highlighted());
   EXPECT_FALSE(core.view(kChannel - 1)->highlighted());
+  core.SelectCamera(kChannel);  // the operator looks: the buzzer stops
+  EXPECT_FALSE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
   Wait(1000);
   ASSERT_EQ(SimControl("motion " + std::to_string(kChannel) + " off").substr(0, 2), "OK");
   // The relay pulse ends after its second.

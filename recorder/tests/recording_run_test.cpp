@@ -3,6 +3,7 @@
 // the run are in the database, marked in the minute maps, starting with a
 // key frame, without a dropped frame, and each decodes.
 #include <cstdlib>
+#include <set>
 
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
@@ -50,7 +51,6 @@ TEST_F(RecorderRecordingRun, EveryCameraIsRecordedWholeForTheRun) {
 
   recstore::CMP4DB reader;
   ASSERT_EQ(reader.OpenSearchDataBase(), 1);
-  const int64_t from = testing::Milliseconds(started) / 1000 * 1000;
   const int64_t to = testing::Milliseconds(ended);
   int64_t longest = 0;
   for (int camera = 0; camera < kCameras; ++camera) {
@@ -74,9 +74,12 @@ TEST_F(RecorderRecordingRun, EveryCameraIsRecordedWholeForTheRun) {
     EXPECT_LE(gap, AcceptedGapMs());
     longest = std::max(longest, gap);
 
-    // Every minute of the run is marked in the camera's minute map.
-    for (int64_t ms = from; ms <= to; ms += 60000 - ms % 60000) {
-      const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    // Every minute that holds the camera's frames is marked in its minute
+    // map (the first and the last minute of the run hold them, above).
+    std::set<int64_t> minutesWithFrames;
+    for (const RecordedFrame& f : frames) minutesWithFrames.insert(f.ms / 60000);
+    for (int64_t minute : minutesWithFrames) {
+      const std::time_t seconds = static_cast<std::time_t>(minute * 60);
       std::tm local{};
       localtime_r(&seconds, &local);
       win::SYSTEMTIME at = started;
