@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/win/logfont.h"
+
 namespace dvr::config {
 
 inline constexpr const char* kCollectorComKey = "SOFTWARE\\COLLECTOR\\COM";
@@ -15,24 +17,8 @@ inline constexpr const char* kCollectorCamKey = "SOFTWARE\\COLLECTOR\\CAM";
 
 #pragma pack(push, 1)
 // The Windows font description carried with overlay texts.
-struct tagLOGFONT {
-  int32_t lfHeight;
-  int32_t lfWidth;
-  int32_t lfEscapement;
-  int32_t lfOrientation;
-  int32_t lfWeight;
-  uint8_t lfItalic;
-  uint8_t lfUnderline;
-  uint8_t lfStrikeOut;
-  uint8_t lfCharSet;
-  uint8_t lfOutPrecision;
-  uint8_t lfClipPrecision;
-  uint8_t lfQuality;
-  uint8_t lfPitchAndFamily;
-  char lfFaceName[32];
-};
+using tagLOGFONT = win::LOGFONTA;
 #pragma pack(pop)
-static_assert(sizeof(tagLOGFONT) == 60);
 
 struct tagCOMPORTSETTING {
   uint8_t serial[5];        // SetupCollector, unpacked

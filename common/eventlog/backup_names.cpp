@@ -3,17 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
-namespace {
+#include "platform/win/text_case.h"
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+namespace {
 
 bool Digits(std::string_view s) {
   for (char c : s) {
@@ -39,8 +31,8 @@ std::string LogBackupName(std::string_view baseName, const win::SYSTEMTIME& t) {
 bool IsLogBackupName(std::string_view name, std::string_view baseName) {
   constexpr size_t kStamp = 15;  // "YYYYmmdd HHMMSS"
   if (name.size() != baseName.size() + kStamp + 4) return false;
-  if (!SameLetters(name.substr(0, baseName.size()), baseName)) return false;
+  if (!win::EqualNoCase(name.substr(0, baseName.size()), baseName)) return false;
   std::string_view stamp = name.substr(baseName.size(), kStamp);
   return Digits(stamp.substr(0, 8)) && stamp[8] == ' ' && Digits(stamp.substr(9)) &&
-         SameLetters(name.substr(baseName.size() + kStamp), ".bak");
+         win::EqualNoCase(name.substr(baseName.size() + kStamp), ".bak");
 }

@@ -2,18 +2,10 @@
 
 #include <cctype>
 
+#include "platform/win/text_case.h"
+
 namespace db {
 namespace {
-
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -78,7 +70,7 @@ std::optional<ConnectionString> ConnectionString::Parse(std::string_view text) {
 std::string ConnectionString::Get(std::initializer_list<std::string_view> keys) const {
   for (std::string_view key : keys) {
     for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it) {
-      if (SameKey(it->first, key)) return it->second;
+      if (win::EqualNoCase(it->first, key)) return it->second;
     }
   }
   return {};
@@ -86,7 +78,7 @@ std::string ConnectionString::Get(std::initializer_list<std::string_view> keys) 
 
 bool ConnectionString::Has(std::string_view key) const {
   for (const auto& [k, v] : pairs_) {
-    if (SameKey(k, key)) return true;
+    if (win::EqualNoCase(k, key)) return true;
   }
   return false;
 }

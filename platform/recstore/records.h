@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/win/logfont.h"
 #include "platform/win/systime.h"
 
 namespace recstore {
@@ -20,23 +21,7 @@ inline constexpr int kAllCameras = 32;
 
 #pragma pack(push, 1)
 
-// The Windows LOGFONT record in its single-byte form (60 bytes).
-struct LOGFONTA {
-  int32_t lfHeight;
-  int32_t lfWidth;
-  int32_t lfEscapement;
-  int32_t lfOrientation;
-  int32_t lfWeight;
-  uint8_t lfItalic;
-  uint8_t lfUnderline;
-  uint8_t lfStrikeOut;
-  uint8_t lfCharSet;
-  uint8_t lfOutPrecision;
-  uint8_t lfClipPrecision;
-  uint8_t lfQuality;
-  uint8_t lfPitchAndFamily;
-  char lfFaceName[32];
-};
+using LOGFONTA = win::LOGFONTA;
 
 // Header of one stored frame (40 bytes).
 struct tagSAVEPARAM {
@@ -81,7 +66,6 @@ struct tagDB_DATA_POS {
 
 #pragma pack(pop)
 
-static_assert(sizeof(LOGFONTA) == 60);
 static_assert(sizeof(tagSAVEPARAM) == 40);
 static_assert(offsetof(tagSAVEPARAM, time) == 2);
 static_assert(offsetof(tagSAVEPARAM, camera) == 18);
