@@ -40,12 +40,27 @@ class Database {
  public:
   virtual ~Database() = default;
   virtual Engine engine() const = 0;
-  virtual bool Execute(std::string_view sql, const Params& params, Error& error) = 0;
-  virtual bool Query(std::string_view sql, const Params& params, ResultSet& rows,
-                     Error& error) = 0;
-  virtual bool TableExists(std::string_view table) = 0;
+  bool Execute(std::string_view sql, const Params& params, Error& error) {
+    return Run(sql, params, nullptr, error);
+  }
+  bool Query(std::string_view sql, const Params& params, ResultSet& rows, Error& error) {
+    rows = {};
+    return Run(sql, params, &rows, error);
+  }
+  bool TableExists(std::string_view table) {
+    ResultSet rows;
+    Error error;
+    return Query(TableExistsQuery(), {std::string(table)}, rows, error) && !rows.rows.empty();
+  }
   // False once the link to a server is lost (an SQLite file stays open).
   virtual bool IsConnected() const = 0;
+
+ protected:
+  // Runs one statement with its values bound; the rows go to `rows` when given.
+  virtual bool Run(std::string_view sql, const Params& params, ResultSet* rows,
+                   Error& error) = 0;
+  // A query with one value, the table name, giving a row when the table exists.
+  virtual const char* TableExistsQuery() const = 0;
 };
 
 // Opens the database a connection string names (see database.cpp for the keys).

@@ -24,27 +24,13 @@ class PgDatabase final : public Database {
   Engine engine() const override { return Engine::PostgreSQL; }
   bool IsConnected() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
-  bool Execute(std::string_view sql, const Params& params, Error& error) override {
-    return Run(sql, params, nullptr, error);
-  }
-
-  bool Query(std::string_view sql, const Params& params, ResultSet& rows,
-             Error& error) override {
-    rows = {};
-    return Run(sql, params, &rows, error);
-  }
-
-  bool TableExists(std::string_view table) override {
-    ResultSet rows;
-    Error error;
-    return Query("SELECT 1 FROM information_schema.tables WHERE lower(table_name) = lower(?) "
-                 "AND table_schema = ANY (current_schemas(false))",
-                 {std::string(table)}, rows, error) &&
-           !rows.rows.empty();
+  const char* TableExistsQuery() const override {
+    return "SELECT 1 FROM information_schema.tables WHERE lower(table_name) = lower(?) "
+           "AND table_schema = ANY (current_schemas(false))";
   }
 
  private:
-  bool Run(std::string_view sql, const Params& params, ResultSet* rows, Error& error) {
+  bool Run(std::string_view sql, const Params& params, ResultSet* rows, Error& error) override {
     std::vector<std::string> texts(params.size());
     std::vector<const char*> values(params.size());
     for (size_t i = 0; i < params.size(); ++i) {

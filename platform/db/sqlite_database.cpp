@@ -19,23 +19,9 @@ class SqliteDatabase final : public Database {
   Engine engine() const override { return Engine::SQLite; }
   bool IsConnected() const override { return true; }
 
-  bool Execute(std::string_view sql, const Params& params, Error& error) override {
-    return Run(sql, params, nullptr, error);
-  }
-
-  bool Query(std::string_view sql, const Params& params, ResultSet& rows,
-             Error& error) override {
-    rows = {};
-    return Run(sql, params, &rows, error);
-  }
-
-  bool TableExists(std::string_view table) override {
-    ResultSet rows;
-    Error error;
-    return Query("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
-                 "COLLATE NOCASE",
-                 {std::string(table)}, rows, error) &&
-           !rows.rows.empty();
+  const char* TableExistsQuery() const override {
+    return "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
+           "COLLATE NOCASE";
   }
 
  private:
@@ -63,7 +49,7 @@ class SqliteDatabase final : public Database {
   }
 
   // Runs every statement of the text; the parameters belong to the first.
-  bool Run(std::string_view sql, const Params& params, ResultSet* rows, Error& error) {
+  bool Run(std::string_view sql, const Params& params, ResultSet* rows, Error& error) override {
     const char* tail = sql.data();
     const char* end = sql.data() + sql.size();
     bool first = true;
