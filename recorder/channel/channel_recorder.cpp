@@ -341,6 +341,22 @@ void CChannelRecorder::PublishTextItems(const SYSTEMTIME& t, const char* path,
   }
 }
 
+void CChannelRecorder::PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* data,
+                                      uint32_t length, int width, int height, const char* text,
+                                      uint32_t textLength) {
+  info.camera = static_cast<uint32_t>(cameraNumber_);
+  info.sequence = static_cast<uint32_t>(previewSequence_);
+  if (lossState_) {
+    ports_.feed->WriteImage(channel_, info, nullptr, 0, nullptr, 0);
+    return;
+  }
+  info.dataLength = length;
+  info.width = static_cast<uint32_t>(width);
+  info.height = static_cast<uint32_t>(height);
+  info.textLength = textLength;
+  ports_.feed->WriteImage(channel_, info, data, length, text, textLength);
+}
+
 void CChannelRecorder::StoreAudio(const tagSAVEPARAM& header, const uint8_t* data,
                                   uint32_t length, int width, int height, int mode) {
   const uint32_t limit =
@@ -425,18 +441,8 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
       image.time = t;
       image.pixelFormat = static_cast<uint32_t>(source);
       image.videoLoss = static_cast<uint32_t>(loss);
-      image.camera = static_cast<uint32_t>(cameraNumber_);
-      image.sequence = static_cast<uint32_t>(previewSequence_);
-      if (lossState_) {
-        ports_.feed->WriteImage(channel_, image, nullptr, 0, nullptr, 0);
-      } else {
-        image.dataLength = length;
-        image.width = static_cast<uint32_t>(width);
-        image.height = static_cast<uint32_t>(height);
-        image.textLength = static_cast<uint32_t>(text.block.size());
-        ports_.feed->WriteImage(channel_, image, data, length, text.block.data(),
-                                image.textLength);
-      }
+      PublishPicture(image, data, length, width, height, text.block.data(),
+                     static_cast<uint32_t>(text.block.size()));
     }
     // A picture shorter than its size says is neither examined nor encoded.
     const uint64_t need = PictureBytes(width, height, source);
@@ -587,16 +593,7 @@ bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixel
     tagLIVE_IMAGE_INFO info{};
     info.pixelFormat = static_cast<uint32_t>(pixelFormat);
     info.videoLoss = static_cast<uint32_t>(loss || lossState_);
-    info.camera = static_cast<uint32_t>(cameraNumber_);
-    info.sequence = static_cast<uint32_t>(previewSequence_);
-    if (lossState_) {
-      ports_.feed->WriteImage(channel_, info, nullptr, 0, nullptr, 0);
-    } else {
-      info.dataLength = length;
-      info.width = static_cast<uint32_t>(width);
-      info.height = static_cast<uint32_t>(height);
-      ports_.feed->WriteImage(channel_, info, data, length, nullptr, 0);
-    }
+    PublishPicture(info, data, length, width, height, nullptr, 0);
   }
 
   // 5. Loss events of a network camera.

@@ -142,6 +142,10 @@ class CChannelRecorder {
   void FlushPreEvent(const tagSAVEPARAM& header);
   void StoreDependentKeyFrame(const tagSAVEPARAM& header, const Text& text);
   void PublishTextItems(const SYSTEMTIME& t, const char* path, uint32_t position);
+  // Publishes the live picture: only its record while the camera has lost
+  // its video, else the record with the picture and its text.
+  void PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* data, uint32_t length, int width,
+                      int height, const char* text, uint32_t textLength);
   void StoreAudio(const tagSAVEPARAM& header, const uint8_t* data, uint32_t length, int width,
                   int height, int mode);
   uint32_t Tick();
