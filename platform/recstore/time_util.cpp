@@ -1,38 +1,36 @@
 #include "platform/recstore/time_util.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace recstore {
 namespace {
 
-uint32_t ShiftDay(uint32_t dayKey, int days) {
-  std::tm tm{};
-  tm.tm_year = int(dayKey / 10000) - 1900;
-  tm.tm_mon = int(dayKey / 100 % 100) - 1;
-  tm.tm_mday = int(dayKey % 100) + days;
-  tm.tm_hour = 12;  // clear of daylight-saving edges
-  std::mktime(&tm);
-  return uint32_t((tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday);
+// Day keys are calendar dates: plain date arithmetic, no time zone (the C
+// library's mktime would read the zone file on every call).
+std::chrono::sys_days DaysOf(uint32_t dayKey) {
+  return std::chrono::year_month_day{std::chrono::year(int(dayKey / 10000)),
+                                     std::chrono::month(dayKey / 100 % 100),
+                                     std::chrono::day(dayKey % 100)};
+}
+
+uint32_t KeyOf(std::chrono::sys_days days) {
+  const std::chrono::year_month_day date{days};
+  return uint32_t(int(date.year()) * 10000 + int(unsigned(date.month())) * 100 +
+                  int(unsigned(date.day())));
 }
 
 }  // namespace
 
 SYSTEMTIME DayFromKey(uint32_t dayKey) {
-  std::tm tm{};
-  tm.tm_year = int(dayKey / 10000) - 1900;
-  tm.tm_mon = int(dayKey / 100 % 100) - 1;
-  tm.tm_mday = int(dayKey % 100);
-  tm.tm_hour = 12;
-  std::mktime(&tm);
   SYSTEMTIME t{};
   t.wYear = uint16_t(dayKey / 10000);
   t.wMonth = uint16_t(dayKey / 100 % 100);
   t.wDay = uint16_t(dayKey % 100);
-  t.wDayOfWeek = uint16_t(tm.tm_wday);
+  t.wDayOfWeek = uint16_t(std::chrono::weekday(DaysOf(dayKey)).c_encoding());
   return t;
 }
 
-uint32_t NextDayKey(uint32_t dayKey) { return ShiftDay(dayKey, 1); }
-uint32_t PreviousDayKey(uint32_t dayKey) { return ShiftDay(dayKey, -1); }
+uint32_t NextDayKey(uint32_t dayKey) { return KeyOf(DaysOf(dayKey) + std::chrono::days(1)); }
+uint32_t PreviousDayKey(uint32_t dayKey) { return KeyOf(DaysOf(dayKey) - std::chrono::days(1)); }
 
 }  // namespace recstore

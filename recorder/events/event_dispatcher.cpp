@@ -1,6 +1,7 @@
 #include "recorder/events/event_dispatcher.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace dvr::config;
 
@@ -43,9 +44,15 @@ void CEventDispatcher::Stop() {
 uint32_t CEventDispatcher::Now() { return targets_.clock->GetTickCount(); }
 
 void CEventDispatcher::BeeperLoop(std::stop_token stop) {
+  constexpr std::chrono::milliseconds kLook{10};
+  std::unique_lock lock(beeperLock_);
   while (!stop.stop_requested()) {
+    // Only an alarm makes a silent buzzer sound.
+    if (!beeperWake_.wait(lock, stop, [&] { return buzzer_.IsSounding(Now()); })) break;
+    lock.unlock();  // a beep may take its time
     buzzer_.Step(Now(), targets_.buzzer);
-    win::Sleep(10);
+    lock.lock();
+    beeperWake_.wait_for(lock, stop, kLook, [] { return false; });
   }
 }
 
@@ -125,7 +132,11 @@ void CEventDispatcher::RunActions(const tagALARM_EVENT& e, int camera, int bits,
   const tagACTION_ALARM* alarm = actions.alarm.get();
   if ((bits & ACTION_BUZZER) && e.act) {
     if (e.kind == EK_CAMERA_MOVE && targets_.buzzer) targets_.buzzer->Tone(3000, 200);
-    buzzer_.OnAlarm(e.kind, e.state, alarm && alarm->usePcSpeaker, Now());
+    {
+      std::lock_guard guard(beeperLock_);
+      buzzer_.OnAlarm(e.kind, e.state, alarm && alarm->usePcSpeaker, Now());
+    }
+    beeperWake_.notify_all();
   }
   if (e.state == 0) return;
 

@@ -5,8 +5,10 @@
 // calls OnDrainTimer on the user-interface thread from a 100 ms single-shot
 // timer that it arms again after each call, so the period is 100 ms plus the
 // time the actions took. Each call dispatches at most 21 records, 1 ms apart.
-// A beeper thread of its own sounds the buzzer.
+// A beeper thread of its own sounds the buzzer; it sleeps while the buzzer
+// is silent.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -71,5 +73,7 @@ class CEventDispatcher {
   mutable std::mutex lock_;
   std::deque<Entry> queue_;
   CEventBuzzer buzzer_;
+  std::mutex beeperLock_;  // an alarm wakes the sleeping beeper under it
+  std::condition_variable_any beeperWake_;
   std::jthread beeper_;
 };

@@ -16,6 +16,35 @@ constexpr Rgb kBox{255, 200, 0};
 
 int TextScale(int height) { return std::max(1, height / 120); }
 
+// What a camera sees is never flat and never still: the encoded pictures get
+// a fine texture over their still part (detail, which makes the key frames
+// as large as a camera's) and grain in patches of 4 x 4 pixels that changes
+// in every frame (a sensor's noise, which makes the inter frames so). A CIF
+// stream at the default quality comes to about 19 KB a key frame and 2.4 KB
+// an inter frame.
+constexpr int kTexture = 40;     // luma levels either way, fixed per pixel
+constexpr int kGrain = 12;       // luma levels either way, new every frame
+constexpr int kGrainPatch = 4;   // pixels a side of one grain patch
+
+void AddNoise(uint8_t* luma, int width, int height, uint32_t seed, int amplitude, int patchSize) {
+  uint32_t state = seed * 2654435761u + 1;
+  const int columns = (width + patchSize - 1) / patchSize;
+  std::vector<int> patch(static_cast<size_t>(columns));
+  for (int y = 0; y < height; ++y) {
+    if (y % patchSize == 0) {
+      for (int& level : patch) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        level = static_cast<int>(state % (2 * amplitude + 1)) - amplitude;
+      }
+    }
+    uint8_t* row = luma + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x)
+      row[x] = static_cast<uint8_t>(std::clamp(row[x] + patch[x / patchSize], 0, 255));
+  }
+}
+
 }  // namespace
 
 Background MakeBackground(codecs::PixelLayout layout, int width, int height) {
@@ -63,7 +92,8 @@ std::shared_ptr<const EncodedLoop> RenderLoop(const LoopParams& p) {
   auto encoder = codecs::Mpeg4Encoder::Create(settings);
   if (!encoder || p.frames < 1) return nullptr;
 
-  const Background bg = MakeBackground(codecs::PixelLayout::Yuv420p, p.width, p.height);
+  Background bg = MakeBackground(codecs::PixelLayout::Yuv420p, p.width, p.height);
+  AddNoise(bg.pixels.data(), p.width, p.height, static_cast<uint32_t>(p.camera + 1), kTexture, 1);
   std::vector<uint8_t> picture(bg.pixels.size());
   auto loop = std::make_shared<EncodedLoop>();
   loop->params = p;
@@ -75,6 +105,8 @@ std::shared_ptr<const EncodedLoop> RenderLoop(const LoopParams& p) {
     std::snprintf(clock, sizeof clock, "T %02d.%d", i / p.frameRate,
                   (i % p.frameRate) * 10 / p.frameRate);
     DrawSceneParts(canvas, p.camera, static_cast<double>(i) / p.frames, clock);
+    AddNoise(picture.data(), p.width, p.height, static_cast<uint32_t>(p.camera * 100003 + i + 7),
+             kGrain, kGrainPatch);
     const auto view = codecs::ViewOf(codecs::PixelLayout::Yuv420p, p.width, p.height,
                                      picture.data());
     if (!encoder->Encode(view, i % settings.keyInterval == 0, p.quantizer, loop->frames[i]))

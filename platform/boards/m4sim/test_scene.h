@@ -2,7 +2,9 @@
 // The simulated cameras' test scene: colour bars over a grid (so that a
 // flipped or mirrored picture shows), the camera number at the top left, a
 // clock at the bottom left and a box that sweeps to and fro across the lower
-// half, once a loop, so that the loop repeats without a jump.
+// half, once a loop, so that the loop repeats without a jump. The encoded
+// pictures also carry a camera's texture and grain, so that the streams have
+// a camera's size.
 
 #include <cstdint>
 #include <memory>
