@@ -45,6 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCameras = 32;
+constexpr int kFrameRate = 30;
 
 double CpuSeconds() {
   timespec t{};
@@ -167,7 +168,7 @@ Windows RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
     file.WriteInt(section, "USE", 1);
     file.WriteString(section, "CAMERA_NAME", "CAM " + std::to_string(camera));
   }
-  std::ofstream(win::SystemRoot() / "m4sim.ini") << "[M4Sim]\nBoards=8\nFrameRate=30\n";
+  std::ofstream(win::SystemRoot() / "m4sim.ini") << "[M4Sim]\nBoards=8\nFrameRate=" << kFrameRate << "\n";
   recorder::CRecorderCore core(LibraryFolder());
   if (core.Init(nullptr, false) != recorder::kStartOk) return {};
   core.resize(1024, 768);
@@ -279,14 +280,23 @@ int main(int argc, char** argv) {
     const double whole = run.recorder.PerFrame() - run.board.PerFrame();
     const double marginal = run.recorder.Marginal() - run.board.Marginal();
     std::printf("%s:\n"
-                "  a frame of the whole run: recorder process %.1f us, simulated board %.1f us,\n"
-                "    recorder without the board %.1f us: ratio %.2f\n"
                 "  one frame more: recorder process %.1f us, simulated board %.1f us,\n"
-                "    recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n",
-                run.display ? "with the split-33 display" : "without the display",
-                run.recorder.PerFrame() * 1e6, run.board.PerFrame() * 1e6, whole * 1e6,
-                whole / writer, run.recorder.Marginal() * 1e6, run.board.Marginal() * 1e6,
-                marginal * 1e6, marginal / writer);
+                "    recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n"
+                "  a frame of the whole run (timers and event loop included): recorder process\n"
+                "    %.1f us, simulated board %.1f us, recorder without the board %.1f us: "
+                "ratio %.2f\n",
+                run.display ? "with the split-33 display" : "recording alone (no preview)",
+                run.recorder.Marginal() * 1e6, run.board.Marginal() * 1e6, marginal * 1e6,
+                marginal / writer, run.recorder.PerFrame() * 1e6, run.board.PerFrame() * 1e6,
+                whole * 1e6, whole / writer);
+  }
+  if (runs.size() == 2) {
+    // The display's share: what the run with it costs the recorder a second
+    // more than the run without it, over the pictures it showed.
+    auto own = [&](const Run& run) { return (run.recorder.all.cpu - run.board.all.cpu) / seconds; };
+    const double display = own(runs[0]) - own(runs[1]);
+    std::printf("the display: %.1f%% of a core, %.1f us a camera picture shown (%d a second)\n",
+                display * 100, display / (kCameras * kFrameRate) * 1e6, kCameras * kFrameRate);
   }
   return 0;
 }

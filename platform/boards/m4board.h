@@ -63,7 +63,9 @@ extern "C" {
 #define M4_FORMAT_BGR24 0 /* 3 bytes a pixel, B G R, bottom row first */
 #define M4_FORMAT_UYVY 1  /* packed 4:2:2, U Y V Y, top row first */
 
-/* A preview picture. 32-bit offsets: channel 0, data 4, length 8,
+/* A preview picture: a camera's whole picture, half as wide and high on a
+ * screen of more than 16 cells; on the four-camera screen one picture a board
+ * with the four cameras in its quarters. 32-bit offsets: channel 0, data 4, length 8,
  * reserved 12, status 16, width 20, height 24 (28 bytes). 64-bit: channel 0,
  * data 8, length 16, reserved 20, status 24, width 28, height 32 (40). */
 typedef struct tagM4_PREVIEW_FRAME {

@@ -59,16 +59,36 @@ PictureView ViewOf(PixelLayout layout, int width, int height, const uint8_t* pic
   return v;
 }
 
+PictureView ScreenRowsOf(int width, int height, uint8_t* rows, int stride) {
+  PictureView v;
+  v.format = AV_PIX_FMT_BGR0;
+  v.width = width;
+  v.height = height;
+  v.data[0] = rows;
+  v.linesize[0] = stride;
+  return v;
+}
+
 PictureConverter::~PictureConverter() { sws_freeContext(context_); }
 
 bool PictureConverter::Convert(const PictureView& source, const PictureView& destination) {
   if (source.width <= 0 || source.height <= 0 || destination.width <= 0 ||
       destination.height <= 0 || source.format < 0 || destination.format < 0)
     return false;
-  context_ = sws_getCachedContext(context_, source.width, source.height,
-                                  static_cast<AVPixelFormat>(source.format), destination.width,
-                                  destination.height, static_cast<AVPixelFormat>(destination.format),
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // Kept by what was asked for: the scaler may change its own flags (an odd
+  // width forces full chroma), and a cached context compared by those would
+  // be made anew for every picture.
+  const Shape shape{source.width, source.height, source.format,
+                    destination.width, destination.height, destination.format};
+  if (!context_ || !(shape == shape_)) {
+    sws_freeContext(context_);
+    context_ = sws_getContext(source.width, source.height,
+                              static_cast<AVPixelFormat>(source.format), destination.width,
+                              destination.height, static_cast<AVPixelFormat>(destination.format),
+                              scaling_ == Scaling::kFast ? SWS_FAST_BILINEAR : SWS_BILINEAR,
+                              nullptr, nullptr, nullptr);
+    shape_ = shape;
+  }
   if (!context_) return false;
   const int rows = sws_scale(context_, source.data, source.linesize, 0, source.height,
                              destination.data, destination.linesize);

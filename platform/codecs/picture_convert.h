@@ -34,11 +34,20 @@ struct PictureView {
 
 PictureView ViewOf(PixelLayout layout, int width, int height, const uint8_t* picture);
 
+// A picture of 4 bytes a pixel (B, G, R, unused), top row first, whose rows
+// lie `stride` bytes apart: a screen picture such as Qt's RGB32 image on a
+// little-endian machine.
+PictureView ScreenRowsOf(int width, int height, uint8_t* rows, int stride);
+
+// How a converter scales: smooth (bilinear) or fast (the cheaper bilinear
+// filter, for pictures drawn at display rate).
+enum class Scaling { kSmooth, kFast };
+
 // Converts and scales pictures, keeping the scaler between calls with the
 // same sizes and formats. One object per thread.
 class PictureConverter {
  public:
-  PictureConverter() = default;
+  explicit PictureConverter(Scaling scaling = Scaling::kSmooth) : scaling_(scaling) {}
   ~PictureConverter();
   PictureConverter(const PictureConverter&) = delete;
   PictureConverter& operator=(const PictureConverter&) = delete;
@@ -47,6 +56,14 @@ class PictureConverter {
   bool Convert(const PictureView& source, const PictureView& destination);
 
  private:
+  struct Shape {
+    int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
+    int width = 0, height = 0, format = -1;
+    bool operator==(const Shape&) const = default;
+  };
+
+  Scaling scaling_;
+  Shape shape_;
   SwsContext* context_ = nullptr;
 };
 

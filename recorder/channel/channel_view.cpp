@@ -65,7 +65,7 @@ void CChannelView::Place(const Rect* rect, int cameraNumber, int position, bool 
     std::lock_guard guard(lock_);
     cell_ = area.isEmpty() ? QImage()
             : renderer_    ? renderer_->CreateViewBitmap(area.width(), area.height())
-                           : QImage(area.size(), QImage::Format_RGB888);
+                           : QImage(area.size(), QImage::Format_RGB32);
     cameraNumber_ = cameraNumber;
     position_ = position;
   }
@@ -144,17 +144,19 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   const auto* system = shown.system();
   const uint16_t status = StatusToDraw();
   const bool beyond = shown.beyondChannels();
+  const bool boardDraws = system && system->overlayBoard;
+  // The picture goes straight into the cell; where there is none, the
+  // background (the key colour in overlay mode).
+  const bool drawn = status == kStatusPicture && !boardDraws && data &&
+                     renderer_->DrawPicture(cell_, recorder_.channel(), position_, pixelFormat, data,
+                                            width, height, length);
   QPainter painter(&cell_);
   const QRect target = cell_.rect();
   QFont font = painter.font();
   font.setPixelSize(std::clamp(target.height() / 12, 10, 16));
   painter.setFont(font);
-  renderer_->PaintBackground(painter, &target);
+  if (!drawn) renderer_->PaintBackground(painter, &target);
 
-  const bool boardDraws = system && system->overlayBoard;
-  if (status == kStatusPicture && !boardDraws && data)
-    renderer_->DrawPicture(painter, shown.channel(), position_, target, pixelFormat, data, width,
-                           height, length);
   // Masks go over the picture, never under it.
   if (camera && !beyond && status != kStatusNothing) {
     for (const auto& mask : camera->masks)
@@ -188,7 +190,8 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   }
   if (!title.empty())
     renderer_->DrawTitle(painter, target, QString::fromStdString(title),
-                         status == kStatusPicture && shown.recordingIndicator() >= 1, true);
+                         status == kStatusPicture && shown.recordingIndicator() >= 1, true,
+                         titleStamp_);
   renderer_->DrawBorder(painter, target);
 }
 

@@ -21,11 +21,10 @@
 #include <QWidget>
 
 #include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 
 namespace channel {
-
-class CRenderer;
 
 // What the view asks of the recorder core.
 class IViewHost {
@@ -108,6 +107,7 @@ class CChannelView : public QWidget {
 
   mutable std::mutex lock_;
   QImage cell_;
+  CRenderer::TitleStamp titleStamp_;
   HeldPicture held_;
   Rect rect_{};
   int cameraNumber_ = -1;

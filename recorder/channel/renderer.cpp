@@ -37,10 +37,9 @@ void DrawOutlined(QPainter& painter, QPoint at, const QString& text, QColor colo
 
 }  // namespace
 
-// What a DrawDib context was: the conversion state and buffer of one channel.
+// What a DrawDib context was: the conversion state of one channel.
 struct CRenderer::ChannelCanvas {
-  codecs::PictureConverter converter;
-  std::vector<uint8_t> rgb;
+  codecs::PictureConverter converter{codecs::Scaling::kFast};
 };
 
 bool IsWebGateRunning() { return !win::FindProcesses("WebGate.exe").empty(); }
@@ -73,7 +72,7 @@ int CRenderer::Init(QWidget* window, int displayMode, int videoStandard, bool ch
   const std::filesystem::path logo = Folder(pictureFolder_) / "logo.bmp";
   if (std::filesystem::exists(logo)) {
     QImage loaded(QString::fromStdString(logo.string()));
-    if (!loaded.isNull()) logo_ = loaded.convertToFormat(QImage::Format_RGB888);
+    if (!loaded.isNull()) logo_ = loaded.convertToFormat(QImage::Format_RGB32);
   }
   if (window_) outputRect_ = window_->rect();
   initialised_ = true;
@@ -159,45 +158,65 @@ void CRenderer::PaintBackground(QPainter& painter, const QRect* rect) {
   painter.fillRect(rect ? *rect : outputRect_, FromColorRef(kKeyColour));
 }
 
-void CRenderer::DrawPicture(QPainter& painter, int channel, int position, const QRect& rect,
-                            int pixelFormat, const uint8_t* data, int width, int height,
-                            uint32_t length) {
-  if (!data || width <= 0 || height <= 0 || channel < 0 || channel >= kChannels) return;
+bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFormat,
+                            const uint8_t* data, int width, int height, uint32_t length) {
+  if (!data || width <= 0 || height <= 0 || channel < 0 || channel >= kChannels || cell.isNull())
+    return false;
   const codecs::PixelLayout layout =
       pixelFormat == 0 ? codecs::PixelLayout::Bgr24BottomUp : codecs::PixelLayout::Uyvy;
-  if (length < codecs::PictureBytes(layout, width, height)) return;
+  if (length < codecs::PictureBytes(layout, width, height)) return false;
   if (pixelFormat == 1 && overlayMode()) {
     std::lock_guard guard(lock_);
     if (surface_ && position >= 0) surface_->Render(position, width, height, data);
-    return;
+    return false;
   }
-  const QRect target(0, 0, rect.width(), rect.height());
   if (pixelFormat == 0) {
-    // Drawn as it stands, turned upright by the painter.
+    // Scaled as it stands and turned upright by a painter (the scaler would
+    // take 24-bit pictures through YUV and shift their colours).
     const QImage picture(data, width, height, width * 3, QImage::Format_BGR888);
-    painter.save();
-    painter.translate(0, target.height());
+    QPainter painter(&cell);
+    painter.translate(0, cell.height());
     painter.scale(1, -1);
-    painter.drawImage(target, picture);
-    painter.restore();
-    return;
+    painter.drawImage(cell.rect(), picture);
+    return true;
   }
   ChannelCanvas* canvas = canvases_[channel].get();
-  if (!canvas) return;
-  canvas->rgb.resize(codecs::PictureBytes(codecs::PixelLayout::Bgr24TopDown, width, height));
+  if (!canvas || cell.format() != QImage::Format_RGB32) return false;
+  // Converted and scaled in one pass. The scaler takes a far slower path
+  // for an odd width: such a cell gets its last column from the one before.
+  const int even = cell.width() > 1 ? cell.width() & ~1 : cell.width();
+  const int stride = static_cast<int>(cell.bytesPerLine());
   if (!canvas->converter.Convert(codecs::ViewOf(layout, width, height, data),
-                                 codecs::ViewOf(codecs::PixelLayout::Bgr24TopDown, width, height,
-                                                canvas->rgb.data())))
-    return;
-  painter.drawImage(target, QImage(canvas->rgb.data(), width, height, width * 3,
-                                   QImage::Format_BGR888));
+                                 codecs::ScreenRowsOf(even, cell.height(), cell.bits(), stride)))
+    return false;
+  if (even < cell.width()) {
+    for (int y = 0; y < cell.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(cell.scanLine(y));
+      row[even] = row[even - 1];
+    }
+  }
+  return true;
 }
 
 void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& text,
-                          bool recording, bool outline) {
-  const QFontMetrics metrics(painter.font());
-  const QPoint at = rect.topLeft() + QPoint(1, 1 + metrics.ascent());
-  DrawOutlined(painter, at, text, recording ? QColor(255, 0, 0) : QColor(255, 255, 255), outline);
+                          bool recording, bool outline, TitleStamp& stamp) {
+  const QFont& font = painter.font();
+  if (stamp.image.isNull() || stamp.text != text || stamp.recording != recording ||
+      stamp.outline != outline || stamp.pixelSize != font.pixelSize()) {
+    const QFontMetrics metrics(font);
+    stamp.image = QImage(metrics.horizontalAdvance(text) + 3, metrics.height() + 3,
+                         QImage::Format_ARGB32_Premultiplied);
+    stamp.image.fill(Qt::transparent);
+    QPainter title(&stamp.image);
+    title.setFont(font);
+    DrawOutlined(title, QPoint(1, 1 + metrics.ascent()), text,
+                 recording ? QColor(255, 0, 0) : QColor(255, 255, 255), outline);
+    stamp.text = text;
+    stamp.recording = recording;
+    stamp.outline = outline;
+    stamp.pixelSize = font.pixelSize();
+  }
+  painter.drawImage(rect.topLeft(), stamp.image);
 }
 
 int CRenderer::DrawOverlayText(QPainter& painter, const QRect& rect, float xFraction,
@@ -247,9 +266,10 @@ void CRenderer::DrawHighlight(QPainter& painter, const QRect& rect, bool on) {
 }
 
 void CRenderer::DrawBorder(QPainter& painter, const QRect& rect) {
-  painter.setPen(QColor(0, 0, 0));
-  painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-  painter.drawLine(rect.topRight(), rect.bottomRight());
+  // Filled one pixel wide: the raster engine hands lines on a 24-bit picture
+  // to its thread pool.
+  painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Qt::black);
+  painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), Qt::black);
 }
 
 void CRenderer::FillMask(QPainter& painter, const QRect& rect) {
@@ -259,7 +279,7 @@ void CRenderer::FillMask(QPainter& painter, const QRect& rect) {
 
 QImage CRenderer::CreateViewBitmap(int width, int height) const {
   if (width <= 0 || height <= 0) return {};
-  QImage picture(width, height, QImage::Format_RGB888);
+  QImage picture(width, height, QImage::Format_RGB32);
   picture.fill(Qt::black);
   return picture;
 }

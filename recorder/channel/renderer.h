@@ -66,15 +66,29 @@ class CRenderer {
   // moved to (0, 0). Null: the window's whole client area.
   void SetOutputRect(const QRect* rect);
 
+  // A camera title drawn once into a picture of its own and shown from
+  // there until its text, colour or font change (a view keeps one; drawing
+  // the outlined text anew for every picture would cost more than the
+  // picture).
+  struct TitleStamp {
+    QString text;
+    bool recording = false;
+    bool outline = false;
+    int pixelSize = 0;
+    QImage image;
+  };
+
   void PaintBackground(QPainter& painter, const QRect* rect);
-  // A picture scaled into the rectangle's size at (0, 0). Pixel format 0:
-  // 24-bit B, G, R, bottom row first; 1: U Y V Y, top row first. A length
-  // short of the size draws nothing.
-  void DrawPicture(QPainter& painter, int channel, int position, const QRect& rect,
-                   int pixelFormat, const uint8_t* data, int width, int height,
-                   uint32_t length);
+  // A picture converted and scaled straight into the whole of a view's
+  // picture (no painter may be open on it). Pixel format 0: 24-bit B, G, R,
+  // bottom row first; 1: U Y V Y, top row first. True when the picture was
+  // drawn; false when a length short of the size drew nothing, or in overlay
+  // mode a picture of 2 bytes a pixel went to the display library's surface
+  // (the view shows the key colour there).
+  bool DrawPicture(QImage& cell, int channel, int position, int pixelFormat, const uint8_t* data,
+                   int width, int height, uint32_t length);
   void DrawTitle(QPainter& painter, const QRect& rect, const QString& text, bool recording,
-                 bool outline);
+                 bool outline, TitleStamp& stamp);
   // Gives the number of lines of that font that fit below the text's corner.
   int DrawOverlayText(QPainter& painter, const QRect& rect, float xFraction, float yFraction,
                       QColor colour, const QString& text, const QFont& font);
@@ -86,7 +100,8 @@ class CRenderer {
   void DrawHighlight(QPainter& painter, const QRect& rect, bool on);
   void DrawBorder(QPainter& painter, const QRect& rect);
   void FillMask(QPainter& painter, const QRect& rect);
-  // A view's picture: 24 bits a pixel.
+  // A view's picture, in the screen's own format (32 bits a pixel), so that
+  // showing it is a plain copy.
   QImage CreateViewBitmap(int width, int height) const;
 
   bool initialised() const { return initialised_; }

@@ -653,6 +653,12 @@ void SimDevice::DeliverPreview(std::unique_lock<std::mutex>& lock, int first, bo
   const int format = settings_.previewFormat;
   int w = 0, h = 0;
   FrameSize(first / M4_CHANNELS_PER_BOARD, w, h);
+  // The board's scaler makes the pictures of a screen of more than 16 cells
+  // half as wide and high.
+  if (split_ > 16) {
+    w /= 2;
+    h /= 2;
+  }
   const int keyInterval = keyOnly_ ? 1 : keySeconds_ * FrameRate();
   const int loopFrames = LoopFrames(FrameRate(), settings_.loopSeconds, keyInterval);
   const auto callback = previewCallback_;

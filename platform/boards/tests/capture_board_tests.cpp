@@ -338,6 +338,21 @@ TEST_F(CaptureBoardTest, SplitFourDeliversOneQuadPictureABoard) {
   EXPECT_EQ(board.SetPreviewStartCh(4), 0) << "refusal can be forced";
 }
 
+TEST_F(CaptureBoardTest, ScreensOfMoreThanSixteenCellsGetHalfSizePictures) {
+  SimRoot root(8);
+  ASSERT_TRUE(Open(32, {}));
+  Control("refuse off");  // an earlier test may have left it on
+  ASSERT_EQ(board.SetPreviewSplitAndStartCh(33, 0), 1);
+  ASSERT_EQ(board.StartPreview(0), 1);
+  ASSERT_TRUE(receiver.WaitFor([&] { return receiver.previews.size() >= 8; }));
+  std::lock_guard lock(receiver.mutex_);
+  for (const auto& p : receiver.previews) {
+    EXPECT_EQ(p.width, 176);
+    EXPECT_EQ(p.height, 120);
+    EXPECT_EQ(p.data.size(), 176u * 120 * 2);
+  }
+}
+
 TEST_F(CaptureBoardTest, SpeakerOutputs) {
   SimRoot root(1);
   ASSERT_TRUE(Open(4, {}, 1));

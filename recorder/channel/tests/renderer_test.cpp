@@ -68,9 +68,8 @@ TEST_F(RendererTest, OverlayOpensTheSurfaceForTheSystem) {
   // Pictures of 2 bytes a pixel go to the surface; 24-bit ones are drawn.
   renderer.SetSplit(4);
   QImage view = renderer.CreateViewBitmap(176, 144);
-  QPainter painter(&view);
   const auto uyvy = WhiteUyvy(352, 288);
-  renderer.DrawPicture(painter, 0, 2, view.rect(), 1, uyvy.data(), 352, 288, uint32_t(uyvy.size()));
+  EXPECT_FALSE(renderer.DrawPicture(view, 0, 2, 1, uyvy.data(), 352, 288, uint32_t(uyvy.size())));
   renderer.surface()->GetSurfaceParam(&info);
   EXPECT_EQ(info.renders, 1u);
   EXPECT_EQ(info.split, 4u);
@@ -98,23 +97,23 @@ TEST_F(RendererTest, OverlayWithoutACompleteLibraryFails) {
 TEST_F(RendererTest, PicturesAreScaledUprightIntoTheView) {
   CRenderer renderer([] { return false; }, {}, root_.path());
   ASSERT_EQ(renderer.Init(nullptr, 1, 0, false), 1);
-  QImage view = renderer.CreateViewBitmap(88, 60);
-  QPainter painter(&view);
+  QImage view = renderer.CreateViewBitmap(87, 60);
   const auto rgb = RedOverBlue(352, 240);
-  renderer.DrawPicture(painter, 5, 0, QRect(300, 300, 88, 60), 0, rgb.data(), 352, 240,
-                       uint32_t(rgb.size()));
+  EXPECT_TRUE(renderer.DrawPicture(view, 5, 0, 0, rgb.data(), 352, 240, uint32_t(rgb.size())));
   EXPECT_EQ(view.pixelColor(44, 5), QColor(255, 0, 0));
   EXPECT_EQ(view.pixelColor(44, 55), QColor(0, 0, 255));
+  EXPECT_EQ(view.pixelColor(86, 55), QColor(0, 0, 255));
 
   // A picture of 2 bytes a pixel in the drawing mode is converted, not read as 24-bit.
   const auto uyvy = WhiteUyvy(352, 240);
-  renderer.DrawPicture(painter, 5, 0, view.rect(), 1, uyvy.data(), 352, 240, uint32_t(uyvy.size()));
+  EXPECT_TRUE(renderer.DrawPicture(view, 5, 0, 1, uyvy.data(), 352, 240, uint32_t(uyvy.size())));
   EXPECT_GT(view.pixelColor(44, 55).blue(), 240);
   EXPECT_GT(view.pixelColor(44, 55).red(), 240);
 
   // A picture shorter than its size is not drawn.
-  painter.fillRect(view.rect(), Qt::black);
-  renderer.DrawPicture(painter, 5, 0, view.rect(), 0, rgb.data(), 352, 240, uint32_t(rgb.size() - 1));
+  view.fill(Qt::black);
+  EXPECT_FALSE(
+      renderer.DrawPicture(view, 5, 0, 0, rgb.data(), 352, 240, uint32_t(rgb.size() - 1)));
   EXPECT_EQ(view.pixelColor(44, 30), QColor(Qt::black));
 }
 
