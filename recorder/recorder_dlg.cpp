@@ -32,6 +32,7 @@ constexpr int kBackgroundReduced = 2;
 constexpr int kStartDelayMs = 500;
 constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
+constexpr win::UINT kTimerBlink = 879;
 
 // DATEWARNING_USE: due once DATEWARNING_TERM days have passed since
 // DATEWARNING_STARTDATE.
@@ -112,6 +113,9 @@ void CRecorderDlg::OnTimer(win::UINT id) {
   } else if (id == kTimerStart) {
     KillTimer(kTimerStart);
     StartCore();
+  } else if (id == kTimerBlink) {
+    panelStates_.Tick();
+    update();
   }
 }
 
@@ -172,6 +176,7 @@ std::string CRecorderDlg::LabelText(const PanelControl& control) const {
 
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
   if (control.role == PanelRole::kFunction && control.index == kLogin) return loggedIn_;
+  if (panelStates_.IsOn(control)) return true;
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
 
@@ -189,6 +194,7 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
       if (gaugeLevel_ > 0) facekit::DrawItem(DiskGaugeElement(gaugeLevel_), painter);
       continue;
     }
+    if (panelStates_.IsHidden(control)) continue;
     facekit::DrawItem(control.element, painter,
                       IsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
     const std::string text = LabelText(control);
@@ -311,6 +317,15 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
     case WM_DB_FAILURE:
       if (!alertShown_) ShowAlert(true, GetSkinText(41), 0);
       return 1;
+    case WM_RECORDING_STATE:
+      if (panelStates_.SetCameraLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      return 1;
+    case WM_LOSS_STATE:
+      OnBlinkNotice(static_cast<int>(wParam), lParam != 0);
+      return 1;
+    case WM_SPEAK_STATE:
+      if (panelStates_.SetSpeak(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      return 1;
     case WM_LOGOFF:
       LogInOut(false, false);
       return 1;
@@ -322,6 +337,16 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
     default:
       return 0;
   }
+}
+
+// A camera button blinks while its camera has lost its video; one timer
+// blinks them all.
+void CRecorderDlg::OnBlinkNotice(int camera, bool on) {
+  const bool wasBlinking = panelStates_.Blinking();
+  if (!panelStates_.SetBlink(camera, on)) return;
+  if (panelStates_.Blinking() && !wasBlinking) SetTimer(kTimerBlink, CPanelStates::kBlinkPeriodMs);
+  if (!panelStates_.Blinking()) KillTimer(kTimerBlink);
+  update();
 }
 
 void CRecorderDlg::OnVolumeNotice(int volumes, int current) {

@@ -16,6 +16,7 @@
 #include "recorder/core_owner.h"
 #include "recorder/disk_gauge.h"
 #include "recorder/panel_layout.h"
+#include "recorder/panel_states.h"
 #include "recorder/recorder_core.h"
 
 class QMessageBox;
@@ -61,6 +62,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   std::string dateText() const { return dateText_; }
   int gaugeLevel() const { return gaugeLevel_; }
   int checkedSplit() const { return checkedSplit_; }
+  const CPanelStates& panelStates() const { return panelStates_; }
   bool exited() const { return exited_; }
   bool loggedIn() const { return loggedIn_; }
   // The login dialog while it is open, else null.
@@ -87,6 +89,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnVolumeNotice(int volumes, int current);
   void OnControlClicked(const PanelControl& control);
   void OnExitButton();
+  void OnBlinkNotice(int camera, bool on);
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
 
@@ -95,6 +98,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   QMessageBox* alert_ = nullptr;
   CLoginDlg* loginDialog_ = nullptr;
   std::vector<PanelControl> controls_;
+  CPanelStates panelStates_;
   int displayMode_ = 0;
   int channels_ = 0;
   int startCause_ = 0;

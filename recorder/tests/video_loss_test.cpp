@@ -1,7 +1,8 @@
 // A camera cut on the simulated board: its cell turns to the blue no-video
 // cell (kept as a picture under build/artefacts), nothing of it is
 // recorded until its video returns, with a key frame, and the loss and its
-// end are logged.
+// end are logged. The main window's camera button blinks during the loss;
+// the indicators of recording cameras are lit.
 #include <QImage>
 
 #include <string>
@@ -58,12 +59,21 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
   EXPECT_TRUE(IsBlue(shot.pixelColor(inCell)));
   EXPECT_TRUE(testing::ShowsPicture(core.view(kCut + 1)));
   EXPECT_EQ(core.view(kCut + 1)->recorder().lossState(), 0);
+  const CPanelStates& panel = dialog.panelStates();
+  EXPECT_TRUE(panel.Blinking());
+  EXPECT_TRUE(panel.IsOn({PanelRole::kCameraLamp, kCut + 1, 0}));
+  EXPECT_FALSE(panel.IsOn({PanelRole::kCameraLamp, kCut, 0}));
+  const PanelControl cutButton{PanelRole::kCameraButton, kCut, 0};
+  const bool hiddenBefore = panel.IsHidden(cutButton);
+  ASSERT_TRUE(PumpUntil([&] { return panel.IsHidden(cutButton) != hiddenBefore; }, 2500))
+      << "the button blinks";
 
   PumpUntil([] { return false; }, 1500);
   const int64_t lossEnding = testing::Milliseconds(win::GetLocalTime());
   ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut) + " off").substr(0, 2), "OK");
   ASSERT_TRUE(PumpUntil([&] { return testing::ShowsPicture(cut) && !cut->recorder().lossState(); },
                         5000));
+  EXPECT_TRUE(PumpUntil([&] { return !panel.Blinking() && !panel.IsHidden(cutButton); }, 1000));
   PumpUntil([] { return false; }, 1000);
   dialog.ExitAndClose(0);
 

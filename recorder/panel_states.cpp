@@ -1,0 +1,48 @@
+#include "recorder/panel_states.h"
+
+#include <cstddef>
+
+namespace recorder {
+namespace {
+
+template <std::size_t N>
+bool Set(std::array<bool, N>& states, int index, bool on) {
+  if (index < 0 || index >= static_cast<int>(N) || states[index] == on) return false;
+  states[index] = on;
+  return true;
+}
+
+}  // namespace
+
+bool CPanelStates::SetCameraLamp(int camera, int state) { return Set(lamps_, camera, state > 0); }
+
+bool CPanelStates::SetSpeak(int output, int state) { return Set(speak_, output, state != 0); }
+
+bool CPanelStates::SetBlink(int camera, bool on) {
+  if (camera < 0 || camera >= kCameras) return false;
+  const uint32_t before = blinking_;
+  if (on)
+    blinking_ |= 1u << camera;
+  else
+    blinking_ &= ~(1u << camera);
+  if (blinking_ == 0) blinkHidden_ = false;  // the next blink starts shown
+  return blinking_ != before;
+}
+
+bool CPanelStates::IsOn(const PanelControl& control) const {
+  switch (control.role) {
+    case PanelRole::kCameraLamp:
+      return control.index >= 0 && control.index < kCameras && lamps_[control.index];
+    case PanelRole::kSpeakButton:
+      return control.index >= 0 && control.index < kSpeakOutputs && speak_[control.index];
+    default:
+      return false;
+  }
+}
+
+bool CPanelStates::IsHidden(const PanelControl& control) const {
+  return control.role == PanelRole::kCameraButton && blinkHidden_ && control.index >= 0 &&
+         control.index < kCameras && (blinking_ & (1u << control.index)) != 0;
+}
+
+}  // namespace recorder

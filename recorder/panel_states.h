@@ -1,0 +1,41 @@
+#pragma once
+// What the main window's indicators and state buttons show: the camera
+// indicators (lit while the camera records), the speak buttons (pressed
+// while their output is on) and the camera buttons that blink while their
+// camera has lost its video (hidden and shown again on every blink tick).
+
+#include <array>
+#include <cstdint>
+
+#include "recorder/panel_layout.h"
+
+namespace recorder {
+
+class CPanelStates {
+ public:
+  static constexpr int kCameras = 32;
+  static constexpr int kSpeakOutputs = 16;
+  static constexpr int kBlinkPeriodMs = 1000;
+
+  // Each gives true when what shows changed; out-of-range numbers change nothing.
+  bool SetCameraLamp(int camera, int state);
+  bool SetSpeak(int output, int state);
+  bool SetBlink(int camera, bool on);
+  // A blink tick: blinking buttons hide or show again.
+  void Tick() { blinkHidden_ = !blinkHidden_; }
+  // True while any camera button blinks (the blink timer runs).
+  bool Blinking() const { return blinking_ != 0; }
+
+  // A lamp lit or a state button pressed.
+  bool IsOn(const PanelControl& control) const;
+  // A blinking camera button in its hidden half.
+  bool IsHidden(const PanelControl& control) const;
+
+ private:
+  std::array<bool, kCameras> lamps_{};
+  std::array<bool, kSpeakOutputs> speak_{};
+  uint32_t blinking_ = 0;
+  bool blinkHidden_ = false;
+};
+
+}  // namespace recorder

@@ -1,0 +1,42 @@
+#include "recorder/panel_states.h"
+
+#include <gtest/gtest.h>
+
+namespace recorder {
+
+TEST(PanelStates, LampsSpeakButtonsAndBlinking) {
+  CPanelStates states;
+  const PanelControl lamp{PanelRole::kCameraLamp, 5, 0}, speak{PanelRole::kSpeakButton, 15, 0};
+  EXPECT_TRUE(states.SetCameraLamp(5, 1));
+  EXPECT_FALSE(states.SetCameraLamp(5, 2)) << "still lit";
+  EXPECT_TRUE(states.IsOn(lamp));
+  EXPECT_TRUE(states.SetCameraLamp(5, -1)) << "an unknown indicator is dark";
+  EXPECT_FALSE(states.IsOn(lamp));
+  EXPECT_TRUE(states.SetSpeak(15, 1));
+  EXPECT_TRUE(states.IsOn(speak));
+  for (int bad : {-1, 32}) {
+    EXPECT_FALSE(states.SetCameraLamp(bad, 1));
+    EXPECT_FALSE(states.SetBlink(bad, true));
+  }
+  EXPECT_FALSE(states.SetSpeak(16, 1));
+
+  // Blinking buttons hide on every other tick; the others stay.
+  const PanelControl three{PanelRole::kCameraButton, 3, 0}, four{PanelRole::kCameraButton, 4, 0};
+  EXPECT_TRUE(states.SetBlink(3, true));
+  EXPECT_TRUE(states.Blinking());
+  EXPECT_FALSE(states.IsHidden(three));
+  states.Tick();
+  EXPECT_TRUE(states.IsHidden(three));
+  EXPECT_FALSE(states.IsHidden(four));
+  EXPECT_FALSE(states.IsHidden(lamp));
+  states.Tick();
+  EXPECT_FALSE(states.IsHidden(three));
+  states.Tick();
+  EXPECT_TRUE(states.SetBlink(3, false));
+  EXPECT_FALSE(states.Blinking());
+  EXPECT_FALSE(states.IsHidden(three)) << "a stopped button shows";
+  EXPECT_TRUE(states.SetBlink(4, true));
+  EXPECT_FALSE(states.IsHidden(four)) << "a new blink starts shown";
+}
+
+}  // namespace recorder
