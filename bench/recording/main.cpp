@@ -273,19 +273,21 @@ int main(int argc, char** argv) {
   double bytes = 0;
   for (const StoredFrame& f : shown.frames) bytes += f.header.dataLength;
   const double writer = storeCpu / n;
-  std::printf("%d cameras, %d s, %zu frames stored (%.0f a second, %.0f bytes each)\n", kCameras,
-              seconds, shown.frames.size(), n / seconds, bytes / n);
+  std::printf("%d cameras at %d frames a second, windows of %d s; the first run stored %zu frames "
+              "(%.0f bytes each)\n",
+              kCameras, kFrameRate, seconds, shown.frames.size(), bytes / n);
   std::printf("database writer alone: %.1f us a frame\n", writer * 1e6);
   for (const Run& run : runs) {
     const double whole = run.recorder.PerFrame() - run.board.PerFrame();
     const double marginal = run.recorder.Marginal() - run.board.Marginal();
-    std::printf("%s:\n"
+    std::printf("%s: %.1f frames stored a second (the board alone delivers %.1f)\n"
                 "  one frame more: recorder process %.1f us, simulated board %.1f us,\n"
                 "    recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n"
                 "  a frame of the whole run (timers and event loop included): recorder process\n"
                 "    %.1f us, simulated board %.1f us, recorder without the board %.1f us: "
                 "ratio %.2f\n",
                 run.display ? "with the split-33 display" : "recording alone (no preview)",
+                double(run.recorder.all.frames) / seconds, double(run.board.all.frames) / seconds,
                 run.recorder.Marginal() * 1e6, run.board.Marginal() * 1e6, marginal * 1e6,
                 marginal / writer, run.recorder.PerFrame() * 1e6, run.board.PerFrame() * 1e6,
                 whole * 1e6, whole / writer);

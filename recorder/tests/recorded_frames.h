@@ -57,10 +57,18 @@ inline std::vector<RecordedFrame> ReadCamera(recstore::CMP4DB& reader, int camer
   return frames;
 }
 
-// The longest time between two neighbouring frames.
+// The longest time between two neighbouring frames in turn. A key frame
+// stored out of turn (2) repeats an earlier picture with its own time (the
+// database stores a camera's last key frame again at the start of a new
+// volume): it is no step of the timeline.
 inline int64_t LongestGap(const std::vector<RecordedFrame>& frames) {
   int64_t gap = 0;
-  for (size_t i = 1; i < frames.size(); ++i) gap = std::max(gap, frames[i].ms - frames[i - 1].ms);
+  const RecordedFrame* previous = nullptr;
+  for (const RecordedFrame& f : frames) {
+    if (f.keyFrame == 2 && previous) continue;
+    if (previous) gap = std::max(gap, f.ms - previous->ms);
+    previous = &f;
+  }
   return gap;
 }
 
