@@ -9,6 +9,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "recorder/board_settings.h"
 #include "recorder/channel/position_file.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -23,25 +24,6 @@ constexpr uint32_t WM_TEXT_LINK = 0x80B;
 
 void ShowBoardMessage(std::string_view text) {
   win::MessageBox(text, "DVR", win::MB_OK | win::MB_ICONSTOP);
-}
-
-std::vector<CaptureCameraSettings> BoardSettingsOf(const dvr::config::tagCAMERA_CONFIG* cameras,
-                                                   int count) {
-  std::vector<CaptureCameraSettings> settings;
-  if (cameras == nullptr) return settings;
-  for (int i = 0; i < count; ++i) {
-    const dvr::config::tagCAMERA_CONFIG& c = cameras[i];
-    settings.push_back({.use = c.use,
-                        .imageResolution = c.imageResolution,
-                        .mdValue = c.mdValue,
-                        .compressMode = c.compressMode,
-                        .compressRate = c.compressRate,
-                        .compressBitrate = c.bitRate,
-                        .compressMaxBitrate = c.maxBitRate,
-                        .compressMinBitrate = c.minBitRate,
-                        .useSound = c.audioChannel});
-  }
-  return settings;
 }
 
 }  // namespace

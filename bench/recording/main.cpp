@@ -1,21 +1,22 @@
 // bench_recording: what recording costs the recorder per frame against the
 // recorded-video database alone, in one run.
 //  (a) The recorder core on the simulated board, 32 cameras at 30 frames a
-//      second, split 33 on an offscreen screen, recording continuously: once
-//      it runs steadily, the process's CPU time over the given seconds
-//      divided by the frames it stored in them; less the same figure of the
-//      simulated board alone (the hardware's work) a picture it delivers.
-//      Then capture stops on half the cameras and the window is measured
-//      again: the difference of the two windows over the difference of
-//      their frames is what one more frame costs, without the costs that do
-//      not depend on frames (the program's timers and event loop).
+//      second, recording continuously with the board's preview stopped: once
+//      it runs steadily, the process's CPU time over a window of the given
+//      seconds; then capture stops on half the cameras and the window is
+//      measured again. The difference of the two windows over the difference
+//      of their frames is what one more frame costs (the goal: 2 or less
+//      against (b)), without the costs that do not depend on frames (the
+//      program's timers and event loop); the first window over its frames is
+//      the whole run's cost a frame. Both less the same figures of the
+//      simulated board alone (the hardware's work).
 //  (b) The same frames, read back, appended straight to a fresh database
 //      with SaveImageToDB (open to close): CPU time over the frames.
-// Prints both and their ratio (a)/(b); the goal is 2 or less. (a) runs
-// twice: with the display of split 33, and with the board's preview stopped
-// (the recording path alone).
+//  (c) (a) again with the board's preview and the display of split 33 on an
+//      offscreen screen: the frames stored a second (none may be lost to the
+//      display) and the display's share of a core.
 // Usage: bench_recording [seconds, default 20] [both|display|recording]
-// (the last to profile one of the two runs)
+// (the last to profile one of the two recorder runs)
 
 #include <stdlib.h>
 #include <time.h>
@@ -33,8 +34,10 @@
 #include <vector>
 
 #include "common/config/config_file.h"
+#include "common/config/config_store.h"
 #include "platform/recstore/mp4db.h"
 #include "platform/win/paths.h"
+#include "recorder/board_settings.h"
 #include "recorder/first_run.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
@@ -122,22 +125,28 @@ struct Window {
   uint64_t frames = 0;
 };
 
-// A steady window with every camera capturing, then one with half of them.
+// A steady window with every camera capturing, then (when asked) one with
+// half of them.
 struct Windows {
   Window all, half;
-  bool Failed() const { return all.cpu < 0 || half.cpu < 0 || all.frames <= half.frames; }
+  bool Failed(bool withHalf) const {
+    return all.cpu < 0 || all.frames == 0 || (withHalf && (half.cpu < 0 || all.frames <= half.frames));
+  }
   double PerFrame() const { return all.cpu / double(all.frames); }
   // What one more frame costs, the costs of the running program that do not
   // depend on frames (timers, the event loop) left out.
   double Marginal() const { return (all.cpu - half.cpu) / double(all.frames - half.frames); }
 };
 
-// Measures all cameras, stops capture on the upper half and measures again.
+// Measures all cameras; for the marginal cost, stops capture on the upper
+// half and measures again. (With the display the difference drowns in the
+// display's own variation, so it is not measured there.)
 template <typename Count, typename StopHalf>
-Windows MeasureBoth(int seconds, Count count, StopHalf stopHalf) {
+Windows MeasureBoth(int seconds, bool withHalf, Count count, StopHalf stopHalf) {
   Windows w;
   if (!WarmUp(count)) return w;
   w.all = Measure(seconds, count);
+  if (!withHalf) return w;
   stopHalf();
   RunLoopFor(500);
   w.half = Measure(seconds, count);
@@ -176,7 +185,7 @@ Windows RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
   core.Start();
   if (!display) core.board().StopPreview(nullptr);
   auto stored = [&] { return core.savedFrames(); };
-  const Windows w = MeasureBoth(seconds, stored, [&] {
+  const Windows w = MeasureBoth(seconds, !display, stored, [&] {
     for (int c = kCameras / 2; c < kCameras; ++c) core.board().StopCapture(c);
   });
   core.Stop(false);
@@ -184,15 +193,21 @@ Windows RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
   return w;
 }
 
-// The simulated board alone, as the recorder sets it going (capture and
-// the preview of split 33), with callbacks that only count the pictures:
+// The simulated board alone, set up and set going as the recorder sets it
+// (the cameras' settings, capture and the preview of split 33), with
+// callbacks that only count the pictures:
 // the CPU time of the simulated hardware, which the recorder's figure
 // leaves out.
 std::atomic<uint64_t> boardPictures{0};
 
 Windows RunBoardAlone(int seconds, bool display) {
+  dvr::config::CConfigStore config;
+  config.Load();
+  const auto& s = *config.GetSystemRecord();
   CCaptureBoard board([](std::string_view) {}, LibraryFolder());
-  if (board.Open(2, 1, 0, 0, 0, kCameras, {}, nullptr, +[](void*, tagM4_PREVIEW_FRAME*) {},
+  if (board.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut, kCameras,
+                 recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras), nullptr,
+                 +[](void*, tagM4_PREVIEW_FRAME*) {},
                  +[](void*, tagM4_ENCODE_FRAME* f) {
                    if (f->kind <= M4_KIND_INTER_FRAME && f->length > 0) ++boardPictures;
                  }) != 1)
@@ -201,7 +216,7 @@ Windows RunBoardAlone(int seconds, bool display) {
   if (display) board.StartPreview(0);
   board.StartCapture(-1);
   auto delivered = [] { return boardPictures.load(); };
-  const Windows w = MeasureBoth(seconds, delivered, [&] {
+  const Windows w = MeasureBoth(seconds, !display, delivered, [&] {
     for (int c = kCameras / 2; c < kCameras; ++c) board.StopCapture(c);
   });
   if (display) board.StopPreview(nullptr);
@@ -232,7 +247,9 @@ struct Run {
   bool display = false;
   Windows recorder, board;
   std::vector<StoredFrame> frames;  // all the run stored
-  bool Failed() const { return recorder.Failed() || board.Failed() || frames.empty(); }
+  bool Failed() const {
+    return recorder.Failed(!display) || board.Failed(!display) || frames.empty();
+  }
 };
 
 Run RecordOnce(int seconds, bool display) {
@@ -258,11 +275,18 @@ int main(int argc, char** argv) {
   std::vector<Run> runs;
   if (which != "recording") runs.push_back(RecordOnce(seconds, true));
   if (which != "display") runs.push_back(RecordOnce(seconds, false));
-  const Run& shown = runs.front();
-  const fs::path alone = UseFreshRoot("bench-store-alone");
-  const double storeCpu = shown.frames.empty() ? -1 : StoreAlone(shown.frames);
-  std::error_code ec;
-  fs::remove_all(alone, ec);
+  // The reference: the frames of the recording run (the goal's), stored
+  // three times into fresh databases; the median.
+  const Run& shown = runs.back();
+  std::vector<double> stores;
+  for (int i = 0; i < 3 && !shown.frames.empty(); ++i) {
+    const fs::path alone = UseFreshRoot("bench-store-alone");
+    stores.push_back(StoreAlone(shown.frames));
+    std::error_code ec;
+    fs::remove_all(alone, ec);
+  }
+  std::sort(stores.begin(), stores.end());
+  const double storeCpu = stores.empty() || stores.front() < 0 ? -1 : stores[stores.size() / 2];
   for (const Run& run : runs) {
     if (run.Failed() || storeCpu <= 0) {
       std::fprintf(stderr, "bench_recording: the run failed\n");
@@ -273,24 +297,27 @@ int main(int argc, char** argv) {
   double bytes = 0;
   for (const StoredFrame& f : shown.frames) bytes += f.header.dataLength;
   const double writer = storeCpu / n;
-  std::printf("%d cameras at %d frames a second, windows of %d s; the first run stored %zu frames "
+  std::printf("%d cameras at %d frames a second, windows of %d s; the reference run stored %zu frames "
               "(%.0f bytes each)\n",
               kCameras, kFrameRate, seconds, shown.frames.size(), bytes / n);
   std::printf("database writer alone: %.1f us a frame\n", writer * 1e6);
   for (const Run& run : runs) {
     const double whole = run.recorder.PerFrame() - run.board.PerFrame();
-    const double marginal = run.recorder.Marginal() - run.board.Marginal();
-    std::printf("%s: %.1f frames stored a second (the board alone delivers %.1f)\n"
-                "  one frame more: recorder process %.1f us, simulated board %.1f us,\n"
-                "    recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n"
-                "  a frame of the whole run (timers and event loop included): recorder process\n"
+    std::printf("%s: %.1f frames stored a second (the board alone delivers %.1f)\n",
+                run.display ? "with the split-33 display" : "recording alone (no preview)",
+                double(run.recorder.all.frames) / seconds, double(run.board.all.frames) / seconds);
+    if (!run.display) {
+      const double marginal = run.recorder.Marginal() - run.board.Marginal();
+      std::printf("  one frame more: recorder process %.1f us, simulated board %.1f us,\n"
+                  "    recorder without the board %.1f us: ratio %.2f (goal 2 or less)\n",
+                  run.recorder.Marginal() * 1e6, run.board.Marginal() * 1e6, marginal * 1e6,
+                  marginal / writer);
+    }
+    std::printf("  a frame of the whole run (timers and event loop included): recorder process\n"
                 "    %.1f us, simulated board %.1f us, recorder without the board %.1f us: "
                 "ratio %.2f\n",
-                run.display ? "with the split-33 display" : "recording alone (no preview)",
-                double(run.recorder.all.frames) / seconds, double(run.board.all.frames) / seconds,
-                run.recorder.Marginal() * 1e6, run.board.Marginal() * 1e6, marginal * 1e6,
-                marginal / writer, run.recorder.PerFrame() * 1e6, run.board.PerFrame() * 1e6,
-                whole * 1e6, whole / writer);
+                run.recorder.PerFrame() * 1e6, run.board.PerFrame() * 1e6, whole * 1e6,
+                whole / writer);
   }
   if (runs.size() == 2) {
     // The display's share: what the run with it costs the recorder a second

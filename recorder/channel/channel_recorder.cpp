@@ -154,9 +154,10 @@ void CChannelRecorder::ReportLossChange(int before) {
   if (lossState_ != before && ports_.host) ports_.host->ReportLoss(channel_, lossState_);
 }
 
-int CChannelRecorder::GetScheduleMode() {
+int CChannelRecorder::GetScheduleMode() { return ScheduleModeAt(ports_.clock->Now()); }
+
+int CChannelRecorder::ScheduleModeAt(const SYSTEMTIME& now) {
   if (!camera_) return kModeOff;
-  const SYSTEMTIME now = ports_.clock->Now();
   if (ports_.host) {
     const int holiday = ports_.host->HolidayMode(channel_, now);
     if (holiday >= 0) return holiday;
@@ -394,8 +395,10 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
   }
   if (lossState_ || loss) allowed = false;
 
-  // 4. The recording mode.
-  int mode = RecordingMode(eRecord, manualRecord_, diskHalt, GetScheduleMode());
+  // 4. The recording mode, by the frame's time (one clock reading serves the
+  // schedule and the frame).
+  const SYSTEMTIME t = ports_.clock->Now();
+  int mode = RecordingMode(eRecord, manualRecord_, diskHalt, ScheduleModeAt(t));
   if (mode == kModeOff || mode == kModeNone) allowed = false;
 
   // 5. The waiting overlay text; it may start a text event.
@@ -411,7 +414,6 @@ int CChannelRecorder::OnEncodedFrame(int source, int eRecord, int diskHalt, int 
   }
 
   // 6. The live record.
-  const SYSTEMTIME t = ports_.clock->Now();
   tagLIVE_ENCODE_INFO info{};
   info.time = t;
   info.videoLoss = static_cast<uint32_t>(loss);

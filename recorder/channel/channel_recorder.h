@@ -130,6 +130,7 @@ class CChannelRecorder {
 
   bool IsNetworkCamera() const { return camera_ && camera_->type > 0; }
   uint16_t StatusFor(int loss) const;
+  int ScheduleModeAt(const SYSTEMTIME& now);
   void RaiseEvent(int kind, int state, int act);
   void ReportIndicator(int indicator);
   void ReportLossChange(int before);
