@@ -2,20 +2,20 @@
 // recorded-video database alone, in one run.
 //  (a) The recorder core on the simulated board, 32 cameras at 30 frames a
 //      second, recording continuously with the board's preview stopped: once
-//      it runs steadily, the process's CPU time over a window of the given
-//      seconds; then capture stops on half the cameras and the window is
-//      measured again. The difference of the two windows over the difference
+//      it runs steadily, the process's CPU time over windows with all
+//      cameras capturing and, in turn, with half of them stopped (the given
+//      seconds each in all). The difference of the two over the difference
 //      of their frames is what one more frame costs (the goal: 2 or less
 //      against (b)), without the costs that do not depend on frames (the
-//      program's timers and event loop); the first window over its frames is
-//      the whole run's cost a frame. Both less the same figures of the
-//      simulated board alone (the hardware's work).
+//      program's timers and event loop); the windows of all cameras over
+//      their frames give the whole run's cost a frame. Both less the same
+//      figures of the simulated board alone (the hardware's work).
 //  (b) The same frames, read back, appended straight to a fresh database
 //      with SaveImageToDB (open to close): CPU time over the frames.
 //  (c) (a) again with the board's preview and the display of split 33 on an
 //      offscreen screen: the frames stored a second (none may be lost to the
 //      display) and the display's share of a core.
-// Usage: bench_recording [seconds, default 20] [both|display|recording]
+// Usage: bench_recording [seconds, default 60] [both|display|recording]
 // (the last to profile one of the two recorder runs)
 
 #include <stdlib.h>
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,45 +123,79 @@ bool WarmUp(Count count) {
 // The CPU time a window of steady running costs, and the frames it brought.
 struct Window {
   double cpu = -1;
+  double seconds = 0;  // on the wall clock
   uint64_t frames = 0;
+  double Rate() const { return seconds > 0 ? double(frames) / seconds : 0; }
+  void Add(const Window& w) {
+    cpu = (cpu < 0 ? 0 : cpu) + w.cpu;
+    seconds += w.seconds;
+    frames += w.frames;
+  }
 };
 
 // A steady window with every camera capturing, then (when asked) one with
 // half of them.
 struct Windows {
-  Window all, half;
+  Window all, half;                           // in sum
+  std::vector<std::pair<Window, Window>> pairs;  // each turn: all, half
   bool Failed(bool withHalf) const {
-    return all.cpu < 0 || all.frames == 0 || (withHalf && (half.cpu < 0 || all.frames <= half.frames));
+    if (all.cpu < 0 || all.frames == 0) return true;
+    if (!withHalf) return false;
+    for (const auto& [a, h] : pairs)
+      if (a.frames <= h.frames) return true;
+    return pairs.empty();
   }
   double PerFrame() const { return all.cpu / double(all.frames); }
   // What one more frame costs, the costs of the running program that do not
-  // depend on frames (timers, the event loop) left out.
-  double Marginal() const { return (all.cpu - half.cpu) / double(all.frames - half.frames); }
+  // depend on frames (timers, the event loop) left out: the median of the
+  // turns, so that a burst of the machine in one window does not decide it.
+  double Marginal() const {
+    std::vector<double> costs;
+    for (const auto& [a, h] : pairs) costs.push_back((a.cpu - h.cpu) / double(a.frames - h.frames));
+    std::sort(costs.begin(), costs.end());
+    return costs.empty() ? 0 : costs.size() % 2 ? costs[costs.size() / 2]
+                                                : (costs[costs.size() / 2 - 1] + costs[costs.size() / 2]) / 2;
+  }
 };
 
-// Measures all cameras; for the marginal cost, stops capture on the upper
-// half and measures again. (With the display the difference drowns in the
-// display's own variation, so it is not measured there.)
-template <typename Count, typename StopHalf>
-Windows MeasureBoth(int seconds, bool withHalf, Count count, StopHalf stopHalf) {
-  Windows w;
-  if (!WarmUp(count)) return w;
-  w.all = Measure(seconds, count);
-  if (!withHalf) return w;
-  stopHalf();
-  RunLoopFor(500);
-  w.half = Measure(seconds, count);
-  return w;
-}
-
 template <typename Count>
-Window Measure(int seconds, Count count) {
+Window Measure(int ms, Count count) {
   Window w;
   const uint64_t first = count();
   const double cpu = CpuSeconds();
-  RunLoopFor(seconds * 1000);
+  const auto start = std::chrono::steady_clock::now();
+  RunLoopFor(ms);
   w.cpu = CpuSeconds() - cpu;
   w.frames = count() - first;
+  w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return w;
+}
+
+// Measures all cameras for the given seconds. For the marginal cost, the
+// seconds are split into windows with all cameras and windows with the upper
+// half stopped (setHalf), taken in turn so that slow drifts of the machine
+// fall on both alike. (With the display the difference drowns in the
+// display's own variation, so it is not measured there.)
+template <typename Count, typename SetHalf>
+Windows MeasureBoth(int seconds, bool withHalf, Count count, SetHalf setHalf) {
+  constexpr int kPairs = 6;
+  constexpr int kSettleMs = 500;
+  Windows w;
+  if (!WarmUp(count)) return w;
+  if (!withHalf) {
+    w.all = Measure(seconds * 1000, count);
+    return w;
+  }
+  for (int pair = 0; pair < kPairs; ++pair) {
+    Window turn[2];
+    for (bool half : {false, true}) {
+      setHalf(half);
+      RunLoopFor(kSettleMs);
+      turn[half] = Measure(seconds * 1000 / kPairs, count);
+      (half ? w.half : w.all).Add(turn[half]);
+    }
+    w.pairs.emplace_back(turn[0], turn[1]);
+  }
   return w;
 }
 
@@ -185,8 +220,9 @@ Windows RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
   core.Start();
   if (!display) core.board().StopPreview(nullptr);
   auto stored = [&] { return core.savedFrames(); };
-  const Windows w = MeasureBoth(seconds, !display, stored, [&] {
-    for (int c = kCameras / 2; c < kCameras; ++c) core.board().StopCapture(c);
+  const Windows w = MeasureBoth(seconds, !display, stored, [&](bool half) {
+    for (int c = kCameras / 2; c < kCameras; ++c)
+      half ? core.board().StopCapture(c) : core.board().StartCapture(c);
   });
   core.Stop(false);
   core.StopAll(recorder::kExitUser, false);
@@ -216,8 +252,8 @@ Windows RunBoardAlone(int seconds, bool display) {
   if (display) board.StartPreview(0);
   board.StartCapture(-1);
   auto delivered = [] { return boardPictures.load(); };
-  const Windows w = MeasureBoth(seconds, !display, delivered, [&] {
-    for (int c = kCameras / 2; c < kCameras; ++c) board.StopCapture(c);
+  const Windows w = MeasureBoth(seconds, !display, delivered, [&](bool half) {
+    for (int c = kCameras / 2; c < kCameras; ++c) half ? board.StopCapture(c) : board.StartCapture(c);
   });
   if (display) board.StopPreview(nullptr);
   board.StopCapture(-1);
@@ -268,7 +304,7 @@ Run RecordOnce(int seconds, bool display) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const std::string which = argc > 2 ? argv[2] : "both";
@@ -297,7 +333,7 @@ int main(int argc, char** argv) {
   double bytes = 0;
   for (const StoredFrame& f : shown.frames) bytes += f.header.dataLength;
   const double writer = storeCpu / n;
-  std::printf("%d cameras at %d frames a second, windows of %d s; the reference run stored %zu frames "
+  std::printf("%d cameras at %d frames a second, measured over %d s; the reference run stored %zu frames "
               "(%.0f bytes each)\n",
               kCameras, kFrameRate, seconds, shown.frames.size(), bytes / n);
   std::printf("database writer alone: %.1f us a frame\n", writer * 1e6);
@@ -305,7 +341,7 @@ int main(int argc, char** argv) {
     const double whole = run.recorder.PerFrame() - run.board.PerFrame();
     std::printf("%s: %.1f frames stored a second (the board alone delivers %.1f)\n",
                 run.display ? "with the split-33 display" : "recording alone (no preview)",
-                double(run.recorder.all.frames) / seconds, double(run.board.all.frames) / seconds);
+                run.recorder.all.Rate(), run.board.all.Rate());
     if (!run.display) {
       const double marginal = run.recorder.Marginal() - run.board.Marginal();
       std::printf("  one frame more: recorder process %.1f us, simulated board %.1f us,\n"
@@ -322,7 +358,9 @@ int main(int argc, char** argv) {
   if (runs.size() == 2) {
     // The display's share: what the run with it costs the recorder a second
     // more than the run without it, over the pictures it showed.
-    auto own = [&](const Run& run) { return (run.recorder.all.cpu - run.board.all.cpu) / seconds; };
+    auto own = [&](const Run& run) {
+      return run.recorder.all.cpu / run.recorder.all.seconds - run.board.all.cpu / run.board.all.seconds;
+    };
     const double display = own(runs[0]) - own(runs[1]);
     std::printf("the display: %.1f%% of a core, %.1f us a camera picture shown (%d a second)\n",
                 display * 100, display / (kCameras * kFrameRate) * 1e6, kCameras * kFrameRate);
