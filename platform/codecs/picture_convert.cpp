@@ -1,5 +1,7 @@
 #include "platform/codecs/picture_convert.h"
 
+#include <bit>
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -58,6 +60,10 @@ PictureView ViewOf(PixelLayout layout, int width, int height, const uint8_t* pic
   }
   return v;
 }
+
+// Qt's RGB32 is a 32-bit value 0xffRRGGBB: bytes B, G, R, unused in memory
+// on a little-endian machine only.
+static_assert(std::endian::native == std::endian::little);
 
 PictureView ScreenRowsOf(int width, int height, uint8_t* rows, int stride) {
   PictureView v;
