@@ -120,6 +120,14 @@ bool WarmUp(Count count) {
   return true;
 }
 
+// The middle value (the mean of the two middle ones for an even count).
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 // The CPU time a window of steady running costs, and the frames it brought.
 struct Window {
   double cpu = -1;
@@ -152,9 +160,7 @@ struct Windows {
   double Marginal() const {
     std::vector<double> costs;
     for (const auto& [a, h] : pairs) costs.push_back((a.cpu - h.cpu) / double(a.frames - h.frames));
-    std::sort(costs.begin(), costs.end());
-    return costs.empty() ? 0 : costs.size() % 2 ? costs[costs.size() / 2]
-                                                : (costs[costs.size() / 2 - 1] + costs[costs.size() / 2]) / 2;
+    return Median(costs);
   }
 };
 
@@ -212,7 +218,8 @@ Windows RunRecorder(int seconds, bool display, win::SYSTEMTIME* started) {
     file.WriteInt(section, "USE", 1);
     file.WriteString(section, "CAMERA_NAME", "CAM " + std::to_string(camera));
   }
-  std::ofstream(win::SystemRoot() / "m4sim.ini") << "[M4Sim]\nBoards=8\nFrameRate=" << kFrameRate << "\n";
+  std::ofstream(win::SystemRoot() / "m4sim.ini")
+      << "[M4Sim]\nBoards=8\nFrameRate=" << kFrameRate << "\n";
   recorder::CRecorderCore core(LibraryFolder());
   if (core.Init(nullptr, false) != recorder::kStartOk) return {};
   core.resize(1024, 768);
@@ -253,7 +260,8 @@ Windows RunBoardAlone(int seconds, bool display) {
   board.StartCapture(-1);
   auto delivered = [] { return boardPictures.load(); };
   const Windows w = MeasureBoth(seconds, !display, delivered, [&](bool half) {
-    for (int c = kCameras / 2; c < kCameras; ++c) half ? board.StopCapture(c) : board.StartCapture(c);
+    for (int c = kCameras / 2; c < kCameras; ++c)
+      half ? board.StopCapture(c) : board.StartCapture(c);
   });
   if (display) board.StopPreview(nullptr);
   board.StopCapture(-1);
@@ -321,8 +329,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(alone, ec);
   }
-  std::sort(stores.begin(), stores.end());
-  const double storeCpu = stores.empty() || stores.front() < 0 ? -1 : stores[stores.size() / 2];
+  const bool stored =
+      !stores.empty() && std::all_of(stores.begin(), stores.end(), [](double s) { return s >= 0; });
+  const double storeCpu = stored ? Median(stores) : -1;
   for (const Run& run : runs) {
     if (run.Failed() || storeCpu <= 0) {
       std::fprintf(stderr, "bench_recording: the run failed\n");
@@ -333,8 +342,8 @@ int main(int argc, char** argv) {
   double bytes = 0;
   for (const StoredFrame& f : shown.frames) bytes += f.header.dataLength;
   const double writer = storeCpu / n;
-  std::printf("%d cameras at %d frames a second, measured over %d s; the reference run stored %zu frames "
-              "(%.0f bytes each)\n",
+  std::printf("%d cameras at %d frames a second, measured over %d s; "
+              "the reference run stored %zu frames (%.0f bytes each)\n",
               kCameras, kFrameRate, seconds, shown.frames.size(), bytes / n);
   std::printf("database writer alone: %.1f us a frame\n", writer * 1e6);
   for (const Run& run : runs) {
@@ -359,7 +368,8 @@ int main(int argc, char** argv) {
     // The display's share: what the run with it costs the recorder a second
     // more than the run without it, over the pictures it showed.
     auto own = [&](const Run& run) {
-      return run.recorder.all.cpu / run.recorder.all.seconds - run.board.all.cpu / run.board.all.seconds;
+      return run.recorder.all.cpu / run.recorder.all.seconds -
+             run.board.all.cpu / run.board.all.seconds;
     };
     const double display = own(runs[0]) - own(runs[1]);
     std::printf("the display: %.1f%% of a core, %.1f us a camera picture shown (%d a second)\n",

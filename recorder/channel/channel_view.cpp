@@ -148,8 +148,8 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   // The picture goes straight into the cell; where there is none, the
   // background (the key colour in overlay mode).
   const bool drawn = status == kStatusPicture && !boardDraws && data &&
-                     renderer_->DrawPicture(cell_, recorder_.channel(), position_, pixelFormat, data,
-                                            width, height, length);
+                     renderer_->DrawPicture(cell_, recorder_.channel(), position_, pixelFormat,
+                                            data, width, height, length);
   QPainter painter(&cell_);
   const QRect target = cell_.rect();
   QFont font = painter.font();
