@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/worker_thread.h"
-#include "platform/shell/pump.h"
+#include "common/shell/pump.h"
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"

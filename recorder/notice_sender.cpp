@@ -1,7 +1,7 @@
 #include "recorder/notice_sender.h"
 
 #include "platform/win/winmsg.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 
 namespace recorder {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/crash_log.h"
-#include "platform/shell/shell_app.h"
+#include "common/shell/shell_app.h"
 
 namespace recorder {
 

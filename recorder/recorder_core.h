@@ -26,7 +26,7 @@
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
 #include "platform/recstore/mp4db.h"
-#include "platform/shell/window_timers.h"
+#include "common/shell/window_timers.h"
 #include "common/eventlog/event_log.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/live_ports.h"

@@ -12,7 +12,7 @@
 #include "remotegate/protocol_tables.h"
 #include "remotegate/reply_builder.h"
 #include "remotegate/request_processor.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
 
 namespace rgate {

@@ -6,7 +6,7 @@
 #include "remotegate/client_sock.h"
 #include "remotegate/protocol_tables.h"
 #include "remotegate/reply_builder.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
 
 namespace rgate {

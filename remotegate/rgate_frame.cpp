@@ -11,7 +11,7 @@
 #include "common/config/config_file.h"
 #include "remotegate/copydata_intake.h"
 #include "remotegate/main_session.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 
 namespace rgate {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/hidden_frame.h"
+#include "common/shell/hidden_frame.h"
 #include "remotegate/listener.h"
 #include "remotegate/login_guard.h"
 #include "remotegate/server_context.h"

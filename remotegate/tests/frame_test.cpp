@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win/winmsg.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 #include "remotegate/tests/server_fixture.h"
 #include "remotegate/tests/test_client.h"
 

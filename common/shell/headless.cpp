@@ -1,4 +1,4 @@
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

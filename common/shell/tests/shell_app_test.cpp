@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/shell/shell_app.h"
+#include "common/shell/shell_app.h"
 #include "platform/win/process.h"
 #include "platform/win/tests/child_process.h"
 #include "platform/win/tests/temp_root.h"

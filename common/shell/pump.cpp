@@ -1,4 +1,4 @@
-#include "platform/shell/pump.h"
+#include "common/shell/pump.h"
 
 #include <QCoreApplication>
 

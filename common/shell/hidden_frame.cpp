@@ -1,9 +1,9 @@
-#include "platform/shell/hidden_frame.h"
+#include "common/shell/hidden_frame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 
 namespace shell {
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/shell/shell_app.h"
-#include "platform/shell/shell_window.h"
+#include "common/shell/shell_app.h"
+#include "common/shell/shell_window.h"
 
 namespace {
 

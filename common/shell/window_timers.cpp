@@ -1,4 +1,4 @@
-#include "platform/shell/window_timers.h"
+#include "common/shell/window_timers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/shell/window_endpoint.h"
+#include "common/shell/window_endpoint.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <string_view>
 
-#include "platform/shell/shell_window.h"
+#include "common/shell/shell_window.h"
 
 namespace shell {
 

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <string_view>
 
-#include "platform/shell/window_endpoint.h"
-#include "platform/shell/window_timers.h"
+#include "common/shell/window_endpoint.h"
+#include "common/shell/window_timers.h"
 
 namespace shell {
 

@@ -1,11 +1,11 @@
-#include "platform/shell/message_box_presenter.h"
+#include "common/shell/message_box_presenter.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <vector>
 
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 #include "platform/win/message_box.h"
 
 namespace shell {

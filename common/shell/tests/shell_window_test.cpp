@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "common/worker_thread.h"
-#include "platform/shell/headless.h"
-#include "platform/shell/hidden_frame.h"
-#include "platform/shell/message_box_presenter.h"
-#include "platform/shell/pump.h"
-#include "platform/shell/window_endpoint.h"
-#include "platform/shell/window_timers.h"
+#include "common/shell/headless.h"
+#include "common/shell/hidden_frame.h"
+#include "common/shell/message_box_presenter.h"
+#include "common/shell/pump.h"
+#include "common/shell/window_endpoint.h"
+#include "common/shell/window_timers.h"
 #include "platform/win/message_box.h"
 #include "platform/win/tests/temp_root.h"
 

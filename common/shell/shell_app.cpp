@@ -1,4 +1,4 @@
-#include "platform/shell/shell_app.h"
+#include "common/shell/shell_app.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include "platform/shell/headless.h"
-#include "platform/shell/message_box_presenter.h"
-#include "platform/shell/window_endpoint.h"
+#include "common/shell/headless.h"
+#include "common/shell/message_box_presenter.h"
+#include "common/shell/window_endpoint.h"
 #include "platform/win/message_box.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/winmsg.h"
