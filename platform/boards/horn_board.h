@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/hornboard.h"
+#include "platform/boards/hornboard_abi.h"
 
 class CHornBoard {
  public:

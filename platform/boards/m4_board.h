@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 
 class CM4Board {
  public:

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/surfacer.h"
+#include "platform/boards/surfacer_abi.h"
 
 class CSurfacerBinding {
  public:

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 #include "platform/win/tests/temp_root.h"
 
 // A system folder whose m4sim.ini installs `boards` boards.

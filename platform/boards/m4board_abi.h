@@ -28,8 +28,8 @@
  * a pointer is 8 bytes and aligned to 8 (offsets below, checked at compile
  * time).
  */
-#ifndef PLATFORM_BOARDS_M4BOARD_H
-#define PLATFORM_BOARDS_M4BOARD_H
+#ifndef PLATFORM_BOARDS_M4BOARD_ABI_H
+#define PLATFORM_BOARDS_M4BOARD_ABI_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -260,4 +260,4 @@ static_assert(sizeof(tagM4_ENCODE_FRAME) == 40 && offsetof(tagM4_ENCODE_FRAME, k
 #endif
 #endif
 
-#endif /* PLATFORM_BOARDS_M4BOARD_H */
+#endif /* PLATFORM_BOARDS_M4BOARD_ABI_H */

@@ -1,8 +1,8 @@
 /* The display library ("Surfacer.dll", here Surfacer.so): an overlay surface
  * split into cells, into which the live pictures are rendered; the screen
  * areas painted with the key colour show it. Plain C. */
-#ifndef PLATFORM_BOARDS_SURFACER_H
-#define PLATFORM_BOARDS_SURFACER_H
+#ifndef PLATFORM_BOARDS_SURFACER_ABI_H
+#define PLATFORM_BOARDS_SURFACER_ABI_H
 
 #include <stdint.h>
 
@@ -104,4 +104,4 @@ static_assert(sizeof(tagSURF_OPEN_PARAM) == 64);
 static_assert(sizeof(tagSURF_RECT) == 16);
 #endif
 
-#endif /* PLATFORM_BOARDS_SURFACER_H */
+#endif /* PLATFORM_BOARDS_SURFACER_ABI_H */
