@@ -7,6 +7,8 @@
 #include "platform/boards/board_library.h"
 #include "platform/boards/surfacer_abi.h"
 
+namespace boards {
+
 class CSurfacerBinding {
  public:
   static constexpr const char* kLibraryName = "Surfacer.dll";
@@ -37,10 +39,12 @@ class CSurfacerBinding {
   void Unbind();
 
   std::filesystem::path folder_;
-  boards::SharedLibrary library_;
+  SharedLibrary library_;
   bool bound_ = false;
   bool open_ = false;
 #define SURF_ENTRY_POINTER(name) decltype(&::name) p_##name = nullptr;
   SURF_ENTRY_POINTS(SURF_ENTRY_POINTER)
 #undef SURF_ENTRY_POINTER
 };
+
+}  // namespace boards
