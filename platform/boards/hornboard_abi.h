@@ -5,12 +5,10 @@
 
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define HORN_OUTPUT_COUNT 16

@@ -34,12 +34,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define M4_CHANNELS_PER_BOARD 4

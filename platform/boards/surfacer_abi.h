@@ -6,12 +6,10 @@
 
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define SURF_KEY_COLOUR 0x100010u /* RGB(16, 0, 16) as 0x00BBGGRR */
