@@ -4,7 +4,9 @@
 // configured type when it opens and refuses a type without one.
 //
 // A new kind of capture board: a CaptureSource back end of its own, and a
-// row in BuiltInSourceTypes with its board type.
+// row in BuiltInSourceTypes with its board type. Network cameras (a camera
+// TYPE above 0) are told apart by the camera's type instead: their back end
+// serves those cameras beside the board's, which keeps every other channel.
 
 #include <filesystem>
 #include <functional>
