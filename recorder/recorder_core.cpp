@@ -113,6 +113,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // 2. Configuration.
   config_.SetFilePath(dvr::config::kConfigFileName);
   config_.Load();
+  for (const std::string& line : config_.Problems().Lines())
+    std::fprintf(stderr, "Recorder: %s\n", line.c_str());
   system_ = config_.GetSystemRecord();
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   channels_ = s.channelCount;
@@ -125,6 +127,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (channels_ == 32 && file.Int("System", "USE_AFFINITY", 1) != 0) win::SetProcessAffinity(0, 1);
   // 5. Event log.
   if (!OpenEventLog()) return kCauseEventLog;
+  for (const std::string& line : config_.Problems().Lines()) Log(1, 0, 0, line);
   // 6. Recorded-video database.
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;

@@ -84,18 +84,18 @@ int ReadNumber(const ConfigFile& file, const SystemKey& row, SettingProblems* pr
   const std::string text = file.String(kSystemSection, row.key);
   const int read = file.Int(kSystemSection, row.key, row.number);
   int value = row.kind == KeyKind::kByte ? read & 0xFF : read;
-  if (problems && !text.empty() && !IsWholeNumber(text))
-    problems->Add(kSystemSection, row.key,
-                  Quoted(text) + " is not a number; " + std::to_string(value) + " is used");
-  if (row.limit && (read < row.limit->low || read > row.limit->high)) {
-    value = row.outOfRange == OutOfRange::kUseDefault ? row.number
-                                                      : std::clamp(value, row.limit->low,
-                                                                   row.limit->high);
-    if (problems)
-      problems->Add(kSystemSection, row.key,
-                    std::to_string(read) + " is outside " + std::to_string(row.limit->low) +
-                        " to " + std::to_string(row.limit->high) + "; " + std::to_string(value) +
-                        " is used");
+  const bool outside = row.limit && (read < row.limit->low || read > row.limit->high);
+  if (outside)
+    value = row.outOfRange == OutOfRange::kUseDefault
+                ? row.number
+                : std::clamp(value, row.limit->low, row.limit->high);
+  const bool garbled = !text.empty() && !IsWholeNumber(text);
+  if (problems && (garbled || outside)) {
+    std::string reason = garbled ? Quoted(text) + " is not a number"
+                                 : std::to_string(read) + " is outside " +
+                                       std::to_string(row.limit->low) + " to " +
+                                       std::to_string(row.limit->high);
+    problems->Add(kSystemSection, row.key, reason + "; " + std::to_string(value) + " is used");
   }
   return row.rule ? row.rule(value) : value;
 }
