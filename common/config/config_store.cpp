@@ -53,7 +53,7 @@ void CConfigStore::LoadSound(int channelCount) {
   if (!sound_) sound_ = std::make_unique<tagSOUND_CONFIG>();
   sound_->soundUse = ReadSoundUse(file_);
   sound_->channelCount = channelCount;
-  sound_->soundVolume = file_.Int(S, "SoundVolume", 255);
+  sound_->soundVolume = Int(S, "SoundVolume", 255);
 }
 
 void CConfigStore::ReadString(std::string_view section, std::string_view key,
@@ -63,6 +63,16 @@ void CConfigStore::ReadString(std::string_view section, std::string_view key,
 
 bool CConfigStore::WriteInt(std::string_view section, std::string_view key, int value) const {
   return file_.WriteInt(section, key, value);
+}
+
+int CConfigStore::Number(std::string_view section, const SystemKey& row) {
+  return ReadNumberIn(file_, section, row, &problems_);
+}
+int CConfigStore::Int(std::string_view section, std::string_view key, int fallback) {
+  return Number(section, keys::Int(key, fallback));
+}
+uint8_t CConfigStore::Byte(std::string_view section, std::string_view key, int fallback) {
+  return static_cast<uint8_t>(Number(section, keys::Byte(key, fallback)));
 }
 
 int CConfigStore::LoadedChannelCount() const { return system_ ? system_->channelCount : 0; }

@@ -18,6 +18,7 @@
 #include "common/config/event_action.h"
 #include "common/config/setting_problems.h"
 #include "common/config/system_config.h"
+#include "common/config/system_keys.h"
 #include "common/config/user_account.h"
 
 namespace dvr::config {
@@ -102,6 +103,11 @@ class CConfigStore {
 
  private:
   int LoadedChannelCount() const;
+  // Numbers of any section, read as ReadNumberIn reads them: a value that is
+  // not a number or lies outside the row's limit goes into the problems.
+  int Number(std::string_view section, const SystemKey& row);
+  int Int(std::string_view section, std::string_view key, int fallback);
+  uint8_t Byte(std::string_view section, std::string_view key, int fallback);
 
   ConfigFile file_;
   SettingProblems problems_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
@@ -80,9 +81,16 @@ int NonZeroLoginKey(int key) { return key != 0 ? key : rgate::kDefaultLoginKey; 
 
 }  // namespace keys
 
-int ReadNumber(const ConfigFile& file, const SystemKey& row, SettingProblems* problems) {
-  const std::string text = file.String(kSystemSection, row.key);
-  const int read = file.Int(kSystemSection, row.key, row.number);
+std::string LimitText(const KeyLimit& limit) {
+  if (limit.low == INT_MIN) return "above " + std::to_string(limit.high);
+  if (limit.high == INT_MAX) return "below " + std::to_string(limit.low);
+  return "outside " + std::to_string(limit.low) + " to " + std::to_string(limit.high);
+}
+
+int ReadNumberIn(const ConfigFile& file, std::string_view section, const SystemKey& row,
+                 SettingProblems* problems) {
+  const std::string text = file.String(section, row.key);
+  const int read = file.Int(section, row.key, row.number);
   int value = row.kind == KeyKind::kByte ? read & 0xFF : read;
   const bool outside = row.limit && (read < row.limit->low || read > row.limit->high);
   if (outside)
@@ -92,12 +100,14 @@ int ReadNumber(const ConfigFile& file, const SystemKey& row, SettingProblems* pr
   const bool garbled = !text.empty() && !IsWholeNumber(text);
   if (problems && (garbled || outside)) {
     std::string reason = garbled ? Quoted(text) + " is not a number"
-                                 : std::to_string(read) + " is outside " +
-                                       std::to_string(row.limit->low) + " to " +
-                                       std::to_string(row.limit->high);
-    problems->Add(kSystemSection, row.key, reason + "; " + std::to_string(value) + " is used");
+                                 : std::to_string(read) + " is " + LimitText(*row.limit);
+    problems->Add(section, row.key, reason + "; " + std::to_string(value) + " is used");
   }
   return row.rule ? row.rule(value) : value;
+}
+
+int ReadNumber(const ConfigFile& file, const SystemKey& row, SettingProblems* problems) {
+  return ReadNumberIn(file, kSystemSection, row, problems);
 }
 
 std::string ReadText(const ConfigFile& file, const SystemKey& row) {

@@ -113,6 +113,8 @@ struct SystemKey {
     k.limit = KeyLimit{low, high};
     return k;
   }
+  constexpr SystemKey AtLeast(int low) const { return Within(low, INT_MAX); }
+  constexpr SystemKey AtMost(int high) const { return Within(INT_MIN, high); }
   constexpr SystemKey DefaultOutside(int low, int high) const {
     SystemKey k = Within(low, high);
     k.outOfRange = OutOfRange::kUseDefault;
@@ -343,8 +345,8 @@ inline constexpr SystemKey kSystemKeys[] = {
         .For(kServerKey),
     keys::Int("RemoteLoginTimeout", 30).For(kServerKey),
     keys::Int("RemoteIdleTimeout", 0).For(kServerKey),
-    keys::Int("RemoteMaxSessions", 256).Within(1, INT_MAX).For(kServerKey),
-    keys::Int("RemoteMaxPerAddress", 64).Within(1, INT_MAX).For(kServerKey),
+    keys::Int("RemoteMaxSessions", 256).AtLeast(1).For(kServerKey),
+    keys::Int("RemoteMaxPerAddress", 64).AtLeast(1).For(kServerKey),
 };
 
 #undef DVR_SYSTEM_FIELD
@@ -364,6 +366,10 @@ consteval const SystemKey& ServerKey(std::string_view key) { return KeyOf(kServe
 // a whole number, or lies outside the limit, goes into `problems` with what
 // was used instead.
 int ReadNumber(const ConfigFile& file, const SystemKey& row, SettingProblems* problems = nullptr);
+// The same for a key of another section (a camera's, a sensor's) described
+// by a row of its own.
+int ReadNumberIn(const ConfigFile& file, std::string_view section, const SystemKey& row,
+                 SettingProblems* problems);
 // A text row's value (kText, kPassword, kMailSecret), not yet cut to a field.
 std::string ReadText(const ConfigFile& file, const SystemKey& row);
 

@@ -113,7 +113,7 @@ TEST_F(NetSettingsTest, BadSettingsAreNamed) {
       {"RemoteNetUse=1\nBD_CHANNEL=1000\nRemoteMaxSessions=0\nServerIPCheckTime=-3\n", true,
        {file + "BD_CHANNEL: 1000 is outside 1 to 32; 32 is used",
         file + "ServerIPCheckTime: -3 is outside 0 to 71582; 0 is used",
-        file + "RemoteMaxSessions: 0 is outside 1 to 2147483647; 1 is used"}},
+        file + "RemoteMaxSessions: 0 is below 1; 1 is used"}},
       {"RemoteNetUse=1\nNETPORT1=4444\nNETPORT8=0\n", true, {}},
   };
   for (const Case& c : cases) {

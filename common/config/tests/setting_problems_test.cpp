@@ -27,6 +27,11 @@ TEST_F(ConfigTest, EachBadSettingIsNamedOnceWithWhatWasUsed) {
        {"[System] SensorCount: -1 is outside 0 to 32; 32 is used",
         "[System] RelayCount: 20 is outside 0 to 16; 16 is used"}},
       {"[System]\nLogoff_time=ten\n", {"[System] Logoff_time: \"ten\" is not a number; 0 is used"}},
+      // Camera and sensor sections are checked the same way.
+      {"[System]\nBD_CHANNEL=1\n[Camera1]\nPreSave=12\nBright=high\n[Sensor2]\nSENSOR_TYPE=2x\n",
+       {"[Camera1] PreSave: 12 is above 10; 10 is used",
+        "[Camera1] Bright: \"high\" is not a number; 0 is used",
+        "[Sensor2] SENSOR_TYPE: \"2x\" is not a number; 2 is used"}},
       // Rules of the load are not problems, nor are numbers in any form the
       // integer reader takes, nor texts.
       {"[System]\nINIT_SCR=8\nNotifyMethod=3\nLogoff_time=0x10\nWatchDog_Time=-5\n"
