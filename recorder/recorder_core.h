@@ -139,7 +139,7 @@ class CRecorderCore : public QWidget,
   const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
   recstore::CMP4DB& database() { return database_; }
   bool databaseOpen() const { return databaseOpen_; }
-  CCaptureBoard& board() { return board_; }
+  boards::CCaptureBoard& board() { return board_; }
   dvr::eventlog::CEventLog& eventLog() { return eventLog_; }
   events::CEventDispatcher& dispatcher() { return *dispatcher_; }
   CNoticeSender& notices() { return notices_; }
@@ -217,7 +217,7 @@ class CRecorderCore : public QWidget,
                           int kill);
 
   std::filesystem::path libraryFolder_;
-  CCaptureBoard board_;
+  boards::CCaptureBoard board_;
   dvr::eventlog::CEventLog eventLog_;
   std::mutex commandLock_;
   std::deque<tagCORE_COMMAND> commands_;
