@@ -32,14 +32,14 @@ void CCaptureBoard::SetStopPauses(std::chrono::milliseconds step,
 }
 
 bool CCaptureBoard::MakeSource(int boardType) {
-  if (source_ && sourceType_ == boardType) return true;
   const CaptureSourceType* type = FindSourceType(types_, boardType);
   if (!type) {
-    Fail(UnknownBoardTypeMessage(types_, boardType));
+    Fail("Board type error! The recorder has no capture board back end.");
     return false;
   }
+  if (source_ && sourceType_ == type->boardType) return true;
   source_ = type->make(libraryFolder_);
-  sourceType_ = boardType;
+  sourceType_ = type->boardType;
   return true;
 }
 

@@ -57,7 +57,7 @@ class CCaptureBoard {
   // Makes the back end of boardType (BD_TYPE) and opens it; cameras holds
   // channelCount records or is empty. 1 on success, 0 after a message: the
   // back end's ("Library loading error!", "Open device error!", "Channel
-  // Infomation Error!" from the MPEG-4 boards) or UnknownBoardTypeMessage's.
+  // Infomation Error!" from the MPEG-4 boards).
   // The back end stays until another board type is opened; the operations
   // below give 0 while there is none.
   int Open(int boardType, int videoFormat, int videoSort, int overlay, int speakOut,

@@ -17,17 +17,7 @@ const CaptureSourceTypes& BuiltInSourceTypes() {
 const CaptureSourceType* FindSourceType(const CaptureSourceTypes& types, int boardType) {
   for (const CaptureSourceType& type : types)
     if (type.boardType == boardType) return &type;
-  return nullptr;
-}
-
-std::string UnknownBoardTypeMessage(const CaptureSourceTypes& types, int boardType) {
-  std::string known;
-  for (const CaptureSourceType& type : types) {
-    if (!known.empty()) known += ", ";
-    known += std::to_string(type.boardType) + ": " + std::string(type.name);
-  }
-  return "Board type error! BD_TYPE=" + std::to_string(boardType) +
-         " in [System] names no capture board of this recorder (" + known + ").";
+  return types.empty() ? nullptr : &types.front();
 }
 
 }  // namespace boards

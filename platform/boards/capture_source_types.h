@@ -1,7 +1,9 @@
 #pragma once
 // The kinds of capture hardware the recorder can open, by board type
 // (BD_TYPE of the [System] section). The facade makes the back end of the
-// configured type when it opens and refuses a type without one.
+// configured type when it opens; a type without a back end of its own opens
+// the first one, the MPEG-4 boards (the recorder has always taken any
+// BD_TYPE for those boards).
 //
 // A new kind of capture board: a CaptureSource back end of its own, and a
 // row in BuiltInSourceTypes with its board type. Network cameras (a camera
@@ -36,12 +38,7 @@ using CaptureSourceTypes = std::vector<CaptureSourceType>;
 // The back ends of this recorder: the MPEG-4 boards.
 const CaptureSourceTypes& BuiltInSourceTypes();
 
-// The row of boardType; null when there is none.
+// The row of boardType, else the first row; null only for an empty table.
 const CaptureSourceType* FindSourceType(const CaptureSourceTypes& types, int boardType);
-
-// What the user is told when BD_TYPE names no back end, with the types
-// there are: "Board type error! BD_TYPE=5 in [System] names no capture board
-// of this recorder (2: MPEG-4 board)."
-std::string UnknownBoardTypeMessage(const CaptureSourceTypes& types, int boardType);
 
 }  // namespace boards

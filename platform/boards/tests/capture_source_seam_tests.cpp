@@ -142,35 +142,27 @@ TEST(CaptureSourceSeam, TheBoardTypeChoosesTheBackEndThatServesTheFacade) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(CaptureSourceSeam, ABoardTypeWithoutBackEndIsRefusedByName) {
+TEST(CaptureSourceSeam, ABoardTypeWithoutBackEndOpensTheMpeg4Boards) {
   FakeLog log;
-  struct Case {
-    CaptureSourceTypes types;
-    int boardType;
-    std::string message;
-  } cases[] = {
-      {BuiltInSourceTypes(), 0,
-       "Board type error! BD_TYPE=0 in [System] names no capture board of this recorder "
-       "(2: MPEG-4 board)."},
-      {BuiltInSourceTypes(), kFakeType,
-       "Board type error! BD_TYPE=7 in [System] names no capture board of this recorder "
-       "(2: MPEG-4 board)."},
-      {WithFake(log), -1,
-       "Board type error! BD_TYPE=-1 in [System] names no capture board of this recorder "
-       "(2: MPEG-4 board, 7: test source)."},
-  };
   SimRoot root(1);
-  for (auto& c : cases) {
+  for (int boardType : {0, -1, 5, kBoardTypeM4}) {
     Messages messages;
-    CCaptureBoard board(messages.sink(), {}, c.types);
-    EXPECT_EQ(OpenAs(board, c.boardType), 0) << c.boardType;
-    EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
-    EXPECT_EQ(board.state(), CCaptureBoard::kClosed);
-    EXPECT_EQ(board.StartCapture(-1), 0) << "no back end: nothing is asked";
-    int flags[4];
-    EXPECT_EQ(board.QuerySensors(flags, 4), 0);
+    CCaptureBoard board(messages.sink(), {}, WithFake(log));
+    board.SetStopPauses({}, {});
+    ASSERT_EQ(OpenAs(board, boardType), 1) << boardType;
+    EXPECT_TRUE(messages.shown.empty()) << boardType;
+    int flags[4] = {1, 1, 1, 1};
+    EXPECT_EQ(board.QuerySensors(flags, 4), 1) << "the simulated MPEG-4 board answers";
+    EXPECT_EQ(flags[1], 0);
+    board.Close();
   }
-  EXPECT_EQ(log.made, 0);
+  EXPECT_EQ(log.made, 0) << "the fake back end serves its own type only";
+
+  Messages messages;
+  CCaptureBoard empty(messages.sink(), {}, CaptureSourceTypes{});
+  EXPECT_EQ(OpenAs(empty, kBoardTypeM4), 0);
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(empty.StartCapture(-1), 0) << "no back end: nothing is asked";
 }
 
 TEST(CaptureSourceSeam, ABackEndThatFailsToOpenIsShownAndLeavesTheBoardClosed) {
