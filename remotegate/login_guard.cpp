@@ -7,7 +7,8 @@ namespace rgate {
 void CLoginGuard::Forget(Clock::time_point now) {
   // Addresses whose last attempt has aged out go, so the table stays small;
   // an attempt never decided (its session failed) goes with them.
-  std::erase_if(addresses_, [&](const auto& item) { return now - item.second.last > policy_.window; });
+  std::erase_if(addresses_,
+                [&](const auto& item) { return now - item.second.last > policy_.window; });
 }
 
 int CLoginGuard::CountLocked(const std::string& address) const {

@@ -234,7 +234,8 @@ TEST_F(ListenFailureTest, NamesThePortAndTheReason) {
     const std::string line = "cannot listen on port " + std::to_string(c.port) + ": " + c.reason;
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     std::ifstream log(win::ToNativePath("c:\\rgatelog.txt"));
-    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string logged((std::istreambuf_iterator<char>(log)),
+                             std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find("[Listen] " + line + "\r\n"), std::string::npos) << logged;
     StopServer();
   }
