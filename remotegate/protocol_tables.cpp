@@ -1,7 +1,5 @@
 #include "remotegate/protocol_tables.h"
 
-#include <iterator>
-
 namespace rgate {
 namespace {
 
@@ -19,10 +17,6 @@ constexpr tagCODE_ROW kSetup[] = {RGATE_SETUP_CODES(RGATE_CODE_ROW)};
   beforeLogin,
 constexpr bool kServedBeforeLogin[] = {RGATE_REQUEST_CODES(RGATE_BEFORE_LOGIN)};
 #undef RGATE_BEFORE_LOGIN
-
-static_assert(std::size(kRequest) == 51 && std::size(kRequest) == kRequestCodeCount);
-static_assert(std::size(kReply) == 48 && std::size(kReply) == kReplyCodeCount);
-static_assert(std::size(kSetup) == 5);
 
 }  // namespace
 

@@ -158,9 +158,9 @@ enum ReplyIndex : int {
   kReplyCodeCount
 };
 
-std::span<const tagCODE_ROW> RequestCodes();  // 51 rows
-std::span<const tagCODE_ROW> ReplyCodes();    // 48 rows
-std::span<const tagCODE_ROW> SetupCodes();    // 5 rows
+std::span<const tagCODE_ROW> RequestCodes();  // kRequestCodeCount rows
+std::span<const tagCODE_ROW> ReplyCodes();    // kReplyCodeCount rows
+std::span<const tagCODE_ROW> SetupCodes();
 
 // Index of the two characters in the table, -1 when absent (first match wins).
 int FindCode(std::span<const tagCODE_ROW> table, std::string_view code);

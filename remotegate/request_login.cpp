@@ -106,12 +106,14 @@ void CRequestProcessor::RefuseLogin(CClientSock& session, const std::string& add
 }
 
 void CRequestProcessor::LogOut(CClientSock& session) {
+  // A client that was logged in gets the login time-out anew; one that was
+  // not keeps the deadline it had, failed logins do not extend it.
+  if (IsLoggedIn()) StartLoginClock(session, context_.settings);
   SetLoggedIn(session, false);
   grant_ = LoginGrant{};
   context_.liveTickets.Remove(ticketKey_);
   ticketKey_ = 0;
   session.ForgetSessionKey();
-  StartLoginClock(session, context_.settings);
 }
 
 void StartLoginClock(CClientSock& session, const CNetSettings& settings) {

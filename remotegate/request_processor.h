@@ -15,7 +15,7 @@ namespace rgate {
 struct CServerContext;
 
 // A session without a login has the login time-out to log in, whatever it
-// sends meanwhile: from its start and again from a failed login.
+// sends meanwhile: from its start, and from a failed login that logs it out.
 void StartLoginClock(CClientSock& session, const CNetSettings& settings);
 
 class CRequestProcessor : public CProtocolParser {

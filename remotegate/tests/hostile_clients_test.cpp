@@ -84,6 +84,20 @@ TEST_F(HostileClientsTest, AnnouncedBlocksWithoutALoginTakeNoMemoryAndEndInTime)
   trickle.join();
 }
 
+TEST_F(HostileClientsTest, RequestsBeforeALoginDoNotPutOffTheLoginTimeOut) {
+  WriteConfig(rgate::testing::BasicConfig("RemoteLoginTimeout=1\n"));
+  StartServer();
+  TestClient chatty(port());
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() - start < 4s) {
+    chatty.Send("NT12345");
+    closed = !chatty.Read(2, 300);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_TRUE(closed && chatty.ClosedWithoutData(100));
+}
+
 TEST_F(HostileClientsTest, BlockOfALoggedInClientGrowsWithItsBytes) {
   WriteConfig(rgate::testing::BasicConfig());
   StartServer();
