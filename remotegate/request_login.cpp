@@ -16,6 +16,10 @@
 #include "remotegate/server_context.h"
 #include "remotegate/steady_ms.h"
 
+using dvr::ScrambleKey;
+using dvr::UnscrambleText;
+using dvr::kDefaultScrambleBase;
+
 namespace rgate {
 namespace {
 
