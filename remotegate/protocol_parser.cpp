@@ -7,6 +7,7 @@
 #include "remotegate/steady_ms.h"
 
 namespace rgate {
+
 int64_t FieldToNumber(const char* buffer, int offset, int count) {
   int64_t value = 0;
   for (int i = 0; i < count; ++i) {
