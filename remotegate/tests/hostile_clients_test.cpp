@@ -137,6 +137,19 @@ TEST_F(HostileClientsTest, SlowClientsKeepNobodyOut) {
   EXPECT_EQ(user.Read(2), "ST");
 }
 
+TEST_F(HostileClientsTest, AFloodFromOtherAddressesEndsNoneOfAnAddresssFewSessions) {
+  WriteConfig(rgate::testing::BasicConfig());
+  StartServer();
+  TestClient early(port(), "127.0.0.1");  // connected, its login still to come
+  ASSERT_TRUE(early.Send("NT12345"));
+  ASSERT_EQ(early.Read(2), "ST");
+  std::vector<std::unique_ptr<TestClient>> flood;
+  for (int a = 2; a < 10; ++a)
+    for (auto& client : Connect(port(), "127.0.0." + std::to_string(a), 16))
+      flood.push_back(std::move(client));
+  EXPECT_EQ(LoginResult(early, "admin", "Secret1"), "FAOK");
+}
+
 class LoginThrottleTest : public HostileClientsTest {
  protected:
   void Start() {
