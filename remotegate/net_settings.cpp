@@ -38,6 +38,7 @@ bool CNetSettings::Load() {
     file.StringInto(cam.name, section, "CAMERA_NAME");
     cam.storeOnlyNetwork = file.Int(section, "StoreImageOnlyNetwork", 0);
     cam.sendMode = file.Int(section, "COMPRESS_SENDMODE", 0);
+    // The server's default here is 0, the recorder's 60.
     cam.netRate = file.Int(section, "COMPRESS_RATE_NET", 0);
   }
   siteName_ = ReadText(file, ServerKey("DVR_NAME")).substr(0, 254);
