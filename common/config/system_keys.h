@@ -96,7 +96,7 @@ struct SystemKey {
   int number = 0;                 // default of the number kinds
   std::string_view text = {};     // default of the text and list kinds
   FieldOf field = nullptr;        // null for rows only the network server reads
-  std::optional<KeyLimit> limit;  // applied after the low byte is taken
+  std::optional<KeyLimit> limit;  // a value read outside it is noted; the kept value lies inside
   OutOfRange outOfRange = OutOfRange::kClamp;
   int (*rule)(int) = nullptr;     // a load rule applied last
   KeyWhen when = KeyWhen::kAlways;

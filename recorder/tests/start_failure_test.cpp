@@ -156,7 +156,8 @@ TEST_F(RecorderStartFailure, ALimitedSettingIsNamedInTheMessageAndTheLog) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Channel Infomation Error!");
     EXPECT_NE(shown[1].find(named), std::string::npos) << shown[1];
-    const auto log = dvr::eventlog::ReadLogFile(win::ToNativePath(dialog.core().system()->logFile));
+    const auto log =
+        dvr::eventlog::ReadLogFile(win::ToNativePath(dialog.core().system()->logFile));
     ASSERT_TRUE(log.has_value());
     int mentions = 0;
     for (const auto& record : log->blocks) mentions += std::string(record.text) == named;

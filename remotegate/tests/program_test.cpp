@@ -140,7 +140,8 @@ TEST(RemoteGateProgram, NamesTheSettingItCannotUse) {
   const std::filesystem::path errors = root.path() / "rgate.err";
   const pid_t server = Spawn(errors);
   const std::string named =
-      "RemoteGate: " + config.string() + ": [System] RemoteNetUse: \"yes\" is not a number; 0 is used";
+      "RemoteGate: " + config.string() +
+      ": [System] RemoteNetUse: \"yes\" is not a number; 0 is used";
   std::string text;
   for (int i = 0; i < 250 && text.find(named) == std::string::npos; ++i) {
     std::this_thread::sleep_for(20ms);

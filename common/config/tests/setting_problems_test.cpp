@@ -45,7 +45,8 @@ TEST_F(ConfigTest, EachBadSettingIsNamedOnceWithWhatWasUsed) {
     SCOPED_TRACE(c.text);
     Load(c.text);
     std::vector<std::string> expected;
-    for (const std::string& line : c.lines) expected.push_back(ConfigFilePath().string() + ": " + line);
+    for (const std::string& line : c.lines)
+      expected.push_back(ConfigFilePath().string() + ": " + line);
     EXPECT_EQ(store.Problems().Lines(), expected);
   }
   EXPECT_EQ(System().channelCount, 16);  // the defaults of the last, sectionless file

@@ -79,7 +79,8 @@ std::vector<std::string> SystemKeysShown(const std::string& out) {
   bool inSystem = false;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("[")) inSystem = line == "[System]";
-    else if (inSystem && line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+    else if (inSystem && line.find('=') != std::string::npos)
+      keys.push_back(line.substr(0, line.find('=')));
   }
   return keys;
 }
@@ -90,13 +91,16 @@ TEST_F(DvrconfigTest, ShowsEveryKeyTheStoreLoadsAndNoOther) {
   for (const char* text : {"", "fixture", "[System]\nVideoSort=1\nUseEmail=0\n"}) {
     SCOPED_TRACE(text);
     fs::remove(file);
-    if (std::string(text) == "fixture") fs::copy_file(fs::path(DVRCONFIG_TEST_DATA) / "halvane.dat", file);
-    else if (*text) std::ofstream(file) << text;
+    if (std::string(text) == "fixture")
+      fs::copy_file(fs::path(DVRCONFIG_TEST_DATA) / "halvane.dat", file);
+    else if (*text)
+      std::ofstream(file) << text;
     dvr::config::CConfigStore store;
     store.Load();
     std::vector<std::string> loaded;
     for (const dvr::config::SystemKey& row : dvr::config::kSystemKeys)
-      if (dvr::config::RowApplies(row, *store.GetSystemRecord())) loaded.emplace_back(row.ShownName());
+      if (dvr::config::RowApplies(row, *store.GetSystemRecord()))
+        loaded.emplace_back(row.ShownName());
     EXPECT_EQ(SystemKeysShown(Dvrconfig("show").out), loaded);
   }
 }
