@@ -163,6 +163,10 @@ std::string ShowRow(const SystemKey& row, const tagSYSTEM_CONFIG& s) {
 void NoteFileProblems(const ConfigFile& file, SettingProblems& problems) {
   std::error_code error;
   if (!std::filesystem::exists(file.path(), error)) return;  // a new system: every default
+  if (!std::filesystem::is_regular_file(file.path(), error)) {
+    problems.AddFile("is not a file; every setting takes its default");
+    return;
+  }
   if (!std::ifstream(file.path()).is_open()) {
     problems.AddFile(std::string("cannot be read (") + std::strerror(errno) +
                      "); every setting takes its default");

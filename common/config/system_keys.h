@@ -381,8 +381,8 @@ void LoadRow(const ConfigFile& file, const SystemKey& row, tagSYSTEM_CONFIG& s,
 // The row's value in the record as dvrconfig prints it.
 std::string ShowRow(const SystemKey& row, const tagSYSTEM_CONFIG& s);
 
-// Problems of the file as a whole: it exists but cannot be read, or holds no
-// section System, so that every key takes its default.
+// Problems of the file as a whole: it exists but is not a file or cannot be
+// read, or holds no section System, so that every key takes its default.
 void NoteFileProblems(const ConfigFile& file, SettingProblems& problems);
 
 }  // namespace dvr::config

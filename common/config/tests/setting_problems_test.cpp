@@ -60,6 +60,13 @@ TEST_F(ConfigTest, NoFileIsNoProblemAndEachLoadStartsAfresh) {
   EXPECT_EQ(store.Problems().Lines().size(), 1u);
   Load("[System]\nBD_CHANNEL=8\n");
   EXPECT_TRUE(store.Problems().empty());
+  // A folder where the file should be.
+  std::filesystem::remove(ConfigFilePath());
+  std::filesystem::create_directory(ConfigFilePath());
+  store.Load();
+  EXPECT_EQ(store.Problems().Lines(),
+            std::vector<std::string>{ConfigFilePath().string() +
+                                     ": is not a file; every setting takes its default"});
 }
 
 // Every row the recorder reads fills a member or is read by its own
