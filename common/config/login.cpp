@@ -23,7 +23,7 @@ LoginOutcome CheckLogin(const UserStore& store, std::string_view id, std::string
       size_t second = record.find(',', first + 1);
       stored = record.substr(first + 1, second == record.npos ? record.npos : second - first - 1);
     }
-    if (win::EqualNoCase(UnscramblePassword(stored), password)) outcome = {1, TEXT_NONE, *text};
+    if (win::EqualNoCase(RevealPassword(stored).value_or(""), password)) outcome = {1, TEXT_NONE, *text};
     else outcome = {2, TEXT_WRONG_PASSWORD, {}};
   }
   return outcome;
