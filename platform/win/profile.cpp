@@ -2,6 +2,7 @@
 
 #include "platform/win/file_lock.h"
 #include "platform/win/ini_file.h"
+#include "platform/win/private_files.h"
 #include "platform/win/text_case.h"
 #include "platform/win/text_trim.h"
 
@@ -44,7 +45,7 @@ std::map<std::string, CacheEntry> g_cache;
 std::shared_ptr<const IniFile> Load(const fs::path& path) {
   static const auto kEmpty = std::make_shared<const IniFile>();
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kEmpty;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !TrustFile(path)) return kEmpty;
   std::lock_guard lock(g_cacheMutex);
   CacheEntry& entry = g_cache[path.string()];
   if (entry.parsed && entry.inode == st.st_ino && entry.size == st.st_size &&
@@ -89,7 +90,7 @@ bool Modify(const fs::path& path, Change change) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   FolderLock lock(folder);
-  if (!lock.ok()) return false;
+  if (!lock.ok() || !TrustFile(path)) return false;
   std::string content;
   ReadWhole(path, content);
   IniDocument file = IniDocument::Parse(content);
