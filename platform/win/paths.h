@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 // $DVR_ROOT, else $HOME/.local/share/vardodvr. Created (owner-only) on first use.
 fs::path SystemRoot();
+// The same path, without making the folder.
+fs::path SystemRootPath();
 // <root>/windows, <root>/run, <root>/registry: created (owner-only) on first use.
 fs::path WindowsDirectory();
 fs::path RunDirectory();

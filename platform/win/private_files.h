@@ -12,6 +12,13 @@ namespace win {
 // Sets the process's file mode mask to 077, so that every folder and file the
 // program makes afterwards is its user's alone (folders 0700, files 0600),
 // whatever mask it was started with. Every program calls it first.
+//
+// When drives.ini of the system folder names a group ([Drives]
+// ViewerGroup=<group>), recordings and logs are opened to that group for
+// reading: the mask becomes 027, the system folder searchable by the group
+// (0710) and its drives/ folder the group's, set-group-ID (02750), so that
+// every drive folder, recording and log made below it is the group's and
+// readable by it. The settings, registry and key folders stay owner-only.
 void UsePrivateFileMode();
 
 // Why the file must not be trusted: it belongs to a user other than this one
