@@ -1,20 +1,13 @@
 #include "platform/win/ini_file.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/win/file_lock.h"
 
 namespace win {
 
 bool IniFile::Load(const std::filesystem::path& file) {
-  doc_ = {};
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  Parse(content.str());
-  return true;
+  const std::optional<std::string> content = ReadWholeFile(file);
+  Parse(content.value_or(""));
+  return content.has_value();
 }
 
 void IniFile::Parse(std::string_view content) { doc_ = IniDocument::Parse(content); }

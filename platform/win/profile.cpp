@@ -12,24 +12,13 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace win {
 namespace fs = std::filesystem;
 namespace {
-
-bool ReadWhole(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 // Parsed files are kept while their identity (inode, size, change time) holds,
 // so that a program reading hundreds of keys parses the file once.
@@ -51,10 +40,10 @@ std::shared_ptr<const IniFile> Load(const fs::path& path) {
   if (entry.parsed && entry.inode == st.st_ino && entry.size == st.st_size &&
       entry.mtime.tv_sec == st.st_mtim.tv_sec && entry.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return entry.parsed;
-  std::string content;
-  if (!ReadWhole(path, content)) return kEmpty;
+  const std::optional<std::string> content = ReadWholeFile(path);
+  if (!content) return kEmpty;
   auto parsed = std::make_shared<IniFile>();
-  parsed->Parse(content);
+  parsed->Parse(*content);
   entry = CacheEntry{st.st_ino, st.st_size, st.st_mtim, std::move(parsed)};
   return entry.parsed;
 }
@@ -91,9 +80,7 @@ bool Modify(const fs::path& path, Change change) {
   fs::create_directories(folder, ec);
   FolderLock lock(folder);
   if (!lock.ok() || !TrustFile(path)) return false;
-  std::string content;
-  ReadWhole(path, content);
-  IniDocument file = IniDocument::Parse(content);
+  IniDocument file = IniDocument::Parse(ReadWholeFile(path).value_or(""));
   if (!change(file)) return true;  // nothing to change
   return WriteFileAtomically(path, file.Text(), ModeFor(path));
 }

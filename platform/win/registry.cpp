@@ -1,8 +1,6 @@
 #include "platform/win/registry.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
@@ -24,11 +22,7 @@ const char* HiveTitle(Hive hive) {
 std::optional<RegHive> LoadHive(Hive hive) {
   const std::filesystem::path file = HiveFile(hive);
   if (!TrustFile(file)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return RegHive();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return RegHive::Parse(text.str());
+  return RegHive::Parse(ReadWholeFile(file).value_or(""));
 }
 
 const RegKeyData* FindKey(const std::optional<RegHive>& data, std::string_view path) {
