@@ -8,61 +8,22 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
+#include "platform/win/tests/file_tampering.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace win {
 namespace {
-
-constexpr uid_t kOtherUser = 65534;
-
-struct Tampering {
-  const char* name;
-  bool needsRoot;
-  std::function<void(const std::filesystem::path&)> apply;
-};
-
-const Tampering kTamperings[] = {
-    {"group may write", false, [](const auto& f) { ::chmod(f.c_str(), 0620); }},
-    {"others may write", false, [](const auto& f) { ::chmod(f.c_str(), 0606); }},
-    {"another user's file", true, [](const auto& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUser, kOtherUser), 0); }},
-};
-
-// Reads the trusted value, tampers with the file and expects the read to
-// find nothing and one line on standard error that names the file.
-void ExpectRefusedWhenTampered(const std::filesystem::path& file,
-                               const std::function<bool()>& readsTheValue,
-                               const std::function<bool()>& writes) {
-  for (const Tampering& t : kTamperings) {
-    SCOPED_TRACE(t.name);
-    if (t.needsRoot && ::geteuid() != 0) {
-      std::printf("skipped \"%s\": changing a file's owner needs root\n", t.name);
-      continue;
-    }
-    ::chmod(file.c_str(), 0600);
-    ASSERT_EQ(::chown(file.c_str(), ::geteuid(), ::getegid()), 0);
-    EXPECT_TRUE(DistrustReason(file).empty());
-    ASSERT_TRUE(readsTheValue());
-    t.apply(file);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(readsTheValue());
-    EXPECT_FALSE(writes());
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(file.string() + ": refused"), std::string::npos) << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
-  }
-}
 
 TEST(PrivateFiles, TamperedSettingsFileIsRefused) {
   TempRoot root;
   const auto ini = WindowsDirectory() / "halvane.dat";
   ASSERT_TRUE(WritePrivateProfileInt("System", "BD_CHANNEL", 16, ini));
   EXPECT_EQ(::access(ini.c_str(), F_OK), 0);
-  ExpectRefusedWhenTampered(
+  testing::ExpectRefusedWhenTampered(
       ini, [&] { return GetPrivateProfileInt("System", "BD_CHANNEL", -1, ini) == 16; },
       [&] { return WritePrivateProfileInt("System", "BD_CHANNEL", 4, ini); });
 }
@@ -70,7 +31,7 @@ TEST(PrivateFiles, TamperedSettingsFileIsRefused) {
 TEST(PrivateFiles, TamperedRegistryHiveIsRefused) {
   TempRoot root;
   ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, "SOFTWARE\\Test")->SetString("TotalUser", "1"));
-  ExpectRefusedWhenTampered(
+  testing::ExpectRefusedWhenTampered(
       HiveFile(Hive::CurrentUser),
       [] {
         auto key = RegKey::Open(Hive::CurrentUser, "SOFTWARE\\Test");
