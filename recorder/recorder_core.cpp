@@ -15,6 +15,10 @@
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
 
+using dvr::eventlog::CEventLog;
+using events::CEventDispatcher;
+using events::tagEVENT_TARGETS;
+
 namespace recorder {
 
 namespace {

@@ -15,6 +15,8 @@
 #include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
+using dvr::SetCrashClient;
+
 namespace shell {
 namespace {
 

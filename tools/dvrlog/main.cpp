@@ -10,6 +10,9 @@
 #include "platform/win/private_files.h"
 #include "tools/dvrlog/print_records.h"
 
+using dvr::eventlog::IsPlausibleRecord;
+using dvr::eventlog::ReadLogFile;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -12,6 +12,8 @@
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 
+namespace dvr::ado {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -80,3 +82,5 @@ TEST(ComErrorTest, UnknownCodesGetTheGenericWording) {
 }
 
 }  // namespace
+
+}  // namespace dvr::ado

@@ -14,6 +14,10 @@
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 
+using dvr::ado::CAdoConnection;
+
+namespace dvr::eventlog {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -121,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, EventLogTableTest,
                          });
 
 }  // namespace
+
+}  // namespace dvr::eventlog

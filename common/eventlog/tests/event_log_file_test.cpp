@@ -17,6 +17,8 @@
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 
+namespace dvr::eventlog {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -243,3 +245,5 @@ TEST(EventLogTest, TheDefaultLogFileLandsOnDriveCOfTheSystemFolder) {
 }
 
 }  // namespace
+
+}  // namespace dvr::eventlog
