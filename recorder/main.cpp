@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "recorder/first_run.h"
 #include "platform/win/private_files.h"
+#include "recorder/first_run.h"
 #include "recorder/recorder_app.h"
 
 int main(int argc, char** argv) {
