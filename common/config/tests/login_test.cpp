@@ -1,5 +1,6 @@
 // The login rules and the user store's writers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/config/login.h"
 #include "common/config/protected_text.h"
@@ -106,6 +107,18 @@ TEST_F(LoginTest, PasswordUnderAnotherMachinesKeyLogsNobodyIn) {
   std::filesystem::remove(root.path() / "secrets" / "machine.key");
   EXPECT_EQ(CheckLogin(users, "admin", "Secret1").text, TEXT_WRONG_PASSWORD);
   EXPECT_EQ(RevealPassword(copied.substr(6, copied.find(',', 6) - 6)), std::nullopt);
+}
+
+TEST_F(LoginTest, AHiveAnotherUserPutInPlaceLogsNobodyIn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing the hive's owner needs root";
+  // Another user's copy of the hive, with an administrator of their own.
+  const auto hive = win::HiveFile(win::Hive::CurrentUser);
+  ASSERT_TRUE(users.WriteTable({"admin," + ScramblePassword("mine") + ",11111110FFFFFFFF,0,0"}, 0));
+  ASSERT_EQ(::chown(hive.c_str(), 65534, 65534), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CheckLogin(users, "admin", "mine").text, TEXT_NO_SUCH_USER);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(hive.string() + ": refused"),
+            std::string::npos);
 }
 
 TEST_F(LoginTest, TotalUserIsCutToTheAccountsTheKeyHolds) {
