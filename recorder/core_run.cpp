@@ -42,7 +42,7 @@ int CRecorderCore::TimerPeriod(int id) const {
 }
 
 void CRecorderCore::Start() {
-  savedFrames_ = 0;
+  router_.ResetSavedFrames();
   if (owner_ != nullptr) {
     int volumes = 0, current = 0;
     if (database_.GetCurrVolumeNo(&volumes, &current)) {
@@ -52,7 +52,7 @@ void CRecorderCore::Start() {
   }
   // The views take frames before the board sends any, so that each
   // channel records from the board's first key frame.
-  SetActiveViewCount(channels_);
+  SetActiveViewCount(channels_.channelCount());
   board_.StartPreview(0);
   board_.StartCapture(-1);
   running_ = true;
@@ -85,7 +85,7 @@ void CRecorderCore::NoteUserActivity() {
 
 void CRecorderCore::SetSpotCamera(int camera, int dwellMs) {
   KillTimer(kTimerSpotDwell);
-  if (camera < 0 || camera >= channels_ || !CameraShows(camera)) return;
+  if (camera < 0 || camera >= channels_.channelCount() || !CameraShows(camera)) return;
   board_.SelectCameraOut(camera);
   spotPosition_ = camera + 1;
   KillTimer(kTimerSpotSequence);
@@ -137,8 +137,8 @@ void CRecorderCore::RunTimerTail() {
     FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 0);
   }
   // A notice raised between reading and clearing its flag must not be lost.
-  for (int b = 0; b < kBoardNotices; ++b) {
-    if (boardNotices_[b].exchange(false)) board_.ResetDevice(b);
+  for (int b = 0; b < CFrameRouter::kBoardNotices; ++b) {
+    if (router_.TakeBoardNotice(b)) board_.ResetDevice(b);
   }
 }
 
@@ -162,7 +162,7 @@ void CRecorderCore::CheckLogoff() {
 
 void CRecorderCore::StepSpotSequence() {
   const int camera =
-      NextSpotCamera(spotPosition_, channels_, [this](int c) { return CameraShows(c); });
+      NextSpotCamera(spotPosition_, channels_.channelCount(), [this](int c) { return CameraShows(c); });
   if (camera < 0) return;
   spotPosition_ = camera + 1;
   board_.SelectCameraOut(camera);
@@ -183,12 +183,12 @@ void CRecorderCore::Stop(bool repaint) {
   }
   dispatcher_->Stop();
   {
-    std::lock_guard guard(layoutLock_);
-    board_.StopPreview(&previewBusy_);
+    std::lock_guard guard(screen_.layoutLock());
+    board_.StopPreview(router_.previewBusy());
     board_.StopCapture(-1);
   }
   SetActiveViewCount(0);
-  if (currentSplit_ == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
+  if (screen_.currentSplit() == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
   if (repaint) update();
   commandStop_ = true;
   win::Sleep(100);
@@ -209,9 +209,9 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   board_.Close();
   database_.CloseSaveDataBase();
   databaseOpen_ = false;
-  DestroyViews();
+  channels_.Destroy();
   renderer_.Close();
-  currentSplit_ = -1;
+  screen_.Clear();
   eventLog_.Close();
   if (!keepWindow) hide();
   return 1;

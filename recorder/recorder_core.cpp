@@ -2,6 +2,7 @@
 #include "recorder/recorder_core.h"
 
 #include <QMetaObject>
+#include <QPainter>
 
 #include "common/local_ip.h"
 #include "platform/portlink/portlink.h"
@@ -10,7 +11,6 @@
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "recorder/board_settings.h"
-#include "recorder/channel/position_file.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
@@ -35,6 +35,12 @@ void ShowBoardMessage(std::string_view text) {
 CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
     : libraryFolder_(std::move(libraryFolder)),
       board_(ShowBoardMessage, libraryFolder_),
+      screen_(*this, board_, renderer_, channels_,
+              [this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+                NotifyOwner(message, wParam, lParam);
+              },
+              [this] { dispatcher_->SilenceBuzzer(); }),  // the operator has seen the alarm
+      router_(channels_, diskWarning_, [this](uint32_t message) { PostToOwner(message, 0, 0); }),
       timers_(this, [this](win::UINT id) { OnTimer(static_cast<int>(id)); }) {
   setObjectName("RecorderCore");
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,26 +66,6 @@ CRecorderCore::~CRecorderCore() {
   }
 }
 
-QRect CRecorderCore::DefaultScreenRect(int size) {
-  switch (size) {
-    case 1:  // large: above the reduced panel
-      return QRect(0, 20, 1024, 688);
-    case 2:  // full
-      return QRect(0, 0, 1024, 768);
-    default:  // small: left of the full panel
-      return QRect(0, 20, 800, 688);
-  }
-}
-
-CCameraChannel* CRecorderCore::channelAt(int index) const {
-  return index >= 0 && index < kMaxViews ? views_[index].get() : nullptr;
-}
-
-channel::CChannelView* CRecorderCore::view(int index) const {
-  CCameraChannel* c = channelAt(index);
-  return c != nullptr ? &c->view() : nullptr;
-}
-
 bool CRecorderCore::OpenEventLog() {
   if (system_->logMode == CEventLog::kFileMode)
     return eventLog_.OpenFile(system_->logFile, system_->logSize);
@@ -97,14 +83,15 @@ int CRecorderCore::OpenDatabase() {
 bool CRecorderCore::InitRenderer() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   const int displayMode = s.overlayBoard != 0 ? 2 : s.imageFormat;
-  return renderer_.Init(this, displayMode, s.videoStandard, channels_ == 32) == 1;
+  return renderer_.Init(this, displayMode, s.videoStandard, channels_.channelCount() == 32) == 1;
 }
 
 int CRecorderCore::OpenBoard() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   return board_.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut,
-                     channels_, BoardSettingsOf(config_.GetCameraRecords(), channels_), this,
-                     &CRecorderCore::PreviewCallback, &CRecorderCore::EncodeCallback);
+                     channels_.channelCount(),
+                     BoardSettingsOf(config_.GetCameraRecords(), channels_.channelCount()),
+                     &router_, &CFrameRouter::PreviewCallback, &CFrameRouter::EncodeCallback);
 }
 
 int CRecorderCore::Init(CoreOwner* owner, bool restart) {
@@ -119,14 +106,13 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   config_.Load();
   system_ = config_.GetSystemRecord();
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
-  channels_ = s.channelCount;
-  viewCount_ = channels_ == 8 ? 9 : channels_ == 32 ? 33 : channels_;
+  channels_.SetChannelCount(s.channelCount);
   // 3. Layout.
-  InitLayout();
+  screen_.InitLayout(system_);
   // 4. The recorder of 32 channels keeps to the first processor.
   const dvr::config::ConfigFile file(config_.FilePath());
-  diskWarningPopup_ = file.Int("System", "DiskWarningPopup", 0) != 0;
-  if (channels_ == 32 && file.Int("System", "USE_AFFINITY", 1) != 0) win::SetProcessAffinity(0, 1);
+  router_.SetDiskWarningPopup(file.Int("System", "DiskWarningPopup", 0) != 0);
+  if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0) win::SetProcessAffinity(0, 1);
   // 5. Event log.
   if (!OpenEventLog()) return kCauseEventLog;
   // 6. Recorded-video database.
@@ -148,7 +134,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // 15. Watchdog.
   board_.SetupWatchdog(s.watchdogUse, s.watchdogTime, s.watchdogBell);
   // 16. First screen.
-  if (!restart) ChooseFirstScreen();
+  if (!restart) screen_.ChooseFirstScreen();
   // 17. No view takes pictures before Start.
   SetActiveViewCount(0);
   show();
@@ -172,52 +158,16 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   return kStartOk;
 }
 
-void CRecorderCore::InitLayout() {
-  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
-  // The position file lies in the system folder; a system without one gets
-  // the default layout of every split.
-  const std::filesystem::path folder = win::SystemRoot();
-  const std::filesystem::path file =
-      folder / channel::CScreenLayout::PositionFileName(s.overlayBoard != 0, s.videoStandard);
-  if (!std::filesystem::exists(file)) {
-    auto rect = [](const QRect& r) {
-      return channel::Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-    };
-    if (!channel::WriteDefaultPositionFile(file, rect(DefaultScreenRect(0)),
-                                           rect(DefaultScreenRect(1)),
-                                           rect(DefaultScreenRect(2)))) {
-      std::fprintf(stderr, "Recorder: the position file %s could not be written\n",
-                   file.c_str());
-    }
-  }
-  layout_.Init(s.overlayBoard, s.videoStandard, channels_, folder);
-  for (int size = 0; size < 3; ++size) {
-    const channel::Rect r = layout_.ScreenRect(size);
-    screenRects_[size] = r.right > r.left && r.bottom > r.top
-                             ? QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
-                             : DefaultScreenRect(size);
-  }
-}
-
 void CRecorderCore::CreateViews() {
   dvr::config::tagCAMERA_CONFIG* cameras = config_.GetCameraRecords();
   const SharedChannelPorts shared{.store = &databasePort_,
                                   .feed = &feedPort_,
                                   .host = this,
-                                  .viewHost = this,
+                                  .viewHost = &screen_,
                                   .renderer = &renderer_,
                                   .events = this,
                                   .diskWarning = &diskWarning_};
-  for (int i = 0; i < viewCount_; ++i) {
-    const bool camera = i < channels_ && cameras != nullptr;
-    views_[i] = std::make_unique<CCameraChannel>(this, i, system_, camera ? &cameras[i] : nullptr,
-                                                 shared);
-    views_[i]->view().setVisible(false);
-  }
-}
-
-void CRecorderCore::DestroyViews() {
-  for (auto& view : views_) view.reset();
+  channels_.Create(this, system_, cameras, shared);
 }
 
 bool CRecorderCore::SetHornOutput(int output, int state, bool notify) {
@@ -230,21 +180,20 @@ bool CRecorderCore::SetHornOutput(int output, int state, bool notify) {
   return true;
 }
 
-void CRecorderCore::ChooseFirstScreen() {
-  screenSize_ = std::clamp(system_->fullScreenMode, 0, 2);
-  move(screenRects_[screenSize_].topLeft());
-  resize(screenRects_[screenSize_].size());
-  int split = system_->initialSplit > 0 ? system_->initialSplit : 16;
-  if (viewCount_ < split) split = viewCount_;
-  // The split table's nearest split that holds the cameras.
-  for (int candidate : {1, 4, 6, 9, 10, 16, 33}) {
-    if (candidate >= split) {
-      split = candidate;
-      break;
+void CRecorderCore::SaveColors() {
+  const int count = std::min(screen_.activeViewCount(), channels_.channelCount());
+  for (int camera = 0; camera < count; ++camera) {
+    uint8_t b = 0, c = 0, s = 0, h = 0;
+    if (board_.GetColor(camera, &b, &c, &s, &h)) {
+      config_.SaveCameraColor(camera, b, c, s, h, system_->overlayBoard);
     }
   }
-  SetSplit(split, layout_.page());
-  firstScreenSet_ = true;
+}
+
+void CRecorderCore::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = rect();
+  renderer_.PaintBackground(painter, &area);
 }
 
 int CRecorderCore::Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {

@@ -1,11 +1,12 @@
 #pragma once
 // CRecorderCore: the recorder's engine, a child window of the main window. It
 // owns the configuration store, the capture board, the recorded-video
-// database, the event log, the screen layout, the renderer and the channels
-// (each a recording logic with its view); Init
-// brings them up in order (giving a numbered cause when a step fails), Start
-// sets capture and the core timers going, Stop halts them and StopAll closes
-// everything Init opened.
+// database, the event log, the renderer and the channels (each a recording
+// logic with its view), the screen (CCoreScreen: split, page, the views'
+// places) and the frame router (CFrameRouter: the board's frames to the
+// channels); Init brings them up in order (giving a numbered cause when a
+// step fails), Start sets capture and the core timers going, Stop halts them
+// and StopAll closes everything Init opened.
 
 #include <array>
 #include <atomic>
@@ -32,7 +33,10 @@
 #include "recorder/channel/live_ports.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
+#include "recorder/channel_set.h"
 #include "recorder/core_owner.h"
+#include "recorder/core_screen.h"
+#include "recorder/frame_router.h"
 #include "recorder/events/camera_event_raiser.h"
 #include "recorder/events/disk_warning_latch.h"
 #include "recorder/events/event_dispatcher.h"
@@ -66,18 +70,15 @@ enum CoreTimer : int {
 };
 
 // The core is the host of its channels (their recording and loss reports,
-// their events) and of their views (selection, one-camera view, pan/tilt/
-// zoom drags), and the target of the event dispatcher's view and relay
-// actions.
+// their events), and the target of the event dispatcher's view and relay
+// actions; the screen is the host of the views.
 class CRecorderCore : public QWidget,
                       public channel::IChannelHost,
-                      public channel::IViewHost,
                       public events::ICameraEventCore,
                       public events::IViewActions,
                       public events::IRelayOutput {
  public:
-  static constexpr int kMaxViews = 33;
-  static constexpr int kBoardNotices = 8;
+  static constexpr int kMaxViews = CChannelSet::kMaxViews;
 
   // libraryFolder: where the board libraries lie (empty: the program folder).
   explicit CRecorderCore(std::filesystem::path libraryFolder = {});
@@ -93,11 +94,11 @@ class CRecorderCore : public QWidget,
   void StopScreenSequence();
   void NoteUserActivity();
 
-  int SetSplit(int split, int page);
-  int NextPage(bool skipEmpty);
-  void SetScreenSize(int mode);
-  void SetActiveViewCount(int count);
-  void RepositionViews();
+  int SetSplit(int split, int page) { return screen_.SetSplit(split, page); }
+  int NextPage(bool skipEmpty) { return screen_.NextPage(skipEmpty); }
+  void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
+  void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
+  void RepositionViews() { screen_.RepositionViews(); }
 
   // IViewActions (the event dispatcher, user-interface thread).
   // Split 1 showing the camera (in split 33 camera 32 is the mirrored one).
@@ -111,12 +112,9 @@ class CRecorderCore : public QWidget,
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify);
 
-  // channel::IViewHost (user-interface thread).
-  void SelectCamera(int camera) override;
-  bool CanMoveCamera(int camera) override;
-  void PtzMove(int direction, int start, int camera) override;
-  void ToggleCameraView(int camera, int kind) override;
-  void SetStreamSize(int camera, int width, int height) override;
+  // The views' requests (user-interface thread).
+  void SelectCamera(int camera) { screen_.SelectCamera(camera); }
+  void ToggleCameraView(int camera, int kind) { screen_.ToggleCameraView(camera, kind); }
 
   // channel::IChannelHost (capture threads; the reports are queued).
   int HolidayMode(int camera, const win::SYSTEMTIME& now) override;
@@ -131,8 +129,8 @@ class CRecorderCore : public QWidget,
   uint32_t GetTickCount() override;
   uint32_t GetTimeSeconds() override;
 
-  void SetSaveHalt(bool halt) { diskHalt_ = halt; }
-  bool saveHalted() const { return diskHalt_; }
+  void SetSaveHalt(bool halt) { router_.SetSaveHalt(halt); }
+  bool saveHalted() const { return router_.saveHalted(); }
   void SaveColors();
 
   dvr::config::CConfigStore& config() { return config_; }
@@ -143,35 +141,33 @@ class CRecorderCore : public QWidget,
   dvr::eventlog::CEventLog& eventLog() { return eventLog_; }
   events::CEventDispatcher& dispatcher() { return *dispatcher_; }
   CNoticeSender& notices() { return notices_; }
-  channel::CScreenLayout& layout() { return layout_; }
+  channel::CScreenLayout& layout() { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
-  CCameraChannel* channelAt(int index) const;
-  channel::CChannelView* view(int index) const;
+  CCoreScreen& screen() { return screen_; }
+  CFrameRouter& router() { return router_; }
+  CCameraChannel* channelAt(int index) const { return channels_.at(index); }
+  channel::CChannelView* view(int index) const { return channels_.view(index); }
 
   bool running() const { return running_; }
-  int channelCount() const { return channels_; }
-  int viewCount() const { return viewCount_; }
-  int currentSplit() const { return currentSplit_; }
-  int screenSizeMode() const { return screenSize_; }
-  int activeViewCount() const { return activeViews_; }
-  int selectedCamera() const { return selectedCamera_; }
-  int mirroredCamera() const { return mirroredCamera_; }
-  bool firstScreenSet() const { return firstScreenSet_; }
+  int channelCount() const { return channels_.channelCount(); }
+  int viewCount() const { return channels_.viewCount(); }
+  int currentSplit() const { return screen_.currentSplit(); }
+  int screenSizeMode() const { return screen_.screenSizeMode(); }
+  int activeViewCount() const { return screen_.activeViewCount(); }
+  int selectedCamera() const { return screen_.selectedCamera(); }
+  int mirroredCamera() const { return screen_.mirroredCamera(); }
+  bool firstScreenSet() const { return screen_.firstScreenSet(); }
   bool IsTimerArmed(int id) const;
   int TimerPeriod(int id) const;
   // Frames stored since the start (both paths).
-  uint64_t savedFrames() const { return savedFrames_; }
+  uint64_t savedFrames() const { return router_.savedFrames(); }
 
   // A camera shows when it has a view on the current page that is not hidden.
-  bool CameraShows(int camera) const;
+  bool CameraShows(int camera) const { return screen_.CameraShows(camera); }
 
   // The three screen rectangles (small, large, full) the views fill, as
   // the default position file lays them out.
-  static QRect DefaultScreenRect(int size);
-
-  // Board callbacks.
-  static void PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame);
-  static void EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame);
+  static QRect DefaultScreenRect(int size) { return CCoreScreen::DefaultScreenRect(size); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -196,18 +192,7 @@ class CRecorderCore : public QWidget,
   void CommandWorker();
   void NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
-  void OnPreview(const tagM4_PREVIEW_FRAME& frame);
-  void OnEncoded(const tagM4_ENCODE_FRAME& frame);
-  void InitLayout();
   void CreateViews();
-  void DestroyViews();
-  // After a split or page change: the selected camera stays when the page
-  // shows it, else the page's first camera is selected.
-  void KeepSelectionOnPage();
-  // In split 33 the spare view repeats the mirrored camera's view.
-  void LinkMirror();
-  void HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame);
-  void ChooseFirstScreen();
   void StartSiblings();
   void CloseSiblings(bool force);
   // Finds a sibling program's window by title; starts or ends it as asked
@@ -225,44 +210,26 @@ class CRecorderCore : public QWidget,
   bool databaseOpen_ = false;
   channel::DatabasePort databasePort_{database_};
   channel::SharedFeedPort feedPort_;
-  channel::CScreenLayout layout_;
   channel::CRenderer renderer_;
-  std::array<std::unique_ptr<CCameraChannel>, kMaxViews> views_;
+  CChannelSet channels_;
   dvr::config::CConfigStore config_;
 
   CoreOwner* owner_ = nullptr;
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
-  int channels_ = 0;
-  int viewCount_ = 0;
-  std::array<QRect, 3> screenRects_{};
-  int screenSize_ = 0;
-  int currentSplit_ = -1;
-  std::atomic<int> activeViews_{4};
   std::atomic<bool> running_{false};
-  std::atomic<bool> diskHalt_{false};
   std::atomic<bool> commandStop_{false};
   std::unique_ptr<dvr::WorkerThread> commandWorker_;
-  std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   events::CDiskWarningLatch diskWarning_;
   CNoticeSender notices_;
   std::unique_ptr<events::CEventDispatcher> dispatcher_;
   std::unique_ptr<CRelayPulse> relays_;
-  bool diskWarningPopup_ = false;  // DiskWarningPopup
-  std::atomic<bool> eRecord_{false};  // the E Record button
-  std::atomic<uint64_t> savedFrames_{0};
-  int selectedCamera_ = 0;
-  int mirroredCamera_ = 0;
-  int rememberedSplit_ = -1;
-  int rememberedPage_ = -1;
-  std::atomic<int> previewBusy_{0};
-  bool firstScreenSet_ = false;
+  CCoreScreen screen_;
+  CFrameRouter router_;
   int spotPosition_ = 0;
   uint32_t heartbeatTick_ = 0;
   uint32_t activityTick_ = 0;
-  std::recursive_mutex layoutLock_;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;
-  std::vector<uint8_t> previewPicture_;  // the board's one preview thread
 };
 
 }  // namespace recorder
