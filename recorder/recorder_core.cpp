@@ -52,49 +52,39 @@ int CRecorderCore::OpenBoard() {
 }
 
 int CRecorderCore::Init(CoreOwner* owner, bool restart) {
-  // 1. The owner, and the core window inside it.
+  // The owner, and the core window inside it.
   engine_.SetOwner(owner);
   if (!restart && owner != nullptr && owner->OwnerWindow() != nullptr) {
     setParent(owner->OwnerWindow());
     hide();
   }
-  // 2. Configuration.
   const dvr::config::tagSYSTEM_CONFIG* s = engine_.LoadConfiguration();
   channels_.SetChannelCount(s->channelCount);
-  // 3. Layout.
   screen_.InitLayout(s);
-  // 4. The recorder of 32 channels keeps to the first processor.
   const dvr::config::ConfigFile file(engine_.config().FilePath());
   router_.SetDiskWarningPopup(file.Int("System", "DiskWarningPopup", 0) != 0);
+  // The recorder of 32 channels keeps to the first processor.
   if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
     win::SetProcessAffinity(0, 1);
-  // 5. Event log.
   if (!OpenEventLog()) return kCauseEventLog;
-  // 6. Recorded-video database.
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;
   engine_.WatchDatabase();
-  // 7. Renderer.
   if (!InitRenderer()) return kCauseRenderer;
-  // 8. Network cameras: no binding here, so every camera is a board camera.
+  // Network cameras: no binding here, so every camera is a board camera.
   engine_.config().ClearCameraTypes();
-  // 9. Capture board.
   if (OpenBoard() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
-  // 13. Channel views.
   CreateViews();
-  // 15. Watchdog.
   engine_.SetupWatchdog();
-  // 16. First screen.
   if (!restart) screen_.ChooseFirstScreen();
-  // 17. No view takes pictures before Start.
+  // No view takes pictures before Start.
   SetActiveViewCount(0);
   show();
-  // 18, 20. Sibling programs and the text link.
+  // Sibling programs and the text link.
   engine_.StartSiblings();
-  // 21. Start record with the time of the newest recording.
+  // Start record with the time of the newest recording.
   engine_.LogStart();
-  // 22. Speaker-out state.
   engine_.PublishSpeakOutState();
   if (!restart) engine_.RaiseStartupEvent();
   return kStartOk;
