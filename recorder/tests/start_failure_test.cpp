@@ -9,10 +9,10 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "recorder/recorder_core.h"
-#include "recorder/recorder_dlg.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/start_cause.h"
 #include "recorder/tests/recorder_fixture.h"
+#include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
 namespace {
