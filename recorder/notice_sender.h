@@ -13,19 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "common/records/program_records.h"
 #include "recorder/events/event_targets.h"
 
 namespace recorder {
 
-// One notice as the receivers read it: 16 words, the first four filled.
-struct tagEVENT_NOTICE {
-  int32_t kind = 0;
-  uint32_t cameraMask = 0;
-  int32_t index = 0;
-  int32_t extra = 0;  // 1: the event was raised
-  uint32_t reserved[12] = {};
-};
-static_assert(sizeof(tagEVENT_NOTICE) == 64);
+using dvr::records::tagEVENT_NOTICE;
 
 class CNoticeSender final : public events::INoticeSender {
  public:

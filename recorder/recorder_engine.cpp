@@ -23,9 +23,6 @@ namespace recorder {
 
 namespace {
 
-// The text link's records (message 0x80B) are not taken yet.
-constexpr uint32_t WM_TEXT_LINK = 0x80B;
-
 void ShowBoardMessage(std::string_view text) {
   win::MessageBox(text, "DVR", win::MB_OK | win::MB_ICONSTOP);
 }

@@ -23,6 +23,7 @@
 
 #include "common/config/config_store.h"
 #include "common/eventlog/event_log.h"
+#include "common/records/program_records.h"
 #include "common/shell/window_timers.h"
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
@@ -38,14 +39,7 @@
 
 namespace recorder {
 
-// One command of the command queue (audio modes and packets from the
-// network server).
-struct tagCORE_COMMAND {
-  int32_t channel = 0;
-  int32_t code = 0;
-  int32_t length = 0;
-  uint8_t data[5000] = {};
-};
+using dvr::records::tagCORE_COMMAND;
 
 // Core timers.
 enum CoreTimer : int {
