@@ -166,6 +166,20 @@ void CRecorderEngine::StepSpotSequence() {
   board_.SelectCameraOut(camera);
 }
 
+void CRecorderEngine::NoteHeartbeat() { heartbeatTick_ = win::GetTickCount(); }
+
+bool CRecorderEngine::QueueCommand(const tagCORE_COMMAND& command) {
+  std::lock_guard guard(commandLock_);
+  if (commands_.size() >= kCommandLimit) return false;
+  commands_.push_back(command);
+  return true;
+}
+
+size_t CRecorderEngine::QueuedCommands() {
+  std::lock_guard guard(commandLock_);
+  return commands_.size();
+}
+
 void CRecorderEngine::CommandWorker() {
   // The commands are audio modes and packets; without an audio manager
   // there is nothing to serve them, and they wait in the queue.

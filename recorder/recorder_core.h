@@ -20,10 +20,13 @@
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
+#include "platform/win/winmsg.h"
 #include "recorder/core_owner.h"
+#include "recorder/core_remote.h"
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
 #include "recorder/recorder_engine.h"
+#include "recorder/remote_intake.h"
 
 namespace recorder {
 
@@ -71,6 +74,18 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // The views' requests (user-interface thread).
   void SelectCamera(int camera) { screen_.SelectCamera(camera); }
   void ToggleCameraView(int camera, int kind) { screen_.ToggleCameraView(camera, kind); }
+
+  // The network server's records (the main window checked the sender):
+  // 1 when taken, 0 when ignored or outside Start..Stop.
+  int OnCopyData(uint32_t dwData, std::span<const std::byte> data) {
+    return intake_.OnCopyData(dwData, data);
+  }
+  // Sends camera's colour now in force to the network server; 0 for a
+  // camera out of range.
+  int OnCameraColorRequest(int camera);
+  // Queues a channel command (codes 6..9) for a camera in use with an audio
+  // channel; 1 when queued.
+  int OnChannelCommand(int channel, int code);
 
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
@@ -142,6 +157,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CCoreRemote remote_{*this};
+  CRemoteIntake intake_{remote_};
 };
 
 }  // namespace recorder

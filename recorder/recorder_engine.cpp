@@ -58,6 +58,7 @@ const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
   config_.Load();
   system_ = config_.GetSystemRecord();
   channels_ = system_->channelCount;
+  notices_.SetServerEnabled(system_->remoteNetUse != 0);
   return system_;
 }
 

@@ -77,6 +77,7 @@ class CRecorderEngine : public QObject,
                         public events::IRelayOutput {
  public:
   static constexpr int kBoardNotices = 8;
+  static constexpr size_t kCommandLimit = 64;
 
   // libraryFolder: where the board libraries lie (empty: the program folder).
   CRecorderEngine(std::filesystem::path libraryFolder, IEngineHost& host,
@@ -99,6 +100,11 @@ class CRecorderEngine : public QObject,
   void PrepareBoard();
   void SetupWatchdog();
   void StartSiblings();
+  // Finds a sibling program's window by title; starts or ends it as asked
+  // (start 1: start when missing; kill 2 with start 0: close politely; kill
+  // with start: end by force, then start). True when its window is there.
+  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
+                          int kill);
   // The start record, with the time of the newest recording.
   void LogStart();
   void PublishSpeakOutState();
@@ -125,6 +131,15 @@ class CRecorderEngine : public QObject,
   void SetSpotCamera(int camera, int dwellMs);
   // IRelayOutput.
   void PulseRelay(int relay, int durationMs) override;
+  // Relay 0..RelayCount-1 on until switched off, or off.
+  void SetRelay(int relay, bool on);
+  // The network server's heartbeat (a client list) came now.
+  void NoteHeartbeat();
+  uint32_t heartbeatTick() const { return heartbeatTick_; }
+  // Appends to the command queue; false when it holds kCommandLimit already
+  // (nothing serves the queue yet, so it must not grow without end).
+  bool QueueCommand(const tagCORE_COMMAND& command);
+  size_t QueuedCommands();
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify);
@@ -172,11 +187,6 @@ class CRecorderEngine : public QObject,
   void StepSpotSequence();
   void CommandWorker();
   void CloseSiblings(bool force);
-  // Finds a sibling program's window by title; starts or ends it as asked
-  // (start 1: start when missing; kill 2 with start 0: close politely; kill
-  // with start: end by force, then start). True when its window is there.
-  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
-                          int kill);
 
   IEngineHost& host_;
   std::filesystem::path libraryFolder_;
