@@ -130,9 +130,9 @@ void CRecorderEngine::OnTimer(int id) {
 
 void CRecorderEngine::RunTimerTail() {
   if (system_ != nullptr && system_->remoteNetUse != 0 &&
-      win::TickDiff(win::GetTickCount(), heartbeatTick_) > kHeartbeatSilenceMs) {
-    heartbeatTick_ = win::GetTickCount();
-    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 0);
+      win::TickDiff(win::GetTickCount(), siblings_.heartbeatTick()) > kHeartbeatSilenceMs) {
+    siblings_.NoteHeartbeat();
+    siblings_.FindOrStartProgram(kRemoteGateProgram, 1, 0);
   }
   // A notice raised between reading and clearing its flag must not be lost.
   for (int b = 0; b < kBoardNotices; ++b) {
@@ -165,8 +165,6 @@ void CRecorderEngine::StepSpotSequence() {
   spotPosition_ = camera + 1;
   board_.SelectCameraOut(camera);
 }
-
-void CRecorderEngine::NoteHeartbeat() { heartbeatTick_ = win::GetTickCount(); }
 
 bool CRecorderEngine::QueueCommand(const tagCORE_COMMAND& command) {
   std::lock_guard guard(commandLock_);

@@ -59,6 +59,7 @@ const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
   system_ = config_.GetSystemRecord();
   channels_ = system_->channelCount;
   notices_.SetServerEnabled(system_->remoteNetUse != 0);
+  siblings_.SetRemoteNetUse(system_->remoteNetUse != 0);
   return system_;
 }
 
@@ -145,8 +146,8 @@ void CRecorderEngine::PostToOwner(uint32_t message, uintptr_t wParam, intptr_t l
 void CRecorderEngine::StartSiblings() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   if (s.remoteNetUse != 0) {
-    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 2);
-    FindOrStartProgram("Notifier", "Notifier.exe", 1, 2);
+    siblings_.FindOrStartProgram(kRemoteGateProgram, 1, 2);
+    siblings_.FindOrStartProgram(kNotifierProgram, 1, 2);
   }
   if (s.externalPort != 0) {
     PTL_SetInterfaceValues([](uint32_t, const tagTEXT_LINK_RECORD*, size_t) {}, s.externalPort,
@@ -155,42 +156,17 @@ void CRecorderEngine::StartSiblings() {
       win::MessageBox(SkinTextWith(47, {s.externalPort}, "The text link port %d could not be opened."),
                       "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);
     }
-    FindOrStartProgram("Collector", "Collector.exe", 1, 2);
+    siblings_.FindOrStartProgram(kCollectorProgram, 1, 2);
   }
 }
 
 void CRecorderEngine::CloseSiblings(bool force) {
-  if (!force) FindOrStartProgram("SpotRouter", "SpotRouter.exe", 0, 2);
+  if (!force) siblings_.FindOrStartProgram(kSpotRouterProgram, 0, 2);
   PTL_End();
-  for (const char* title : {"Collector", "Notifier", "WallDisplay", "RemoteGate"}) {
-    FindOrStartProgram(title, "", 0, force ? 1 : 2);
+  for (const SiblingProgram& program :
+       {kCollectorProgram, kNotifierProgram, kWallDisplayProgram, kRemoteGateProgram}) {
+    siblings_.FindOrStartProgram(program, 0, force ? 1 : 2);
   }
-}
-
-bool CRecorderEngine::FindOrStartProgram(std::string_view title, std::string_view executable,
-                                       int start, int kill) {
-  if (title == "RemoteGate" && (system_ == nullptr || system_->remoteNetUse == 0)) return false;
-  bool found = win::FindWindow(title);
-  if (kill != 0 && found) {
-    if (kill == 2 && start == 0) {
-      win::PostMessage(title, win::WM_CLOSE, 0, 0);
-    } else if (auto pid = win::GetWindowProcessId(title)) {
-      // By force, after a second in which our programs can stop in order.
-      win::EndProcess(*pid, 1000);
-    }
-    found = win::FindWindow(title);
-  }
-  if (start == 0 || found) return found;
-  // The suite's programs lie beside the recorder under their own names.
-  std::string name(executable);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
-  if (name == "RemoteGate_m") name = "RemoteGate";
-  const std::filesystem::path program = win::ProgramFolder() / name;
-  if (!std::filesystem::exists(program)) return false;
-  win::StartProcess(std::vector<std::string>{program.string()}, win::ProgramFolder());
-  heartbeatTick_ = win::GetTickCount();
-  win::Sleep(100);
-  return win::FindWindow(title);
 }
 
 }  // namespace recorder

@@ -36,6 +36,7 @@
 #include "recorder/events/event_dispatcher.h"
 #include "recorder/notice_sender.h"
 #include "recorder/relay_pulse.h"
+#include "recorder/sibling_programs.h"
 
 namespace recorder {
 
@@ -100,11 +101,11 @@ class CRecorderEngine : public QObject,
   void PrepareBoard();
   void SetupWatchdog();
   void StartSiblings();
-  // Finds a sibling program's window by title; starts or ends it as asked
-  // (start 1: start when missing; kill 2 with start 0: close politely; kill
-  // with start: end by force, then start). True when its window is there.
-  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
-                          int kill);
+  // The sibling programs (see CSiblingPrograms).
+  CSiblingPrograms& siblings() { return siblings_; }
+  bool FindOrStartProgram(const SiblingProgram& program, int start, int kill) {
+    return siblings_.FindOrStartProgram(program, start, kill);
+  }
   // The start record, with the time of the newest recording.
   void LogStart();
   void PublishSpeakOutState();
@@ -134,8 +135,8 @@ class CRecorderEngine : public QObject,
   // Relay 0..RelayCount-1 on until switched off, or off.
   void SetRelay(int relay, bool on);
   // The network server's heartbeat (a client list) came now.
-  void NoteHeartbeat();
-  uint32_t heartbeatTick() const { return heartbeatTick_; }
+  void NoteHeartbeat() { siblings_.NoteHeartbeat(); }
+  uint32_t heartbeatTick() const { return siblings_.heartbeatTick(); }
   // Appends to the command queue; false when it holds kCommandLimit already
   // (nothing serves the queue yet, so it must not grow without end).
   bool QueueCommand(const tagCORE_COMMAND& command);
@@ -211,7 +212,7 @@ class CRecorderEngine : public QObject,
   std::unique_ptr<events::CEventDispatcher> dispatcher_;
   std::unique_ptr<CRelayPulse> relays_;
   int spotPosition_ = 0;
-  uint32_t heartbeatTick_ = 0;
+  CSiblingPrograms siblings_;
   uint32_t activityTick_ = 0;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;

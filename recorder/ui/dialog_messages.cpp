@@ -81,7 +81,7 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       HighlightCamera(camera, static_cast<int>(std::min<win::LPARAM>(m.lParam, 3600)));
       return 1;
     case records::WM_QUICK_SEARCH:
-      if (core_.engine().FindOrStartProgram("FastSeek", "FastSeek.exe", 1, 0)) {
+      if (core_.engine().FindOrStartProgram(kFastSeekProgram, 1, 0)) {
         win::PostMessage("FastSeek", records::WM_QUICK_SEARCH,
                          static_cast<win::WPARAM>(core_.selectedCamera()), 0);
       }
