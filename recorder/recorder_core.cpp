@@ -28,6 +28,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  engine_.SetTextLinkReceiver([this](std::span<const std::byte> bytes) { OnTextLink(bytes); });
 }
 
 CRecorderCore::~CRecorderCore() {

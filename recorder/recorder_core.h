@@ -23,6 +23,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/core_owner.h"
 #include "recorder/core_remote.h"
+#include "recorder/core_text_link.h"
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
 #include "recorder/recorder_engine.h"
@@ -83,6 +84,9 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // Sends camera's colour now in force to the network server; 0 for a
   // camera out of range.
   int OnCameraColorRequest(int camera);
+  // A text-link record's bytes (716 and its data); 0 when they hold no
+  // whole record.
+  int OnTextLink(std::span<const std::byte> bytes) { return textLink_.OnTextLink(bytes); }
   // Queues a channel command (codes 6..9) for a camera in use with an audio
   // channel; 1 when queued.
   int OnChannelCommand(int channel, int code);
@@ -159,6 +163,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CFrameRouter router_;
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};
+  CCoreTextLink textLinkTarget_{*this};
+  CTextLink textLink_{textLinkTarget_};
 };
 
 }  // namespace recorder

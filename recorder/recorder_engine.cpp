@@ -150,8 +150,19 @@ void CRecorderEngine::StartSiblings() {
     siblings_.FindOrStartProgram(kNotifierProgram, 1, 2);
   }
   if (s.externalPort != 0) {
-    PTL_SetInterfaceValues([](uint32_t, const tagTEXT_LINK_RECORD*, size_t) {}, s.externalPort,
-                           WM_TEXT_LINK);
+    // The link's thread: the record is valid during the call only.
+    PTL_SetInterfaceValues(
+        [this](uint32_t, const tagTEXT_LINK_RECORD* record, size_t size) {
+          if (record == nullptr) return;
+          const auto* first = reinterpret_cast<const std::byte*>(record);
+          QMetaObject::invokeMethod(
+              this,
+              [this, bytes = std::vector<std::byte>(first, first + size)] {
+                if (textLink_) textLink_(bytes);
+              },
+              Qt::QueuedConnection);
+        },
+        s.externalPort, WM_TEXT_LINK);
     if (PTL_Listen() == 0) {
       win::MessageBox(SkinTextWith(47, {s.externalPort}, "The text link port %d could not be opened."),
                       "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,6 +103,11 @@ class CRecorderEngine : public QObject,
   void PrepareBoard();
   void SetupWatchdog();
   void StartSiblings();
+  // Who takes the text link's records, on the user-interface thread: a
+  // copy of each record's bytes (716 and its data).
+  void SetTextLinkReceiver(std::function<void(std::span<const std::byte>)> receiver) {
+    textLink_ = std::move(receiver);
+  }
   // The sibling programs (see CSiblingPrograms).
   CSiblingPrograms& siblings() { return siblings_; }
   bool FindOrStartProgram(const SiblingProgram& program, int start, int kill) {
@@ -213,6 +220,7 @@ class CRecorderEngine : public QObject,
   std::unique_ptr<CRelayPulse> relays_;
   int spotPosition_ = 0;
   CSiblingPrograms siblings_;
+  std::function<void(std::span<const std::byte>)> textLink_;
   uint32_t activityTick_ = 0;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;
