@@ -10,7 +10,13 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "common/config/config_file.h"
+#include "common/config/user_account.h"
+#include "platform/win/paths.h"
 #include "common/records/program_records.h"
 #include "platform/win/winmsg.h"
 #include "recorder/tests/recorder_fixture.h"
@@ -109,6 +115,49 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
   ASSERT_TRUE(win::PostMessage("DVR", WM_HIGHLIGHT_CAMERA, 16, 1).ok());  // no such camera
   PumpUntil([] { return false; }, 100);
 
+  dialog.ExitAndClose(0);
+}
+
+// A text-link record of kind 2 for camera 5 starts the playback program at
+// its time (with the user only when that user may search); once it runs,
+// the next one reaches it as the 16-character jump text.
+TEST_F(RecorderProgramMessages, TextLinkOpensThePlaybackProgram) {
+  Prepare(16);
+  const int port = 20000 + static_cast<int>(::getpid() % 20000);
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "ExternalPort", port));
+  const std::filesystem::path programs = root_ / "programs";
+  std::filesystem::create_directories(programs);
+  std::filesystem::copy_file(win::ProgramFolder() / "sibling_standin", programs / "Replay");
+  CRecorderDlg dialog(0, TestBin());
+  dialog.core().engine().siblings().SetFolder(programs);
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+
+  const std::string send = "--port " + std::to_string(port) + " --kind 2 --camera 5 --time 2026,12,19,10,5,9";
+  EXPECT_EQ(testing::RunTool("ptlsend", send), "");
+  const std::filesystem::path args = programs / "Replay.args";
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(args); }, 5000));
+  std::vector<std::string> lines;
+  std::ifstream in(args);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> expected = {"/d2026121910050905"};
+  std::string user;
+  dialog.core().config().GetUserName(user);
+  if (dialog.core().config().HasRights(dvr::config::RIGHT_SEARCH, true)) expected.push_back("/u" + user);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
+
+  ASSERT_TRUE(win::FindWindow("DVR Replay"));
+  EXPECT_EQ(testing::RunTool("ptlsend", send), "");
+  const std::filesystem::path records = programs / "Replay.records";
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(records); }, 5000));
+  std::ifstream jump(records);
+  std::string record;
+  std::getline(jump, record);
+  EXPECT_EQ(record, "0 2026121910050905");
+
+  win::PostMessage("DVR Replay", win::WM_CLOSE, 0, 0);
   dialog.ExitAndClose(0);
 }
 
