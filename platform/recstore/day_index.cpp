@@ -1,6 +1,7 @@
 #include "platform/recstore/day_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "platform/recstore/time_util.h"
@@ -15,17 +16,21 @@ DayIndexWriter::OpenDay* DayIndexWriter::Get(const fs::path& folder, uint32_t da
   entry.folder = folder;
   entry.day = day;
   const SYSTEMTIME date = DayFromKey(day);
-  entry.file = File::OpenWrite(DayIndexPath(folder, date.wYear, date.wMonth, date.wDay));
-  if (!entry.file.IsOpen()) return nullptr;
+  const fs::path path = DayIndexPath(folder, date.wYear, date.wMonth, date.wDay);
+  entry.file = File::OpenRead(path);
   tagDAYINDEXHEADER header{};
   if (entry.file.Size() < int64_t(kDayIndexFileBytes) ||
       !entry.file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker) {
-    if (!entry.file.Truncate(kDayIndexFileBytes)) return nullptr;
+    // A new day's file appears whole: made beside, synced, renamed.
     header = {};
     header.marker = kFileMarker;
     header.day = date;
-    if (!entry.file.WriteAt(0, &header, sizeof header)) return nullptr;
+    std::vector<uint8_t> bytes(kDayIndexFileBytes, 0);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    if (!ReplaceFile(path, bytes.data(), bytes.size())) return nullptr;
   }
+  entry.file = File::OpenWrite(path);
+  if (!entry.file.IsOpen()) return nullptr;
   entry.holds = header.holdsEntries != 0;
   open_.push_back(std::move(entry));
   return &open_.back();
@@ -54,6 +59,7 @@ bool DayIndexWriter::Apply(const fs::path& folder, const std::vector<DayIndexUpd
       continue;
     }
     ok = day->file.WriteAt(at, &entry, sizeof entry) && ok;
+    day->dirty = true;
     if (!day->holds) {
       const uint32_t holds = 1;
       if (day->file.WriteAt(offsetof(tagDAYINDEXHEADER, holdsEntries), &holds, 4)) {
@@ -65,15 +71,28 @@ bool DayIndexWriter::Apply(const fs::path& folder, const std::vector<DayIndexUpd
   return ok;
 }
 
-void DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from,
+bool DayIndexWriter::Sync() {
+  bool ok = true;
+  for (auto& open : open_) {
+    if (open.dirty) ok = open.file.Sync() && ok;
+    open.dirty = false;
+  }
+  return ok;
+}
+
+bool DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from,
                                  uint32_t to, std::vector<uint32_t>& emptiedDays) {
+  bool ok = true, removed = false;
   std::vector<tagDAYINDEXENTRY> table(kDayIndexEntries);
   for (uint32_t day : ListDayIndexes(folder)) {
     if (from != 0 && (day < from || day > to)) continue;
     const SYSTEMTIME date = DayFromKey(day);
     const fs::path path = DayIndexPath(folder, date.wYear, date.wMonth, date.wDay);
     File file = File::OpenWrite(path);
-    if (!file.ReadAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes)) continue;
+    if (!file.ReadAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes)) {
+      ok = ok && file.IsOpen();
+      continue;
+    }
     bool changed = false, inUse = false;
     for (auto& entry : table) {
       if (entry.used != 0 && entry.volume == volume) {
@@ -89,12 +108,19 @@ void DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32
                                  [&](const OpenDay& d) { return d.day == day && d.folder == folder; }),
                   open_.end());
       file.Close();
-      fs::remove(path, ec);
-      emptiedDays.push_back(day);
+      if (fs::remove(path, ec)) {
+        removed = true;
+        emptiedDays.push_back(day);
+      } else {
+        ok = false;
+      }
     } else if (changed) {
-      file.WriteAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes);
+      ok = file.WriteAt(sizeof(tagDAYINDEXHEADER), table.data(), kDayIndexTableBytes) &&
+           file.Sync() && ok;
     }
   }
+  if (removed) ok = SyncFolder(folder) && ok;
+  return ok;
 }
 
 std::vector<uint32_t> ListDayIndexes(const fs::path& folder) {

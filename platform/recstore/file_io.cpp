@@ -68,10 +68,32 @@ bool File::WriteAt(uint64_t offset, const void* buffer, size_t size) const {
 
 bool File::Truncate(uint64_t size) const { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
 
+bool File::Sync() const { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
 int64_t File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return st.st_size;
+}
+
+
+bool SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size) {
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  {
+    File file = File::OpenWrite(temporary);
+    if (!file.Truncate(0) || !file.WriteAt(0, data, size) || !file.Sync()) return false;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  return SyncFolder(path.parent_path());
 }
 
 }  // namespace recstore

@@ -1,6 +1,7 @@
 #include "platform/recstore/volume_appender.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/recstore/time_util.h"
@@ -19,11 +20,10 @@ void VolumeAppender::Reset() {
   header_ = {};
   tail_.clear();
   tailBase_ = kFirstRecordOffset;
+  publishedEnd_ = kFirstRecordOffset;
   lastRecord_ = 0;
   patches_.clear();
   cameras_ = {};
-  carried_.clear();
-  foreign_.clear();
 }
 
 bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, uint32_t sequence,
@@ -41,7 +41,7 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   header_.drive = drive;
   header_.previous = previous;
   tail_.reserve(1u << 20);
-  return WriteHeader();
+  return WriteHeader() && file_.Sync();
 }
 
 bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates) {
@@ -52,7 +52,8 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
   if (!file_.IsOpen()) return false;
   tagM4DATAHEADER stored{};
   if (!file_.ReadAt(0, &stored, sizeof stored) || stored.marker != kFileMarker ||
-      stored.magic != kVolumeMagic || stored.version != kVolumeLayoutVersion)
+      stored.magic != kVolumeMagic || stored.version != kVolumeLayoutVersion ||
+      (stored.flags & kVolumeSealed))
     return false;
   int64_t size = file_.Size();
   header_ = stored;
@@ -61,8 +62,9 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
   header_.frames = 0;
   if (!ScanRecords(size, updates)) return false;
   if (int64_t(End()) != size && !file_.Truncate(End())) return false;
+  publishedEnd_ = tailBase_;
   tail_.reserve(1u << 20);
-  return WriteHeader();
+  return file_.Sync() && WriteHeader() && file_.Sync();
 }
 
 // Walks the records from the start, checking each one whole, and rebuilds
@@ -179,10 +181,10 @@ void VolumeAppender::Put(uint32_t fileOffset, uint32_t value) {
   }
 }
 
-VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME& time,
+VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, uint64_t key,
                                                     std::vector<DayIndexUpdate>& updates) {
   CameraState& cam = cameras_[camera];
-  uint64_t key = MinuteKey(time);
+  const SYSTEMTIME time = MinuteFromKey(key);
   for (auto& table : cam.tables)
     if (table.offset != 0 && table.minuteKey == key) return table;
 
@@ -208,15 +210,6 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME
   cam.lastRecord = offset;
   lastRecord_ = offset;
 
-  for (auto it = carried_.begin(); it != carried_.end(); ++it) {
-    if (it->first == camera && it->second.minuteKey == key) {
-      foreign_.push_back({it->second.offset + uint32_t(offsetof(MinuteTable, info.nextVolume)),
-                          {header_.volume, header_.sequence, offset}});
-      carried_.erase(it);
-      break;
-    }
-  }
-
   OpenTable& slot = cam.tables[cam.nextTable];
   cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
   slot = {};
@@ -237,7 +230,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
     return 0;
   const int camera = header.camera;
   const bool picture = header.audio == 0;
-  OpenTable* table = picture ? &TableFor(camera, header.time, updates) : nullptr;
+  OpenTable* table = picture ? &TableFor(camera, MinuteKey(header.time), updates) : nullptr;
 
   CameraState& cam = cameras_[camera];
   const uint32_t length = FrameBytes(header, textHeader);
@@ -307,48 +300,75 @@ bool VolumeAppender::WriteHeader() {
 
 bool VolumeAppender::Flush() {
   if (!file_.IsOpen()) return false;
-  bool ok = tail_.empty() || file_.WriteAt(tailBase_, tail_.data(), tail_.size());
-  for (const Patch& patch : patches_)
-    if (ok) ok = file_.WriteAt(patch.offset, &patch.value, 4);
-  if (!ok) {
+  if (tail_.empty()) return true;
+  if (!file_.WriteAt(tailBase_, tail_.data(), tail_.size())) {
     // Keep the file as it was after the last flush; the tail is lost.
+    const int error = errno;
     file_.Truncate(tailBase_);
     tail_.clear();
-    patches_.clear();
+    errno = error;
     return false;
   }
   tailBase_ += tail_.size();
   tail_.clear();
-  patches_.clear();
-  if (!WriteHeader()) return false;
-  if (!foreign_.empty() && !carriedPath_.empty()) {
-    File previous = File::OpenWrite(carriedPath_);
-    for (const ForeignPatch& patch : foreign_)
-      previous.WriteAt(patch.offset, patch.values, sizeof patch.values);
-    foreign_.clear();
-  }
   return true;
 }
 
-bool VolumeAppender::Seal(const VolumeLink& next) {
-  if (!Flush()) return false;
-  header_.flags |= kVolumeSealed;
-  header_.next = next;
+bool VolumeAppender::Publish() {
+  if (!file_.IsOpen()) return false;
+  if (!Unpublished()) return true;
+  if (!file_.Sync()) return false;
+  for (const Patch& patch : patches_)
+    if (!file_.WriteAt(patch.offset, &patch.value, 4)) return false;
+  patches_.clear();
+  publishedEnd_ = tailBase_;
   return WriteHeader();
 }
 
-std::vector<std::pair<int, CarriedTable>> VolumeAppender::OpenTables() const {
-  std::vector<std::pair<int, CarriedTable>> out;
-  for (int c = 0; c < kCameraCount; ++c)
+std::vector<CarriedTable> VolumeAppender::NewestTables() const {
+  std::vector<CarriedTable> out;
+  for (int c = 0; c < kCameraCount; ++c) {
+    const OpenTable* newest = nullptr;
     for (const auto& table : cameras_[c].tables)
-      if (table.offset != 0) out.push_back({c, {table.minuteKey, table.offset}});
+      if (table.offset != 0 && (!newest || table.minuteKey > newest->minuteKey)) newest = &table;
+    if (newest) out.push_back({c, newest->minuteKey, newest->offset});
+  }
   return out;
 }
 
-void VolumeAppender::CarryTables(const fs::path& previousPath,
-                                 std::vector<std::pair<int, CarriedTable>> tables) {
-  carriedPath_ = previousPath;
-  carried_ = std::move(tables);
+std::vector<TableLink> VolumeAppender::ContinueTables(const std::vector<CarriedTable>& tables,
+                                                      std::vector<DayIndexUpdate>& updates) {
+  std::vector<TableLink> links;
+  for (const CarriedTable& carried : tables) {
+    const uint32_t at = TableFor(carried.camera, carried.minuteKey, updates).offset;
+    links.push_back({carried.offset, header_.volume, header_.sequence, at});
+  }
+  return links;
+}
+
+bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
+                const std::vector<TableLink>& links) {
+  File file = File::OpenWrite(path);
+  tagM4DATAHEADER header{};
+  if (!file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker ||
+      header.magic != kVolumeMagic || header.sequence != sequence)
+    return false;
+  if (header.flags & kVolumeSealed) return true;
+  for (const TableLink& link : links) {
+    // Only a minute table of this volume below its committed end takes a link.
+    RecordHead head{};
+    if (link.table < kFirstRecordOffset ||
+        uint64_t(link.table) + sizeof(MinuteTable) > header.committedEnd ||
+        !file.ReadAt(link.table, &head, sizeof head) || head.magic != kRecordMagic ||
+        head.kind != uint8_t(RecordKind::MinuteTable) || head.sequenceTag != uint8_t(sequence))
+      continue;
+    const uint32_t words[3] = {link.volume, link.sequence, link.offset};
+    if (!file.WriteAt(link.table + offsetof(MinuteTable, info.nextVolume), words, sizeof words))
+      return false;
+  }
+  header.flags |= kVolumeSealed;
+  header.next = next;
+  return file.Sync() && file.WriteAt(0, &header, sizeof header) && file.Sync();
 }
 
 void VolumeAppender::Close() {

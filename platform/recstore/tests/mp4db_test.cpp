@@ -236,7 +236,8 @@ TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
 
   Disk disk;
   disk.folder = DriveDataFolder('D');
-  auto disks = PrepareDisks(o);
+  std::vector<std::string> notes;
+  auto disks = PrepareDisks(o, notes);
   ASSERT_EQ(disks.size(), 1u);
   const tagDISKINFO& info = disks[0].info;
   EXPECT_EQ(info.slots, 5u);
