@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <system_error>
 
 #include "platform/recstore/time_util.h"
+#include "platform/recstore/volume_format.h"
 
 namespace recstore {
 
@@ -71,6 +73,51 @@ bool DayIndexWriter::Apply(const fs::path& folder, const std::vector<DayIndexUpd
   return ok;
 }
 
+namespace {
+
+struct Continuation {
+  uint32_t volume = 0;
+  uint32_t offset = 0;
+};
+
+// Where the minute tables of a volume about to be reused continue in a later
+// volume of the same folder, so that their day-index slots can follow.
+class ContinuationFinder {
+ public:
+  ContinuationFinder(const fs::path& folder, uint32_t volume)
+      : folder_(folder), file_(File::OpenRead(VolumePath(folder, volume))) {
+    tagM4DATAHEADER header{};
+    if (file_.ReadAt(0, &header, sizeof header)) sequence_ = header.sequence;
+  }
+
+  Continuation Of(uint32_t tableOffset) {
+    MinuteTable table{};
+    if (!file_.ReadAt(tableOffset, &table, sizeof table) || table.head.magic != kRecordMagic ||
+        table.head.kind != uint8_t(RecordKind::MinuteTable) ||
+        table.head.sequenceTag != uint8_t(sequence_) || table.info.nextSequence == 0)
+      return {};
+    auto known = sequences_.find(table.info.nextVolume);
+    if (known == sequences_.end()) {
+      tagM4DATAHEADER next{};
+      File file = File::OpenRead(VolumePath(folder_, table.info.nextVolume));
+      known = sequences_
+                  .insert({table.info.nextVolume,
+                           file.ReadAt(0, &next, sizeof next) ? next.sequence : 0})
+                  .first;
+    }
+    if (known->second != table.info.nextSequence || known->second == sequence_) return {};
+    return {table.info.nextVolume, table.info.nextOffset};
+  }
+
+ private:
+  fs::path folder_;
+  File file_;
+  uint32_t sequence_ = 0;
+  std::map<uint32_t, uint32_t> sequences_;  // volume number -> its sequence
+};
+
+}  // namespace
+
 bool DayIndexWriter::Sync() {
   bool ok = true;
   for (auto& open : open_) {
@@ -83,6 +130,7 @@ bool DayIndexWriter::Sync() {
 bool DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from,
                                  uint32_t to, std::vector<uint32_t>& emptiedDays) {
   bool ok = true, removed = false;
+  ContinuationFinder continuations(folder, volume);
   std::vector<tagDAYINDEXENTRY> table(kDayIndexEntries);
   for (uint32_t day : ListDayIndexes(folder)) {
     if (from != 0 && (day < from || day > to)) continue;
@@ -96,7 +144,14 @@ bool DayIndexWriter::ClearVolume(const fs::path& folder, uint32_t volume, uint32
     bool changed = false, inUse = false;
     for (auto& entry : table) {
       if (entry.used != 0 && entry.volume == volume) {
-        entry = {};
+        const Continuation next = continuations.Of(entry.position);
+        if (next.volume != 0) {
+          entry.volume = next.volume;
+          entry.position = next.offset;
+          inUse = true;
+        } else {
+          entry = {};
+        }
         changed = true;
       } else if (entry.used != 0 && entry.volume != 0) {
         inUse = true;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/win/file_lock.h"
+
 namespace recstore {
 
 File::~File() { Close(); }
@@ -86,14 +88,9 @@ bool SyncFolder(const std::filesystem::path& folder) {
 }
 
 bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  {
-    File file = File::OpenWrite(temporary);
-    if (!file.Truncate(0) || !file.WriteAt(0, data, size) || !file.Sync()) return false;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
-  return SyncFolder(path.parent_path());
+  return win::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size),
+                                  0644) &&
+         SyncFolder(path.parent_path());
 }
 
 }  // namespace recstore

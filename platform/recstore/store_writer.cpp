@@ -14,9 +14,55 @@ namespace {
 
 fs::path WriterLockFile() { return win::RunDirectory() / "RecStore.writer.lock"; }
 
+// The newest volume over all disks and its sequence. A volume started but
+// not yet entered in its disk header (a crash in between) is found behind
+// it, and the disk header is mended.
+std::optional<Slot> FindNewest(std::vector<Disk>& disks, uint32_t* sequence) {
+  std::optional<Slot> newest;
+  *sequence = 0;
+  for (int i = 0; i < int(disks.size()); ++i) {
+    if (disks[i].info.newest == 0) continue;
+    auto header = ReadVolumeHeader(VolumePath(disks[i].folder, disks[i].info.newest));
+    if (header && header->sequence > *sequence) {
+      *sequence = header->sequence;
+      newest = Slot{i, disks[i].info.newest};
+    }
+  }
+  if (!newest) return newest;
+  const Slot after = NextSlot(disks, *newest);
+  auto header = ReadVolumeHeader(VolumePath(disks[after.disk].folder, after.volume));
+  if (header && header->sequence > *sequence) {
+    *sequence = header->sequence;
+    newest = after;
+    Disk& disk = disks[after.disk];
+    disk.info.newest = after.volume;
+    if (disk.info.oldest == 0) disk.info.oldest = after.volume;
+    WriteDiskHeader(disk);
+  }
+  return newest;
+}
+
+// A crash right after the next volume was started leaves the one before it
+// unfinished: it is finished now, so that walks go on into the recovered one.
+void SealPrevious(const std::vector<Disk>& disks, const VolumeAppender& volume) {
+  const VolumeLink& previous = volume.header().previous;
+  if (previous.sequence == 0) return;
+  for (const Disk& disk : disks) {
+    if (disk.drive != previous.drive) continue;
+    SealVolume(VolumePath(disk.folder, previous.volume), previous.sequence,
+               VolumeLink{volume.drive(), {}, volume.volume(), volume.sequence()}, {});
+    return;
+  }
+}
+
 }  // namespace
 
 StoreWriter::StoreWriter(StoreOptions options) : options_(std::move(options)) {}
+
+bool StoreWriter::WriterRuns() {
+  win::FileLock lock(WriterLockFile());
+  return lock.IsOpen() && !lock.Lock(win::FileLock::Mode::Exclusive, 0);
+}
 
 StoreWriter::~StoreWriter() { Close(); }
 
@@ -51,16 +97,18 @@ int StoreWriter::CheckLocked() {
   } else if (!WriteDiskList(disks, 0)) {
     result = 3;
   } else {
-    // Repair the volume each disk was writing, so readers find whole records
-    // (a sealed volume is finished and left alone).
-    for (const Disk& disk : disks) {
-      if (disk.info.newest == 0) continue;
+    // Repair the volume being written, so readers find whole records, and
+    // finish the one before it (sealed volumes are left alone).
+    uint32_t sequence = 0;
+    if (auto newest = FindNewest(disks, &sequence)) {
+      const Disk& disk = disks[newest->disk];
       VolumeAppender repair;
       std::vector<DayIndexUpdate> updates;
-      if (repair.Recover(VolumePath(disk.folder, disk.info.newest), updates)) {
+      if (repair.Recover(VolumePath(disk.folder, newest->volume), updates)) {
         std::vector<uint32_t> ignored;
         dayIndex_.Apply(disk.folder, updates, ignored);
         dayIndex_.Sync();
+        SealPrevious(disks, repair);
       }
     }
     dayIndex_.CloseAll();
@@ -98,30 +146,7 @@ bool StoreWriter::OpenLocked() {
   filled_ = {};
   nextStart_.reset();
   broken_ = false;
-  // The newest volume over all disks; a volume started but not yet entered
-  // in its disk header (a crash in between) is found behind it.
-  std::optional<Slot> newest;
-  sequence_ = 0;
-  for (int i = 0; i < int(disks_.size()); ++i) {
-    if (disks_[i].info.newest == 0) continue;
-    auto header = ReadVolumeHeader(VolumePath(disks_[i].folder, disks_[i].info.newest));
-    if (header && header->sequence > sequence_) {
-      sequence_ = header->sequence;
-      newest = Slot{i, disks_[i].info.newest};
-    }
-  }
-  if (newest) {
-    Slot after = NextSlot(disks_, *newest);
-    auto header = ReadVolumeHeader(VolumePath(disks_[after.disk].folder, after.volume));
-    if (header && header->sequence > sequence_) {
-      sequence_ = header->sequence;
-      newest = after;
-      Disk& disk = disks_[after.disk];
-      disk.info.newest = after.volume;
-      if (disk.info.oldest == 0) disk.info.oldest = after.volume;
-      WriteDiskHeader(disk);
-    }
-  }
+  const std::optional<Slot> newest = FindNewest(disks_, &sequence_);
   RecountDays();
   if (!newest) {
     nextStart_ = Slot{0, 1};
@@ -137,7 +162,7 @@ bool StoreWriter::OpenLocked() {
       dayIndex_.Sync();
       days_.insert(newDays.begin(), newDays.end());
       currentPath_ = win::ToWindowsPath(path);
-      SealPrevious();
+      SealPrevious(disks_, appender_);
     } else {
       // Sealed, or not a volume: recording goes on in the slot after it.
       auto header = ReadVolumeHeader(path);
@@ -156,19 +181,6 @@ bool StoreWriter::OpenLocked() {
   Notify(StoreEvent::Volume);
   Notify(StoreEvent::DayCount);
   return true;
-}
-
-// A crash right after the next volume was started leaves the one before it
-// unfinished: it is finished now, so that walks go on into the current one.
-void StoreWriter::SealPrevious() {
-  const VolumeLink& previous = appender_.header().previous;
-  if (previous.sequence == 0) return;
-  for (const Disk& disk : disks_) {
-    if (disk.drive != previous.drive) continue;
-    SealVolume(VolumePath(disk.folder, previous.volume), previous.sequence,
-               VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()}, {});
-    return;
-  }
 }
 
 void StoreWriter::RecountDays() {
@@ -241,7 +253,17 @@ bool StoreWriter::Advance() {
     appender_.Close();
     nextStart_ = NextSlot(disks_, current_);
   }
-  updates_.clear();  // they name the old volume's disk, which may not be the next one's
+  // The slots not yet taken name the old volume's disk, which may not be the
+  // next one's: they wait apart.
+  if (!updates_.empty()) {
+    const fs::path& folder = disks_[current_.disk].folder;
+    auto it = std::find_if(leftover_.begin(), leftover_.end(),
+                           [&](const Leftover& l) { return l.folder == folder; });
+    if (it == leftover_.end()) it = leftover_.insert(leftover_.end(), {folder, {}});
+    it->updates.insert(it->updates.end(), updates_.begin(), updates_.end());
+  }
+  updates_.clear();
+  updatesFlushed_ = 0;
   Slot next = nextStart_.value_or(Slot{0, 1});
   if (filled_.valid && next == filled_.slot) next = NextSlot(disks_, next);
   if (filled_.valid && next == filled_.slot) return false;  // a ring of one volume
@@ -254,10 +276,12 @@ bool StoreWriter::Advance() {
   if (filled_.valid) {
     // The continuing tables are on the disk before the old volume names them.
     std::vector<TableLink> links = appender_.ContinueTables(filled_.tables, updates_);
-    if (!appender_.Flush() || !appender_.Publish()) links.clear();
+    const bool written = FlushLocked(true);
+    if (!written) links.clear();
     SealVolume(filled_.path, filled_.link.sequence,
                VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()}, links);
     filled_ = {};
+    if (!written) return false;
   }
   broken_ = false;
   Notify(StoreEvent::Volume);
@@ -387,10 +411,13 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
 bool StoreWriter::FlushLocked(bool publish) {
   if (!appender_.IsOpen()) return false;
   if (!appender_.Flush()) {
-    // The waiting frames are lost; recording goes on in the next volume.
+    // The waiting frames are lost, and the day-index slots of their tables;
+    // recording goes on in the next volume.
+    updates_.resize(std::min(updates_.size(), updatesFlushed_));
     Broken("does not take writes", errno);
     return false;
   }
+  updatesFlushed_ = updates_.size();
   const uint32_t now = win::GetTickCount();
   if (publish || win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
     return PublishLocked(now);
@@ -404,9 +431,17 @@ bool StoreWriter::PublishLocked(uint32_t now) {
     return false;
   }
   std::vector<uint32_t> newDays;
-  // Slots the day index did not take are tried again at the next sync.
+  // Slots the day index did not take are tried again at the next sync, the
+  // earlier volumes' first: a slot names the first table of its minute.
+  for (auto it = leftover_.begin(); it != leftover_.end();) {
+    if (dayIndex_.Apply(it->folder, it->updates, newDays) || it->updates.size() > 100'000)
+      it = leftover_.erase(it);
+    else
+      ++it;
+  }
   if (dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays) || updates_.size() > 100'000)
     updates_.clear();
+  updatesFlushed_ = updates_.size();
   dayIndex_.Sync();
   size_t before = days_.size();
   days_.insert(newDays.begin(), newDays.end());

@@ -35,6 +35,8 @@ class StoreWriter {
   // 2 when there is no usable recording drive; 3 when the disk list cannot be
   // written.
   int Check();
+  // True while a writer (of any process) has the database open.
+  static bool WriterRuns();
   // Takes the writer's lock, prepares the disks and continues in the newest
   // volume (after a crash: behind its last whole record).
   bool Open();
@@ -88,7 +90,6 @@ class StoreWriter {
   bool PublishLocked(uint32_t now);
   void Broken(const char* what, int error);
   bool CopyCarriedKey(int camera);
-  void SealPrevious();
   void RecountDays();
   void Notify(StoreEvent event);
   void Notice(const std::string& text);
@@ -108,6 +109,12 @@ class StoreWriter {
   std::string currentPath_;  // Windows-style path of the current volume
   DayIndexWriter dayIndex_;
   std::vector<DayIndexUpdate> updates_;
+  size_t updatesFlushed_ = 0;  // updates_ whose tables were written
+  struct Leftover {
+    fs::path folder;
+    std::vector<DayIndexUpdate> updates;
+  };
+  std::vector<Leftover> leftover_;  // slots of earlier volumes the day index did not take
   std::array<CarriedKey, kCameraCount> carriedKeys_{};
   std::set<uint32_t> days_;
   Filled filled_;

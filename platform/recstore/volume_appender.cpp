@@ -1,6 +1,8 @@
 #include "platform/recstore/volume_appender.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cerrno>
 #include <cstring>
 
@@ -41,7 +43,15 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   header_.drive = drive;
   header_.previous = previous;
   tail_.reserve(1u << 20);
+  Remember();
   return WriteHeader() && file_.Sync();
+}
+
+void VolumeAppender::Remember() {
+  flushed_.header = header_;
+  flushed_.lastRecord = lastRecord_;
+  flushed_.patches = patches_.size();
+  flushed_.cameras = cameras_;
 }
 
 bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates) {
@@ -64,13 +74,21 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
   if (int64_t(End()) != size && !file_.Truncate(End())) return false;
   publishedEnd_ = tailBase_;
   tail_.reserve(1u << 20);
+  Remember();
   return file_.Sync() && WriteHeader() && file_.Sync();
 }
 
-// Walks the records from the start, checking each one whole, and rebuilds
-// what the appender keeps in memory. Links that point past the last whole
-// record are cleared in the file.
+// Walks the records from the start, checking each one whole and linked to
+// the run before it, and rebuilds what the appender keeps in memory. The
+// links into older records (the camera chains, the minute tables' seconds)
+// are set to what the run holds: those a crash kept from being written are
+// written, and those that point past the run are cleared.
 bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates) {
+  struct TableEntries {
+    std::array<uint32_t, 60> stored;
+    std::array<uint32_t, 60> want;
+  };
+  std::map<uint32_t, TableEntries> tables;
   std::vector<uint8_t> chunk;
   uint64_t at = kFirstRecordOffset;
   std::vector<Patch> repairs;
@@ -85,31 +103,45 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     if (!file_.ReadAt(at, chunk.data(), head.length) ||
         !RecordLooksWhole(chunk.data(), head.length, true))
       break;
-    uint32_t offset = uint32_t(at);
+    const uint32_t offset = uint32_t(at);
     CameraState& cam = cameras_[head.camera % kCameraCount];
+    if (head.previous != lastRecord_ || head.previousSameCamera != cam.lastRecord) break;
+    if (cam.lastRecord != 0 && cam.lastNext != offset)
+      repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), offset});
+    cam.lastNext = head.nextSameCamera;
     if (head.kind == uint8_t(RecordKind::MinuteTable)) {
       MinuteTable table;
       std::memcpy(&table, chunk.data(), sizeof table);
       OpenTable& slot = cam.tables[cam.nextTable];
       cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
-      slot = {};
       SYSTEMTIME t{};
       t.wYear = table.info.year;
       t.wMonth = table.info.month;
       t.wDay = table.info.day;
       t.wHour = table.info.hour;
       t.wMinute = table.info.minute;
+      slot = {};
       slot.minuteKey = MinuteKey(t);
       slot.offset = offset;
-      for (int s = 0; s < 60; ++s)
-        if (table.second[s] != 0) slot.seconds |= uint64_t(1) << s;
+      TableEntries& entries = tables[offset];
+      std::copy(std::begin(table.second), std::end(table.second), entries.stored.begin());
+      entries.want = {};
       updates.push_back({DayKey(t), uint8_t(table.info.camera % kCameraCount), table.info.hour,
                          table.info.minute, header_.volume, offset, 0});
     } else {
       tagSAVEPARAM sp;
       std::memcpy(&sp, chunk.data() + sizeof(RecordHead), sizeof sp);
       if (sp.audio == 0 && sp.keyFrame != 0) cam.lastKey = offset;
-      if (sp.audio == 0) NoteTableValue(head.camera % kCameraCount, sp, updates);
+      if (sp.audio == 0 && sp.keyFrame != 2) {
+        NoteTableValue(head.camera % kCameraCount, sp, updates);
+        const int second = std::min<int>(sp.time.wSecond, 59);
+        for (auto& table : cam.tables)
+          if (table.offset != 0 && table.minuteKey == MinuteKey(sp.time) &&
+              !(table.seconds & (uint64_t(1) << second))) {
+            table.seconds |= uint64_t(1) << second;
+            tables[table.offset].want[second] = offset;
+          }
+      }
       NoteFrameTime(sp.time);
       ++header_.frames;
     }
@@ -118,26 +150,15 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     at += head.length;
   }
   tailBase_ = at;
-  // Whatever pointed behind the end is cleared.
-  for (auto& cam : cameras_) {
-    if (cam.lastRecord != 0) {
-      uint32_t next = 0;
-      if (file_.ReadAt(cam.lastRecord + offsetof(RecordHead, nextSameCamera), &next, 4) &&
-          next != 0)
-        repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), 0});
+  for (auto& cam : cameras_)
+    if (cam.lastRecord != 0 && cam.lastNext != 0) {
+      repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), 0});
+      cam.lastNext = 0;
     }
-    for (auto& table : cam.tables) {
-      if (table.offset == 0) continue;
-      uint32_t seconds[60];
-      if (!file_.ReadAt(SecondEntryOffset(table.offset, 0), seconds, sizeof seconds)) continue;
-      for (int s = 0; s < 60; ++s) {
-        if (seconds[s] >= at) {
-          repairs.push_back({SecondEntryOffset(table.offset, s), 0});
-          table.seconds &= ~(uint64_t(1) << s);
-        }
-      }
-    }
-  }
+  for (const auto& [offset, entries] : tables)
+    for (int s = 0; s < 60; ++s)
+      if (entries.stored[s] != entries.want[s])
+        repairs.push_back({SecondEntryOffset(offset, s), entries.want[s]});
   for (const Patch& p : repairs)
     if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
   header_.lastRecord = lastRecord_;
@@ -230,7 +251,9 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
     return 0;
   const int camera = header.camera;
   const bool picture = header.audio == 0;
-  OpenTable* table = picture ? &TableFor(camera, MinuteKey(header.time), updates) : nullptr;
+  // A key frame stored again for decoding is no frame of its time: no table names it.
+  const bool timed = picture && header.keyFrame != 2;
+  OpenTable* table = timed ? &TableFor(camera, MinuteKey(header.time), updates) : nullptr;
 
   CameraState& cam = cameras_[camera];
   const uint32_t length = FrameBytes(header, textHeader);
@@ -285,7 +308,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
       Put(SecondEntryOffset(table->offset, second), offset);
     }
   }
-  if (picture) NoteTableValue(camera, header, updates);
+  if (timed) NoteTableValue(camera, header, updates);
   NoteFrameTime(header.time);
   ++header_.frames;
   return offset;
@@ -302,15 +325,21 @@ bool VolumeAppender::Flush() {
   if (!file_.IsOpen()) return false;
   if (tail_.empty()) return true;
   if (!file_.WriteAt(tailBase_, tail_.data(), tail_.size())) {
-    // Keep the file as it was after the last flush; the tail is lost.
+    // Keep the file and what is known of it as they were after the last
+    // flush; the tail is lost.
     const int error = errno;
     file_.Truncate(tailBase_);
     tail_.clear();
+    header_ = flushed_.header;
+    lastRecord_ = flushed_.lastRecord;
+    patches_.resize(flushed_.patches);
+    cameras_ = flushed_.cameras;
     errno = error;
     return false;
   }
   tailBase_ += tail_.size();
   tail_.clear();
+  Remember();
   return true;
 }
 
@@ -321,6 +350,7 @@ bool VolumeAppender::Publish() {
   for (const Patch& patch : patches_)
     if (!file_.WriteAt(patch.offset, &patch.value, 4)) return false;
   patches_.clear();
+  flushed_.patches = 0;
   publishedEnd_ = tailBase_;
   return WriteHeader();
 }

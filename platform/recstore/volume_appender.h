@@ -129,10 +129,12 @@ class VolumeAppender {
   struct CameraState {
     uint32_t lastRecord = 0;
     uint32_t lastKey = 0;
+    uint32_t lastNext = 0;  // the last record's link on (recovery only)
     std::array<OpenTable, 4> tables{};
     uint8_t nextTable = 0;
   };
   void Reset();
+  void Remember();
   void Put(uint32_t fileOffset, uint32_t value);
   OpenTable& TableFor(int camera, uint64_t minuteKey, std::vector<DayIndexUpdate>& updates);
   void NoteFrameTime(const SYSTEMTIME& time);
@@ -149,6 +151,14 @@ class VolumeAppender {
   uint32_t lastRecord_ = 0;
   std::vector<Patch> patches_;
   std::array<CameraState, kCameraCount> cameras_{};
+  // The state after the last flush, to go back to when a flush fails.
+  struct Flushed {
+    tagM4DATAHEADER header{};
+    uint32_t lastRecord = 0;
+    size_t patches = 0;
+    std::array<CameraState, kCameraCount> cameras{};
+  };
+  Flushed flushed_;
 };
 
 // Finishes a volume that is no longer written: the links of its tables to

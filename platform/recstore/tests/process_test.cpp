@@ -102,6 +102,7 @@ TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
       repair.SetStoreOptions(o);
       ASSERT_EQ(repair.CheckDataBase(), 0);
     }
+    ASSERT_EQ(StoreProblems(), "") << "round " << round;
     std::vector<uint64_t> seen = ReadAll(s);
     ASSERT_GE(seen.size(), recovered) << "round " << round << ": frames of earlier rounds lost";
     for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i) << "round " << round;
@@ -237,6 +238,7 @@ TEST_F(ProcessTest, AReaderProcessFollowsTheRecordingAcrossADayChange) {
     EXPECT_EQ(s.Check(h, ReadCurrent(db, &h)), rep.n);
   }
   EXPECT_EQ(ReadAll(s).size(), frames);
+  EXPECT_EQ(StoreProblems(), "");
   (void)checkedDirect;
 }
 
@@ -259,7 +261,8 @@ TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
     o.flushBytes = 16u << 10;
     db.SetStoreOptions(o);
     if (db.OpenSaveDataBase() != 1) ::_exit(3);
-    struct rlimit limit = {200u << 10, 200u << 10};
+    // The soft limit only: raising it again needs no privilege.
+    struct rlimit limit = {200u << 10, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     Stream s;
     int refused = 0;
@@ -280,6 +283,7 @@ TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
   ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // What reached the disk reads back whole.
+  EXPECT_EQ(StoreProblems(), "");
   Stream s;
   for (uint64_t n : ReadAll(s)) EXPECT_LT(n, 3100u);
 }

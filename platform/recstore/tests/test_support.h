@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
+#include "platform/recstore/store_check.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
 
@@ -29,7 +30,7 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    if (!getenv("KEEP_STORE_TEST")) std::filesystem::remove_all(root_, ec);
     ::unsetenv("DVR_ROOT");
     win::ResetPathCache();
   }
@@ -106,6 +107,18 @@ inline tagSAVEPARAM FrameHeader(int camera, const SYSTEMTIME& time, bool key, ui
 }
 
 inline bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return TimeKey(a) == TimeKey(b); }
+
+// The offline check of the system folder's database (what dvrstore check
+// prints), as one text: empty when it finds nothing wrong.
+inline std::string StoreProblems() {
+  CheckReport report;
+  std::vector<std::filesystem::path> folders = ListedDiskFolders(report);
+  CheckReport found = CheckStore(folders);
+  std::string text;
+  for (const auto& list : {report.problems, found.problems})
+    for (const std::string& line : list) text += line + "\n";
+  return text;
+}
 
 }  // namespace recstore::testing
 
