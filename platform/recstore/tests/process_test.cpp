@@ -54,24 +54,6 @@ std::vector<Report> Drain(int pipeIn) {
   return out;
 }
 
-// Every frame from the first recorded day on, checked against the stream.
-std::vector<uint64_t> ReadAll(const Stream& s) {
-  CMP4DB db;
-  std::vector<uint64_t> seen;
-  if (!db.OpenSearchDataBase()) return seen;
-  tagSAVEPARAM h{};
-  SYSTEMTIME day = s.start;
-  if (!db.MoveFirstPosition(0, kAllCameras, kFirstOfDay, &day, &h, nullptr)) return seen;
-  do {
-    auto data = ReadCurrent(db, &h);
-    auto n = s.Check(h, data);
-    EXPECT_TRUE(n.has_value()) << "a frame read back differs from what was written";
-    if (!n) break;
-    if (h.keyFrame != 2) seen.push_back(*n);
-  } while (db.MoveNextPosition(&h, nullptr) == 0);
-  return seen;
-}
-
 class ProcessTest : public StoreTest {};
 
 TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
@@ -103,7 +85,7 @@ TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
       ASSERT_EQ(repair.CheckDataBase(), 0);
     }
     ASSERT_EQ(StoreProblems(), "") << "round " << round;
-    std::vector<uint64_t> seen = ReadAll(s);
+    std::vector<uint64_t> seen = ReadEveryFrame(s);
     ASSERT_GE(seen.size(), recovered) << "round " << round << ": frames of earlier rounds lost";
     for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i) << "round " << round;
     uint64_t mustHave = recovered;
@@ -237,7 +219,7 @@ TEST_F(ProcessTest, AReaderProcessFollowsTheRecordingAcrossADayChange) {
     ASSERT_NE(db.MovePositionDirect(rep.path, 0, rep.position, &h, nullptr), 0);
     EXPECT_EQ(s.Check(h, ReadCurrent(db, &h)), rep.n);
   }
-  EXPECT_EQ(ReadAll(s).size(), frames);
+  EXPECT_EQ(ReadEveryFrame(s).size(), frames);
   EXPECT_EQ(StoreProblems(), "");
   (void)checkedDirect;
 }
@@ -285,7 +267,7 @@ TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
   // What reached the disk reads back whole.
   EXPECT_EQ(StoreProblems(), "");
   Stream s;
-  for (uint64_t n : ReadAll(s)) EXPECT_LT(n, 3100u);
+  for (uint64_t n : ReadEveryFrame(s)) EXPECT_LT(n, 3100u);
 }
 
 }  // namespace

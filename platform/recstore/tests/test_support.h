@@ -181,4 +181,23 @@ inline std::vector<uint8_t> ReadCurrent(CMP4DB& db, tagSAVEPARAM* header = nullp
   return data;
 }
 
+// Every frame from the first recorded day on, checked against the stream;
+// key frames stored again are left out.
+inline std::vector<uint64_t> ReadEveryFrame(const Stream& s) {
+  CMP4DB db;
+  std::vector<uint64_t> seen;
+  if (!db.OpenSearchDataBase()) return seen;
+  tagSAVEPARAM h{};
+  SYSTEMTIME day = s.start;
+  if (!db.MoveFirstPosition(0, kAllCameras, kFirstOfDay, &day, &h, nullptr)) return seen;
+  do {
+    auto data = ReadCurrent(db, &h);
+    auto n = s.Check(h, data);
+    EXPECT_TRUE(n.has_value()) << "a frame read back differs from what was written";
+    if (!n) break;
+    if (h.keyFrame != 2) seen.push_back(*n);
+  } while (db.MoveNextPosition(&h, nullptr) == 0);
+  return seen;
+}
+
 }  // namespace recstore::testing
