@@ -299,6 +299,11 @@ bool StoreWriter::Retake() {
     for (const std::string& note : notes) Notice(note);
     if (!disk) return false;
     appender_.Close();
+    // Its open files and the slots still to be written belong to the disk that went.
+    dayIndex_.CloseAll();
+    updates_.clear();
+    updatesFlushed_ = 0;
+    std::erase_if(leftover_, [&](const Leftover& l) { return l.folder == disks_[d].folder; });
     const bool empty = disk->info.newest == 0;
     disks_[d] = std::move(*disk);
     if (filled_.valid && filled_.slot.disk == d) filled_ = {};
