@@ -163,6 +163,10 @@ bool WriteDiskList(const std::vector<Disk>& disks, uint32_t current) {
   fs::path path = DiskListFile();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  File old = File::OpenRead(path);
+  std::string held(bytes.size(), '\0');
+  if (old.Size() == int64_t(bytes.size()) && old.ReadAt(0, held.data(), held.size()) && held == bytes)
+    return true;  // unchanged
   return ReplaceFile(path, bytes.data(), bytes.size());
 }
 

@@ -87,10 +87,11 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size) {
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size,
+                 bool syncFolder) {
   return win::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size),
                                   0644) &&
-         SyncFolder(path.parent_path());
+         (!syncFolder || SyncFolder(path.parent_path()));
 }
 
 }  // namespace recstore

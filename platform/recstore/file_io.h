@@ -41,8 +41,10 @@ class File {
 
 // Replaces a file's bytes so that a power cut leaves either the old or the
 // new contents: a temporary file beside it is written and synced, renamed over
-// the file, and the folder is synced.
-bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size);
+// the file, and the folder is synced (or left to the caller's next
+// replacement in the same folder, which syncs both renames).
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size,
+                 bool syncFolder = true);
 // The folder's entries (files made, renamed or removed) reach the disk.
 bool SyncFolder(const std::filesystem::path& folder);
 

@@ -155,12 +155,7 @@ class Checker {
       } else if (head.kind == uint8_t(RecordKind::MinuteTable) && head.length == sizeof(MinuteTable)) {
         MinuteTable table;
         std::memcpy(&table, record.data(), sizeof table);
-        SYSTEMTIME t{};
-        t.wYear = table.info.year;
-        t.wMonth = table.info.month;
-        t.wDay = table.info.day;
-        t.wHour = table.info.hour;
-        t.wMinute = table.info.minute;
+        const SYSTEMTIME t = TableMinute(table.info);
         if (table.info.camera != camera || !win::IsValidSystemTime(t))
           Problem(v.path, where + "minute table of another camera or no date");
         TableFact& fact = v.tables[at];

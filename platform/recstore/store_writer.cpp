@@ -28,8 +28,8 @@ std::optional<Slot> FindNewest(std::vector<Disk>& disks, uint32_t* sequence) {
       newest = Slot{i, disks[i].info.newest};
     }
   }
-  if (!newest) return newest;
-  const Slot after = NextSlot(disks, *newest);
+  // Behind the newest volume (or the first slot, when no volume is named yet).
+  const Slot after = newest ? NextSlot(disks, *newest) : Slot{0, 1};
   auto header = ReadVolumeHeader(VolumePath(disks[after.disk].folder, after.volume));
   if (header && header->sequence > *sequence) {
     *sequence = header->sequence;
@@ -42,15 +42,24 @@ std::optional<Slot> FindNewest(std::vector<Disk>& disks, uint32_t* sequence) {
   return newest;
 }
 
-// A crash right after the next volume was started leaves the one before it
-// unfinished: it is finished now, so that walks go on into the recovered one.
-void SealPrevious(const std::vector<Disk>& disks, const VolumeAppender& volume) {
-  const VolumeLink& previous = volume.header().previous;
+// A crash between starting a volume and sealing the one before it leaves
+// that one unfinished: its newest tables are continued in the recovered
+// volume (where they are not yet) and it is sealed, so that walks and seeks
+// go on into the recovered one.
+void FinishPrevious(const std::vector<Disk>& disks, VolumeAppender& volume,
+                    std::vector<DayIndexUpdate>& updates) {
+  const VolumeLink previous = volume.header().previous;
   if (previous.sequence == 0) return;
   for (const Disk& disk : disks) {
     if (disk.drive != previous.drive) continue;
-    SealVolume(VolumePath(disk.folder, previous.volume), previous.sequence,
-               VolumeLink{volume.drive(), {}, volume.volume(), volume.sequence()}, {});
+    const fs::path path = VolumePath(disk.folder, previous.volume);
+    auto header = ReadVolumeHeader(path);
+    if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
+    std::vector<TableLink> links =
+        volume.ContinueTables(NewestTablesOf(path, previous.sequence), updates);
+    if (!volume.Flush() || !volume.Publish()) links.clear();
+    SealVolume(path, previous.sequence,
+               VolumeLink{volume.drive(), {}, volume.volume(), volume.sequence()}, links);
     return;
   }
 }
@@ -105,10 +114,10 @@ int StoreWriter::CheckLocked() {
       VolumeAppender repair;
       std::vector<DayIndexUpdate> updates;
       if (repair.Recover(VolumePath(disk.folder, newest->volume), updates)) {
+        FinishPrevious(disks, repair, updates);
         std::vector<uint32_t> ignored;
         dayIndex_.Apply(disk.folder, updates, ignored);
         dayIndex_.Sync();
-        SealPrevious(disks, repair);
       }
     }
     dayIndex_.CloseAll();
@@ -157,12 +166,12 @@ bool StoreWriter::OpenLocked() {
     std::vector<DayIndexUpdate> updates;
     const bool recovered = appender_.Recover(path, updates);
     if (recovered) {
+      FinishPrevious(disks_, appender_, updates);
       std::vector<uint32_t> newDays;
       dayIndex_.Apply(disks_[current_.disk].folder, updates, newDays);
       dayIndex_.Sync();
       days_.insert(newDays.begin(), newDays.end());
       currentPath_ = win::ToWindowsPath(path);
-      SealPrevious(disks_, appender_);
     } else {
       // Sealed, or not a volume: recording goes on in the slot after it.
       auto header = ReadVolumeHeader(path);
@@ -230,9 +239,11 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
     appender_.Close();
     return false;
   }
+  const bool otherDisk = slot.disk != current_.disk;
   current_ = slot;
   currentPath_ = win::ToWindowsPath(path);
-  WriteDiskList(disks_, uint32_t(slot.disk));
+  // The disk list's readers take its disks from it; it changes with the disk.
+  if (otherDisk) WriteDiskList(disks_, uint32_t(slot.disk));
   if (days_.size() != daysBefore) Notify(StoreEvent::DayCount);
   return true;
 }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
+#include "platform/recstore/disk_set.h"
 #include "platform/recstore/time_util.h"
 
 namespace recstore {
@@ -33,8 +34,6 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   Close();
   Reset();
   path_ = path;
-  file_ = File::OpenWrite(path);
-  if (!file_.IsOpen() || !file_.Truncate(0)) return false;
   header_.marker = kFileMarker;
   header_.magic = kVolumeMagic;
   header_.version = kVolumeLayoutVersion;
@@ -42,9 +41,16 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   header_.sequence = sequence;
   header_.drive = drive;
   header_.previous = previous;
+  header_.committedEnd = uint32_t(tailBase_);
+  header_.committedCheck = ~header_.committedEnd;
+  // The new volume replaces the old file whole: there is never a volume file
+  // without its header, and a reader still in the old one reads it to the end.
+  // The disk header naming it next syncs the folder.
+  if (!ReplaceFile(path, &header_, sizeof header_, false)) return false;
+  file_ = File::OpenWrite(path);
   tail_.reserve(1u << 20);
   Remember();
-  return WriteHeader() && file_.Sync();
+  return file_.IsOpen();
 }
 
 void VolumeAppender::Remember() {
@@ -70,11 +76,18 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
   header_.firstFrame = {};
   header_.lastFrame = {};
   header_.frames = 0;
-  if (!ScanRecords(size, updates)) return false;
+  bool repaired = false;
+  if (!ScanRecords(size, updates, &repaired)) return false;
   if (int64_t(End()) != size && !file_.Truncate(End())) return false;
   publishedEnd_ = tailBase_;
   tail_.reserve(1u << 20);
   Remember();
+  header_.committedEnd = uint32_t(tailBase_);
+  header_.committedCheck = ~header_.committedEnd;
+  header_.lastRecord = lastRecord_;
+  // A volume closed in order needs no writes.
+  if (!repaired && int64_t(End()) == size && std::memcmp(&stored, &header_, sizeof stored) == 0)
+    return true;
   return file_.Sync() && WriteHeader() && file_.Sync();
 }
 
@@ -83,7 +96,8 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
 // links into older records (the camera chains, the minute tables' seconds)
 // are set to what the run holds: those a crash kept from being written are
 // written, and those that point past the run are cleared.
-bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates) {
+bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates,
+                                 bool* repaired) {
   struct TableEntries {
     std::array<uint32_t, 60> stored;
     std::array<uint32_t, 60> want;
@@ -114,12 +128,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
       std::memcpy(&table, chunk.data(), sizeof table);
       OpenTable& slot = cam.tables[cam.nextTable];
       cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
-      SYSTEMTIME t{};
-      t.wYear = table.info.year;
-      t.wMonth = table.info.month;
-      t.wDay = table.info.day;
-      t.wHour = table.info.hour;
-      t.wMinute = table.info.minute;
+      const SYSTEMTIME t = TableMinute(table.info);
       slot = {};
       slot.minuteKey = MinuteKey(t);
       slot.offset = offset;
@@ -161,6 +170,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
         repairs.push_back({SecondEntryOffset(offset, s), entries.want[s]});
   for (const Patch& p : repairs)
     if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
+  *repaired = !repairs.empty();
   header_.lastRecord = lastRecord_;
   return true;
 }
@@ -399,6 +409,28 @@ bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
   header.flags |= kVolumeSealed;
   header.next = next;
   return file.Sync() && file.WriteAt(0, &header, sizeof header) && file.Sync();
+}
+
+std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence) {
+  std::vector<CarriedTable> tables;
+  auto header = ReadVolumeHeader(path);
+  if (!header || header->sequence != sequence) return tables;
+  std::array<bool, kCameraCount> seen{};
+  File file = File::OpenRead(path);
+  for (uint32_t at = header->lastRecord; at >= kFirstRecordOffset;) {
+    MinuteTable table;
+    if (!file.ReadAt(at, &table.head, sizeof table.head) || table.head.magic != kRecordMagic ||
+        table.head.sequenceTag != uint8_t(sequence) || table.head.previous >= at)
+      break;
+    const int camera = table.head.camera % kCameraCount;
+    if (table.head.kind == uint8_t(RecordKind::MinuteTable) && !seen[camera] &&
+        file.ReadAt(at, &table, sizeof table)) {
+      seen[camera] = true;
+      tables.push_back({camera, MinuteKey(TableMinute(table.info)), at});
+    }
+    at = table.head.previous;
+  }
+  return tables;
 }
 
 void VolumeAppender::Close() {

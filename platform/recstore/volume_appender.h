@@ -138,7 +138,7 @@ class VolumeAppender {
   void Put(uint32_t fileOffset, uint32_t value);
   OpenTable& TableFor(int camera, uint64_t minuteKey, std::vector<DayIndexUpdate>& updates);
   void NoteFrameTime(const SYSTEMTIME& time);
-  bool ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates);
+  bool ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates, bool* repaired);
   void NoteTableValue(int camera, const tagSAVEPARAM& header, std::vector<DayIndexUpdate>& updates);
   bool WriteHeader();
 
@@ -166,5 +166,8 @@ class VolumeAppender {
 // synced. Only a volume of that sequence, not yet sealed, is touched.
 bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
                 const std::vector<TableLink>& links);
+// Each camera's newest minute table in a volume of that sequence (read back
+// from its last record), for a volume left unsealed by a crash.
+std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence);
 
 }  // namespace recstore

@@ -79,6 +79,17 @@ constexpr uint32_t AlignRecord(uint64_t n) {
   return uint32_t((n + kRecordAlign - 1) / kRecordAlign * kRecordAlign);
 }
 
+// The start of the minute a table is for.
+inline SYSTEMTIME TableMinute(const MinuteTableInfo& info) {
+  SYSTEMTIME t{};
+  t.wYear = info.year;
+  t.wMonth = info.month;
+  t.wDay = info.day;
+  t.wHour = info.hour;
+  t.wMinute = info.minute;
+  return t;
+}
+
 uint32_t Crc32c(const void* data, size_t size, uint32_t crc = 0);
 
 // Checksum over a whole record image (frame or table) held in memory.
