@@ -4,11 +4,15 @@
 #include <cstdio>
 
 #include "common/worker_thread.h"
-#include "platform/shell/pump.h"
+#include "common/shell/pump.h"
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/timer_rules.h"
+
+using dvr::WaitForThreadPumping;
+using dvr::WorkerThread;
+using events::CEventDispatcher;
 
 namespace recorder {
 

@@ -13,9 +13,11 @@
 #include "common/config/user_store.h"
 #include "common/onscreen_keyboard.h"
 #include "platform/facekit/facekit.h"
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 #include "platform/win/message_box.h"
 #include "recorder/skin_text.h"
+
+using dvr::ShowOnScreenKeyboard;
 
 namespace recorder {
 

@@ -1,7 +1,9 @@
 #include "recorder/notice_sender.h"
 
 #include "platform/win/winmsg.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
+
+using events::tagALARM_EVENT;
 
 namespace recorder {
 

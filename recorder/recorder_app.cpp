@@ -8,11 +8,14 @@
 
 #include "common/module_folder.h"
 #include "platform/facekit/facekit.h"
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "recorder/date_mode.h"
 #include "recorder/recorder_dlg.h"
+
+using dvr::CCrashLog;
+using dvr::SetCurrentDirToModule;
 
 namespace recorder {
 

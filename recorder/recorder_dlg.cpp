@@ -15,7 +15,7 @@
 #include "platform/win/message_box.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
-#include "platform/shell/headless.h"
+#include "common/shell/headless.h"
 #include "recorder/date_mode.h"
 #include "recorder/login_dialog.h"
 #include "recorder/power_command.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/shell_window.h"
+#include "common/shell/shell_window.h"
 
 #include "recorder/core_owner.h"
 #include "recorder/disk_gauge.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/records/main_port.h"
+
 namespace rgate {
 
 // One camera as the network server sees it (section "CAMERA%d").
@@ -24,13 +26,6 @@ struct tagNETCAMERA {
 inline constexpr int kMaxCameras = 32;
 inline constexpr int kPortCount = 9;
 
-// The mark of a scrambled login (byte 37 of "FA") and the key it is
-// scrambled under, shared with the clients ([System] RemoteLoginKey).
-// Non-zero, so that a plain login that leaves the byte at 0 is never taken
-// for a scrambled one, and other than the user store's key. Under it (as
-// under keys 1 to 45) printable text scrambles to bytes that are never 0 or
-// a control character, so a scrambled name still ends at its first zero.
-inline constexpr int kDefaultLoginKey = 29;
 
 // What a granted remote login gives.
 struct LoginGrant {

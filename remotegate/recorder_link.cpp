@@ -1,7 +1,7 @@
 #include "remotegate/recorder_link.h"
 
 #include "platform/win/winmsg.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 
 namespace rgate {
 

@@ -6,7 +6,7 @@
 #include "remotegate/client_sock.h"
 #include "remotegate/protocol_tables.h"
 #include "remotegate/reply_builder.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
 
 namespace rgate {
@@ -19,9 +19,6 @@ struct QueuedRequest {
   char params[CRequestProcessor::kMaxQueuedParams];
 };
 static_assert(sizeof(QueuedRequest) == CRequestProcessor::kQueueSlotBytes);
-
-// Before a granted login only these are served.
-bool ServedLoggedOut(int index) { return index == REQ_FA || index == REQ_NT || index == REQ_FV; }
 
 }  // namespace
 
@@ -53,7 +50,7 @@ void CRequestProcessor::DrainQueue(CClientSock& session) {
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
                                  const char*, int) {
-  if (!IsLoggedIn() && !ServedLoggedOut(index)) return;
+  if (!IsLoggedIn() && !IsServedBeforeLogin(index)) return;
   switch (index) {
     case REQ_FA: OnLogin(session, params); break;
     case REQ_DA: OnHello(session); break;

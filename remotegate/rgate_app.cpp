@@ -1,7 +1,7 @@
 #include "remotegate/rgate_app.h"
 
 #include "remotegate/rgate_frame.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
 
 namespace rgate {
 

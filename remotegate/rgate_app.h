@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/shell/shell_app.h"
+#include "common/shell/shell_app.h"
 
 namespace rgate {
 

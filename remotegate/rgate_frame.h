@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/hidden_frame.h"
+#include "common/shell/hidden_frame.h"
 #include "remotegate/listener.h"
 #include "remotegate/login_guard.h"
 #include "remotegate/server_context.h"
@@ -83,6 +83,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
+  // A port that could not be opened is named, with the reason, in the
+  // server's log and on standard error.
+  void ReportListenFailure(int port, const std::string& reason);
   void StopListening();
   void SetTray(int icon, const std::string& tip);
 

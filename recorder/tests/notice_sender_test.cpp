@@ -11,7 +11,10 @@
 #include "platform/win/tests/temp_root.h"
 #include "platform/win/winmsg.h"
 #include "recorder/notice_sender.h"
-#include "remotegate/rgate_records.h"
+#include "common/records/rgate_records.h"
+
+using events::INoticeSender;
+using events::tagALARM_EVENT;
 
 namespace recorder {
 namespace {

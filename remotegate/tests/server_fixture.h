@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/config/user_store.h"
-#include "platform/shell/headless.h"
-#include "platform/shell/pump.h"
+#include "common/shell/headless.h"
+#include "common/shell/pump.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 #include "remotegate/rgate_frame.h"

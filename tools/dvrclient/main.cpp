@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "remotegate/net_settings.h"
+#include "common/records/main_port.h"
 #include "tools/dvrclient/dvr_client.h"
 
 namespace {

@@ -1,0 +1,11 @@
+#include "common/shell/pump.h"
+
+#include <QCoreApplication>
+
+namespace shell {
+
+void PumpMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace shell

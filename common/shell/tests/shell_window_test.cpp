@@ -1,0 +1,167 @@
+// Windows of the shell inside one process, under the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "common/worker_thread.h"
+#include "common/shell/headless.h"
+#include "common/shell/hidden_frame.h"
+#include "common/shell/message_box_presenter.h"
+#include "common/shell/pump.h"
+#include "common/shell/window_endpoint.h"
+#include "common/shell/window_timers.h"
+#include "platform/win/message_box.h"
+#include "platform/win/tests/temp_root.h"
+
+using dvr::WaitForThreadPumping;
+using dvr::WorkerThread;
+
+namespace {
+
+class ShellWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "shell_window_test";
+    static char* argv[] = {name, nullptr};
+    shell::ChooseHeadlessPlatformWhenNoDisplay();
+    static QApplication* app = new QApplication(argc, argv);  // lives to the end of the run
+    (void)app;
+  }
+
+  // Runs the event loop until `done` or 5 s have passed.
+  static bool RunUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+  }
+
+  TempRoot root;
+};
+
+class CountingFrame : public shell::CHiddenFrame {
+ public:
+  CountingFrame() : CHiddenFrame("Notifier") {}
+  std::atomic<int> ticks = 0;
+  std::vector<win::ULONG_PTR> records;
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& m) override {
+    if (m.message != win::WM_COPYDATA) return CHiddenFrame::OnMessage(m);
+    records.push_back(m.dwData);
+    return static_cast<win::LRESULT>(m.data.size());
+  }
+  void OnTimer(win::UINT id) override {
+    if (id == 77 && ++ticks == 3) KillTimer(77);
+  }
+};
+
+}  // namespace
+
+TEST_F(ShellWindow, OffscreenMessageBoxReturnsAtOnceAndLogsItsText) {
+  shell::InstallMessageBoxPresenter();
+  EXPECT_TRUE(shell::IsHeadless());
+  testing::internal::CaptureStderr();
+  int answer = win::MessageBox("Resource Error", "Recorder", win::MB_OK | win::MB_ICONSTOP);
+  std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, win::IDOK);
+  EXPECT_NE(logged.find("Resource Error"), std::string::npos) << logged;
+  win::SetMessageBoxPresenter({});
+}
+
+TEST_F(ShellWindow, TimersTickByNumberUntilKilled) {
+  QObject owner;
+  std::map<win::UINT, int> ticks;
+  shell::WindowTimers timers(&owner, [&](win::UINT id) {
+    if (++ticks[id] == 3) timers.KillTimer(id);  // from inside its own tick
+  });
+  EXPECT_EQ(timers.SetTimer(151, 500), 151u);
+  EXPECT_EQ(timers.SetTimer(151, 0), 151u);  // restarted with the shortest period
+  timers.SetTimer(998, 1);
+  EXPECT_TRUE(RunUntil([&] { return ticks[151] == 3 && ticks[998] == 3; }));
+  EXPECT_FALSE(timers.IsRunning(151));
+  EXPECT_FALSE(timers.KillTimer(151));
+  QEventLoop settle;  // a killed timer stays quiet
+  QTimer::singleShot(30, &settle, &QEventLoop::quit);
+  settle.exec();
+  EXPECT_EQ(ticks[151], 3);
+  EXPECT_EQ(ticks[998], 3);
+}
+
+class RecorderDialog : public shell::CShellDialog {
+ public:
+  RecorderDialog() : shell::CShellDialog("DVR") {}
+  std::vector<win::ULONG_PTR> records;
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& m) override {
+    if (m.message != win::WM_COPYDATA) return shell::CShellDialog::OnMessage(m);
+    records.push_back(m.dwData);
+    return 1;
+  }
+};
+
+TEST_F(ShellWindow, DialogTitleIsAnEndpointAndCloseEndsTheModalLoop) {
+  RecorderDialog dialog;
+  ASSERT_TRUE(dialog.IsRegistered());
+  EXPECT_EQ(dialog.windowTitle(), "DVR");
+
+  win::SendReply record, close;
+  std::thread other([&] {  // both wait for the dialog's loop to serve them
+    record = win::SendCopyData("Dvr", 11, {});
+    close = win::SendMessage("Dvr", win::WM_CLOSE, 0, 0);
+  });
+  QTimer::singleShot(5000, &dialog, &QDialog::accept);  // a hang ends as accepted
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  other.join();
+  EXPECT_EQ(dialog.records, std::vector<win::ULONG_PTR>{11});
+  EXPECT_EQ(record.result, 1);
+  EXPECT_TRUE(close.ok());
+}
+
+TEST_F(ShellWindow, HiddenFrameServesMessagesTimersAndEndsOnClose) {
+  CountingFrame frame;
+  ASSERT_TRUE(frame.IsRegistered());
+  EXPECT_FALSE(frame.isVisible());
+  EXPECT_EQ(frame.trayIcon(), nullptr);  // no tray when headless
+  frame.SetTimer(77, 1);
+
+  win::SendReply mail;
+  std::thread recorder([&] {
+    std::array<std::byte, 1092> job{};
+    mail = win::SendCopyData("notifier", 1, job);
+    for (int i = 0; i < 500 && frame.ticks < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    win::PostMessage("Notifier", win::WM_CLOSE, 0, 0);
+  });
+  QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
+  qApp->exec();  // ends with the frame's close
+  recorder.join();
+  EXPECT_EQ(mail.result, 1092);
+  EXPECT_EQ(frame.records, std::vector<win::ULONG_PTR>{1});
+  EXPECT_EQ(frame.ticks, 3);
+}
+
+TEST_F(ShellWindow, WaitForThreadPumpingServesTheWindowWhileItWaits) {
+  QWidget window;
+  int served = 0;
+  shell::WindowEndpoint endpoint(&window, "RemoteGate", [&](const win::Message&) {
+    return static_cast<win::LRESULT>(++served);
+  });
+  // The worker ends only once the window has answered it.
+  WorkerThread worker([] { win::SendMessage("RemoteGate", 0x7E9, 0, 1); });
+  EXPECT_TRUE(WaitForThreadPumping(&worker, 5000, shell::PumpMessages));
+  EXPECT_EQ(served, 1);
+}

@@ -1,0 +1,2 @@
+#include "recorder/core.h"
+#include "bench/y/other.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/win/profile.h"
+#include "recorder/core.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "common/crash_handler.h"
+#include "platform/win/profile.h"

@@ -1,0 +1,4 @@
+#include "common/crash_handler.h"
+#include "remotegate/records.h"
+#include "recorder/core.h"
+#include <remotegate/angled.h>

@@ -1,0 +1,1 @@
+#include "remotegate/records.h"
