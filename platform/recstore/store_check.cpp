@@ -141,7 +141,7 @@ class Checker {
           Problem(v.path, where + "its frame header does not fit the record");
         const bool picture = sp.audio == 0;
         const bool key = picture && sp.keyFrame != 0;
-        const bool timed = picture && sp.keyFrame != 2;  // a key frame stored again has no table
+        const bool timed = picture && !(head.flags & kRecordCarriedKey);
         const uint32_t wantKey = key ? at : (picture ? lastKey[camera] : 0);
         if (head.keyFrame != wantKey)
           Problem(v.path, where + "names key frame " + Hex(head.keyFrame) + ", not " + Hex(wantKey));

@@ -376,7 +376,7 @@ bool StoreWriter::CopyCarriedKey(int camera) {
   uint32_t dataAt = kFrameFixedBytes + ((head.flags & kRecordHasText) ? sizeof(tagTEXT_HEADER) : 0);
   if (dataAt + uint64_t(key.dataLength) > head.length) return false;
   key.keyFrame = 2;
-  return appender_.Append(key, record.data() + dataAt, nullptr, nullptr, updates_) != 0;
+  return appender_.Append(key, record.data() + dataAt, nullptr, nullptr, updates_, true) != 0;
 }
 
 int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,

@@ -141,7 +141,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
       tagSAVEPARAM sp;
       std::memcpy(&sp, chunk.data() + sizeof(RecordHead), sizeof sp);
       if (sp.audio == 0 && sp.keyFrame != 0) cam.lastKey = offset;
-      if (sp.audio == 0 && sp.keyFrame != 2) {
+      if (sp.audio == 0 && !(head.flags & kRecordCarriedKey)) {
         NoteTableValue(head.camera % kCameraCount, sp, updates);
         const int second = std::min<int>(sp.time.wSecond, 59);
         for (auto& table : cam.tables)
@@ -253,7 +253,7 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, uint64_t key,
 
 uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
                                 const tagTEXT_HEADER* textHeader, const char* text,
-                                std::vector<DayIndexUpdate>& updates) {
+                                std::vector<DayIndexUpdate>& updates, bool carried) {
   if (!file_.IsOpen() || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
       (header.dataLength > 0 && !data))
     return 0;
@@ -261,8 +261,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
     return 0;
   const int camera = header.camera;
   const bool picture = header.audio == 0;
-  // A key frame stored again for decoding is no frame of its time: no table names it.
-  const bool timed = picture && header.keyFrame != 2;
+  const bool timed = picture && !carried;
   OpenTable* table = timed ? &TableFor(camera, MinuteKey(header.time), updates) : nullptr;
 
   CameraState& cam = cameras_[camera];
@@ -281,7 +280,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   head.kind = uint8_t(RecordKind::Frame);
   head.camera = uint8_t(camera);
   head.sequenceTag = uint8_t(header_.sequence);
-  head.flags = textHeader ? kRecordHasText : 0;
+  head.flags = uint8_t((textHeader ? kRecordHasText : 0) | (carried ? kRecordCarriedKey : 0));
   head.previous = lastRecord_;
   head.previousSameCamera = cam.lastRecord;
   const bool key = picture && header.keyFrame != 0;

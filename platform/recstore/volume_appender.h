@@ -94,8 +94,9 @@ class VolumeAppender {
   // Bytes the record of this frame takes, and whether it opens a table.
   static uint32_t FrameBytes(const tagSAVEPARAM& header, const tagTEXT_HEADER* textHeader);
   // Appends one frame to the tail; its offset, or 0 when the frame is refused.
+  // A carried key frame gets kRecordCarriedKey and no minute table.
   uint32_t Append(const tagSAVEPARAM& header, const void* data, const tagTEXT_HEADER* textHeader,
-                  const char* text, std::vector<DayIndexUpdate>& updates);
+                  const char* text, std::vector<DayIndexUpdate>& updates, bool carried = false);
   // Writes the tail behind the records already in the file. False on a write
   // error (the tail is then dropped and the file cut back to the last flush).
   bool Flush();

@@ -20,6 +20,9 @@ inline constexpr uint32_t kRecordAlign = 8;
 
 enum class RecordKind : uint8_t { Frame = 1, MinuteTable = 2 };
 inline constexpr uint8_t kRecordHasText = 1;
+// A camera's key frame stored again at a volume's start, so that the volume's
+// first delta frames decode: no frame of its time, so no minute table names it.
+inline constexpr uint8_t kRecordCarriedKey = 2;
 
 #pragma pack(push, 1)
 
@@ -30,7 +33,7 @@ struct RecordHead {
   uint32_t nextSameCamera;  // filled in when the camera's next record is written
   uint8_t kind;             // RecordKind
   uint8_t camera;
-  uint8_t flags;            // kRecordHasText
+  uint8_t flags;            // kRecordHasText, kRecordCarriedKey
   uint8_t sequenceTag;      // low byte of the volume's sequence: a reused volume is told apart
   uint32_t previous;        // previous record of the volume
   uint32_t previousSameCamera;

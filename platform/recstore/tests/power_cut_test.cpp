@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -43,21 +45,31 @@ class LoopDisk {
   LoopDisk(const fs::path& image, const fs::path& folder, bool format) : folder_(folder) {
     if (format && std::system(("mkfs.ext4 -q -F " + image.string() + " >/dev/null 2>&1").c_str()) != 0)
       return;
-    device_ = Output("losetup -f --show " + image.string() + " 2>/dev/null");
-    if (device_.empty()) return;
     fs::create_directories(folder);
-    mounted_ = ::mount(device_.c_str(), folder.c_str(), "ext4", 0, nullptr) == 0;
+    // Other programs take loop devices too: a device taken under our feet is
+    // tried again.
+    for (int attempt = 0; attempt < 5 && !mounted_; ++attempt) {
+      if (attempt) ::usleep(200'000);
+      if (device_.empty()) device_ = Output("losetup -f --show " + image.string() + " 2>/dev/null");
+      if (device_.empty()) continue;
+      mounted_ = ::mount(device_.c_str(), folder.c_str(), "ext4", 0, nullptr) == 0;
+      error_ = mounted_ ? 0 : errno;
+    }
   }
   ~LoopDisk() {
     if (mounted_) ::umount2(folder_.c_str(), 0);
     if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
   }
   bool mounted() const { return mounted_; }
+  std::string Failure() const {
+    return "loop device '" + device_ + "': " + (error_ ? std::strerror(error_) : "not attached");
+  }
 
  private:
   fs::path folder_;
   std::string device_;
   bool mounted_ = false;
+  int error_ = 0;
 };
 
 struct Taken {
@@ -128,7 +140,7 @@ TEST_F(PowerCutTest, ACutLosesAtMostTheBoundAndLeavesTheDiskFilesWhole) {
 
     {
       LoopDisk cut(copy, root_ / "cut", false);
-      ASSERT_TRUE(cut.mounted());
+      ASSERT_TRUE(cut.mounted()) << cut.Failure();
       UseRoot(root_ / "cut");
       // Before any repair: the disk list, the disk header and the day index
       // are whole.
