@@ -1,5 +1,7 @@
 #include "platform/recstore/store_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -414,7 +416,7 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
       if (position) *position = offset;
       if (appender_.Buffered() >= options_.flushBytes ||
           win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs ||
-          win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
+          (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
         if (!FlushLocked(false)) result = 0;
     }
   }
@@ -435,7 +437,8 @@ bool StoreWriter::FlushLocked(bool publish) {
   }
   updatesFlushed_ = updates_.size();
   const uint32_t now = win::GetTickCount();
-  if (publish || win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
+  // With the flusher thread the regular syncs are its own (SyncUnlocked).
+  if (publish || (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
     return PublishLocked(now);
   return true;
 }
@@ -446,6 +449,32 @@ bool StoreWriter::PublishLocked(uint32_t now) {
     Broken("does not take writes", errno);
     return false;
   }
+  ApplyDayIndex(UINT64_MAX);
+  return true;
+}
+
+// The frames flushed so far are synced while the lock is let go (frames keep
+// coming into memory meanwhile), then named in the header and day index.
+void StoreWriter::SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now) {
+  lastSyncTick_ = now;
+  const VolumeAppender::SyncPoint point = appender_.MarkSync();
+  guard.unlock();
+  const bool synced = point.fd >= 0 && ::fdatasync(point.fd) == 0;
+  const int error = errno;
+  if (point.fd >= 0) ::close(point.fd);
+  guard.lock();
+  // A volume started meanwhile was published whole by its start.
+  if (broken_ || !appender_.IsOpen() || appender_.generation() != point.generation) return;
+  if (!synced || !appender_.PublishSynced(point)) {
+    Broken("does not take writes", synced ? errno : error);
+    return;
+  }
+  ApplyDayIndex(point.end);
+}
+
+// Day-index slots of tables below syncedEnd of the current volume (and all
+// of earlier volumes) are written; the others wait for their sync.
+void StoreWriter::ApplyDayIndex(uint64_t syncedEnd) {
   std::vector<uint32_t> newDays;
   // Slots the day index did not take are tried again at the next sync, the
   // earlier volumes' first: a slot names the first table of its minute.
@@ -455,14 +484,27 @@ bool StoreWriter::PublishLocked(uint32_t now) {
     else
       ++it;
   }
-  if (dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays) || updates_.size() > 100'000)
-    updates_.clear();
-  updatesFlushed_ = updates_.size();
+  std::vector<DayIndexUpdate> ready, waiting;
+  size_t waitingOfFlushed = 0;
+  for (size_t i = 0; i < updates_.size(); ++i) {
+    if (updates_[i].tableOffset < syncedEnd) {
+      ready.push_back(updates_[i]);
+    } else {
+      waiting.push_back(updates_[i]);
+      if (i < updatesFlushed_) ++waitingOfFlushed;
+    }
+  }
+  // The flushed ones stay first, for a failed flush to drop the others.
+  if (!dayIndex_.Apply(disks_[current_.disk].folder, ready, newDays) && ready.size() <= 100'000) {
+    waiting.insert(waiting.begin(), ready.begin(), ready.end());
+    waitingOfFlushed += ready.size();
+  }
+  updatesFlushed_ = waitingOfFlushed;
+  updates_ = std::move(waiting);
   dayIndex_.Sync();
   size_t before = days_.size();
   days_.insert(newDays.begin(), newDays.end());
   if (days_.size() != before) Notify(StoreEvent::DayCount);
-  return true;
 }
 
 bool StoreWriter::Flush() {
@@ -487,7 +529,8 @@ void StoreWriter::FlusherLoop() {
          win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs) ||
         ((appender_.Buffered() > 0 || appender_.Unpublished()) &&
          win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)) {
-      FlushLocked(false);
+      if (FlushLocked(false) && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
+        SyncUnlocked(guard, now);
       if (!events_.empty() || !notices_.empty()) {
         guard.unlock();
         FireEvents();

@@ -88,6 +88,8 @@ class StoreWriter {
   void CheckDrive(uint32_t now);
   bool FlushLocked(bool publish);
   bool PublishLocked(uint32_t now);
+  void SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now);
+  void ApplyDayIndex(uint64_t syncedEnd);
   void Broken(const char* what, int error);
   bool CopyCarriedKey(int camera);
   void RecountDays();

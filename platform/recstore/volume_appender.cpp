@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@ constexpr uint32_t SecondEntryOffset(uint32_t table, int second) {
 }  // namespace
 
 void VolumeAppender::Reset() {
+  ++generation_;
   header_ = {};
   tail_.clear();
   tailBase_ = kFirstRecordOffset;
@@ -362,6 +365,33 @@ bool VolumeAppender::Publish() {
   flushed_.patches = 0;
   publishedEnd_ = tailBase_;
   return WriteHeader();
+}
+
+VolumeAppender::SyncPoint VolumeAppender::MarkSync() const {
+  return {generation_, tailBase_, flushed_.lastRecord, flushed_.header, ::dup(file_.fd())};
+}
+
+bool VolumeAppender::PublishSynced(const SyncPoint& point) {
+  if (!file_.IsOpen() || point.generation != generation_) return true;
+  // Links that name records the sync covered; the rest wait.
+  size_t kept = 0, keptOfFlushed = 0;
+  for (size_t i = 0; i < patches_.size(); ++i) {
+    const Patch& patch = patches_[i];
+    if (patch.value < point.end) {
+      if (!file_.WriteAt(patch.offset, &patch.value, 4)) return false;
+    } else {
+      patches_[kept++] = patch;
+      if (i < flushed_.patches) ++keptOfFlushed;
+    }
+  }
+  patches_.resize(kept);
+  flushed_.patches = keptOfFlushed;
+  tagM4DATAHEADER header = point.header;
+  header.committedEnd = uint32_t(point.end);
+  header.committedCheck = ~header.committedEnd;
+  header.lastRecord = point.lastRecord;
+  publishedEnd_ = point.end;
+  return file_.WriteAt(0, &header, sizeof header);
 }
 
 std::vector<CarriedTable> VolumeAppender::NewestTables() const {

@@ -106,6 +106,21 @@ class VolumeAppender {
   // True when flushed records wait for Publish.
   bool Unpublished() const { return publishedEnd_ != tailBase_ || !patches_.empty(); }
 
+  // Publish in two steps, so that the sync can run while frames keep coming:
+  // MarkSync says what a sync now covers (with its own descriptor, which the
+  // caller syncs and closes); PublishSynced then names what the sync covered,
+  // unless the volume changed meanwhile.
+  struct SyncPoint {
+    uint64_t generation;
+    uint64_t end;
+    uint32_t lastRecord;
+    tagM4DATAHEADER header;
+    int fd;
+  };
+  SyncPoint MarkSync() const;
+  uint64_t generation() const { return generation_; }
+  bool PublishSynced(const SyncPoint& point);
+
   // The last key frame of each camera (0: none), and each camera's newest table.
   uint32_t LastKeyFrame(int camera) const { return cameras_[camera].lastKey; }
   std::vector<CarriedTable> NewestTables() const;
@@ -149,6 +164,7 @@ class VolumeAppender {
   std::vector<uint8_t, UninitialisedAllocator<uint8_t>> tail_;
   uint64_t tailBase_ = 0;
   uint64_t publishedEnd_ = 0;
+  uint64_t generation_ = 0;  // a new one for each volume opened
   uint32_t lastRecord_ = 0;
   std::vector<Patch> patches_;
   std::array<CameraState, kCameraCount> cameras_{};
