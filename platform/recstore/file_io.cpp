@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/win/file_lock.h"
 
@@ -87,10 +88,29 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
+namespace {
+
+// The mode a file made with open(0666) gets under the process's file mode
+// mask (read without changing it, which other threads would see).
+unsigned MaskedFileMode() {
+  unsigned mask = 077;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size,
                  bool syncFolder) {
+  // Made like the store's other files, under the mask the program set.
   return win::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size),
-                                  0644) &&
+                                  MaskedFileMode()) &&
          (!syncFolder || SyncFolder(path.parent_path()));
 }
 
