@@ -51,18 +51,18 @@ TEST(M4SimCtl, RaisedSensorAndCutCameraShowUpOnTheBoard) {
   ASSERT_EQ(board.QuerySensors(flags, 32), 1);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(flags[i], i == 3) << i;
 
-  EXPECT_EQ(Tool("loss 1 on").status, 0);
+  EXPECT_EQ(Tool("loss 2 on").status, 0);
   for (int i = 0; i < 200 && g_lossFrames == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_GT(g_lossFrames.load(), 0) << "the next frames of channel 1 report video loss";
 
   const ToolRun status = Tool("status");
   EXPECT_EQ(status.status, 0);
-  EXPECT_NE(status.out.find("channel 1 enabled=1 capture=1 loss=1"), std::string::npos)
+  EXPECT_NE(status.out.find("camera 2 enabled=1 capture=1 loss=1"), std::string::npos)
       << status.out;
   EXPECT_NE(status.out.find("sensors=0xFFFFFFF7"), std::string::npos);
 
-  const ToolRun bad = Tool("loss 9 on");
+  const ToolRun bad = Tool("loss 5 on");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("ERR"), std::string::npos);
   EXPECT_EQ(Tool("fly away").status, 1);
