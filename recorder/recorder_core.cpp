@@ -5,6 +5,7 @@
 
 #include "common/local_ip.h"
 #include "platform/portlink/portlink.h"
+#include "platform/recstore/store_settings.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
@@ -83,7 +84,12 @@ bool CRecorderCore::OpenEventLog() {
                                 system_->logPassword);
 }
 
-int CRecorderCore::CheckDatabase() { return database_.CheckDataBase(); }
+int CRecorderCore::CheckDatabase() {
+  // The installer's volume size and the slot count of a new disk, for the
+  // check and the opening that follows it.
+  database_.SetStoreOptions(recstore::ReadStoreSettings());
+  return database_.CheckDataBase();
+}
 
 int CRecorderCore::OpenDatabase() {
   databaseOpen_ = database_.OpenSaveDataBase() != 0;
