@@ -13,7 +13,6 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kGround{48, 48, 64};
 constexpr Rgb kGrid{96, 96, 112};
 constexpr Rgb kBox{255, 200, 0};
-constexpr Rgb kPatch{255, 255, 255};
 
 int TextScale(int height) { return std::max(1, height / 120); }
 
@@ -70,8 +69,17 @@ Region ScaleRegion(const Region& r, int fromWidth, int fromHeight, int toWidth, 
 
 namespace {
 
+// What the still scene shows at a point: a bar in the upper half, the
+// ground below.
+Rgb SceneColourAt(int x, int y, int width, int height) {
+  if (y >= height / 2 || width <= 0) return kGround;
+  const int bars = static_cast<int>(std::size(kBars));
+  return kBars[std::clamp(x * bars / width, 0, bars - 1)];
+}
+
 // A patch of half the region's smaller side that sweeps to and fro along
-// the region's longer side, kept inside the region (clipped to the picture).
+// the region's longer side, kept inside the region (clipped to the picture):
+// black on a bright part of the scene and white on a dark one.
 void DrawPatch(Canvas& canvas, const Region& region, double sweep) {
   const int x0 = std::clamp(region.x, 0, canvas.width());
   const int y0 = std::clamp(region.y, 0, canvas.height());
@@ -79,12 +87,10 @@ void DrawPatch(Canvas& canvas, const Region& region, double sweep) {
   const int h = std::clamp(region.y + region.h, 0, canvas.height()) - y0;
   const int side = std::min(w, h) / 2;
   if (side < 1) return;
-  if (w >= h)
-    canvas.Fill(x0 + static_cast<int>(sweep * (w - side)), y0 + (h - side) / 2, side, side,
-                kPatch);
-  else
-    canvas.Fill(x0 + (w - side) / 2, y0 + static_cast<int>(sweep * (h - side)), side, side,
-                kPatch);
+  const int x = w >= h ? x0 + static_cast<int>(sweep * (w - side)) : x0 + (w - side) / 2;
+  const int y = w >= h ? y0 + (h - side) / 2 : y0 + static_cast<int>(sweep * (h - side));
+  const Rgb under = SceneColourAt(x0 + w / 2, y0 + h / 2, canvas.width(), canvas.height());
+  canvas.Fill(x, y, side, side, under.r + 2 * under.g + under.b > 512 ? kBlack : kWhite);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// Recordings made by the recorder under a faked wall clock, read back with
+// the database's own reader: across midnight, with motion at a known time in
+// each picture size, and around a ring of a few small volumes.
+
+#include "tools/dvrrecord/recording_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/win/tests/temp_root.h"
+#include "recorder/tests/recorded_frames.h"
+#include "tools/dvrrecord/child_process.h"
+
+namespace recording_run {
+namespace {
+
+using recorder::testing::RecordedFrame;
+
+std::filesystem::path Programs() { return std::getenv("DVR_TEST_BIN"); }
+
+std::time_t At(const char* text) { return ParseLocalTime(text).value(); }
+
+int64_t Ms(const char* text) { return static_cast<int64_t>(At(text)) * 1000; }
+
+win::SYSTEMTIME Local(std::time_t t) { return win::SystemTimeFromTimeT(t); }
+
+class RecordingRunTest : public win::testing::TempRootTest {
+ protected:
+  RunSettings Settings(int cameras, const char* from, const char* to, int speed) {
+    RunSettings s;
+    s.programs = Programs();
+    s.cameras = cameras;
+    s.from = At(from);
+    s.to = At(to);
+    s.speed = speed;
+    return s;
+  }
+  // The local time a line of dvrlog gives for the first record holding `text`.
+  static std::string LogTime(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return {};
+    const size_t line = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    const size_t date = log.find(' ', line);
+    return date == std::string::npos ? std::string() : log.substr(date + 1, 19);
+  }
+};
+
+TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) {
+  RunSettings s = Settings(4, "2026-03-28 23:58", "2026-03-29 00:02", 20);
+  s.volumeKiB = 1024;
+  RecordingRun run(s);
+  const RunResult result = run.Run();
+  ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
+  EXPECT_EQ(result.exitStatus, 0);
+
+  const Recorded recorded = run.Summarize();
+  EXPECT_EQ(recorded.cameras, 4);
+  EXPECT_EQ(recorded.dayIndexes, 2);
+  EXPECT_GE(recorded.volumes, 4) << "about 6 MiB of pictures in volumes of 1 MiB";
+  for (int minutes : recorded.minutes) EXPECT_GE(minutes, 4);
+
+  const int64_t midnight = Ms("2026-03-29 00:00:00");
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  for (int camera = 0; camera < 4; ++camera) {
+    SCOPED_TRACE(camera);
+    const std::vector<RecordedFrame> frames =
+        recorder::testing::ReadCamera(reader, camera, Local(s.from));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.front().ms, midnight - 60000);
+    EXPECT_GT(frames.back().ms, midnight + 60000);
+    int decoded = 0;
+    for (const RecordedFrame& f : frames) decoded += f.decoded;
+    EXPECT_EQ(decoded, static_cast<int>(frames.size()));
+    // 30 frames a second of real time are 1.5 a second of the faked clock.
+    EXPECT_LE(recorder::testing::LongestGap(frames), 10000);
+  }
+  reader.CloseSearchDataBase();
+
+  const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
+  ASSERT_EQ(log.status, 0) << log.output;
+  EXPECT_EQ(LogTime(log.output, "Recorder started").substr(0, 16), "2026-03-28 23:58") << log.output;
+  EXPECT_EQ(LogTime(log.output, "Recorder ended").substr(0, 16), "2026-03-29 00:02") << log.output;
+}
+
+// Blocks whose mean luma moved by more than this between two frames three
+// apart changed; the grain of a still scene moves a block's mean by a few
+// levels at most.
+constexpr float kChange = 16.0f;
+constexpr int kStride = 3;
+
+TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) {
+  struct Size {
+    int resolution, width, height;
+  } const sizes[] = {{0, 352, 240}, {2, 704, 240}, {4, 704, 480}};
+  constexpr int kX = 20, kY = 20, kW = 60, kH = 40;
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.width * 1000 + size.height);
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    RunSettings s = Settings(2, "2026-03-28 12:00:00", "2026-03-28 12:01:00", 10);
+    s.resolution = size.resolution;
+    s.steps = {{std::chrono::seconds(20), "motion 1 20 20 60 40"},
+               {std::chrono::seconds(40), "motion 1 off"}};
+    RecordingRun run(s);
+    const RunResult result = run.Run();
+    ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
+    ASSERT_EQ(result.steps.size(), 2u);
+    const int64_t on = result.steps[0].doneMs, off = result.steps[1].sentMs;
+    const int64_t beforeOn = result.steps[0].sentMs, afterOff = result.steps[1].doneMs;
+
+    recstore::CMP4DB reader;
+    ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+    const recorder::testing::PictureShape shape{size.width, size.height, true};
+    const int columns = size.width / 16, rows = size.height / 16;
+    for (int camera = 0; camera < 2; ++camera) {
+      SCOPED_TRACE(camera);
+      std::vector<RecordedFrame> frames =
+          recorder::testing::ReadCamera(reader, camera, Local(s.from), shape);
+      std::erase_if(frames, [](const RecordedFrame& f) { return f.keyFrame == 2; });
+      ASSERT_GT(frames.size(), 100u);
+      int moving = 0, during = 0, insideOutside = 0, outsideRegion = 0;
+      for (size_t i = kStride; i < frames.size(); ++i) {
+        const RecordedFrame &a = frames[i - kStride], &b = frames[i];
+        ASSERT_EQ(b.blockLuma.size(), static_cast<size_t>(columns * rows));
+        const bool inWindow = a.ms >= on && b.ms <= off;
+        const bool outWindow = b.ms < beforeOn || a.ms > afterOff;
+        bool regionChanged = false;
+        for (int row = 0; row < rows / 2; ++row)
+          for (int col = 0; col < columns; ++col) {
+            const size_t k = static_cast<size_t>(row * columns + col);
+            if (std::fabs(a.blockLuma[k] - b.blockLuma[k]) <= kChange) continue;
+            const bool inRegion = col * 16 < kX + kW && col * 16 + 16 > kX &&
+                                  row * 16 < kY + kH && row * 16 + 16 > kY;
+            if (inRegion && camera == 0)
+              regionChanged = true;
+            else
+              ++outsideRegion;
+          }
+        if (inWindow) {
+          ++during;
+          moving += regionChanged;
+        } else if (outWindow) {
+          insideOutside += regionChanged;
+        }
+      }
+      EXPECT_EQ(outsideRegion, 0) << "the still upper half stays still";
+      EXPECT_EQ(insideOutside, 0) << "no motion before or after the command";
+      if (camera == 0) {
+        std::printf("%dx%d: the region changed in %d of %d frame pairs of the motion\n",
+                    size.width, size.height, moving, during);
+        EXPECT_GT(during, 30);
+        EXPECT_GE(moving, during * 8 / 10) << moving << " of " << during;
+      }
+    }
+    reader.CloseSearchDataBase();
+  }
+}
+
+TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
+  RunSettings s = Settings(4, "2026-03-28 08:00:00", "2026-03-28 08:01:00", 10);
+  s.volumeKiB = 512;
+  s.slots = 4;
+  RecordingRun run(s);
+  const RunResult result = run.Run();
+  ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
+  const Recorded recorded = run.Summarize();
+  EXPECT_EQ(recorded.volumes, 3) << "volume 0 is never recorded into";
+
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  for (int camera = 0; camera < 4; ++camera) {
+    SCOPED_TRACE(camera);
+    const std::vector<RecordedFrame> frames =
+        recorder::testing::ReadCamera(reader, camera, Local(s.from));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.front().ms, result.upMs + 10000) << "the oldest volumes were reused";
+    EXPECT_GE(frames.back().ms, result.stopMs - 2000);
+    EXPECT_NE(frames.front().keyFrame, 0);
+    int decoded = 0;
+    for (const RecordedFrame& f : frames) decoded += f.decoded;
+    EXPECT_EQ(decoded, static_cast<int>(frames.size()));
+    EXPECT_LE(recorder::testing::LongestGap(frames), 5000);
+  }
+  reader.CloseSearchDataBase();
+}
+
+}  // namespace
+}  // namespace recording_run
