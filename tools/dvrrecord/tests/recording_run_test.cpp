@@ -74,7 +74,10 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
     int decoded = 0;
     for (const RecordedFrame& f : frames) decoded += f.decoded;
     EXPECT_EQ(decoded, static_cast<int>(frames.size()));
-    // 30 frames a second of real time are 1.5 a second of the faked clock.
+    // The board paces its frames by the monotonic clock: 30 a second of real
+    // time, which are 1.5 a second of the faked clock.
+    const double realSeconds = (frames.back().ms - frames.front().ms) / 1000.0 / s.speed;
+    EXPECT_NEAR(frames.size() / realSeconds, 30.0, 4.0);
     EXPECT_LE(recorder::testing::LongestGap(frames), 10000);
   }
   reader.CloseSearchDataBase();
