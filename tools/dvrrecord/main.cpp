@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
               recording_run::FormatLocalTime(settings.to).c_str(), settings.speed,
               std::filesystem::absolute(root).c_str());
   for (size_t c = 0; c < recorded.minutes.size(); ++c)
-    std::printf("camera %zu: %d minutes\n", c + 1, recorded.minutes[c]);
+    std::printf("camera %zu: %d minute%s\n", c + 1, recorded.minutes[c],
+                recorded.minutes[c] == 1 ? "" : "s");
   std::printf("volumes: %d, day indexes: %d\n", recorded.volumes, recorded.dayIndexes);
   return recorded.cameras == settings.cameras ? 0 : 1;
 }
