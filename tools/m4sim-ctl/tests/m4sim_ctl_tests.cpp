@@ -66,12 +66,64 @@ TEST(M4SimCtl, RaisedSensorAndCutCameraShowUpOnTheBoard) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("ERR"), std::string::npos);
   EXPECT_EQ(Tool("fly away").status, 1);
+
+  // Cameras count from 1: camera 0 is none, and what the board does not
+  // know points at the help.
+  struct Case {
+    const char* args;
+    const char* says;
+  } const refused[] = {
+      {"loss 0 on", "ERR no such camera"},
+      {"motion 5 0 0 8 8", "ERR no such camera"},
+      {"motion 1 0 0 8", "(see --help)"},
+      {"fly away", "(see --help)"},
+  };
+  for (const Case& c : refused) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
   board.Close();
 }
 
 TEST(M4SimCtl, Help) {
+  TempRoot root;
   const ToolRun help = Tool("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: m4sim-ctl"), std::string::npos);
+  EXPECT_NE(help.out.find("Cameras are numbered from 1"), std::string::npos);
   EXPECT_EQ(Tool("").status, 1);
+
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"--bogus", 2, "m4sim-ctl: unknown option --bogus (see m4sim-ctl --help)"},
+      {"--socket", 2, "--socket needs a path"},
+      {"", 1, "no command given (see m4sim-ctl --help)"},
+      {"status", 1, "is a program using the simulated board running?"},
+      {"horn", 1, "SPEAKOUT=1"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
+TEST(M4SimCtl, HornShowsTheOutputsWhileTheSpeakerBoardIsOpen) {
+  TempRoot root;
+  std::ofstream(root.path() / "m4sim.ini") << "[M4Sim]\nBoards=1\n[Horn]\nBoards=1\n";
+  CCaptureBoard board([](std::string_view) {});
+  ASSERT_EQ(board.Open(0, 1, 0, 0, 1, 4, {}, nullptr, OnPreview, OnEncoded), 1);
+  int on[CCaptureBoard::kHornCount] = {};
+  on[2] = 1;
+  ASSERT_EQ(board.SetHornStates(on, CCaptureBoard::kHornCount), 1);
+  const ToolRun open = Tool("horn");
+  EXPECT_EQ(open.status, 0) << open.out;
+  EXPECT_EQ(open.out, "0010000000000000\n");
+  board.Close();
+  const ToolRun closed = Tool("horn");
+  EXPECT_EQ(closed.status, 1) << "a closed board leaves no outputs to show: " << closed.out;
 }
