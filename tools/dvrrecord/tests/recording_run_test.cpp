@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/win/tests/temp_root.h"
 #include "recorder/tests/recorded_frames.h"
@@ -37,6 +38,26 @@ class RecordingRunTest : public win::testing::TempRootTest {
     s.speed = speed;
     return s;
   }
+  // Reads every camera's pictures from `from` on with the database's reader:
+  // there are some, each decodes, none is further than `gapMs` from the
+  // one before; `more` checks the rest.
+  static void CheckCameras(int cameras, std::time_t from, int64_t gapMs,
+                           const std::function<void(const std::vector<RecordedFrame>&)>& more) {
+    recstore::CMP4DB reader;
+    ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+    for (int camera = 0; camera < cameras; ++camera) {
+      SCOPED_TRACE(camera);
+      const std::vector<RecordedFrame> frames =
+          recorder::testing::ReadCamera(reader, camera, Local(from));
+      ASSERT_FALSE(frames.empty());
+      int decoded = 0;
+      for (const RecordedFrame& f : frames) decoded += f.decoded;
+      EXPECT_EQ(decoded, static_cast<int>(frames.size()));
+      EXPECT_LE(recorder::testing::LongestGap(frames), gapMs);
+      more(frames);
+    }
+    reader.CloseSearchDataBase();
+  }
   // The local time a line of dvrlog gives for the first record holding `text`.
   static std::string LogTime(const std::string& log, const std::string& text) {
     const size_t at = log.find(text);
@@ -62,25 +83,14 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
   for (int minutes : recorded.minutes) EXPECT_GE(minutes, 4);
 
   const int64_t midnight = Ms("2026-03-29 00:00:00");
-  recstore::CMP4DB reader;
-  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
-  for (int camera = 0; camera < 4; ++camera) {
-    SCOPED_TRACE(camera);
-    const std::vector<RecordedFrame> frames =
-        recorder::testing::ReadCamera(reader, camera, Local(s.from));
-    ASSERT_FALSE(frames.empty());
+  CheckCameras(4, s.from, 10000, [&](const std::vector<RecordedFrame>& frames) {
     EXPECT_LT(frames.front().ms, midnight - 60000);
     EXPECT_GT(frames.back().ms, midnight + 60000);
-    int decoded = 0;
-    for (const RecordedFrame& f : frames) decoded += f.decoded;
-    EXPECT_EQ(decoded, static_cast<int>(frames.size()));
     // The board paces its frames by the monotonic clock: 30 a second of real
     // time, which are 1.5 a second of the faked clock.
     const double realSeconds = (frames.back().ms - frames.front().ms) / 1000.0 / s.speed;
     EXPECT_NEAR(frames.size() / realSeconds, 30.0, 4.0);
-    EXPECT_LE(recorder::testing::LongestGap(frames), 10000);
-  }
-  reader.CloseSearchDataBase();
+  });
 
   const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
   ASSERT_EQ(log.status, 0) << log.output;
@@ -172,22 +182,11 @@ TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
   const Recorded recorded = run.Summarize();
   EXPECT_EQ(recorded.volumes, 3) << "volume 0 is never recorded into";
 
-  recstore::CMP4DB reader;
-  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
-  for (int camera = 0; camera < 4; ++camera) {
-    SCOPED_TRACE(camera);
-    const std::vector<RecordedFrame> frames =
-        recorder::testing::ReadCamera(reader, camera, Local(s.from));
-    ASSERT_FALSE(frames.empty());
+  CheckCameras(4, s.from, 5000, [&](const std::vector<RecordedFrame>& frames) {
     EXPECT_GT(frames.front().ms, result.upMs + 10000) << "the oldest volumes were reused";
     EXPECT_GE(frames.back().ms, result.stopMs - 2000);
     EXPECT_NE(frames.front().keyFrame, 0);
-    int decoded = 0;
-    for (const RecordedFrame& f : frames) decoded += f.decoded;
-    EXPECT_EQ(decoded, static_cast<int>(frames.size()));
-    EXPECT_LE(recorder::testing::LongestGap(frames), 5000);
-  }
-  reader.CloseSearchDataBase();
+  });
 }
 
 }  // namespace
