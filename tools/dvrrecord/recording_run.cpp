@@ -45,17 +45,43 @@ std::string RandomPassword() {
   return password;
 }
 
-// The faked wall clock of the recorder: it started at `from` when the
-// process was spawned and runs `speed` times as fast as the monotonic clock.
+// The faked wall clock of the recorder, as its board tells it: a reading
+// taken at `read` (the middle of the request), running on at `speed` times
+// the monotonic clock.
 struct FakedClock {
-  int64_t fromMs;
-  int speed;
-  Clock::time_point spawned;
+  int64_t readMs = 0;
+  int speed = 1;
+  Clock::time_point read;
   int64_t NowMs() const {
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - spawned);
-    return fromMs + real.count() * speed;
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - read);
+    return readMs + real.count() * speed;
   }
 };
+
+// The board's status with its clock line; none while it does not answer.
+std::optional<FakedClock> ReadBoardClock(int speed) {
+  const Clock::time_point sent = Clock::now();
+  std::string reply;
+  if (!boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) ||
+      reply.rfind("OK", 0) != 0)
+    return std::nullopt;
+  const Clock::time_point answered = Clock::now();
+  const size_t at = reply.find("clock=");
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  if (at == std::string::npos || std::sscanf(reply.c_str() + at, "clock=%d-%d-%d %d:%d:%d.%d", &y,
+                                             &mo, &d, &h, &mi, &s, &ms) != 7)
+    return std::nullopt;
+  win::SYSTEMTIME st{};
+  st.wYear = static_cast<uint16_t>(y);
+  st.wMonth = static_cast<uint16_t>(mo);
+  st.wDay = static_cast<uint16_t>(d);
+  st.wHour = static_cast<uint16_t>(h);
+  st.wMinute = static_cast<uint16_t>(mi);
+  st.wSecond = static_cast<uint16_t>(s);
+  const auto seconds = win::TimeTFromSystemTime(st);
+  if (!seconds) return std::nullopt;
+  return FakedClock{static_cast<int64_t>(*seconds) * 1000 + ms, speed, sent + (answered - sent) / 2};
+}
 
 // Waits until the faked clock reaches `ms`; false when the recorder ended
 // meanwhile.
@@ -67,12 +93,6 @@ bool WaitUntil(const FakedClock& clock, int64_t ms, ChildProcess& recorder) {
     const int64_t realMs = std::max<int64_t>(1, ahead / clock.speed);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(realMs, 50)));
   }
-}
-
-bool BoardAnswers() {
-  std::string reply;
-  return boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) &&
-         reply.rfind("OK", 0) == 0;
 }
 
 std::string FaketimeSpec(std::time_t from, int speed) {
@@ -216,7 +236,6 @@ RunResult RecordingRun::Run() {
   std::string preload = faketime.string();
   if (const char* other = std::getenv("LD_PRELOAD"); other != nullptr && *other != '\0')
     preload += std::string(":") + other;
-  const FakedClock clock{static_cast<int64_t>(s.from) * 1000, s.speed, Clock::now()};
   ChildProcess recorder(s.programs / "Recorder", win::SystemRoot() / "recording-run.log", {},
                         {"LD_PRELOAD=" + preload, "FAKETIME=" + FaketimeSpec(s.from, s.speed),
                          "FAKETIME_DONT_FAKE_MONOTONIC=1", "QT_QPA_PLATFORM=offscreen"});
@@ -225,13 +244,17 @@ RunResult RecordingRun::Run() {
     return result;
   }
   const auto startLimit = Clock::now() + std::chrono::milliseconds(s.startLimitMs);
-  while (!BoardAnswers()) {
+  std::optional<FakedClock> board;
+  while (!(board = ReadBoardClock(s.speed))) {
     if (recorder.Wait(0) || Clock::now() > startLimit) {
       result.failure = "the recorder did not open its capture board";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // Without the board's word the clock is reckoned from the start.
+  const FakedClock clock =
+      board.value_or(FakedClock{static_cast<int64_t>(s.from) * 1000, s.speed, Clock::now()});
   result.upMs = clock.NowMs();
 
   std::vector<Step> steps = s.steps;
@@ -239,7 +262,7 @@ RunResult RecordingRun::Run() {
                    [](const Step& a, const Step& b) { return a.at < b.at; });
   for (const Step& step : steps) {
     if (!result.ok()) break;
-    if (!WaitUntil(clock, clock.fromMs + step.at.count(), recorder)) break;
+    if (!WaitUntil(clock, static_cast<int64_t>(s.from) * 1000 + step.at.count(), recorder)) break;
     StepOutcome outcome;
     outcome.step = step;
     outcome.sentMs = clock.NowMs();

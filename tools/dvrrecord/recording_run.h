@@ -55,8 +55,9 @@ struct RunSettings {
   int stopLimitMs = 30000;   // real time for its ordered end
 };
 
-// A step as it ran, with the faked local times (ms since the epoch) at which
-// m4sim-ctl was started and had answered.
+// A step as it ran, with the faked local times (ms since the epoch, as the
+// recorder's clock reads them: the board reports it) at which m4sim-ctl was
+// started and had answered.
 struct StepOutcome {
   Step step;
   int64_t sentMs = 0;

@@ -9,6 +9,7 @@
 #include "platform/boards/m4sim/sim_commands.h"
 #include "platform/boards/m4sim_client.h"
 #include "platform/win/paths.h"
+#include "platform/win/systime.h"
 
 namespace m4sim {
 namespace {
@@ -480,6 +481,13 @@ std::string SimDevice::StatusText() {
   out << "open=" << open_ << " boards=" << settings_.boards << " channels=" << ChannelCount()
       << " videosort=" << videoSort_ << " rate=" << FrameRate() << " firmware=" << firmware_
       << "\n";
+  // The wall clock of the program the board runs in (the clock its
+  // pictures show), so that people and tests can tell a faked one.
+  const win::SYSTEMTIME now = win::GetLocalTime();
+  char clock[64];
+  std::snprintf(clock, sizeof clock, "clock=%04d-%02d-%02d %02d:%02d:%02d.%03d\n", now.wYear,
+                now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  out << clock;
   out << "preview=" << previewRun_ << " split=" << split_ << " start=" << startChannel_
       << " refuse=" << refuseLayout_ << " spot=" << spot_ << "\n";
   std::snprintf(hex, sizeof hex, "0x%08X", sensors_);
