@@ -41,8 +41,7 @@ std::atomic<uint64_t> pictures{0};
 
 bool SetMotion(bool on) {
   for (int camera = 1; camera <= kCameras; ++camera) {
-    const std::string command =
-        "motion " + std::to_string(camera) + (on ? " 20 20 60 40" : " off");
+    const std::string command = "motion " + std::to_string(camera) + (on ? " 20 20 60 40" : " off");
     std::string reply;
     if (!boards::SimControlRequest(boards::SimControlSocketPath(), command, reply) ||
         reply.rfind("OK", 0) != 0) {
@@ -87,12 +86,13 @@ int main(int argc, char** argv) {
   config.Load();
   const auto& s = *config.GetSystemRecord();
   CCaptureBoard board([](std::string_view) {}, win::ProgramFolder().parent_path() / "bin");
-  if (board.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut,
-                 kCameras, recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras),
-                 nullptr, +[](void*, tagM4_PREVIEW_FRAME*) {},
-                 +[](void*, tagM4_ENCODE_FRAME* f) {
-                   if (f->kind <= M4_KIND_INTER_FRAME && f->length > 0) ++pictures;
-                 }) != 1) {
+  if (board.Open(
+          s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut, kCameras,
+          recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras), nullptr,
+          +[](void*, tagM4_PREVIEW_FRAME*) {},
+          +[](void*, tagM4_ENCODE_FRAME* f) {
+            if (f->kind <= M4_KIND_INTER_FRAME && f->length > 0) ++pictures;
+          }) != 1) {
     std::fprintf(stderr, "bench_simulator: the simulated board does not open\n");
     return 1;
   }
@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
   fs::remove_all(root, ec);
   if (!ok || Median(still) <= 0 || Median(moving) <= 0) return 1;
   const double ratio = Median(moving) / Median(still);
-  std::printf("simulated board, %d cameras and split 16: %.1f us a picture without motion, "
-              "%.1f us with motion in every camera: ratio %.3f (goal 1.10 or less)\n",
-              kCameras, Median(still) * 1e6, Median(moving) * 1e6, ratio);
+  std::printf(
+      "simulated board, %d cameras and split 16: %.1f us a picture without motion, "
+      "%.1f us with motion in every camera: ratio %.3f (goal 1.10 or less)\n",
+      kCameras, Median(still) * 1e6, Median(moving) * 1e6, ratio);
   return ratio <= 1.10 ? 0 : 2;
 }

@@ -95,8 +95,7 @@ std::string ChildProcess::Errors() const {
 
 ProgramOutput RunProgram(const std::filesystem::path& program, std::vector<std::string> args,
                          std::vector<std::string> environment, int limitMs) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "program-output.XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-output.XXXXXX").string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return {std::nullopt, "cannot make a temporary file"};
   ::close(fd);

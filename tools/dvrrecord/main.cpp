@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
       haveCameras = true;
     } else if (arg == "--from" || arg == "--to") {
       const auto t = ParseLocalTime(value);
-      if (!t) return Wrong(std::string(arg) + " takes \"YYYY-MM-DD HH:MM[:SS]\", not \"" +
-                           std::string(value) + "\"");
+      if (!t)
+        return Wrong(std::string(arg) + " takes \"YYYY-MM-DD HH:MM[:SS]\", not \"" +
+                     std::string(value) + "\"");
       (arg == "--from" ? settings.from : settings.to) = *t;
       (arg == "--from" ? haveFrom : haveTo) = true;
     } else if (arg == "--speed") {
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
                 step.step.command.c_str(), step.reply.empty() ? "\n" : step.reply.c_str());
   if (!result.ok()) {
     std::fprintf(stderr, "dvrrecord: %s\n", result.failure.c_str());
-    if (!result.errors.empty()) std::fprintf(stderr, "the recorder said:\n%s", result.errors.c_str());
+    if (!result.errors.empty())
+      std::fprintf(stderr, "the recorder said:\n%s", result.errors.c_str());
     return 1;
   }
   const recording_run::Recorded recorded = run.Summarize();

@@ -39,7 +39,8 @@ std::vector<std::string> Words(std::string_view text) {
 std::string RandomPassword() {
   constexpr std::string_view alphabet = "abcdefghijkmnpqrstuvwxyz23456789";
   unsigned char bytes[10] = {};
-  std::ifstream("/dev/urandom", std::ios::binary).read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  std::ifstream("/dev/urandom", std::ios::binary)
+      .read(reinterpret_cast<char*>(bytes), sizeof bytes);
   std::string password;
   for (unsigned char b : bytes) password += alphabet[b % alphabet.size()];
   return password;
@@ -80,7 +81,8 @@ std::optional<FakedClock> ReadBoardClock(int speed) {
   st.wSecond = static_cast<uint16_t>(s);
   const auto seconds = win::TimeTFromSystemTime(st);
   if (!seconds) return std::nullopt;
-  return FakedClock{static_cast<int64_t>(*seconds) * 1000 + ms, speed, sent + (answered - sent) / 2};
+  return FakedClock{static_cast<int64_t>(*seconds) * 1000 + ms, speed,
+                    sent + (answered - sent) / 2};
 }
 
 // Waits until the faked clock reaches `ms`; false when the recorder ended
@@ -116,8 +118,8 @@ bool WriteSettings(const RunSettings& s, int channels, std::string& failure) {
   const fs::path store = recstore::StoreSettingsFile();
   ok &= win::WritePrivateProfileString("Volumes", "SizeKB",
                                        s.volumeKiB ? std::to_string(s.volumeKiB) : "", store);
-  ok &= win::WritePrivateProfileString("Volumes", "Slots",
-                                       s.slots ? std::to_string(s.slots) : "", store);
+  ok &= win::WritePrivateProfileString("Volumes", "Slots", s.slots ? std::to_string(s.slots) : "",
+                                       store);
   if (!ok) failure = "cannot write the settings of " + file.path().string();
   return ok;
 }
@@ -128,9 +130,8 @@ std::optional<Step> ParseStep(std::string_view text, std::string& error) {
   const auto words = Words(text);
   int h = 0, m = 0, s = 0;
   char tail = 0;
-  if (words.size() < 2 ||
-      std::sscanf(words[0].c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || m < 0 ||
-      m > 59 || s < 0 || s > 59) {
+  if (words.size() < 2 || std::sscanf(words[0].c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 ||
+      h < 0 || m < 0 || m > 59 || s < 0 || s > 59) {
     error = "a step is \"HH:MM:SS COMMAND...\" (the time after the start): " + std::string(text);
     return std::nullopt;
   }
@@ -175,8 +176,7 @@ fs::path FaketimeLibrary() {
     return own;
   glob_t found{};
   fs::path library;
-  if (::glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 &&
-      found.gl_pathc > 0)
+  if (::glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
     library = found.gl_pathv[0];
   ::globfree(&found);
   return library;
@@ -195,9 +195,9 @@ bool RecordingRun::Prepare(std::string& failure) {
   if (!fs::exists(file.path())) {
     const char* given = std::getenv("DVR_ADMIN_PASSWORD");
     const std::string password = given != nullptr && *given != '\0' ? given : RandomPassword();
-    const ProgramOutput first =
-        RunProgram(s.programs / "Recorder", {"--first-run", "--cameras", s.cameras <= 4 ? "4" : "16"},
-                   {"DVR_ADMIN_PASSWORD=" + password, "QT_QPA_PLATFORM=offscreen"}, 30000);
+    const ProgramOutput first = RunProgram(
+        s.programs / "Recorder", {"--first-run", "--cameras", s.cameras <= 4 ? "4" : "16"},
+        {"DVR_ADMIN_PASSWORD=" + password, "QT_QPA_PLATFORM=offscreen"}, 30000);
     if (first.status != 0 || !fs::exists(file.path())) {
       failure = "the recorder's first run failed: " + first.output;
       return false;

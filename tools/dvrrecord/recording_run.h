@@ -45,8 +45,8 @@ struct RunSettings {
   std::time_t to = 0;              // local time of the stop (faked)
   int speed = 1;                   // the faked clock runs this many times as fast
   std::vector<Step> steps;
-  int resolution = 0;     // Image_Resolution of every camera: 0 352x240, 2 704x240, 4 704x480
-  bool sound = false;     // every camera records its board channel's sound
+  int resolution = 0;        // Image_Resolution of every camera: 0 352x240, 2 704x240, 4 704x480
+  bool sound = false;        // every camera records its board channel's sound
   std::string drives = "D";  // recording drives, in ring order
   uint32_t volumeKiB = 0;    // database.ini [Volumes] SizeKB; 0: the default
   uint32_t slots = 0;        // database.ini [Volumes] Slots; 0: the default

@@ -68,7 +68,8 @@ void ControlServer::Serve(int client) {
   char buffer[256];
   // The client's time is the monotonic clock's (a sped-up faked clock
   // shortens each wait).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientTimeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientTimeoutMs);
   while (line.find('\n') == std::string::npos && line.size() < kMaxLine) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -21,8 +21,8 @@ class DvrRecordTool : public win::testing::TempRootTest {
 
 TEST_F(DvrRecordTool, HelpAndWrongArgumentsTouchNothing) {
   const std::string root = (root_ / "made").string();
-  const std::vector<std::string> run = {"--root", root, "--cameras", "2", "--from",
-                                        "2026-03-28 12:00", "--to", "2026-03-28 12:01"};
+  const std::vector<std::string> run = {
+      "--root", root, "--cameras", "2", "--from", "2026-03-28 12:00", "--to", "2026-03-28 12:01"};
   const auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> args = run;
     args.insert(args.end(), more.begin(), more.end());
@@ -37,7 +37,8 @@ TEST_F(DvrRecordTool, HelpAndWrongArgumentsTouchNothing) {
       {{"-h"}, 0, "m4sim-ctl CMD"},
       {{}, 2, "--root DIR is missing (see dvrrecord --help)"},
       {{"--bogus"}, 2, "unknown argument --bogus"},
-      {{"--root", root, "--from", "2026-03-28 12:00", "--to", "2026-03-28 12:01"}, 2,
+      {{"--root", root, "--from", "2026-03-28 12:00", "--to", "2026-03-28 12:01"},
+       2,
        "--cameras N is missing"},
       {with({"--cameras", "17"}), 2, "--cameras takes 1 to 16"},
       {with({"--from", "2026-13-01 00:00"}), 2, "--from takes \"YYYY-MM-DD HH:MM[:SS]\""},

@@ -94,7 +94,8 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
 
   const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
   ASSERT_EQ(log.status, 0) << log.output;
-  EXPECT_EQ(LogTime(log.output, "Recorder started").substr(0, 16), "2026-03-28 23:58") << log.output;
+  EXPECT_EQ(LogTime(log.output, "Recorder started").substr(0, 16), "2026-03-28 23:58")
+      << log.output;
   EXPECT_EQ(LogTime(log.output, "Recorder ended").substr(0, 16), "2026-03-29 00:02") << log.output;
 }
 
@@ -145,8 +146,8 @@ TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) 
           for (int col = 0; col < columns; ++col) {
             const size_t k = static_cast<size_t>(row * columns + col);
             if (std::fabs(a.blockLuma[k] - b.blockLuma[k]) <= kChange) continue;
-            const bool inRegion = col * 16 < kX + kW && col * 16 + 16 > kX &&
-                                  row * 16 < kY + kH && row * 16 + 16 > kY;
+            const bool inRegion = col * 16 < kX + kW && col * 16 + 16 > kX && row * 16 < kY + kH &&
+                                  row * 16 + 16 > kY;
             if (inRegion && camera == 0)
               regionChanged = true;
             else
@@ -162,8 +163,8 @@ TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) 
       EXPECT_EQ(outsideRegion, 0) << "the still upper half stays still";
       EXPECT_EQ(insideOutside, 0) << "no motion before or after the command";
       if (camera == 0) {
-        std::printf("%dx%d: the region changed in %d of %d frame pairs of the motion\n",
-                    size.width, size.height, moving, during);
+        std::printf("%dx%d: the region changed in %d of %d frame pairs of the motion\n", size.width,
+                    size.height, moving, during);
         EXPECT_GT(during, 30);
         EXPECT_GE(moving, during * 8 / 10) << moving << " of " << during;
       }
