@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -33,6 +35,47 @@ void OnEncoded(void*, tagM4_ENCODE_FRAME* f) {
   if (f->channel == 1 && f->videoLoss) ++g_lossFrames;
 }
 void OnPreview(void*, tagM4_PREVIEW_FRAME*) {}
+
+// The luma of camera 1's previews (packed 4:2:2), newest last.
+std::mutex g_previewMutex;
+std::vector<std::vector<uint8_t>> g_previews;
+void KeepPreview(void*, tagM4_PREVIEW_FRAME* f) {
+  if (f->channel != 0 || f->width != 352 || f->height != 240) return;
+  std::vector<uint8_t> luma(352 * 240);
+  for (size_t i = 0; i < luma.size(); ++i) luma[i] = f->data[i * 2 + 1];
+  std::lock_guard lock(g_previewMutex);
+  g_previews.push_back(std::move(luma));
+}
+
+// Of the previews kept from now on until there are `count`: how many
+// differ from the one before inside the region and outside it (upper half).
+std::pair<int, int> PreviewChanges(size_t count, int x, int y, int w, int h) {
+  {
+    std::lock_guard lock(g_previewMutex);
+    g_previews.clear();
+  }
+  for (int i = 0; i < 200; ++i) {
+    {
+      std::lock_guard lock(g_previewMutex);
+      if (g_previews.size() >= count) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::lock_guard lock(g_previewMutex);
+  int inside = 0, outside = 0;
+  for (size_t i = 1; i < g_previews.size(); ++i) {
+    bool in = false, out = false;
+    for (int py = 0; py < 120; ++py)
+      for (int px = 0; px < 352; ++px) {
+        const size_t k = static_cast<size_t>(py * 352 + px);
+        if (g_previews[i][k] == g_previews[i - 1][k]) continue;
+        (px >= x && px < x + w && py >= y && py < y + h ? in : out) = true;
+      }
+    inside += in;
+    outside += out;
+  }
+  return {inside, outside};
+}
 
 }  // namespace
 
@@ -126,4 +169,20 @@ TEST(M4SimCtl, HornShowsTheOutputsWhileTheSpeakerBoardIsOpen) {
   board.Close();
   const ToolRun closed = Tool("horn");
   EXPECT_EQ(closed.status, 1) << "a closed board leaves no outputs to show: " << closed.out;
+}
+
+TEST(M4SimCtl, MotionMovesAPatchThroughItsRegionOfThePreviews) {
+  TempRoot root;
+  std::ofstream(root.path() / "m4sim.ini") << "[M4Sim]\nBoards=1\nFrameRate=30\n";
+  CCaptureBoard board([](std::string_view) {});
+  ASSERT_EQ(board.Open(0, 1, 0, 0, 0, 4, {}, nullptr, KeepPreview, OnEncoded), 1);
+  ASSERT_EQ(board.StartPreview(0), 1);
+  EXPECT_EQ(PreviewChanges(10, 20, 20, 60, 40), std::make_pair(0, 0)) << "a still upper half";
+  ASSERT_EQ(Tool("motion 1 20 20 60 40").status, 0);
+  const auto [inside, outside] = PreviewChanges(10, 20, 20, 60, 40);
+  EXPECT_GE(inside, 8);
+  EXPECT_EQ(outside, 0);
+  ASSERT_EQ(Tool("motion 1 off").status, 0);
+  EXPECT_EQ(PreviewChanges(10, 20, 20, 60, 40), std::make_pair(0, 0));
+  board.Close();
 }
