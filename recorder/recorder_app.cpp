@@ -14,6 +14,9 @@
 #include "recorder/date_mode.h"
 #include "recorder/recorder_dlg.h"
 
+using dvr::CCrashLog;
+using dvr::SetCurrentDirToModule;
+
 namespace recorder {
 
 namespace {

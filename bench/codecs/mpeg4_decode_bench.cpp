@@ -1,8 +1,10 @@
-// MPEG-4 decoding through the codec layer against `ffmpeg -threads 1`
-// decoding the same stream to null, at 352 x 240 and 704 x 480, in one run.
-// Prints frames a second of each and their ratio (goal: 1.0 or better for
-// plain decoding; the layer's BGR output adds a colour conversion, shown
-// apart).
+// MPEG-4 decoding through the codec layer against a bare libavcodec decode
+// loop over the same packets (one thread, packets padded once beforehand:
+// the limit any layer on libavcodec can reach), at 352 x 240 and 704 x 480,
+// in one run. Prints frames a second of each and their ratio, the median of
+// several turns (goal: 0.95 or better). The `ffmpeg -threads 1` program on
+// the same stream is printed as information (it adds demuxing and a null
+// muxer); the layer's BGR output adds a colour conversion, shown apart.
 //
 // usage: bench_codecs [frames]   (default 1500 a size)
 
@@ -16,13 +18,20 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "bench/support/timing.h"
 #include "platform/codecs/mpeg4_decoder.h"
 #include "platform/codecs/mpeg4_encoder.h"
 #include "platform/codecs/vidpack.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+
+constexpr int kTurns = 3;
 
 // A textured picture with a moving bright band and a drifting gradient, so
 // that inter frames carry real motion.
@@ -81,6 +90,34 @@ double OursToBgr(const std::vector<codecs::EncodedFrame>& stream, int w, int h) 
   return stream.size() / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The limit: libavcodec's MPEG-4 decoder on one thread, fed packets that
+// were copied into padded buffers before the clock starts.
+double BareDecode(const std::vector<codecs::EncodedFrame>& stream) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  context->thread_count = 1;
+  if (avcodec_open2(context, codec, nullptr) < 0) std::exit(1);
+  std::vector<AVPacket*> packets;
+  for (const auto& f : stream) {
+    AVPacket* packet = av_packet_alloc();
+    if (av_new_packet(packet, static_cast<int>(f.data.size())) < 0) std::exit(1);
+    std::memcpy(packet->data, f.data.data(), f.data.size());
+    packets.push_back(packet);
+  }
+  AVFrame* frame = av_frame_alloc();
+  int decoded = 0;
+  const auto start = Clock::now();
+  for (AVPacket* packet : packets) {
+    if (avcodec_send_packet(context, packet) < 0) std::exit(1);
+    while (avcodec_receive_frame(context, frame) == 0) ++decoded;
+  }
+  const double seconds = bench::Seconds(Clock::now() - start);
+  av_frame_free(&frame);
+  for (AVPacket* packet : packets) av_packet_free(&packet);
+  avcodec_free_context(&context);
+  return decoded / seconds;
+}
+
 // ffmpeg's own decode rate: frames over the real time its -benchmark reports.
 double Ffmpeg(const std::filesystem::path& file, int frames) {
   const std::string cmd = "ffmpeg -nostdin -hide_banner -v info -benchmark -threads 1 -i " +
@@ -110,20 +147,24 @@ int main(int argc, char** argv) {
       for (const auto& f : stream)
         out.write(reinterpret_cast<const char*>(f.data.data()), std::streamsize(f.data.size()));
     }
-    const double reference = Ffmpeg(file, frames);
-    const double ours = OursDecodeOnly(stream);
-    const double bgr = OursToBgr(stream, w, h);
+    const double program = Ffmpeg(file, frames);
     std::filesystem::remove(file);
-    if (reference <= 0) {
-      std::fprintf(stderr, "ffmpeg did not run\n");
-      return 1;
+    std::vector<double> ratios, bare, ours, bgr;
+    for (int turn = 0; turn < kTurns; ++turn) {
+      bare.push_back(BareDecode(stream));
+      ours.push_back(OursDecodeOnly(stream));
+      bgr.push_back(OursToBgr(stream, w, h));
+      ratios.push_back(ours.back() / bare.back());
     }
-    const double ratio = ours / reference;
-    std::printf("%dx%d: ours %.0f fps, ffmpeg -threads 1 %.0f fps, ratio %.2f; with BGR output "
-                "%.0f fps (ratio %.2f)\n",
-                w, h, ours, reference, ratio, bgr, bgr / reference);
-    if (ratio < worstRatio) worstRatio = ratio, worst = w;
+    const bench::Spread ratio = bench::SpreadOf(ratios);
+    std::printf("%dx%d: ours %.0f fps, bare libavcodec %.0f fps, ", w, h,
+                bench::SpreadOf(ours).median, bench::SpreadOf(bare).median);
+    bench::PrintSpread("ratio", ratio);
+    std::printf("; with BGR output %.0f fps; ffmpeg -threads 1 program %.0f fps\n",
+                bench::SpreadOf(bgr).median, program);
+    if (ratio.median < worstRatio) worstRatio = ratio.median, worst = w;
   }
-  std::printf("worst ratio %.2f (at width %d), goal 1.0 or better\n", worstRatio, worst);
+  std::printf("worst median ratio %.2f (at width %d), goal 0.95 or better: %s\n", worstRatio,
+              worst, worstRatio >= 0.95 ? "met" : "missed");
   return 0;
 }

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "common/config/config_file.h"
 #include "common/config/config_store.h"
 #include "platform/recstore/mp4db.h"
@@ -120,14 +121,6 @@ bool WarmUp(Count count) {
   return true;
 }
 
-// The middle value (the mean of the two middle ones for an even count).
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // The CPU time a window of steady running costs, and the frames it brought.
 struct Window {
   double cpu = -1;
@@ -160,7 +153,7 @@ struct Windows {
   double Marginal() const {
     std::vector<double> costs;
     for (const auto& [a, h] : pairs) costs.push_back((a.cpu - h.cpu) / double(a.frames - h.frames));
-    return Median(costs);
+    return bench::SpreadOf(costs).median;
   }
 };
 
@@ -247,7 +240,7 @@ Windows RunBoardAlone(int seconds, bool display) {
   dvr::config::CConfigStore config;
   config.Load();
   const auto& s = *config.GetSystemRecord();
-  CCaptureBoard board([](std::string_view) {}, LibraryFolder());
+  boards::CCaptureBoard board([](std::string_view) {}, LibraryFolder());
   if (board.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut, kCameras,
                  recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras), nullptr,
                  +[](void*, tagM4_PREVIEW_FRAME*) {},
@@ -331,7 +324,7 @@ int main(int argc, char** argv) {
   }
   const bool stored =
       !stores.empty() && std::all_of(stores.begin(), stores.end(), [](double s) { return s >= 0; });
-  const double storeCpu = stored ? Median(stores) : -1;
+  const double storeCpu = stored ? bench::SpreadOf(stores).median : -1;
   for (const Run& run : runs) {
     if (run.Failed() || storeCpu <= 0) {
       std::fprintf(stderr, "bench_recording: the run failed\n");

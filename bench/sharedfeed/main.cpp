@@ -1,42 +1,43 @@
 // bench_sharedfeed: what publishing a frame in the shared feed costs against a
-// plain memcpy of the same bytes (goal: 2 or less), and how long a reader in
-// another process takes to see a frame after it was written.
+// plain memcpy of the same bytes (goal: 2 or less at every size), and how long
+// a reader in another process takes to see a frame after it was written.
+//
+// The memcpy reference is the best of several placements of its target
+// buffer: copies whose buffers sit a few bytes apart modulo a page take a
+// slow path of the C library on some processors, which would make the
+// reference, not the feed, the thing measured. Each size is measured in
+// several turns; the median ratio is held against the goal.
+//
+// The latency reader stops at the writer's last frame or at a deadline, so a
+// missed frame never hangs the run; missed frames are counted and reported.
 //
 // Runs in a temporary system folder of its own.
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
+#include <memory>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "platform/sharedfeed/feed_reader.h"
 #include "platform/sharedfeed/feed_writer.h"
 
 using namespace sharedfeed;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Nanoseconds per call of `step` over `rounds` calls, best of five runs.
-template <typename Step>
-double NanosPerCall(int rounds, Step step) {
-  double best = 1e30;
-  for (int run = 0; run < 5; ++run) {
-    auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) step(i);
-    best = std::min(best, Seconds(Clock::now() - start) * 1e9 / rounds);
-  }
-  return best;
-}
+constexpr int kTurns = 5;
+constexpr int kRuns = 3;
+constexpr size_t kPage = 4096;
 
 struct Case {
   const char* name;
@@ -44,76 +45,126 @@ struct Case {
   bool key;
 };
 
-double WriterCost(FeedWriter& writer, const Case& c, double* memcpyNanos) {
+// A page-aligned block with room for `bytes` after `offset`.
+struct PlacedBuffer {
+  PlacedBuffer(size_t bytes, size_t offset)
+      : block(static_cast<uint8_t*>(
+            std::aligned_alloc(kPage, (bytes + offset + kPage) / kPage * kPage))),
+        data(block + offset) {
+    std::memset(data, 0x5A, bytes);
+  }
+  ~PlacedBuffer() { std::free(block); }
+  PlacedBuffer(const PlacedBuffer&) = delete;
+  PlacedBuffer& operator=(const PlacedBuffer&) = delete;
+  uint8_t* block;
+  uint8_t* data;
+};
+
+int RoundsFor(size_t bytes) {
+  const size_t rounds = std::max<size_t>(200, 40'000'000 / std::max<size_t>(bytes, 1));
+  return static_cast<int>(std::min<size_t>(rounds, 200000));
+}
+
+// memcpy into two alternating targets, as the slot has two buffers, at the
+// best of several placements of the targets against the source.
+double MemcpyNanos(const Case& c) {
+  PlacedBuffer source(c.bytes, 0);
+  double best = 1e30;
+  for (size_t offset : {size_t{0}, size_t{64}, size_t{512}, size_t{2048}}) {
+    PlacedBuffer first(c.bytes, offset), second(c.bytes, offset);
+    uint8_t* targets[2] = {first.data, second.data};
+    best = std::min(best, bench::NanosPerCall(RoundsFor(c.bytes), kRuns, [&](int i) {
+                      std::memcpy(targets[i & 1], source.data, c.bytes);
+                      asm volatile("" ::"r"(targets[i & 1]) : "memory");
+                    }));
+  }
+  return best;
+}
+
+double FeedNanos(FeedWriter& writer, const Case& c) {
   std::vector<uint8_t> frame(c.bytes, 0x5A);
-  // The reference copies into two alternating buffers, as the slot does.
-  std::vector<uint8_t> targets[2] = {std::vector<uint8_t>(c.bytes), std::vector<uint8_t>(c.bytes)};
-  int rounds =
-      static_cast<int>(std::max<size_t>(200, 400'000'000 / std::max<size_t>(c.bytes, 1) / 10));
-  rounds = std::min(rounds, 200000);
-  *memcpyNanos = NanosPerCall(rounds, [&](int i) {
-    std::memcpy(targets[i & 1].data(), frame.data(), c.bytes);
-    asm volatile("" ::"r"(targets[i & 1].data()) : "memory");
-  });
   tagLIVE_ENCODE_INFO info{};
   info.codec = 5;
   info.keyFrame = c.key;
-  return NanosPerCall(rounds, [&](int i) {
+  return bench::NanosPerCall(RoundsFor(c.bytes), kRuns, [&](int i) {
     info.sequence = static_cast<uint32_t>(i);
     writer.WriteEncode(0, info, frame.data(), static_cast<uint32_t>(c.bytes), nullptr, 0);
     writer.WriteEncodeSequence(0, info.sequence);
   });
 }
 
-// A reader process spins on the sequence table and reads each new frame;
-// the frame carries its write time. Gives the latencies in microseconds.
-std::vector<double> ReaderLatencies(const std::filesystem::path& root, FeedWriter& writer,
-                                    int frames) {
+struct Latencies {
+  std::vector<double> micros;
+  int missed = 0;
+  bool complete = false;  // the reader reported before its deadline
+};
+
+// A reader process polls the sequence table and reads each new frame; the
+// frame carries its write time. It stops at the last frame's sequence or
+// at its deadline, whichever comes first, and reports what it saw.
+Latencies ReaderLatencies(const std::filesystem::path& root, FeedWriter& writer, int frames) {
+  constexpr int kDeadlineSeconds = 20;
   int results[2];
   if (::pipe(results) != 0) return {};
-  pid_t child = ::fork();
+  const pid_t child = ::fork();
   if (child == 0) {
+    ::close(results[0]);
     FeedReader reader(root);
     std::vector<uint8_t> buffer(1244260);
     std::vector<double> latencies;
+    const auto deadline = Clock::now() + std::chrono::seconds(kDeadlineSeconds);
     uint32_t last = 0;
-    while (static_cast<int>(latencies.size()) < frames) {
+    while (last < static_cast<uint32_t>(frames) && Clock::now() < deadline) {
       uint32_t sequence = 0;
       if (!reader.ReadEncodeSequences(&sequence, 1) || sequence == last) continue;
       tagLIVE_ENCODE_INFO info{};
       if (!reader.ReadEncode(1, 0, &info, buffer.data(), buffer.size(), nullptr, 0)) continue;
-      auto now = Clock::now().time_since_epoch().count();
+      const auto now = Clock::now().time_since_epoch().count();
       int64_t written;
       std::memcpy(&written, buffer.data(), sizeof written);
       latencies.push_back((now - written) / 1000.0);
-      last = sequence;
+      last = info.sequence;
     }
     (void)!::write(results[1], latencies.data(), latencies.size() * sizeof(double));
     ::_exit(0);
   }
   ::close(results[1]);
-  ::usleep(200000);  // the reader is up and spinning
+  ::usleep(200000);  // the reader is up and polling
   std::vector<uint8_t> frame(20000, 1);
   tagLIVE_ENCODE_INFO info{};
   for (int i = 1; i <= frames; ++i) {
-    int64_t now = Clock::now().time_since_epoch().count();
+    const int64_t now = Clock::now().time_since_epoch().count();
     std::memcpy(frame.data(), &now, sizeof now);
     info.sequence = static_cast<uint32_t>(i);
     writer.WriteEncode(1, info, frame.data(), static_cast<uint32_t>(frame.size()), nullptr, 0);
     writer.WriteEncodeSequence(0, info.sequence);  // camera 0's entry signals the reader
     ::usleep(2000);
   }
-  std::vector<double> latencies(frames);
-  size_t want = latencies.size() * sizeof(double), got = 0;
+  Latencies out;
+  out.micros.resize(frames);
+  const size_t want = out.micros.size() * sizeof(double);
+  size_t got = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(kDeadlineSeconds + 2);
   while (got < want) {
-    ssize_t n = ::read(results[0], reinterpret_cast<char*>(latencies.data()) + got, want - got);
-    if (n <= 0) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd readable{results[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n =
+        ::read(results[0], reinterpret_cast<char*>(out.micros.data()) + got, want - got);
+    if (n <= 0) {
+      out.complete = true;  // the reader ended and said all it had
+      break;
+    }
     got += static_cast<size_t>(n);
   }
+  if (got == want) out.complete = true;
   ::close(results[0]);
+  if (!out.complete) ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  latencies.resize(got / sizeof(double));
-  return latencies;
+  out.micros.resize(got / sizeof(double));
+  out.missed = frames - static_cast<int>(out.micros.size());
+  return out;
 }
 
 }  // namespace
@@ -121,7 +172,7 @@ std::vector<double> ReaderLatencies(const std::filesystem::path& root, FeedWrite
 int main() {
   char folder[] = "/tmp/bench-sharedfeed-XXXXXX";
   if (!::mkdtemp(folder)) return 1;
-  std::filesystem::path root = folder;
+  const std::filesystem::path root = folder;
   auto writer = FeedWriter::Open(root);
   if (!writer) {
     std::fprintf(stderr, "bench_sharedfeed: cannot open the feed\n");
@@ -133,27 +184,43 @@ int main() {
       {"key frame 200 KB", 200 * 1024, true},       {"CIF picture 297 KB", 352 * 288 * 3, false},
       {"D1 picture 1215 KB", 720 * 576 * 3, false},
   };
-  std::printf("%-40s %12s %12s %8s\n", "frame", "feed ns", "memcpy ns", "ratio");
+  std::printf("%-22s %10s %10s   ratio over %d turns (goal 2 or less)\n", "frame", "feed ns",
+              "memcpy ns", kTurns);
   bool met = true;
   for (const Case& c : cases) {
-    double reference = 0;
-    double cost = WriterCost(*writer, c, &reference);
-    double ratio = cost / reference;
-    met = met && ratio <= 2.0;
-    std::printf("%-40s %12.0f %12.0f %8.2f\n", c.name, cost, reference, ratio);
+    std::vector<double> ratios, feed, copy;
+    for (int turn = 0; turn < kTurns; ++turn) {
+      copy.push_back(MemcpyNanos(c));
+      feed.push_back(FeedNanos(*writer, c));
+      ratios.push_back(feed.back() / copy.back());
+    }
+    const bench::Spread ratio = bench::SpreadOf(ratios);
+    met = met && ratio.median <= 2.0;
+    std::printf("%-22s %10.0f %10.0f  ", c.name, bench::SpreadOf(feed).median,
+                bench::SpreadOf(copy).median);
+    bench::PrintSpread("", ratio);
+    std::printf("\n");
   }
+  std::printf("writer goal (median ratio 2 or less at every size): %s\n", met ? "met" : "NOT met");
 
-  auto latencies = ReaderLatencies(root, *writer, 500);
-  if (!latencies.empty()) {
-    std::sort(latencies.begin(), latencies.end());
+  constexpr int kFrames = 500;
+  const Latencies latencies = ReaderLatencies(root, *writer, kFrames);
+  auto micros = latencies.micros;
+  if (!micros.empty()) {
+    std::sort(micros.begin(), micros.end());
     std::printf(
-        "reader latency, 20 KB frames, %zu samples: median %.1f us, p99 %.1f us, max %.1f us\n",
-        latencies.size(), latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100],
-        latencies.back());
+        "reader latency, 20 KB frames, %zu of %d seen: median %.1f us, p99 %.1f us, max %.1f us\n",
+        micros.size(), kFrames, micros[micros.size() / 2], micros[micros.size() * 99 / 100],
+        micros.back());
   }
-  std::printf("writer goal (ratio <= 2): %s\n", met ? "met" : "NOT met");
-
+  if (latencies.missed > 0)
+    std::printf("reader missed %d of %d frames (a later frame replaced them first)\n",
+                latencies.missed, kFrames);
   writer.reset();
   std::filesystem::remove_all(root);
+  if (!latencies.complete || micros.empty()) {
+    std::fprintf(stderr, "bench_sharedfeed: the latency reader did not report in time\n");
+    return 1;
+  }
   return 0;
 }

@@ -14,6 +14,8 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/winmsg.h"
 
+using dvr::SetCrashClient;
+
 namespace shell {
 namespace {
 

@@ -9,6 +9,9 @@
 #include "platform/win/paths.h"
 #include "tools/dvrlog/print_records.h"
 
+using dvr::eventlog::IsPlausibleRecord;
+using dvr::eventlog::ReadLogFile;
+
 namespace {
 
 constexpr const char* kUsage =
