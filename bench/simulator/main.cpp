@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   dvr::config::CConfigStore config;
   config.Load();
   const auto& s = *config.GetSystemRecord();
-  CCaptureBoard board([](std::string_view) {}, win::ProgramFolder().parent_path() / "bin");
+  boards::CCaptureBoard board([](std::string_view) {}, win::ProgramFolder().parent_path() / "bin");
   if (board.Open(
           s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut, kCameras,
           recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras), nullptr,

@@ -158,11 +158,11 @@ TEST(M4SimCtl, Help) {
 TEST(M4SimCtl, HornShowsTheOutputsWhileTheSpeakerBoardIsOpen) {
   TempRoot root;
   std::ofstream(root.path() / "m4sim.ini") << "[M4Sim]\nBoards=1\n[Horn]\nBoards=1\n";
-  CCaptureBoard board([](std::string_view) {});
+  boards::CCaptureBoard board([](std::string_view) {});
   ASSERT_EQ(board.Open(0, 1, 0, 0, 1, 4, {}, nullptr, OnPreview, OnEncoded), 1);
-  int on[CCaptureBoard::kHornCount] = {};
+  int on[boards::CCaptureBoard::kHornCount] = {};
   on[2] = 1;
-  ASSERT_EQ(board.SetHornStates(on, CCaptureBoard::kHornCount), 1);
+  ASSERT_EQ(board.SetHornStates(on, boards::CCaptureBoard::kHornCount), 1);
   const ToolRun open = Tool("horn");
   EXPECT_EQ(open.status, 0) << open.out;
   EXPECT_EQ(open.out, "0010000000000000\n");
@@ -174,7 +174,7 @@ TEST(M4SimCtl, HornShowsTheOutputsWhileTheSpeakerBoardIsOpen) {
 TEST(M4SimCtl, MotionMovesAPatchThroughItsRegionOfThePreviews) {
   TempRoot root;
   std::ofstream(root.path() / "m4sim.ini") << "[M4Sim]\nBoards=1\nFrameRate=30\n";
-  CCaptureBoard board([](std::string_view) {});
+  boards::CCaptureBoard board([](std::string_view) {});
   ASSERT_EQ(board.Open(0, 1, 0, 0, 0, 4, {}, nullptr, KeepPreview, OnEncoded), 1);
   ASSERT_EQ(board.StartPreview(0), 1);
   EXPECT_EQ(PreviewChanges(10, 20, 20, 60, 40), std::make_pair(0, 0)) << "a still upper half";
