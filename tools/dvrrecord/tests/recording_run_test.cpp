@@ -1,6 +1,7 @@
 // Recordings made by the recorder under a faked wall clock, read back with
 // the database's own reader: across midnight, with motion at a known time in
-// each picture size, and around a ring of a few small volumes.
+// each picture size, and around a ring of a few small volumes. The runs are
+// sped up in the suite; DVR_RECORDING_RUN_SPEED=1 makes them in real time.
 
 #include "tools/dvrrecord/recording_run.h"
 
@@ -35,7 +36,8 @@ class RecordingRunTest : public win::testing::TempRootTest {
     s.cameras = cameras;
     s.from = At(from);
     s.to = At(to);
-    s.speed = speed;
+    const char* own = std::getenv("DVR_RECORDING_RUN_SPEED");
+    s.speed = own != nullptr && std::atoi(own) > 0 ? std::atoi(own) : speed;
     return s;
   }
   // Reads every camera's pictures from `from` on with the database's reader:
@@ -58,6 +60,23 @@ class RecordingRunTest : public win::testing::TempRootTest {
     }
     reader.CloseSearchDataBase();
   }
+  // Sound records of a camera from `from` on.
+  static int SoundRecords(int camera, std::time_t from) {
+    recstore::CMP4DB reader;
+    if (reader.OpenSearchDataBase() != 1) return -1;
+    const win::SYSTEMTIME at = Local(from);
+    recstore::tagSAVEPARAM header{};
+    int sound = 0;
+    if (reader.MoveFirstPosition(recstore::kWithSound, camera, recstore::kAtOrAfterSecond, &at,
+                                 &header, nullptr) != 0) {
+      do {
+        if (reader.GetCurrentHeader(&header, nullptr) == 0 || header.camera != camera) break;
+        sound += header.audio != 0;
+      } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
+    }
+    reader.CloseSearchDataBase();
+    return sound;
+  }
   // The local time a line of dvrlog gives for the first record holding `text`.
   static std::string LogTime(const std::string& log, const std::string& text) {
     const size_t at = log.find(text);
@@ -71,6 +90,7 @@ class RecordingRunTest : public win::testing::TempRootTest {
 TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) {
   RunSettings s = Settings(4, "2026-03-28 23:58", "2026-03-29 00:02", 20);
   s.volumeKiB = 1024;
+  s.sound = true;
   RecordingRun run(s);
   const RunResult result = run.Run();
   ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
@@ -91,6 +111,7 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
     const double realSeconds = (frames.back().ms - frames.front().ms) / 1000.0 / s.speed;
     EXPECT_NEAR(frames.size() / realSeconds, 30.0, 4.0);
   });
+  for (int camera = 0; camera < 4; ++camera) EXPECT_GT(SoundRecords(camera, s.from), 100) << camera;
 
   const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
   ASSERT_EQ(log.status, 0) << log.output;
