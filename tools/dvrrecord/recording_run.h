@@ -47,9 +47,11 @@ struct RunSettings {
   std::vector<Step> steps;
   int resolution = 0;        // Image_Resolution of every camera: 0 352x240, 2 704x240, 4 704x480
   bool sound = false;        // every camera records its board channel's sound
-  std::string drives = "D";  // recording drives, in ring order
+  std::string drives = "D";  // recording drive folders made (the store uses every one, D to Z)
   uint32_t volumeKiB = 0;    // database.ini [Volumes] SizeKB; 0: the default
   uint32_t slots = 0;        // database.ini [Volumes] Slots; 0: the default
+  // Further values, e.g. {"Camera1", "ScheduleDay0", "0,0,...,0"} for a
+  // schedule, {"Camera2", "Motion_Event", "1"} for motion events.
   std::vector<Setting> settings;
   int startLimitMs = 20000;  // real time for the recorder to open its board
   int stopLimitMs = 30000;   // real time for its ordered end
