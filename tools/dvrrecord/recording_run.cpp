@@ -59,14 +59,19 @@ struct FakedClock {
   }
 };
 
-// The board's status with its clock line; none while it does not answer.
-std::optional<FakedClock> ReadBoardClock(int speed) {
+// The board's clock once cameras 1 .. `cameras` capture; none before (or
+// while the board does not answer).
+std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
   const Clock::time_point sent = Clock::now();
   std::string reply;
   if (!boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) ||
       reply.rfind("OK", 0) != 0)
     return std::nullopt;
   const Clock::time_point answered = Clock::now();
+  for (int camera = 1; camera <= cameras; ++camera)
+    if (reply.find("camera " + std::to_string(camera) + " enabled=1 capture=1") ==
+        std::string::npos)
+      return std::nullopt;
   const size_t at = reply.find("clock=");
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
   if (at == std::string::npos || std::sscanf(reply.c_str() + at, "clock=%d-%d-%d %d:%d:%d.%d", &y,
@@ -245,9 +250,9 @@ RunResult RecordingRun::Run() {
   }
   const auto startLimit = Clock::now() + std::chrono::milliseconds(s.startLimitMs);
   std::optional<FakedClock> board;
-  while (!(board = ReadBoardClock(s.speed))) {
+  while (!(board = ReadBoardClock(s.speed, s.cameras))) {
     if (recorder.Wait(0) || Clock::now() > startLimit) {
-      result.failure = "the recorder did not open its capture board";
+      result.failure = "the recorder did not start capturing";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -256,13 +261,18 @@ RunResult RecordingRun::Run() {
   const FakedClock clock =
       board.value_or(FakedClock{static_cast<int64_t>(s.from) * 1000, s.speed, Clock::now()});
   result.upMs = clock.NowMs();
+  // Steps and stop, moved by the start's delay when they count from it.
+  const int64_t shift =
+      s.stepsFromCapture ? std::max<int64_t>(0, result.upMs - static_cast<int64_t>(s.from) * 1000)
+                         : 0;
 
   std::vector<Step> steps = s.steps;
   std::stable_sort(steps.begin(), steps.end(),
                    [](const Step& a, const Step& b) { return a.at < b.at; });
   for (const Step& step : steps) {
     if (!result.ok()) break;
-    if (!WaitUntil(clock, static_cast<int64_t>(s.from) * 1000 + step.at.count(), recorder)) break;
+    if (!WaitUntil(clock, static_cast<int64_t>(s.from) * 1000 + shift + step.at.count(), recorder))
+      break;
     StepOutcome outcome;
     outcome.step = step;
     outcome.sentMs = clock.NowMs();
@@ -274,7 +284,7 @@ RunResult RecordingRun::Run() {
     result.steps.push_back(std::move(outcome));
   }
 
-  if (result.ok()) WaitUntil(clock, static_cast<int64_t>(s.to) * 1000, recorder);
+  if (result.ok()) WaitUntil(clock, static_cast<int64_t>(s.to) * 1000 + shift, recorder);
   result.stopMs = clock.NowMs();
   recorder.Signal(SIGTERM);
   result.exitStatus = recorder.Wait(s.stopLimitMs);

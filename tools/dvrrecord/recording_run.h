@@ -45,6 +45,10 @@ struct RunSettings {
   std::time_t to = 0;              // local time of the stop (faked)
   int speed = 1;                   // the faked clock runs this many times as fast
   std::vector<Step> steps;
+  // The steps' times and the stop count from the moment every camera
+  // captures instead of from `from` (for checks that need the steps' spacing
+  // kept however long a loaded machine takes to start the recorder).
+  bool stepsFromCapture = false;
   int resolution = 0;        // Image_Resolution of every camera: 0 352x240, 2 704x240, 4 704x480
   bool sound = false;        // every camera records its board channel's sound
   std::string drives = "D";  // recording drive folders made (the store uses every one, D to Z)
@@ -53,7 +57,7 @@ struct RunSettings {
   // Further values, e.g. {"Camera1", "ScheduleDay0", "0,0,...,0"} for a
   // schedule, {"Camera2", "Motion_Event", "1"} for motion events.
   std::vector<Setting> settings;
-  int startLimitMs = 20000;  // real time for the recorder to open its board
+  int startLimitMs = 30000;  // real time for the recorder to start capturing
   int stopLimitMs = 30000;   // real time for its ordered end
 };
 
@@ -72,7 +76,7 @@ struct RunResult {
   std::string failure;            // empty when the run went as asked
   std::optional<int> exitStatus;  // the recorder's
   std::string errors;             // the recorder's standard error
-  int64_t upMs = 0;               // faked local time its board answered
+  int64_t upMs = 0;               // faked local time every camera captured
   int64_t stopMs = 0;             // faked local time SIGTERM was sent
   std::vector<StepOutcome> steps;
   bool ok() const { return failure.empty(); }

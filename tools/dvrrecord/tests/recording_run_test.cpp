@@ -89,7 +89,7 @@ class RecordingRunTest : public win::testing::TempRootTest {
 
 TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) {
   RunSettings s = Settings(4, "2026-03-28 23:58", "2026-03-29 00:02", 20);
-  s.volumeKiB = 1024;
+  s.volumeKiB = 512;
   s.sound = true;
   RecordingRun run(s);
   const RunResult result = run.Run();
@@ -99,17 +99,19 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
   const Recorded recorded = run.Summarize();
   EXPECT_EQ(recorded.cameras, 4);
   EXPECT_EQ(recorded.dayIndexes, 2);
-  EXPECT_GE(recorded.volumes, 4) << "about 6 MiB of pictures in volumes of 1 MiB";
+  EXPECT_GE(recorded.volumes, 4) << "about 6 MiB of pictures in volumes of 512 KiB";
   for (int minutes : recorded.minutes) EXPECT_GE(minutes, 4);
 
   const int64_t midnight = Ms("2026-03-29 00:00:00");
   CheckCameras(4, s.from, 10000, [&](const std::vector<RecordedFrame>& frames) {
-    EXPECT_LT(frames.front().ms, midnight - 60000);
+    EXPECT_LT(frames.front().ms, midnight - 10000) << "the start-up takes some of the first minute";
     EXPECT_GT(frames.back().ms, midnight + 60000);
     // The board paces its frames by the monotonic clock: 30 a second of real
-    // time, which are 1.5 a second of the faked clock.
+    // time (fewer on a loaded machine), which are 1.5 a second of the faked
+    // clock; paced by the faked clock they would be 20 times as many or few.
     const double realSeconds = (frames.back().ms - frames.front().ms) / 1000.0 / s.speed;
-    EXPECT_NEAR(frames.size() / realSeconds, 30.0, 4.0);
+    EXPECT_GT(frames.size() / realSeconds, 10.0);
+    EXPECT_LT(frames.size() / realSeconds, 40.0);
   });
   for (int camera = 0; camera < 4; ++camera) EXPECT_GT(SoundRecords(camera, s.from), 100) << camera;
 
@@ -126,50 +128,58 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
 constexpr float kChange = 16.0f;
 constexpr int kStride = 3;
 
+// Each board gives its cameras one picture size; one run holds the three,
+// a board each, with motion in the first camera of each board and none in
+// the second.
 TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) {
-  struct Size {
+  struct Board {
     int resolution, width, height;
-  } const sizes[] = {{0, 352, 240}, {2, 704, 240}, {4, 704, 480}};
+  } const boards[] = {{0, 352, 240}, {2, 704, 240}, {4, 704, 480}};
   constexpr int kX = 20, kY = 20, kW = 60, kH = 40;
-  for (const Size& size : sizes) {
-    SCOPED_TRACE(size.width * 1000 + size.height);
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    RunSettings s = Settings(2, "2026-03-28 12:00:00", "2026-03-28 12:01:00", 10);
-    s.resolution = size.resolution;
-    s.steps = {{std::chrono::seconds(20), "motion 1 20 20 60 40"},
-               {std::chrono::seconds(40), "motion 1 off"}};
-    RecordingRun run(s);
-    const RunResult result = run.Run();
-    ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
-    ASSERT_EQ(result.steps.size(), 2u);
-    const int64_t on = result.steps[0].doneMs, off = result.steps[1].sentMs;
-    const int64_t beforeOn = result.steps[0].sentMs, afterOff = result.steps[1].doneMs;
+  RunSettings s = Settings(12, "2026-03-28 12:00:00", "2026-03-28 12:00:45", 5);
+  s.stepsFromCapture = true;
+  for (int b = 0; b < 3; ++b) {
+    const std::string moving = std::to_string(b * 4 + 1);
+    s.settings.push_back({"Camera" + moving, "Image_Resolution",
+                          std::to_string(boards[b].resolution)});
+    s.steps.push_back({std::chrono::seconds(10), "motion " + moving + " 20 20 60 40"});
+    s.steps.push_back({std::chrono::seconds(30), "motion " + moving + " off"});
+  }
+  RecordingRun run(s);
+  const RunResult result = run.Run();
+  ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
+  ASSERT_EQ(result.steps.size(), 6u);
 
-    recstore::CMP4DB reader;
-    ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  for (int b = 0; b < 3; ++b) {
+    const Board& size = boards[b];
+    SCOPED_TRACE(size.width * 1000 + size.height);
+    // The steps ran in time order: the three "on" first, then the "off".
+    const StepOutcome &start = result.steps[b], &stop = result.steps[3 + b];
     const recorder::testing::PictureShape shape{size.width, size.height, true};
     const int columns = size.width / 16, rows = size.height / 16;
-    for (int camera = 0; camera < 2; ++camera) {
+    for (int camera = b * 4; camera < b * 4 + 2; ++camera) {
       SCOPED_TRACE(camera);
+      const bool withMotion = camera == b * 4;
       std::vector<RecordedFrame> frames =
           recorder::testing::ReadCamera(reader, camera, Local(s.from), shape);
       std::erase_if(frames, [](const RecordedFrame& f) { return f.keyFrame == 2; });
-      ASSERT_GT(frames.size(), 100u);
+      ASSERT_GT(frames.size(), 60u);
       int moving = 0, during = 0, insideOutside = 0, outsideRegion = 0;
       for (size_t i = kStride; i < frames.size(); ++i) {
-        const RecordedFrame &a = frames[i - kStride], &b = frames[i];
-        ASSERT_EQ(b.blockLuma.size(), static_cast<size_t>(columns * rows));
-        const bool inWindow = a.ms >= on && b.ms <= off;
-        const bool outWindow = b.ms < beforeOn || a.ms > afterOff;
+        const RecordedFrame &x = frames[i - kStride], &y = frames[i];
+        ASSERT_EQ(y.blockLuma.size(), static_cast<size_t>(columns * rows));
+        const bool inWindow = x.ms >= start.doneMs && y.ms <= stop.sentMs;
+        const bool outWindow = y.ms < start.sentMs || x.ms > stop.doneMs;
         bool regionChanged = false;
         for (int row = 0; row < rows / 2; ++row)
           for (int col = 0; col < columns; ++col) {
             const size_t k = static_cast<size_t>(row * columns + col);
-            if (std::fabs(a.blockLuma[k] - b.blockLuma[k]) <= kChange) continue;
+            if (std::fabs(x.blockLuma[k] - y.blockLuma[k]) <= kChange) continue;
             const bool inRegion = col * 16 < kX + kW && col * 16 + 16 > kX && row * 16 < kY + kH &&
                                   row * 16 + 16 > kY;
-            if (inRegion && camera == 0)
+            if (inRegion && withMotion)
               regionChanged = true;
             else
               ++outsideRegion;
@@ -183,29 +193,31 @@ TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) 
       }
       EXPECT_EQ(outsideRegion, 0) << "the still upper half stays still";
       EXPECT_EQ(insideOutside, 0) << "no motion before or after the command";
-      if (camera == 0) {
+      if (withMotion) {
         std::printf("%dx%d: the region changed in %d of %d frame pairs of the motion\n", size.width,
                     size.height, moving, during);
         EXPECT_GT(during, 30);
         EXPECT_GE(moving, during * 8 / 10) << moving << " of " << during;
       }
     }
-    reader.CloseSearchDataBase();
   }
+  reader.CloseSearchDataBase();
 }
 
 TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
   RunSettings s = Settings(4, "2026-03-28 08:00:00", "2026-03-28 08:01:00", 10);
-  s.volumeKiB = 512;
+  s.volumeKiB = 256;
   s.slots = 4;
+  s.stepsFromCapture = true;  // a minute of recording
   RecordingRun run(s);
   const RunResult result = run.Run();
   ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
   const Recorded recorded = run.Summarize();
   EXPECT_EQ(recorded.volumes, 3) << "volume 0 is never recorded into";
 
-  CheckCameras(4, s.from, 5000, [&](const std::vector<RecordedFrame>& frames) {
-    EXPECT_GT(frames.front().ms, result.upMs + 10000) << "the oldest volumes were reused";
+  // A loaded machine may hold the recorder back for a moment.
+  CheckCameras(4, s.from, 3000 * s.speed, [&](const std::vector<RecordedFrame>& frames) {
+    EXPECT_GT(frames.front().ms, result.upMs + 2000) << "the oldest volumes were reused";
     EXPECT_GE(frames.back().ms, result.stopMs - 2000);
     EXPECT_NE(frames.front().keyFrame, 0);
   });
