@@ -85,12 +85,13 @@ inline std::vector<RecordedFrame> ReadCamera(recstore::CMP4DB& reader, int camer
 // The longest time between two neighbouring frames in turn. A key frame
 // stored out of turn (2) repeats an earlier picture with its own time (the
 // database stores a camera's last key frame again at the start of a new
-// volume): it is no step of the timeline.
+// volume): it is no step of the timeline, even as the first frame read (the
+// oldest volume of a ring that wrapped starts with one).
 inline int64_t LongestGap(const std::vector<RecordedFrame>& frames) {
   int64_t gap = 0;
   const RecordedFrame* previous = nullptr;
   for (const RecordedFrame& f : frames) {
-    if (f.keyFrame == 2 && previous) continue;
+    if (f.keyFrame == 2) continue;
     if (previous) gap = std::max(gap, f.ms - previous->ms);
     previous = &f;
   }

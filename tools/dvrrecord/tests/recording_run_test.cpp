@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -41,8 +42,9 @@ class RecordingRunTest : public win::testing::TempRootTest {
     return s;
   }
   // Reads every camera's pictures from `from` on with the database's reader:
-  // there are some, each decodes, none is further than `gapMs` from the
-  // one before; `more` checks the rest.
+  // there are some, each decodes, none is further than `gapMs` (of the faked
+  // clock) from the one before; `more` checks the rest. Half a second of
+  // real time is what a loaded machine may hold the recorder back.
   static void CheckCameras(int cameras, std::time_t from, int64_t gapMs,
                            const std::function<void(const std::vector<RecordedFrame>&)>& more) {
     recstore::CMP4DB reader;
@@ -103,7 +105,7 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
   for (int minutes : recorded.minutes) EXPECT_GE(minutes, 4);
 
   const int64_t midnight = Ms("2026-03-29 00:00:00");
-  CheckCameras(4, s.from, 10000, [&](const std::vector<RecordedFrame>& frames) {
+  CheckCameras(4, s.from, 500 * s.speed, [&](const std::vector<RecordedFrame>& frames) {
     EXPECT_LT(frames.front().ms, midnight - 10000) << "the start-up takes some of the first minute";
     EXPECT_GT(frames.back().ms, midnight + 60000);
     // The board paces its frames by the monotonic clock: 30 a second of real
@@ -215,9 +217,12 @@ TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
   const Recorded recorded = run.Summarize();
   EXPECT_EQ(recorded.volumes, 3) << "volume 0 is never recorded into";
 
-  // A loaded machine may hold the recorder back for a moment.
-  CheckCameras(4, s.from, 3000 * s.speed, [&](const std::vector<RecordedFrame>& frames) {
-    EXPECT_GT(frames.front().ms, result.upMs + 2000) << "the oldest volumes were reused";
+  CheckCameras(4, s.from, 500 * s.speed, [&](const std::vector<RecordedFrame>& frames) {
+    // The oldest volume left starts with a key frame stored again.
+    const auto first = std::find_if(frames.begin(), frames.end(),
+                                    [](const RecordedFrame& f) { return f.keyFrame != 2; });
+    ASSERT_NE(first, frames.end());
+    EXPECT_GT(first->ms, result.upMs + 2000) << "the oldest volumes were reused";
     EXPECT_GE(frames.back().ms, result.stopMs - 2000);
     EXPECT_NE(frames.front().keyFrame, 0);
   });
