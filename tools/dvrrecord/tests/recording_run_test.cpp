@@ -208,7 +208,7 @@ TEST_F(RecordingRunTest, MotionMovesThePicturesInsideItsRegionOnlyWhileItLasts) 
 
 TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
   RunSettings s = Settings(4, "2026-03-28 08:00:00", "2026-03-28 08:01:00", 10);
-  s.volumeKiB = 256;
+  s.volumeKiB = 512;  // each volume begins with every camera's key frame again
   s.slots = 4;
   s.stepsFromCapture = true;  // a minute of recording
   RecordingRun run(s);
