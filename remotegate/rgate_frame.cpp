@@ -61,7 +61,12 @@ bool CRGateMainFrame::Create() {
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
   // With remote access off the frame stays idle: no port is opened.
-  if (!context_.settings.Load()) return true;
+  const bool remoteAccess = context_.settings.Load();
+  for (const std::string& line : context_.settings.Problems().Lines()) {
+    AppendServerLog("Settings", line);
+    std::fprintf(stderr, "RemoteGate: %s\n", line.c_str());
+  }
+  if (!remoteAccess) return true;
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)

@@ -3,7 +3,7 @@
 // build/artefacts).
 #include <QImage>
 
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorder_fixture.h"
 
 namespace recorder {
