@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/private_files.h"
 #include "tools/dvrrecord/recording_run.h"
 
 namespace {
@@ -55,6 +56,7 @@ std::filesystem::path ProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   using recording_run::ParseLocalTime;
   recording_run::RunSettings settings;
   settings.programs = ProgramFolder();
