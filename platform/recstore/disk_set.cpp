@@ -82,7 +82,7 @@ std::optional<Disk> PrepareDisk(char drive, const StoreOptions& options,
     fs::create_directories(disk.folder, ec);
     if (!fs::is_directory(disk.folder, ec)) {
       notes.push_back(DriveName(drive, disk.folder) + ": the folder cannot be made (" +
-                      ec.message() + ")");
+                      (ec ? ec.message() : std::string("something else has its name")) + ")");
       return std::nullopt;
     }
     SyncFolder(disk.folder.parent_path());
