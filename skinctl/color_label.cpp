@@ -4,10 +4,10 @@
 
 #include "skinctl/dialog_items.h"
 
-namespace facekit {
+namespace skinctl {
 namespace {
 
-QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(facekit::ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -29,14 +29,14 @@ bool CColorLabel::Create(const std::string& text, const QRect& rect, QWidget* pa
   return true;
 }
 
-void CColorLabel::SetBackColor(ColorRef color, bool redraw) {
+void CColorLabel::SetBackColor(facekit::ColorRef color, bool redraw) {
   backColor_ = color;
   mode_ = kOpaque;
   if (redraw) update();
 }
 
-void CColorLabel::SetFont(const LogFont& font, bool redraw) {
-  font_ = ToQFont(font);
+void CColorLabel::SetFont(const facekit::LogFont& font, bool redraw) {
+  font_ = facekit::ToQFont(font);
   if (redraw) update();
 }
 
@@ -67,4 +67,4 @@ void SetLabelText(QWidget& dialog, int controlId, const std::string& text, bool 
     label->SetText(text, redraw);
 }
 
-}  // namespace facekit
+}  // namespace skinctl

@@ -18,8 +18,10 @@
 #include "skinctl/skin_static.h"
 #include "platform/facekit/tests/test_support.h"
 
-namespace facekit {
+namespace skinctl {
 namespace {
+
+using namespace facekit;
 
 using facekit_test::TempDir;
 
@@ -219,4 +221,4 @@ TEST_F(SkinControls, DialogBuiltFromSkinPositionsGrabsToPicture) {
 }
 
 }  // namespace
-}  // namespace facekit
+}  // namespace skinctl
