@@ -3,14 +3,9 @@
 #include <QPainter>
 
 #include "skinctl/dialog_items.h"
+#include "skinctl/skin_colors.h"
 
 namespace skinctl {
-namespace {
-
-QColor ToQColor(facekit::ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-}  // namespace
-
 bool CColorLabel::Create(const std::string& text, const QRect& rect, QWidget* parent,
                          int controlId, bool border, int mode, int alignment) {
   setParent(parent);

@@ -7,32 +7,11 @@
 #include <QStyleOptionFocusRect>
 
 #include "skinctl/dialog_items.h"
+#include "skinctl/skin_images.h"
 #include "skinctl/rect_edges.h"
+#include "skinctl/skin_colors.h"
 
 namespace skinctl {
-
-namespace {
-
-QColor ToColor(facekit::ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-QImage Cut(const QImage& skin, const QRect* rect) { return rect ? skin.copy(*rect) : QImage(); }
-
-// The image with the mask's white pixels made transparent (and black ones
-// opaque): what drawing image, mask and image again in turn over the
-// background shows.
-QImage Masked(const QImage& image, const QImage& mask, QSize size) {
-  QImage picture = image.scaled(size).convertToFormat(QImage::Format_ARGB32);
-  const QImage shape = mask.scaled(size).convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    const auto* maskLine = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 255 - qGray(maskLine[x]));
-  }
-  return picture;
-}
-
-}  // namespace
 
 CSkinButton::CSkinButton(QWidget* parent) : QAbstractButton(parent) {
   setMouseTracking(true);  // hover and move notices without a button held
@@ -69,12 +48,12 @@ void CSkinButton::CreateRadio(const QString& caption, const QRect& rect, QWidget
 void CSkinButton::SetBitmaps(const QImage& skin, const QRect* normal, const QRect* pressed,
                              const QRect* disabled, const QRect* mask, const QRect* hover,
                              const QRect* focus, int fit) {
-  normal_ = Cut(skin, normal);
-  pressed_ = Cut(skin, pressed);
-  disabled_ = Cut(skin, disabled);
-  mask_ = Cut(skin, mask);
-  hover_ = Cut(skin, hover);
-  focus_ = Cut(skin, focus);
+  normal_ = CutImage(skin, normal);
+  pressed_ = CutImage(skin, pressed);
+  disabled_ = CutImage(skin, disabled);
+  mask_ = CutImage(skin, mask);
+  hover_ = CutImage(skin, hover);
+  focus_ = CutImage(skin, focus);
   mode_ = kStateImages;
   fit_ = fit;
   if (!mask_.isNull()) {
@@ -94,11 +73,11 @@ void CSkinButton::SetImages(const QImage& skin, const QRect* checked, const QRec
                             const QRect* disabledChecked, const QRect* disabledUnchecked,
                             const QRect* mask, int alignment, const QRect* placement) {
   if (!checked || !unchecked) return;
-  checked_ = Cut(skin, checked);
-  unchecked_ = Cut(skin, unchecked);
-  disabledChecked_ = disabledChecked ? Cut(skin, disabledChecked) : checked_;
-  disabledUnchecked_ = disabledUnchecked ? Cut(skin, disabledUnchecked) : unchecked_;
-  if (mask) mask_ = Cut(skin, mask);
+  checked_ = CutImage(skin, checked);
+  unchecked_ = CutImage(skin, unchecked);
+  disabledChecked_ = disabledChecked ? CutImage(skin, disabledChecked) : checked_;
+  disabledUnchecked_ = disabledUnchecked ? CutImage(skin, disabledUnchecked) : unchecked_;
+  if (mask) mask_ = CutImage(skin, mask);
   sideRect_ = placement ? *placement : QRect(QPoint(0, 0), checked_.size());
   alignment_ = alignment;
   mode_ = kSideImage;
@@ -235,7 +214,7 @@ void CSkinButton::DrawCaption(QPainter& painter, const QRect& rect, int flags,
                               facekit::ColorRef color) {
   painter.save();
   if (font_) painter.setFont(*font_);
-  painter.setPen(ToColor(color));
+  painter.setPen(ToQColor(color));
   painter.drawText(rect, flags, text());
   painter.restore();
 }

@@ -18,4 +18,17 @@ QPoint SplashPosition(QSize picture, int style, const QRect& screen,
   return current;
 }
 
+int SplashTextFlags(int format) {
+  int flags = format & 0x01 ? Qt::AlignHCenter : format & 0x02 ? Qt::AlignRight : Qt::AlignLeft;
+  const bool oneLine = format & 0x20;
+  if (oneLine && (format & 0x04))
+    flags |= Qt::AlignVCenter;
+  else if (oneLine && (format & 0x08))
+    flags |= Qt::AlignBottom;
+  else
+    flags |= Qt::AlignTop;
+  flags |= oneLine ? Qt::TextSingleLine : format & 0x10 ? Qt::TextWordWrap : 0;
+  return flags;
+}
+
 }  // namespace skinctl

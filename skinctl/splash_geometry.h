@@ -22,4 +22,10 @@ enum SplashStyle : int {
 QPoint SplashPosition(QSize picture, int style, const QRect& screen,
                       const std::optional<QRect>& parent, QPoint current);
 
+// Text formats as the callers pass them (DrawText flags): 0x01 centred,
+// 0x02 right, 0x04 vertically centred (on one line only), 0x08 at the bottom
+// (on one line only), 0x10 breaking at words, 0x20 on one line.
+constexpr int kSplashDefaultFormat = 0x15;  // centred, breaking at words
+int SplashTextFlags(int format);
+
 }  // namespace skinctl
