@@ -27,8 +27,10 @@ int ThumbPosition(int length, int limit, int pos) {
 int ScrollTargetOfThumb(int length, int limit, int thumb) {
   if (length <= kFixedLength || limit <= 0) return 0;
   thumb = ClampThumb(length, thumb);
-  return static_cast<int>(
-      std::trunc(static_cast<double>(limit) / (length - kFixedLength) * (thumb - kArrowLength)));
+  // In whole numbers: limit / room * offset in floating point falls one short
+  // of the limit for some sizes (1 / 49 * 49 < 1), so the end was never reached.
+  return static_cast<int>(static_cast<long long>(limit) * (thumb - kArrowLength) /
+                          (length - kFixedLength));
 }
 
 }  // namespace skinctl

@@ -17,7 +17,7 @@ int ThumbPosition(int length, int limit, int pos);
 int ClampThumb(int length, int thumb);
 
 // The owner's scroll position that a dragged thumb asks for:
-// trunc(limit / (length - 75) * (thumb - 25)) after clamping the thumb;
+// limit x (thumb - 25) / (length - 75), truncated, after clamping the thumb;
 // 0 when the bar has no room to move the thumb.
 int ScrollTargetOfThumb(int length, int limit, int thumb);
 

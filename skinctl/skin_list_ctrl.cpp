@@ -68,6 +68,7 @@ bool CSkinListCtrl::Create(int style, const QRect& rect, QWidget* parent, int co
       return false;
     header_ = new CSkinHeaderCtrl(this);
     setHeader(header_);
+    header_->setSectionsClickable(true);
     header_->SetBitmaps(images_[kListHeader], images_[kListHeaderSeparator],
                         images_[kListHeaderPressed]);
     header_->SetFont("Sevenet 7", 15);

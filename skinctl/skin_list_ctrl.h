@@ -16,12 +16,12 @@
 
 #include "platform/facekit/list_images.h"
 #include "skinctl/scroll_owner.h"
+#include "skinctl/skin_scroll_bar.h"
+#include "skinctl/skin_static.h"
 
 namespace skinctl {
 
 class CSkinHeaderCtrl;
-class CSkinScrollBar;
-class CSkinStatic;
 
 // Style bits of a list request.
 constexpr int kStyleBorder = 0x00800000;        // WS_BORDER

@@ -124,6 +124,7 @@ TEST(ScrollGeometry, Thumb) {
   EXPECT_EQ(ScrollTargetOfThumb(200, 100, 900), 100);  // dragged past the end
   EXPECT_EQ(ScrollTargetOfThumb(200, 100, 88), 50);
   EXPECT_EQ(ScrollTargetOfThumb(60, 100, 30), 0);
+  EXPECT_EQ(ScrollTargetOfThumb(124, 1, 74), 1);  // the thumb at the end reaches the limit
 }
 
 TEST(ListGeometry, ShrinksForBarsAndPlacesWhatSurroundsIt) {

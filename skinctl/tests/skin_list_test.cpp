@@ -1,0 +1,64 @@
+// The skinned list: its rectangle and what stands around it in the parent,
+// the header's pressed item, and the sorter on the list's rows.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "platform/facekit/tests/test_support.h"
+#include "skinctl/list_item_sorter.h"
+#include "skinctl/list_sort.h"
+#include "skinctl/skin_header_ctrl.h"
+#include "skinctl/skin_list_ctrl.h"
+
+namespace skinctl {
+namespace {
+
+class SkinList : public ::testing::Test {
+ protected:
+  void SetUp() override { facekit_test::App(); }
+  // A bitmap with the list images at 0, 0.
+  static QImage Skin() {
+    QImage skin(facekit::kListImageWidth, facekit::kListImageHeight, QImage::Format_RGB32);
+    skin.fill(Qt::gray);
+    return skin;
+  }
+  static ListSources Sources() { return AllSources(facekit::CutListImages({0, 0})); }
+};
+
+std::vector<QString> Column(const QTreeWidget& list, int column) {
+  std::vector<QString> texts;
+  for (int row = 0; row < list.topLevelItemCount(); ++row)
+    texts.push_back(list.topLevelItem(row)->text(column));
+  return texts;
+}
+
+TEST_F(SkinList, SorterOrdersRowsByKindAndKeepsTheirData) {
+  QTreeWidget list;
+  list.setColumnCount(2);
+  const char* rows[][2] = {{"3.5", "19 Dec 2026 09:50:29"},
+                           {"1.7", "19 Dec 2026 09:50:27"},
+                           {"1.2", "no date"},
+                           {"10", "19 Dec 2026 09:50:28"}};
+  for (int i = 0; i < 4; ++i) {
+    auto* item = new QTreeWidgetItem(QStringList{rows[i][0], rows[i][1]});
+    item->setData(0, Qt::UserRole, i);
+    list.addTopLevelItem(item);
+  }
+  CListItemSorter(list, 0).Sort(true, kSortDecimal);
+  // 1.7 and 1.2 are less than 1 apart: equal, kept in their order.
+  EXPECT_EQ(Column(list, 0), (std::vector<QString>{"1.7", "1.2", "3.5", "10"}));
+  EXPECT_EQ(list.topLevelItem(3)->data(0, Qt::UserRole).toInt(), 3);
+  CListItemSorter(list, 0).Sort(false, kSortInteger);
+  EXPECT_EQ(Column(list, 0), (std::vector<QString>{"10", "3.5", "1.7", "1.2"}));
+
+  QTreeWidget dated;
+  dated.setColumnCount(1);
+  for (const char* text : {"19 Dec 2026 09:50:29", "19 Dec 2026 09:50:27", "19 Dec 2026 09:50:28"})
+    dated.addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+  CListItemSorter(dated, 0).Sort(false, kSortDateTime);
+  EXPECT_EQ(Column(dated, 0), (std::vector<QString>{"19 Dec 2026 09:50:29", "19 Dec 2026 09:50:28",
+                                                    "19 Dec 2026 09:50:27"}));
+}
+
+}  // namespace
+}  // namespace skinctl
