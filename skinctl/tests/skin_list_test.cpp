@@ -32,6 +32,56 @@ std::vector<QString> Column(const QTreeWidget& list, int column) {
   return texts;
 }
 
+TEST_F(SkinList, CreateLeavesRoomForTheBarsAndPlacesThemInTheParent) {
+  QWidget parent;
+  parent.resize(300, 200);
+  CSkinListCtrl list;
+  list.setColumnCount(2);
+  ASSERT_TRUE(list.Create(kStyleBorder | kStyleHScroll | kStyleVScroll, QRect(0, 0, 200, 100),
+                          &parent, 9, Skin(), Sources()));
+  parent.show();
+  EXPECT_EQ(list.geometry(), QRect(1, 0, 184, 85));
+  ASSERT_NE(list.VerticalBar(), nullptr);
+  ASSERT_NE(list.HorizontalBar(), nullptr);
+  ASSERT_NE(list.Corner(), nullptr);
+  EXPECT_EQ(list.VerticalBar()->geometry(), QRect(185, 0, 15, 85));
+  EXPECT_EQ(list.HorizontalBar()->geometry(), QRect(0, 85, 186, 15));
+  EXPECT_EQ(list.Corner()->geometry(), QRect(185, 85, 15, 15));
+  EXPECT_TRUE(list.VerticalBar()->isVisible() && list.HorizontalBar()->isVisible());
+  EXPECT_TRUE(list.Corner()->isVisible());
+  EXPECT_TRUE(list.Line(0)->isVisible());
+  EXPECT_FALSE(list.Line(1)->isVisible() || list.Line(2)->isVisible());
+  EXPECT_EQ(list.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  list.move(11, 10);
+  EXPECT_EQ(list.VerticalBar()->geometry(), QRect(195, 10, 15, 85));
+  list.hide();
+  EXPECT_FALSE(list.VerticalBar()->isVisible() || list.Corner()->isVisible());
+
+  // Without a header image the list is made but has no skinned bars.
+  ListSources missing = Sources();
+  missing[facekit::kListHeaderSeparator].reset();
+  CSkinListCtrl bare;
+  EXPECT_FALSE(bare.Create(kStyleVScroll, QRect(0, 0, 100, 100), &parent, 10, Skin(), missing));
+  EXPECT_EQ(bare.VerticalBar(), nullptr);
+}
+
+TEST_F(SkinList, HeaderPressShowsOnlyThatItemPressedUntilRelease) {
+  QWidget parent;
+  parent.resize(300, 200);
+  CSkinListCtrl list;
+  list.setColumnCount(3);
+  ASSERT_TRUE(list.Create(kStyleBorder, QRect(0, 0, 300, 150), &parent, 9, Skin(), Sources()));
+  parent.show();
+  CSkinHeaderCtrl* header = list.SkinHeader();
+  ASSERT_NE(header, nullptr);
+  const QPoint second(header->sectionViewportPosition(1) + 5, 5);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(header->PressedItem(), 1);
+  EXPECT_TRUE(header->Pressed());
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(290, 100));
+  EXPECT_FALSE(header->Pressed());
+}
+
 TEST_F(SkinList, SorterOrdersRowsByKindAndKeepsTheirData) {
   QTreeWidget list;
   list.setColumnCount(2);
