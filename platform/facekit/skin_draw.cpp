@@ -41,7 +41,8 @@ bool DrawImage(const ItemView& view, QPainter& painter, const QRect& target,
 
 // The faces the programs ask for by name are not installed on a Debian
 // machine, and the font system would pick a substitute of its own: each is
-// mapped to the DejaVu face of the default skin that stands in for it.
+// mapped to the DejaVu face of the default skin that stands in for it (the
+// faces of fonts-dejavu-core).
 QString InstalledFace(const std::string& face) {
   struct Substitute {
     const char* asked;
@@ -49,8 +50,8 @@ QString InstalledFace(const std::string& face) {
   };
   static constexpr Substitute kFaces[] = {
       {"System", "DejaVu Sans"},
-      {"Sevenet 7", "DejaVu Sans Condensed"},
-      {"Impact", "DejaVu Sans Condensed"},
+      {"Sevenet 7", "DejaVu Sans"},
+      {"Impact", "DejaVu Sans"},
       {"Arial", "DejaVu Sans"},
   };
   const QString asked = QString::fromStdString(face);

@@ -271,8 +271,8 @@ TEST(FontTable, FacesThatAreNotInstalledBecomeTheSkinsDejaVuFaces) {
     const char* asked;
     const char* used;
   } cases[] = {{"System", "DejaVu Sans"},
-               {"Sevenet 7", "DejaVu Sans Condensed"},
-               {"impact", "DejaVu Sans Condensed"},
+               {"Sevenet 7", "DejaVu Sans"},
+               {"impact", "DejaVu Sans"},
                {"Arial", "DejaVu Sans"},
                {"DejaVu Sans Mono", "DejaVu Sans Mono"}};
   for (const auto& c : cases) {
