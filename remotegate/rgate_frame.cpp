@@ -6,11 +6,13 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
 #include <ctime>
 
 #include "common/config/config_file.h"
 #include "remotegate/copydata_intake.h"
 #include "remotegate/main_session.h"
+#include "remotegate/server_log.h"
 #include "common/records/rgate_records.h"
 
 namespace rgate {
@@ -59,7 +61,12 @@ bool CRGateMainFrame::Create() {
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
   // With remote access off the frame stays idle: no port is opened.
-  if (!context_.settings.Load()) return true;
+  const bool remoteAccess = context_.settings.Load();
+  for (const std::string& line : context_.settings.Problems().Lines()) {
+    AppendServerLog("Settings", line);
+    std::fprintf(stderr, "RemoteGate: %s\n", line.c_str());
+  }
+  if (!remoteAccess) return true;
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
@@ -99,12 +106,20 @@ void CRGateMainFrame::StartListening() {
   SetTray(icon_, "Trying to listen ... ");
   constexpr int kMainKind = 0;
   wantedMask_ |= 1u << kMainKind;
-  mainListener_.Start(
-      options_.mainPort.value_or(settings.GetPort(0)), kMainKind,
-      [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
-      [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
-      limits, options_.bindAddress);
+  const int port = options_.mainPort.value_or(settings.GetPort(0));
+  if (!mainListener_.Start(
+          port, kMainKind,
+          [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
+          [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
+          limits, options_.bindAddress))
+    ReportListenFailure(port, mainListener_.Failure());
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
+}
+
+void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
+  const std::string text = "cannot listen on port " + std::to_string(port) + ": " + reason;
+  AppendServerLog("Listen", text);
+  std::fprintf(stderr, "RemoteGate: %s\n", text.c_str());
 }
 
 void CRGateMainFrame::StopListening() {

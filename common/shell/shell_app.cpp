@@ -12,7 +12,10 @@
 #include "common/shell/window_endpoint.h"
 #include "platform/win/message_box.h"
 #include "platform/win/named_mutex.h"
+#include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
+
+using dvr::SetCrashClient;
 
 namespace shell {
 namespace {
@@ -58,6 +61,7 @@ CShellApp::~CShellApp() {
 }
 
 int CShellApp::Run(int argc, char** argv) {
+  win::UsePrivateFileMode();
   ChooseHeadlessPlatformWhenNoDisplay();
   QApplication app(argc, argv);
   InstallMessageBoxPresenter();

@@ -15,9 +15,10 @@ namespace {
 std::mutex g_mutex;
 std::optional<fs::path> g_root;
 
+// A folder made here is its owner's alone, whatever the file mode mask.
 fs::path EnsureDirectory(fs::path dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (fs::create_directories(dir, ec)) fs::permissions(dir, fs::perms::owner_all, ec);
   return dir;
 }
 
@@ -51,18 +52,16 @@ fs::path AppendComponents(fs::path base, std::string_view rest) {
 
 }  // namespace
 
+fs::path SystemRootPath() {
+  const char* env = std::getenv("DVR_ROOT");
+  if (env && *env) return fs::absolute(env);
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local/share/vardodvr";
+}
+
 fs::path SystemRoot() {
   std::lock_guard lock(g_mutex);
-  if (!g_root) {
-    const char* env = std::getenv("DVR_ROOT");
-    if (env && *env) {
-      g_root = fs::absolute(env);
-    } else {
-      const char* home = std::getenv("HOME");
-      g_root = fs::path(home && *home ? home : "/tmp") / ".local/share/vardodvr";
-    }
-    EnsureDirectory(*g_root);
-  }
+  if (!g_root) g_root = EnsureDirectory(SystemRootPath());
   return *g_root;
 }
 

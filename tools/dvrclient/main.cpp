@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/records/main_port.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
 
 namespace {
@@ -48,6 +49,7 @@ std::string Password() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::string host = "127.0.0.1", user;
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;

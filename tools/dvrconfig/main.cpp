@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/config/config_store.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrconfig/secret.h"
 #include "tools/dvrconfig/show.h"
 #include "tools/dvrconfig/users.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? std::cerr : std::cout) << kUsage;

@@ -7,7 +7,11 @@
 #include "common/config/config_store.h"
 #include "common/eventlog/log_reader.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrlog/print_records.h"
+
+using dvr::eventlog::IsPlausibleRecord;
+using dvr::eventlog::ReadLogFile;
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::vector<std::string> args(argv + 1, argv + argc);
   bool all = false;
   bool byType = false;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+using dvr::eventlog::FieldText;
+using dvr::eventlog::tagLOGRECORD;
+
 namespace dvrlog {
 
 std::string EscapeText(std::string_view text) {

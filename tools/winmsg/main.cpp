@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
 namespace {
@@ -218,6 +219,7 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Usage& usage) {

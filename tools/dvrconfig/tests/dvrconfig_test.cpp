@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/config/config_store.h"
+#include "common/config/protected_text.h"
+#include "common/config/system_keys.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
@@ -68,6 +73,39 @@ TEST_F(DvrconfigTest, ShowsTheFixtureExactly) {
   EXPECT_EQ(run.out.find("dialpass"), std::string::npos);
 }
 
+// The keys printed under [System], in their order.
+std::vector<std::string> SystemKeysShown(const std::string& out) {
+  std::vector<std::string> keys;
+  std::istringstream lines(out);
+  bool inSystem = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("[")) inSystem = line == "[System]";
+    else if (inSystem && line.find('=') != std::string::npos)
+      keys.push_back(line.substr(0, line.find('=')));
+  }
+  return keys;
+}
+
+TEST_F(DvrconfigTest, ShowsEveryKeyTheStoreLoadsAndNoOther) {
+  const fs::path file = win::WindowsDirectory() / "halvane.dat";
+  // No file; the fixture (with e-mail); a PAL system without e-mail.
+  for (const char* text : {"", "fixture", "[System]\nVideoSort=1\nUseEmail=0\n"}) {
+    SCOPED_TRACE(text);
+    fs::remove(file);
+    if (std::string(text) == "fixture")
+      fs::copy_file(fs::path(DVRCONFIG_TEST_DATA) / "halvane.dat", file);
+    else if (*text)
+      std::ofstream(file) << text;
+    dvr::config::CConfigStore store;
+    store.Load();
+    std::vector<std::string> loaded;
+    for (const dvr::config::SystemKey& row : dvr::config::kSystemKeys)
+      if (dvr::config::RowApplies(row, *store.GetSystemRecord()))
+        loaded.emplace_back(row.ShownName());
+    EXPECT_EQ(SystemKeysShown(Dvrconfig("show").out), loaded);
+  }
+}
+
 TEST_F(DvrconfigTest, ShowsEveryDefaultWithoutAFile) { CheckGolden("show-defaults.golden"); }
 
 TEST_F(DvrconfigTest, UserCommands) {
@@ -91,7 +129,11 @@ TEST_F(DvrconfigTest, UserCommands) {
   EXPECT_EQ(list.out.find("Secret1"), std::string::npos);
 
   dvr::config::UserStore store(win::Hive::CurrentUser);
-  EXPECT_EQ(store.Record(1), "bob," + dvr::config::ScramblePassword("pw") + ",010010010000000F,0,0");
+  const auto bob = dvr::config::ParseUserRecord(store.Record(1).value_or(""));
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->rights, "010010010000000F");
+  EXPECT_TRUE(dvr::config::IsProtectedForm(bob->storedPassword));
+  EXPECT_EQ(dvr::config::RevealPassword(bob->storedPassword), "pw");
 
   EXPECT_EQ(Dvrconfig("user remove admin").status, 0);
   EXPECT_NE(Dvrconfig("user remove admin").status, 0);

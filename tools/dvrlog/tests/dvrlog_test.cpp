@@ -12,6 +12,9 @@
 #include "common/eventlog/event_log_file.h"
 #include "tools/dvrlog/print_records.h"
 
+using dvr::eventlog::CEventLogFile;
+using dvr::eventlog::MakeLogRecord;
+
 namespace {
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "recorder/login_dialog.h"
+#include "recorder/ui/login_dialog.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -16,6 +16,8 @@
 #include "common/shell/headless.h"
 #include "platform/win/message_box.h"
 #include "recorder/skin_text.h"
+
+using dvr::ShowOnScreenKeyboard;
 
 namespace recorder {
 
