@@ -11,6 +11,11 @@ namespace skingallery {
 
 namespace {
 
+using dvr::eventlog::FieldText;
+using dvr::eventlog::IsPlausibleRecord;
+using dvr::eventlog::ReadLogFile;
+using dvr::eventlog::tagLOGRECORD;
+
 LogRow RowOf(const tagLOGRECORD& r) {
   const QDateTime when(QDate(r.time.wYear, r.time.wMonth, r.time.wDay),
                        QTime(r.time.wHour, r.time.wMinute, r.time.wSecond, r.time.wMilliseconds));

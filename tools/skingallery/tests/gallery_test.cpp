@@ -44,7 +44,7 @@ class GalleryOnALog : public recorder::testing::RecorderTest {
     const auto rows = ReadLogRows(LogFile());
     int count = 0;
     if (rows)
-      for (const LogRow& row : *rows) count += row.type == QString::number(FindLogKind(kLogLoss)->typeCode);
+      for (const LogRow& row : *rows) count += row.type == QString::number(dvr::eventlog::FindLogKind(kLogLoss)->typeCode);
     return count;
   }
 };
