@@ -1,9 +1,12 @@
 #include "skinctl/skin_list_ctrl.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "skinctl/dialog_items.h"
 #include "skinctl/list_geometry.h"
+#include "skinctl/memory_dc.h"
 #include "skinctl/skin_header_ctrl.h"
 #include "skinctl/skin_scroll_bar.h"
 #include "skinctl/skin_static.h"
@@ -152,6 +155,15 @@ void CSkinListCtrl::ScrollStep(Qt::Orientation axis, Step step) {
 void CSkinListCtrl::ScrollBy(Qt::Orientation axis, int amount) {
   QScrollBar* bar = Model(axis);
   bar->setValue(bar->value() + amount);
+}
+
+void CSkinListCtrl::paintEvent(QPaintEvent* event) {
+  executeDelayedItemsLayout();  // rows added since the last paint
+  QPainter screen(viewport());
+  const QRect client = viewport()->rect();
+  CMemoryDC dc(screen, client);
+  dc.fillRect(client, Qt::white);
+  drawTree(&dc, event->region());
 }
 
 void CSkinListCtrl::moveEvent(QMoveEvent* event) {

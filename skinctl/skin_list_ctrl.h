@@ -7,6 +7,7 @@
 // The twelve images, in order: vertical bar up arrow, down arrow, thumb,
 // track; horizontal bar left arrow, right arrow, thumb, track; header
 // background, separator, pressed item; corner (facekit::ListImage order).
+// The rows are painted through an off-screen picture on white.
 
 #include <QImage>
 #include <QPointer>
@@ -56,6 +57,7 @@ class CSkinListCtrl : public QTreeWidget, public ScrollOwner {
   void ScrollBy(Qt::Orientation axis, int amount) override;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -26,7 +26,9 @@ bool CSplashScreenEx::Create(QWidget* parent, const std::string& text, int timeo
   timeoutMs_ = timeoutMs;
   style_ = style;
   parent_ = parent;
-  // A shadow is the window manager's to give; Qt offers no portable request.
+  // The shadow is the window system's to give: without the style it is
+  // asked for none.
+  setWindowFlag(Qt::NoDropShadowWindowHint, !(style & kSplashShadow));
   setFocusPolicy(Qt::StrongFocus);
   return true;
 }

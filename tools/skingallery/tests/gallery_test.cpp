@@ -166,6 +166,7 @@ TEST_F(GalleryOnALog, ListsTheRecordersLogSortsByDateAndScrollsToTheEnd) {
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(shot.save(QString::fromStdString((folder / "skingallery.png").string())));
   EXPECT_EQ(At(shot, gallery.DisabledCombo(), {60, 12}), 0xA0A8CBu);  // 0xCBA8A0 as BGR
+  EXPECT_EQ(At(shot, *list.viewport(), {list.viewport()->width() - 4, 4}), 0xFFFFFFu);
   skinctl::CSkinStatic* corner = list.Corner();
   ASSERT_NE(corner, nullptr);
   EXPECT_TRUE(corner->isVisible());
