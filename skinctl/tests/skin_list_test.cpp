@@ -16,10 +16,13 @@ namespace {
 class SkinList : public ::testing::Test {
  protected:
   void SetUp() override { facekit_test::App(); }
-  // A bitmap with the list images at 0, 0.
+  // A bitmap with the list images at 0, 0: grey, the pressed header item red.
   static QImage Skin() {
     QImage skin(facekit::kListImageWidth, facekit::kListImageHeight, QImage::Format_RGB32);
     skin.fill(Qt::gray);
+    const QRect pressed = facekit::CutListImages({0, 0})[facekit::kListHeaderPressed];
+    for (int y = pressed.top(); y <= pressed.bottom(); ++y)
+      for (int x = pressed.left(); x <= pressed.right(); ++x) skin.setPixelColor(x, y, Qt::red);
     return skin;
   }
   static ListSources Sources() { return AllSources(facekit::CutListImages({0, 0})); }
@@ -75,11 +78,19 @@ TEST_F(SkinList, HeaderPressShowsOnlyThatItemPressedUntilRelease) {
   CSkinHeaderCtrl* header = list.SkinHeader();
   ASSERT_NE(header, nullptr);
   const QPoint second(header->sectionViewportPosition(1) + 5, 5);
+  auto faceOf = [&](int item) {
+    const QImage shot = header->viewport()->grab().toImage();
+    return shot.pixelColor(header->sectionViewportPosition(item) + 4, 1);
+  };
   QTest::mousePress(header->viewport(), Qt::LeftButton, {}, second);
   EXPECT_EQ(header->PressedItem(), 1);
   EXPECT_TRUE(header->Pressed());
+  EXPECT_EQ(faceOf(1), QColor(Qt::red));
+  EXPECT_EQ(faceOf(0), QColor(Qt::gray));
+  EXPECT_EQ(faceOf(2), QColor(Qt::gray));
   QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(290, 100));
   EXPECT_FALSE(header->Pressed());
+  EXPECT_EQ(faceOf(1), QColor(Qt::gray));
 }
 
 TEST_F(SkinList, SorterOrdersRowsByKindAndKeepsTheirData) {

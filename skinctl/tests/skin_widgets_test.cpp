@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -193,6 +194,20 @@ TEST_F(SkinWidgets, SplashHidesOnAKeyThatReachesNoOtherWidget) {
   second->Show();
   QTest::mouseClick(second.data(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(second->isVisible());
+
+  // Without the style, a press drags the splash.
+  QPointer<CSplashScreenEx> dragged = new CSplashScreenEx;
+  ASSERT_TRUE(dragged->Create(nullptr, "", 0, 0));
+  ASSERT_TRUE(dragged->SetBitmap(picture));
+  dragged->Show();
+  const QPoint start = dragged->pos();
+  QTest::mousePress(dragged.data(), Qt::LeftButton, {}, QPoint(10, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), dragged->mapToGlobal(QPointF(40, 30)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(dragged.data(), &move);
+  EXPECT_EQ(dragged->pos(), start + QPoint(30, 20));
+  EXPECT_TRUE(dragged->isVisible());
+  dragged->Destroy();
   splash->Destroy();
   second->Destroy();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
