@@ -3,6 +3,7 @@
 // gallery's list then holds what dvrlog prints, sorts by its date header and
 // scrolls to its end by the thumb; a picture of the window is kept under
 // build/artefacts and checked at a few pixels.
+#include <QDateTime>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
@@ -90,6 +91,7 @@ TEST_F(GalleryOnALog, ListsTheRecordersLogSortsByDateAndScrollsToTheEnd) {
     ASSERT_TRUE(PumpUntil([&] { return win::FindWindow("DVR") || recorder.Wait(0); }, 15000) &&
                 win::FindWindow("DVR"))
         << recorder.Errors();
+    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
     for (int toggle = 0; toggle < kToggles; ++toggle) {
       for (const char* state : {"on", "off"}) {
         const int before = LossRecords();
@@ -103,6 +105,9 @@ TEST_F(GalleryOnALog, ListsTheRecordersLogSortsByDateAndScrollsToTheEnd) {
             << "toggle " << toggle << " " << state << "\n" << RunTool("dvrlog", "");
       }
     }
+    // The stop record falls in a later second than the start, so the dates
+    // have an order to reverse.
+    PumpUntil([&] { return QDateTime::currentSecsSinceEpoch() > startSecond; }, 1500);
     recorder.Signal(SIGTERM);
     ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
   }
@@ -136,7 +141,7 @@ TEST_F(GalleryOnALog, ListsTheRecordersLogSortsByDateAndScrollsToTheEnd) {
     EXPECT_GE(locale.toDateTime(descending[i - 1], QLocale::ShortFormat),
               locale.toDateTime(descending[i], QLocale::ShortFormat))
         << i;
-  EXPECT_TRUE(descending != dates) << "the records all fell within one second";
+  EXPECT_TRUE(descending != dates);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dateHeader);
   EXPECT_TRUE(gallery.Ascending());
   EXPECT_EQ(ListRecords(list), logged);
