@@ -11,6 +11,8 @@ namespace records = dvr::records;
 
 namespace {
 
+constexpr int kSpeakerNotice = 7;
+
 uint32_t BitOf(int n) { return n >= 0 && n < 32 ? 1u << n : 0; }
 
 }  // namespace
@@ -52,6 +54,14 @@ void CNoticeSender::SendEventNotice(Target target, const tagALARM_EVENT& event) 
   const auto bytes = win::RecordBytes(notice);
   Queue({toServer ? records::kServerTitle : records::kSpotRouterTitle,
          records::to_server::CDS_EVENT_NOTICE, {bytes.begin(), bytes.end()}});
+}
+
+void CNoticeSender::SendSpeakerNotice(int output, int state) {
+  tagEVENT_NOTICE notice;
+  notice.kind = kSpeakerNotice;
+  notice.index = output;
+  notice.extra = state;
+  SendToServer(records::to_server::CDS_EVENT_NOTICE, win::RecordBytes(notice));
 }
 
 void CNoticeSender::SendToServer(uint32_t dwData, std::span<const std::byte> record) {

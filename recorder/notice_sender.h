@@ -41,6 +41,8 @@ class CNoticeSender final : public events::INoticeSender {
   CNoticeSender& operator=(const CNoticeSender&) = delete;
 
   void SendEventNotice(Target target, const events::tagALARM_EVENT& event) override;
+  // A speaker-out output's new state (kind 7) for the network server.
+  void SendSpeakerNotice(int output, int state);
   // Any record for the network server (the colour reply), through the same
   // queue; nothing while the server is switched off.
   void SendToServer(uint32_t dwData, std::span<const std::byte> record);

@@ -136,6 +136,9 @@ bool CRecorderEngine::SetHornOutput(int output, int state, bool notify) {
   board_.GetHornStates(states, boards::CCaptureBoard::kHornCount);
   states[output] = state;
   board_.SetHornStates(states, boards::CCaptureBoard::kHornCount);
+  // The shared feed's states first, so the server reads the new one.
+  PublishSpeakOutState();
+  notices_.SendSpeakerNotice(output, state);
   if (notify) NotifyOwner(WM_SPEAK_STATE, static_cast<uintptr_t>(output), state);
   return true;
 }

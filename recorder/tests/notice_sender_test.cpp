@@ -86,8 +86,8 @@ TEST_F(RecorderNoticeSender, AServerThatDoesNotAnswerHoldsUpNoCaller) {
 }
 
 // The masks hold back the notices of a muted camera (and of a muted
-// sensor); a switched-off server gets nothing; the colour reply comes
-// through the same queue.
+// sensor); a switched-off server gets nothing; the speaker-out notice and
+// the colour reply come through the same queue.
 TEST_F(RecorderNoticeSender, MasksAndTheServerSwitchDecideWhatIsSent) {
   std::vector<std::pair<uint32_t, uint32_t>> received;  // dwData, camera mask or camera
   win::Endpoint server("RemoteGate", [&](const win::Message& m) -> win::LRESULT {
@@ -107,6 +107,7 @@ TEST_F(RecorderNoticeSender, MasksAndTheServerSwitchDecideWhatIsSent) {
   sender.MuteCamera(3, true);
   sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(3));
   sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(4));
+  sender.SendSpeakerNotice(3, 1);  // no camera: no mask holds it back
   tagALARM_EVENT sensor;
   sensor.kind = 1;
   sensor.index = 2;
@@ -124,7 +125,8 @@ TEST_F(RecorderNoticeSender, MasksAndTheServerSwitchDecideWhatIsSent) {
   sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(5));
   sender.SendToServer(1, color);
   sendAndWait();
-  const std::vector<std::pair<uint32_t, uint32_t>> expected = {{10, 1u << 4}, {10, 1u << 3}, {1, 7}};
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {10, 1u << 4}, {10, 0}, {10, 1u << 3}, {1, 7}};
   EXPECT_EQ(received, expected);
   EXPECT_EQ(sender.cameraMask(), 0u);
   EXPECT_EQ(sender.sensorMask(), 1u << 2);
