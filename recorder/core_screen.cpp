@@ -237,6 +237,8 @@ void CCoreScreen::LinkMirror() {
 bool CCoreScreen::CameraShows(int camera) const {
   if (camera < 0 || camera >= channels_.viewCount() || channels_.at(camera) == nullptr)
     return false;
+  if (const channel::CChannelView* view = channels_.view(camera); view && view->noRight())
+    return false;
   return layout_.CellOfCamera(camera) >= 0;
 }
 

@@ -81,6 +81,11 @@ void CRecorderEngine::NoteUserActivity() {
   activityTick_ = std::max<uint32_t>(1, win::GetTickCount());
 }
 
+void CRecorderEngine::ForgetUserActivity() {
+  KillTimer(kTimerLogoff);
+  activityTick_ = 0;
+}
+
 void CRecorderEngine::SetSpotCamera(int camera, int dwellMs) {
   KillTimer(kTimerSpotDwell);
   if (camera < 0 || camera >= channels_ || !host_.CameraShows(camera)) return;

@@ -23,6 +23,7 @@
 #include "recorder/core_owner.h"
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
+#include "recorder/low_level_keyboard_filter.h"
 #include "recorder/recorder_engine.h"
 
 namespace recorder {
@@ -46,6 +47,18 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   void StartScreenSequence() { engine_.StartScreenSequence(); }
   void StopScreenSequence() { engine_.StopScreenSequence(); }
   void NoteUserActivity() { engine_.NoteUserActivity(); }
+
+  // Makes a user current: the given record when logging in, else (or when
+  // the record is empty) the default user of the user store. With apply the
+  // views of the cameras outside the user's camera mask show no picture and
+  // the system keys are locked unless the user holds RIGHT_DESKTOP. A log-off
+  // stops the log-off count.
+  void SetUser(bool logIn, std::string_view record, bool apply);
+  // Every camera view follows the current user's camera mask.
+  void ApplyCameraRights();
+  // While on, the system's key combinations do not reach the recorder.
+  void LockSystemKeys(bool on);
+  bool systemKeysLocked() const { return keyboardFilter_.installed(); }
 
   int SetSplit(int split, int page) { return screen_.SetSplit(split, page); }
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
@@ -142,6 +155,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  LowLevelKeyboardFilter keyboardFilter_;
 };
 
 }  // namespace recorder

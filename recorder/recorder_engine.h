@@ -126,6 +126,8 @@ class CRecorderEngine : public QObject,
   void StartScreenSequence();
   void StopScreenSequence();
   void NoteUserActivity();
+  // The log-off count stops (the default user needs none).
+  void ForgetUserActivity();
   // The spot output shows the camera for the dwell time, then the sequence
   // goes on.
   void SetSpotCamera(int camera, int dwellMs);

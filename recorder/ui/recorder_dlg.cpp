@@ -394,8 +394,7 @@ void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
   alert_->show();
 }
 
-bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
-  const int cameras = channels_ > 0 ? channels_ : core_.channelCount();
+bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
   std::string name;
   if (logIn) {
     if (loginDialog_ != nullptr) return false;
@@ -404,7 +403,8 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
     const int result = RunLoginDialog(dialog);
     loginDialog_ = nullptr;
     if (result != kLoginResultOk) return false;
-    core_.config().SetUserRecord(true, dialog.GetRecord(), cameras);
+    // A log-in asked with messages only authorises an action.
+    core_.SetUser(true, dialog.GetRecord(), !showMessages);
     if (!shell::IsHeadless()) activateWindow();
     loggedIn_ = true;
     core_.config().GetUserName(name);
@@ -414,9 +414,11 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
     if (loggedIn_ && core_.config().GetUserName(name) > 0) {
       core_.Log(4, 0, 0, name + " " + GetSkinText(77));
     }
-    core_.config().SetUserRecord(false, {}, cameras);
+    core_.SetUser(false, {}, true);
     loggedIn_ = false;
   }
+  // The operator without the desktop right cannot leave the recorder minimised.
+  if (core_.systemKeysLocked() && isMinimized()) showNormal();
   LayOutControls();
   update();
   return true;

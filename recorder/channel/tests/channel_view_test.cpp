@@ -190,6 +190,30 @@ TEST_F(ChannelViewTest, SpareViewRepeatsTheMirroredView) {
   view_->SetMirror(nullptr);
 }
 
+// A camera outside the user's mask: no picture and no title in its cell nor
+// in the spare view repeating it; the live feed still gets every picture.
+TEST_F(ChannelViewTest, NoRightCellHidesPictureAndTitle) {
+  CChannelRecorder spareRecorder;
+  spareRecorder.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
+  CChannelView spare(nullptr, spareRecorder, renderer_.get(), &viewHost_);
+  const Rect cell{0, 0, 88, 72};
+  spare.Place(&cell, 32, 32, true);
+  view_->SetMirror(&spare);
+  BoardFrame(0);  // recording: a red title when shown
+  view_->SetNoRight(true);
+  const size_t published = feed_.images.size();
+  Preview(200);
+  EXPECT_EQ(feed_.images.size(), published + 1);
+  for (const QImage& shown : {view_->CellPicture(), spare.CellPicture()}) {
+    EXPECT_NE(shown.pixelColor(10, shown.height() - 10), QColor(200, 200, 200));
+    EXPECT_FALSE(AnyRed(shown, QRect(0, 0, shown.width(), 20)));
+  }
+  view_->SetNoRight(false);  // back to the held picture at once
+  EXPECT_EQ(view_->CellPicture().pixelColor(40, 100), QColor(200, 200, 200));
+  EXPECT_EQ(spare.CellPicture().pixelColor(20, 60), QColor(200, 200, 200));
+  view_->SetMirror(nullptr);
+}
+
 TEST_F(ChannelViewTest, ClicksSelectAndDragsMoveTheCamera) {
   Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {50, 50});
   EXPECT_EQ(viewHost_.selected, std::vector<int>{2});
