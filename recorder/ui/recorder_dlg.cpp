@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include <cstdio>
-#include <ctime>
 
 #include "common/config/config_file.h"
 #include "platform/facekit/facekit.h"
@@ -33,22 +32,6 @@ constexpr int kStartDelayMs = 500;
 constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
 constexpr win::UINT kTimerBlink = 879;
-
-// DATEWARNING_USE: due once DATEWARNING_TERM days have passed since
-// DATEWARNING_STARTDATE.
-bool DateWarningDue(const dvr::config::tagSYSTEM_CONFIG& s) {
-  if (s.dateWarningUse == 0 || s.dateWarningStart[0] <= 0) return false;
-  std::tm start{};
-  start.tm_year = s.dateWarningStart[0] - 1900;
-  start.tm_mon = s.dateWarningStart[1] - 1;
-  start.tm_mday = s.dateWarningStart[2];
-  start.tm_hour = 12;
-  start.tm_isdst = -1;
-  const std::time_t from = std::mktime(&start);
-  if (from == static_cast<std::time_t>(-1)) return false;
-  const double days = std::difftime(std::time(nullptr), from) / 86400.0;
-  return days >= s.dateWarningTerm;
-}
 
 }  // namespace
 
@@ -358,7 +341,7 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   const dvr::config::tagSYSTEM_CONFIG& s = *core_.system();
   const DiskWarningSettings settings{s.diskWarningUse, s.diskWarningValue, s.diskWarningOption,
                                      s.diskWarningSave};
-  const int state = DiskState(notice, settings, DateWarningDue(s));
+  const int state = DiskState(notice, settings, core_.engine().IsDateWarningDue());
   const DiskAlertStep step = NextDiskAlert(state, alertShown_);
   if (step.action == DiskAlertStep::kHide) {
     ShowAlert(false, {}, -1);
