@@ -99,7 +99,8 @@ void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE
     // the raiser keeps the latch.
     const bool first = !diskWarning_.IsRaised();
     target.RaiseEvent(dvr::config::EK_DISK_WARNING, 1, 1, 0);
-    if (first && diskWarningPopup_) post_(WM_DB_FAILURE);
+    const bool rearmed = popupRearmed_.exchange(false);
+    if ((first || rearmed) && diskWarningPopup_) post_(WM_DB_FAILURE);
   } else if (result == 1 && recorder.lastFrameStored()) {
     diskWarning_.OnFrameStored();
     if (frame.kind <= M4_KIND_INTER_FRAME) ++savedFrames_;

@@ -2,10 +2,11 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
 #include "recorder/date_mode.h"
+#include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -185,6 +187,17 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
   }
 }
 
+bool CRecorderDlg::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && displayMode_ == 0 && gaugeLevel_ > 0) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    if (facekit::HitTest(DiskGaugeElement(gaugeLevel_), help->pos())) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(gaugeTip_), this);
+      return true;
+    }
+  }
+  return shell::CShellDialog::event(e);
+}
+
 void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
   if (loggedIn_) core_.NoteUserActivity();
   const QPoint point = event->position().toPoint();
@@ -298,7 +311,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       update();
       return 1;
     case WM_DB_FAILURE:
-      if (!alertShown_) ShowAlert(true, GetSkinText(41), 0);
+      if (!dbAlertShown_) {
+        dbAlertShown_ = true;
+        ShowAlert(true, GetSkinText(41), 0);
+      }
       return 1;
     case WM_RECORDING_STATE:
       if (panelStates_.SetCameraLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
@@ -337,15 +353,25 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   core_.database().GetCurrVolumeDrive(&notice.drive, &notice.volumeNo, &notice.volumeCount);
   volumeText_ = VolumeLabelText(notice);
   const int level = DiskGaugeLevel(notice);
-  if (level > 0) gaugeLevel_ = level;
+  if (level > 0) {
+    gaugeLevel_ = level;
+    gaugeTip_ = SkinTextWith(1094,
+                             {current + 1, volumes, notice.drive ? notice.drive : '?',
+                              notice.volumeNo + 1, notice.volumeCount},
+                             "%d/%d (%c: %d/%d)");
+  }
   const dvr::config::tagSYSTEM_CONFIG& s = *core_.system();
   const DiskWarningSettings settings{s.diskWarningUse, s.diskWarningValue, s.diskWarningOption,
                                      s.diskWarningSave};
   const int state = DiskState(notice, settings, core_.engine().IsDateWarningDue());
-  const DiskAlertStep step = NextDiskAlert(state, alertShown_);
+  if (state != 0) RaiseDiskEvent(state);
+  const bool shown = state == 0 ? alertState_ != 0 : state == alertState_;
+  const DiskAlertStep step = NextDiskAlert(state, shown);
   if (step.action == DiskAlertStep::kHide) {
+    alertState_ = 0;
     ShowAlert(false, {}, -1);
   } else if (step.action == DiskAlertStep::kShow) {
+    alertState_ = state;
     if (step.haltSaving) core_.SetSaveHalt(true);
     const std::string text = GetSkinText(step.skinText);
     ShowAlert(true, text, step.kind);
@@ -356,25 +382,37 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   update();
 }
 
+// The disk event of the state, so that its configured actions run.
+void CRecorderDlg::RaiseDiskEvent(int state) {
+  events::tagALARM_EVENT event;
+  event.kind = dvr::config::EK_DISK;
+  event.index = -1;
+  event.state = state;
+  event.act = 1;
+  event.time = core_.GetTimeSeconds();
+  core_.PostEvent(event);
+}
+
 void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
-  if (!show) {
-    if (kind == 0 || kind == 1) core_.SetSaveHalt(false);
-    alertShown_ = false;
-    if (alert_ != nullptr) alert_->hide();
+  if (show) {
+    if (shell::IsHeadless()) std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
+    if (alert_ == nullptr)
+      alert_ = new CAlertDlg(this, [this](int answer) { ShowAlert(false, {}, answer); });
+    alert_->ShowAlert(text, kind);
     return;
   }
-  alertShown_ = true;
-  if (shell::IsHeadless()) {
-    std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
+  if (kind == CAlertDlg::kAnswerExit) {
+    OnExitButton();
     return;
   }
-  if (alert_ == nullptr) {
-    alert_ = new QMessageBox(QMessageBox::Warning, "DVR", {}, QMessageBox::Ok, this);
-    alert_->setModal(false);
-    connect(alert_, &QMessageBox::finished, this, [this] { ShowAlert(false, {}, 0); });
+  if (kind == CAlertDlg::kAnswerRestartPeriod) core_.engine().RestartDateWarning();
+  if (kind == CAlertDlg::kAnswerContinue || kind == CAlertDlg::kAnswerRestartPeriod) {
+    core_.SetSaveHalt(false);
+    // The next refusal run of the database is reported again.
+    if (dbAlertShown_) core_.router().RearmDiskWarningPopup();
+    dbAlertShown_ = false;
   }
-  alert_->setText(QString::fromStdString(text));
-  alert_->show();
+  if (alert_ != nullptr) alert_->hide();
 }
 
 bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
@@ -432,7 +470,7 @@ void CRecorderDlg::ShutdownWindows(bool powerOff) { RunPowerCommand(powerOff); }
 void CRecorderDlg::RequestRestart(unsigned bits) {
   if (exited_) return;
   const int split = core_.currentSplit() > 0 ? core_.currentSplit() : checkedSplit_;
-  alertShown_ = false;
+  alertState_ = 0;
   show();
   raise();
   if ((bits & 1u) != 0) {
