@@ -109,7 +109,7 @@ TEST_F(FrameRouterTest, RefusedFramesWarnOnceUntilAFrameIsStoredAgain) {
 // going on asks for the popup once more; the warning event is not repeated.
 TEST_F(FrameRouterTest, AnsweredPopupIsAskedForAgainWithinARefusalRun) {
   router_.SetDiskWarningPopup(true);
-  store_.refuse = 1;
+  store_.refuse = 4;
   Send(1, M4_KIND_KEY_FRAME);
   Send(1, M4_KIND_KEY_FRAME);
   EXPECT_EQ(posts_.size(), 1u);
