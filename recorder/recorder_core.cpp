@@ -1,8 +1,6 @@
 // The core window's members, its start-up order and the numbered causes.
 #include "recorder/recorder_core.h"
 
-#include <algorithm>
-
 #include <QPainter>
 
 #include "common/config/config_file.h"
@@ -99,16 +97,6 @@ void CRecorderCore::CreateViews() {
                                   .events = &engine_,
                                   .diskWarning = &engine_.diskWarning()};
   channels_.Create(this, system(), engine_.config().GetCameraRecords(), shared);
-}
-
-void CRecorderCore::SaveColors() {
-  const int count = std::min(screen_.activeViewCount(), channels_.channelCount());
-  for (int camera = 0; camera < count; ++camera) {
-    uint8_t b = 0, c = 0, s = 0, h = 0;
-    if (engine_.board().GetColor(camera, &b, &c, &s, &h)) {
-      engine_.config().SaveCameraColor(camera, b, c, s, h, system()->overlayBoard);
-    }
-  }
 }
 
 void CRecorderCore::paintEvent(QPaintEvent*) {

@@ -97,7 +97,33 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
   void SetSaveHalt(bool halt) { router_.SetSaveHalt(halt); }
   bool saveHalted() const { return router_.saveHalted(); }
+  // Every active camera's colour values into its section (the overlay
+  // board's keys only while that board is in use).
   void SaveColors();
+
+  // The colour operations of cameras 0 .. channel count - 1 (0 for any other
+  // camera): the values the board uses now, the values kept in the camera's
+  // section, and new values for the board. SetColor acts only on a camera
+  // whose view takes pictures.
+  enum class ColorPart { kBrightness, kContrast, kSaturation, kHue };
+  int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
+               uint8_t* hue);
+  int GetStoredColor(int camera, int* brightness, int* contrast, int* saturation, int* hue);
+  int SetColorPart(ColorPart part, int camera, int value);
+  int SetBrightness(int camera, int value) {
+    return SetColorPart(ColorPart::kBrightness, camera, value);
+  }
+  int SetContrast(int camera, int value) {
+    return SetColorPart(ColorPart::kContrast, camera, value);
+  }
+  int SetSaturation(int camera, int value) {
+    return SetColorPart(ColorPart::kSaturation, camera, value);
+  }
+  int SetHue(int camera, int value) { return SetColorPart(ColorPart::kHue, camera, value); }
+  int SetColor(int camera, int brightness, int contrast, int saturation, int hue);
+  // A system record is loaded, BD_OVERLAY is set and the live-video board
+  // binding exists.
+  bool UseOverlayBoard() const;
 
   CRecorderEngine& engine() { return engine_; }
   dvr::config::CConfigStore& config() { return engine_.config(); }
@@ -149,6 +175,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  private:
   void CreateViews();
+  bool IsColorCamera(int camera) const;
 
   CRecorderEngine engine_;
   channel::CRenderer renderer_;
