@@ -28,11 +28,6 @@ void CRecorderCore::ApplyCameraRights() {
   }
 }
 
-void CRecorderCore::LockSystemKeys(bool on) {
-  if (on)
-    keyboardFilter_.Install();
-  else
-    keyboardFilter_.Remove();
-}
+void CRecorderCore::LockSystemKeys(bool on) { systemKeys_.SetOn(on); }
 
 }  // namespace recorder

@@ -23,8 +23,8 @@
 #include "recorder/core_owner.h"
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
-#include "recorder/low_level_keyboard_filter.h"
 #include "recorder/recorder_engine.h"
+#include "recorder/system_key_block.h"
 
 namespace recorder {
 
@@ -58,7 +58,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   void ApplyCameraRights();
   // While on, the system's key combinations do not reach the recorder.
   void LockSystemKeys(bool on);
-  bool systemKeysLocked() const { return keyboardFilter_.installed(); }
+  bool systemKeysLocked() const { return systemKeys_.on(); }
 
   int SetSplit(int split, int page) { return screen_.SetSplit(split, page); }
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
@@ -182,7 +182,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
-  LowLevelKeyboardFilter keyboardFilter_;
+  SystemKeyBlock systemKeys_;
 };
 
 }  // namespace recorder

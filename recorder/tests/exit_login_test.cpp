@@ -2,6 +2,7 @@
 // log-off records, the keypad message through the window "DVR", the exit
 // right asked of the user who logs in, and the exit in order.
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -243,6 +244,22 @@ TEST_F(RecorderLogin, CameraViewsAndDesktopLockFollowTheCurrentUser) {
   };
   EXPECT_EQ(seen(), "x-x-");
   EXPECT_TRUE(core.systemKeysLocked());
+  // Alt+Tab no longer reaches the recorder; a plain key does.
+  int keys = 0;
+  struct KeyCounter : QObject {
+    int* count;
+    explicit KeyCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress) ++*count;
+      return false;
+    }
+  } counter(&keys);
+  dialog.installEventFilter(&counter);
+  QKeyEvent altTab(QEvent::KeyPress, Qt::Key_Tab, Qt::AltModifier);
+  QApplication::sendEvent(&dialog, &altTab);
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &plain);
+  EXPECT_EQ(keys, 1);
   EXPECT_FALSE(core.CameraShows(1));
   EXPECT_TRUE(core.CameraShows(2));
 
