@@ -99,6 +99,8 @@ void CRecorderCore::CreateViews() {
   channels_.Create(this, system(), engine_.config().GetCameraRecords(), shared);
 }
 
+void CRecorderCore::moveEvent(QMoveEvent*) { renderer_.SetOutputRect(nullptr); }
+
 void CRecorderCore::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect area = rect();

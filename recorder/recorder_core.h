@@ -62,6 +62,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
   int SetSplit(int split, int page) { return screen_.SetSplit(split, page); }
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
+  int SetPage(int camera) { return screen_.SetPage(camera); }
   void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
   void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
   void RepositionViews() { screen_.RepositionViews(); }
@@ -166,6 +167,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The renderer follows the window to its new place on the screen.
+  void moveEvent(QMoveEvent* event) override;
   // The start steps that can fail, each with its own result as Init reads it.
   virtual bool OpenEventLog();
   virtual int CheckDatabase();

@@ -2,11 +2,13 @@
 // clock (kept as a picture under build/artefacts), the disk gauge fed by the
 // database, and the exit that stops everything in order.
 #include <QImage>
+#include <QMouseEvent>
 
 #include <fstream>
 
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
+#include "recorder/recorder_messages.h"
 #include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorder_fixture.h"
 
@@ -78,6 +80,36 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   for (const char* entry : {"Recorder started", "Recorder restarted", "Recorder ended"}) {
     EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
   }
+}
+
+// The Auto button runs the page sequence once capture runs and stops it;
+// the core's request for a split with a camera shows that camera's page.
+TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
+  Prepare(16);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  core.Start();
+  for (const PanelControl& control : dialog.controls()) {
+    if (control.role == PanelRole::kFunction && control.index == kAuto) {
+      QRect place;
+      ASSERT_TRUE(facekit::GetItemRect(control.element, place));
+      const QPointF point(place.center());
+      QMouseEvent press(QEvent::MouseButtonPress, point, dialog.mapToGlobal(point),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &press);
+    }
+  }
+  EXPECT_TRUE(dialog.autoSequence());
+  EXPECT_TRUE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.OnCoreNotice(WM_SHOW_SPLIT, 4, 13);
+  EXPECT_EQ(core.currentSplit(), 4);
+  EXPECT_EQ(core.layout().firstCamera(), 12);
+  EXPECT_EQ(dialog.checkedSplit(), 4);
+  dialog.RequestRestart(1);  // a restart of capture stops the sequence
+  EXPECT_FALSE(dialog.autoSequence());
+  EXPECT_FALSE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.ExitAndClose(kExitUser);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ void CRecorderDlg::OnTimer(win::UINT id) {
 
 void CRecorderDlg::StartCore() {
   core_.Start();
+  if (autoSequence_) core_.StartScreenSequence();
   if (!shell::IsHeadless()) {
     raise();
     activateWindow();
@@ -159,8 +160,20 @@ std::string CRecorderDlg::LabelText(const PanelControl& control) const {
   }
 }
 
+// The Auto button: pressed, the pages change by themselves every
+// SCR_AutoChange seconds once capture runs; released, they stay.
+void CRecorderDlg::SetAutoSequence(bool on) {
+  autoSequence_ = on;
+  if (on)
+    core_.StartScreenSequence();
+  else
+    core_.StopScreenSequence();
+  update();
+}
+
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
   if (control.role == PanelRole::kFunction && control.index == kLogin) return loggedIn_;
+  if (control.role == PanelRole::kFunction && control.index == kAuto) return autoSequence_;
   if (panelStates_.IsOn(control)) return true;
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
@@ -221,6 +234,10 @@ void CRecorderDlg::OnControlClicked(const PanelControl& control) {
     OnExitButton();
   } else if (control.role == PanelRole::kFunction && control.index == kLogin) {
     LogInOut(!loggedIn_, false);
+  } else if (control.role == PanelRole::kFunction && control.index == kAuto) {
+    SetAutoSequence(!autoSequence_);
+  } else if (control.role == PanelRole::kFunction && control.index == kChange) {
+    core_.NextPage(false);
   }
 }
 
@@ -305,6 +322,13 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
     case WM_SPLIT_CHANGED:
       checkedSplit_ = static_cast<int>(wParam);
       update();
+      return 1;
+    case WM_SHOW_SPLIT:
+      if (core_.SetSplit(static_cast<int>(wParam), -1)) {
+        core_.SetPage(static_cast<int>(lParam));
+        checkedSplit_ = static_cast<int>(wParam);
+        update();
+      }
       return 1;
     case WM_CAMERA_SELECTED:
       panelCamera_ = static_cast<int>(wParam);
@@ -475,6 +499,7 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
   raise();
   if ((bits & 1u) != 0) {
     KillTimer(kTimerStart);
+    SetAutoSequence(false);
     LogInOut(false, false);
     core_.Stop(true);
     const int cause = core_.Restart(this);

@@ -72,6 +72,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const CPanelStates& panelStates() const { return panelStates_; }
   bool exited() const { return exited_; }
   bool loggedIn() const { return loggedIn_; }
+  bool autoSequence() const { return autoSequence_; }
   // The login dialog while it is open, else null.
   CLoginDlg* loginDialog() const { return loginDialog_; }
 
@@ -98,6 +99,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void RaiseDiskEvent(int state);
   void OnControlClicked(const PanelControl& control);
   void OnExitButton();
+  void SetAutoSequence(bool on);
   void OnBlinkNotice(int camera, bool on);
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
@@ -119,6 +121,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   int alertState_ = 0;
   bool dbAlertShown_ = false;  // the database alert, until it is answered
   bool loggedIn_ = false;
+  bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
