@@ -135,5 +135,31 @@ TEST_F(LivePortsTest, NetworkPicturesAreEncodedPublishedAndDecodedAgain) {
   EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), -1);
 }
 
+// A picture wider than 640 is reported 704 wide (the full D1 frame); the
+// size given back stays that of the decoded picture.
+TEST_F(LivePortsTest, WidePicturesAreReportedAs704Wide) {
+  camera_.type = 1;
+  camera_.compressRate = 80;
+  for (auto& day : camera_.schedule)
+    for (int& h : day) h = 1;
+  DatabasePort store(database_);
+  CEncoderPool encoders;
+  ASSERT_EQ(encoders.Init(), 1);
+  CChannelRecorder recorder;
+  recorder.Init(7, &system_, &camera_, &encoders, ChannelPorts{&store, &feed_, &clock_});
+  recorder.SetEnabled(true);
+  for (const int w : {640, 720}) {
+    std::vector<uint8_t> grey(size_t(w) * 480 * 3, 100);
+    clock_.tick += 100;
+    ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), w, 480,
+                                      uint32_t(grey.size()), 0), 1);
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0, flag = -1;
+    EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), w * 480 * 3);
+    EXPECT_EQ(width, w > 640 ? 704 : w);
+    EXPECT_EQ(height, 480);
+  }
+}
+
 }  // namespace
 }  // namespace channel
