@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "common/config/config_file.h"
@@ -94,6 +95,10 @@ TEST_F(RecorderDiskAlert, TheDateWarningRestartsItsPeriod) {
   ASSERT_TRUE(AlertUp(dialog));
   EXPECT_EQ(dialog.alert()->text(), GetSkinText(34));
   EXPECT_EQ(dialog.alert()->kind(), CAlertDlg::kAnswerRestartPeriod);
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(dialog.alert()->grab().toImage().save(
+      QString::fromStdString((folder / "recorder-date-warning-alert.png").string())));
   dialog.alert()->continueButton().click();  // "restart"
   EXPECT_FALSE(AlertUp(dialog));
   EXPECT_FALSE(dialog.core().engine().IsDateWarningDue());

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
@@ -109,6 +110,36 @@ TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
   dialog.RequestRestart(1);  // a restart of capture stops the sequence
   EXPECT_FALSE(dialog.autoSequence());
   EXPECT_FALSE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// A default user who may see cameras 1 to 4: the other cells of split 16
+// show "no right", while every camera is still recorded.
+TEST_F(RecorderMainWindow, RestrictedUserSeesOnlyTheirCameras) {
+  Prepare(16);
+  dvr::config::UserStore users = dvr::config::UserStore::ForAllUser(0);
+  const auto admin = users.Record(0);
+  ASSERT_TRUE(admin.has_value());
+  ASSERT_TRUE(users.WriteTable(
+      {*admin, "guard," + dvr::config::ScramblePassword("watch") + ",00000001000F"}, 1));
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int camera = 0; camera < 4; ++camera)
+          if (!testing::ShowsPicture(core.view(camera))) return false;
+        // Camera 13 records though it is not shown.
+        return core.view(12)->recorder().recordingIndicator() >= 1 && core.savedFrames() > 32;
+      },
+      8000));
+  for (int camera = 0; camera < 16; ++camera)
+    EXPECT_EQ(core.view(camera)->noRight(), camera >= 4) << camera;
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(dialog.grab().toImage().save(
+      QString::fromStdString((folder / "recorder-16-split-no-right.png").string())));
   dialog.ExitAndClose(kExitUser);
 }
 
