@@ -1,6 +1,7 @@
 #include "recorder/frame_router.h"
 
 #include "common/config/event_action.h"
+#include "platform/win/systime.h"
 #include "recorder/quad_picture.h"
 #include "recorder/recorder_messages.h"
 
@@ -91,6 +92,8 @@ void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
 
 void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {
   channel::CChannelRecorder& recorder = target.recorder();
+  if (CFrameRateDisplay* rates = frameRates_)
+    rates->Count(recorder.channel(), frame.kind <= M4_KIND_INTER_FRAME, win::GetTickCount());
   const int result = recorder.OnEncodedFrame(
       kSourceBoard, eRecord_, diskHalt_, frame.kind, frame.data, static_cast<int>(frame.width),
       static_cast<int>(frame.height), frame.length, static_cast<int>(frame.videoLoss));

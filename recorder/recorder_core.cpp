@@ -61,6 +61,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   screen_.InitLayout(s);
   const dvr::config::ConfigFile file(engine_.config().FilePath());
   router_.SetDiskWarningPopup(file.Int("System", "DiskWarningPopup", 0) != 0);
+  router_.SetFrameRates((s->frameCount & 1) != 0 ? &frameRates_ : nullptr);
   // The recorder of 32 channels keeps to the first processor.
   if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
     win::SetProcessAffinity(0, 1);

@@ -153,6 +153,10 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   bool firstScreenSet() const { return screen_.firstScreenSet(); }
   bool IsTimerArmed(int id) const { return engine_.IsTimerArmed(id); }
   int TimerPeriod(int id) const { return engine_.TimerPeriod(id); }
+  // The saved-frame rates while FrameCount bit 0 is set, else null.
+  const CFrameRateDisplay* frameRates() const {
+    return system() != nullptr && (system()->frameCount & 1) != 0 ? &frameRates_ : nullptr;
+  }
   // Frames stored since the start (both paths).
   uint64_t savedFrames() const { return router_.savedFrames(); }
 
@@ -185,6 +189,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CFrameRateDisplay frameRates_;
   SystemKeyBlock systemKeys_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "common/config/config_file.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
@@ -114,9 +115,11 @@ TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
 }
 
 // A default user who may see cameras 1 to 4: the other cells of split 16
-// show "no right", while every camera is still recorded.
+// show "no right", while every camera is still recorded. FrameCount 1 adds
+// the saved-frame rates below the pictures.
 TEST_F(RecorderMainWindow, RestrictedUserSeesOnlyTheirCameras) {
   Prepare(16);
+  dvr::config::ConfigFile().WriteInt("System", "FrameCount", 1);
   dvr::config::UserStore users = dvr::config::UserStore::ForAllUser(0);
   const auto admin = users.Record(0);
   ASSERT_TRUE(admin.has_value());
@@ -136,6 +139,10 @@ TEST_F(RecorderMainWindow, RestrictedUserSeesOnlyTheirCameras) {
       8000));
   for (int camera = 0; camera < 16; ++camera)
     EXPECT_EQ(core.view(camera)->noRight(), camera >= 4) << camera;
+  ASSERT_NE(core.frameRates(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return core.frameRates()->Lines().front().text != "SAVE = 0 f/sec"; },
+                        3000));
+  dialog.update();
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(dialog.grab().toImage().save(

@@ -198,6 +198,11 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
     const std::string text = LabelText(control);
     if (!text.empty()) facekit::DrawItemText(control.element, painter, text);
   }
+  if (const CFrameRateDisplay* rates = core_.frameRates()) {
+    painter.setPen(Qt::yellow);
+    for (const CFrameRateDisplay::Line& line : rates->Lines())
+      painter.drawText(line.x, line.y, QString::fromStdString(line.text));
+  }
 }
 
 bool CRecorderDlg::event(QEvent* e) {
