@@ -7,6 +7,7 @@
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
 #include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
 
@@ -270,7 +271,7 @@ void CChannelView::OnPtzTimer() {
   }
   host_->PtzMove(direction, 1, cameraNumber_);
   direction_ = direction;
-  setCursor(rightDrag_ ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+  setCursor(PtzCursor(direction));
 }
 
 void CChannelView::StopDrag() {

@@ -51,6 +51,7 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
 
 CRecorderDlg::~CRecorderDlg() {
   if (!exited_ && startCause_ == 0) ExitProgram(kExitUser);
+  facekit::AttachWindow(kBackgroundFull, nullptr);
 }
 
 bool CRecorderDlg::StartUp() {
@@ -64,6 +65,7 @@ bool CRecorderDlg::StartUp() {
     }
     if (exited_) return true;  // stopped while waiting: nothing was started
   }
+  facekit::AttachWindow(kBackgroundFull, this);  // the skin repaints its items here
   startCause_ = core_.Init(this, false);
   if (startCause_ != kStartOk) {
     ReportCause(startCause_);

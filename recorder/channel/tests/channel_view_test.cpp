@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/tests/channel_fakes.h"
@@ -53,6 +54,16 @@ TEST(PtzDrag, Directions) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DragDirection(c.dx, c.dy, c.right), c.want) << c.dx << "," << c.dy;
+}
+
+TEST(PtzCursors, EachDirectionHasItsOwnCursor) {
+  const int resources[][2] = {{0, 142}, {1, 143}, {2, 144}, {3, 140}, {4, 139}, {5, 138},
+                              {6, 137}, {7, 141}, {11, 131}, {12, 132}, {-1, 0}, {8, 0}};
+  for (const auto& r : resources) EXPECT_EQ(PtzCursorResource(r[0]), r[1]) << r[0];
+  EnsureApplication();
+  EXPECT_EQ(PtzCursor(-1).shape(), Qt::ArrowCursor);
+  EXPECT_NE(PtzCursor(0).pixmap().toImage(), PtzCursor(4).pixmap().toImage());
+  EXPECT_NE(PtzCursor(11).pixmap().toImage(), PtzCursor(12).pixmap().toImage());
 }
 
 class FakeViewHost : public IViewHost {
@@ -221,7 +232,9 @@ TEST_F(ChannelViewTest, ClicksSelectAndDragsMoveTheCamera) {
   WaitForMoves(1);
   Mouse(QEvent::MouseMove, Qt::LeftButton, {52, 60});  // 2 right, 10 down
   WaitForMoves(3);
+  EXPECT_EQ(view_->cursor().shape(), Qt::BitmapCursor);  // the "down" cursor
   Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {52, 60});
+  EXPECT_EQ(view_->cursor().shape(), Qt::ArrowCursor);
   using Move = FakeViewHost::Move;
   EXPECT_EQ(viewHost_.moves, (std::vector<Move>{{3, 1, 2}, {3, 0, 2}, {4, 1, 2}, {4, 0, 2}}));
 
