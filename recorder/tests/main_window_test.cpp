@@ -131,10 +131,9 @@ TEST_F(RecorderMainWindow, RestrictedUserSeesOnlyTheirCameras) {
   CRecorderCore& core = dialog.core();
   ASSERT_TRUE(PumpUntil(
       [&] {
-        for (int camera = 0; camera < 4; ++camera)
-          if (!testing::ShowsPicture(core.view(camera))) return false;
         // Camera 13 records though it is not shown.
-        return core.view(12)->recorder().recordingIndicator() >= 1 && core.savedFrames() > 32;
+        return testing::FirstViewsShowPictures(4, [&](int c) { return core.view(c); }) &&
+               core.view(12)->recorder().recordingIndicator() >= 1 && core.savedFrames() > 32;
       },
       8000));
   for (int camera = 0; camera < 16; ++camera)

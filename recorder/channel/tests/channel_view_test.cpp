@@ -114,6 +114,15 @@ class ChannelViewTest : public ::testing::Test {
     view_->OnPreviewFrame(0, 352, 240, 0, uint32_t(picture_.size()), picture_.data(), true, 0);
     view_->Draw(0, picture_.data(), 352, 240, 0, uint32_t(picture_.size()));
   }
+  // The spare view (88 x 72), repeating the view.
+  CChannelView& MirrorIntoSpare() {
+    spareRecorder_.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
+    spare_ = std::make_unique<CChannelView>(nullptr, spareRecorder_, renderer_.get(), &viewHost_);
+    const Rect cell{0, 0, 88, 72};
+    spare_->Place(&cell, 32, 32, true);
+    view_->SetMirror(spare_.get());
+    return *spare_;
+  }
   bool AnyRed(const QImage& image, QRect area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) {
@@ -144,6 +153,9 @@ class ChannelViewTest : public ::testing::Test {
   FakeViewHost viewHost_;
   CChannelRecorder recorder_;
   std::unique_ptr<CRenderer> renderer_;
+  // Declared before the view, so that the view leaves its spare first.
+  CChannelRecorder spareRecorder_;
+  std::unique_ptr<CChannelView> spare_;
   std::unique_ptr<CChannelView> view_;
   std::vector<uint8_t> picture_;
 };
@@ -187,12 +199,7 @@ TEST_F(ChannelViewTest, CameraOffShowsOnlyItsNumber) {
 }
 
 TEST_F(ChannelViewTest, SpareViewRepeatsTheMirroredView) {
-  CChannelRecorder spareRecorder;
-  spareRecorder.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
-  CChannelView spare(nullptr, spareRecorder, renderer_.get(), &viewHost_);
-  const Rect cell{0, 0, 88, 72};
-  spare.Place(&cell, 32, 32, true);
-  view_->SetMirror(&spare);
+  CChannelView& spare = MirrorIntoSpare();
   const size_t published = feed_.images.size();
   Preview(200);
   EXPECT_EQ(spare.CellPicture().pixelColor(20, 60), QColor(200, 200, 200));
@@ -204,12 +211,7 @@ TEST_F(ChannelViewTest, SpareViewRepeatsTheMirroredView) {
 // A camera outside the user's mask: no picture and no title in its cell nor
 // in the spare view repeating it; the live feed still gets every picture.
 TEST_F(ChannelViewTest, NoRightCellHidesPictureAndTitle) {
-  CChannelRecorder spareRecorder;
-  spareRecorder.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
-  CChannelView spare(nullptr, spareRecorder, renderer_.get(), &viewHost_);
-  const Rect cell{0, 0, 88, 72};
-  spare.Place(&cell, 32, 32, true);
-  view_->SetMirror(&spare);
+  CChannelView& spare = MirrorIntoSpare();
   BoardFrame(0);  // recording: a red title when shown
   view_->SetNoRight(true);
   const size_t published = feed_.images.size();
