@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
 #include <ctime>
 
 #include "common/config/config_file.h"
@@ -59,7 +60,11 @@ bool CRGateMainFrame::Create() {
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
   // With remote access off the frame stays idle: no port is opened.
-  if (!context_.settings.Load()) return true;
+  if (!context_.settings.Load()) {
+    std::fprintf(stderr, "RemoteGate: up, idle: RemoteNetUse is 0 in %s, no port is open\n",
+                 context_.settings.ConfigFile().c_str());
+    return true;
+  }
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
@@ -128,6 +133,10 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
+  std::fprintf(stderr, up ? "RemoteGate: up, listening on %s port %d (main port)\n"
+                          : "RemoteGate: cannot listen on %s port %d (main port)\n",
+               options_.bindAddress.c_str(),
+               up ? mainListener_.Port() : options_.mainPort.value_or(context_.settings.GetPort(0)));
 }
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {

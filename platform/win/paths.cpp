@@ -51,16 +51,17 @@ fs::path AppendComponents(fs::path base, std::string_view rest) {
 
 }  // namespace
 
+fs::path SystemRootPath() {
+  const char* env = std::getenv("DVR_ROOT");
+  if (env && *env) return fs::absolute(env);
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local/share/vardodvr";
+}
+
 fs::path SystemRoot() {
   std::lock_guard lock(g_mutex);
   if (!g_root) {
-    const char* env = std::getenv("DVR_ROOT");
-    if (env && *env) {
-      g_root = fs::absolute(env);
-    } else {
-      const char* home = std::getenv("HOME");
-      g_root = fs::path(home && *home ? home : "/tmp") / ".local/share/vardodvr";
-    }
+    g_root = SystemRootPath();
     EnsureDirectory(*g_root);
   }
   return *g_root;

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 // $DVR_ROOT, else $HOME/.local/share/vardodvr. Created on first use.
 fs::path SystemRoot();
+// The same path, read afresh and never created.
+fs::path SystemRootPath();
 // <root>/windows, <root>/run, <root>/registry: created on first use.
 fs::path WindowsDirectory();
 fs::path RunDirectory();
