@@ -8,6 +8,7 @@
 #include "common/program_help.h"
 #include "platform/win/paths.h"
 #include "tools/dvrconfig/secret.h"
+#include "tools/dvrconfig/set_keys.h"
 #include "tools/dvrconfig/show.h"
 #include "tools/dvrconfig/users.h"
 
@@ -20,6 +21,7 @@ constexpr dvr::ProgramHelp kHelp{
         "       dvrconfig user list\n"
         "       dvrconfig user add NAME [--rights FLAGS] [--cameras MASK] [--level LEVEL]\n"
         "       dvrconfig user remove NAME\n"
+        "       dvrconfig set SECTION KEY=VALUE...\n"
         "       dvrconfig secret RasPwd|LOGPW|Set1|Set2\n"
         "\n"
         "show         prints the system, camera, sensor and event records loaded from\n"
@@ -34,6 +36,8 @@ constexpr dvr::ProgramHelp kHelp{
         "             password (1 to 10 characters) comes from $DVR_USER_PASSWORD,\n"
         "             else it is asked on the terminal.\n"
         "user remove  removes the account of that name.\n"
+        "set          writes keys of a section of halvane.dat (which must exist: the\n"
+        "             first run makes it); the programs read them when they start.\n"
         "secret       stores the dial-up, log database or e-mail account value of\n"
         "             section System in protected form; the value comes from\n"
         "             $DVR_SECRET_VALUE, else it is asked on the terminal.\n"
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "user")
     return dvrconfig::RunUserCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (args[0] == "set") return dvrconfig::RunSetCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (args[0] == "secret")
     return dvrconfig::RunSecretCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   return dvr::UsageError(kHelp.name, "unknown command '" + args[0] + "'");
