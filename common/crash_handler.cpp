@@ -13,6 +13,8 @@
 #include "common/fault_text.h"
 #include "common/signal_safe_clock.h"
 
+namespace dvr {
+
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -138,3 +140,5 @@ void CCrashHandler::PrepareThread() {
   thread_local AlternateStack stack;
   (void)stack;
 }
+
+}  // namespace dvr

@@ -13,6 +13,8 @@
 
 #include <string_view>
 
+namespace dvr {
+
 class CCrashClient {
  public:
   virtual ~CCrashClient() = default;
@@ -43,3 +45,5 @@ class CCrashHandler {
   // started through WorkerThread do this themselves. Safe to call repeatedly.
   static void PrepareThread();
 };
+
+}  // namespace dvr

@@ -11,6 +11,8 @@
 #include "common/signal_safe_clock.h"
 #include "common/signal_safe_text.h"
 
+namespace dvr {
+
 namespace {
 
 constexpr int kRuleLength = 60;
@@ -77,3 +79,5 @@ bool CCrashLog::AppendTo(int fd, std::string_view text) {
   };
   return WriteAll(fd, parts, 3);
 }
+
+}  // namespace dvr

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace dvr {
+
 class CCrashLog {
  public:
   // Keeps the native path of the log and creates its folder when missing.
@@ -26,3 +28,5 @@ class CCrashLog {
  private:
   char path_[4096];
 };
+
+}  // namespace dvr

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace dvr {
+
 namespace {
 
 constexpr int kUnknownDifference = 1000;
@@ -57,3 +59,5 @@ int GetTimeDiffSeconds(int year1, int month1, int day1, int hour1, int minute1, 
   if (difference < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(difference);
 }
+
+}  // namespace dvr

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+namespace dvr {
+
 // The date orders: 1 year-month-day, 2 day-month-year, any other value
 // month-day-year.
 //   mode 1: "2024-03-07 09:05:03"
@@ -19,3 +21,5 @@ std::string FormatDateTimeByMode(int mode, const std::tm& time);
 // either year is 0 (an unset time) or a time cannot be converted.
 int GetTimeDiffSeconds(int year1, int month1, int day1, int hour1, int minute1, int second1,
                        int year2, int month2, int day2, int hour2, int minute2, int second2);
+
+}  // namespace dvr

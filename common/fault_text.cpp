@@ -10,6 +10,8 @@
 
 #include "common/signal_safe_text.h"
 
+namespace dvr {
+
 namespace {
 
 constexpr int kMaxFrames = 64;
@@ -173,3 +175,5 @@ void PrepareFaultText() {
   void* frames[2];
   backtrace(frames, 2);
 }
+
+}  // namespace dvr

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstddef>
 
+namespace dvr {
+
 // Writes the text into `buffer` (always terminated, cut at the end) and gives
 // its length. `context` is the ucontext_t* handed to an SA_SIGINFO handler.
 std::size_t FormatFaultText(int signal, const siginfo_t* info, const void* context, char* buffer,
@@ -14,3 +16,5 @@ std::size_t FormatFaultText(int signal, const siginfo_t* info, const void* conte
 // Makes the first call of the stack walker outside a handler: it may load the
 // unwinder library, which allocates.
 void PrepareFaultText();
+
+}  // namespace dvr

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace dvr {
+
 std::string FirstLocalIPv4Text(const ifaddrs* list) {
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
@@ -30,3 +32,5 @@ bool GetLocalIPText(char* buffer) {
   buffer[length] = '\0';
   return true;
 }
+
+}  // namespace dvr

@@ -6,6 +6,8 @@
 
 struct ifaddrs;
 
+namespace dvr {
+
 // The size of the callers' address field, terminator included.
 inline constexpr std::size_t kLocalIPTextSize = 52;
 
@@ -18,3 +20,5 @@ bool GetLocalIPText(char* buffer);
 // The choice GetLocalIPText makes, over an interface list as getifaddrs gives
 // it: the first entry that is up, not loopback and IPv4; "" when none is.
 std::string FirstLocalIPv4Text(const ifaddrs* list);
+
+}  // namespace dvr

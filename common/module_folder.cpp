@@ -4,6 +4,8 @@
 
 #include "platform/win/paths.h"
 
+namespace dvr {
+
 std::filesystem::path GetModuleFolder() { return win::ProgramFolder(); }
 
 bool SetCurrentDirToModule() {
@@ -11,3 +13,5 @@ bool SetCurrentDirToModule() {
   std::filesystem::current_path(GetModuleFolder(), error);
   return !error;
 }
+
+}  // namespace dvr

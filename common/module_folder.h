@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace dvr {
+
 // The folder of the running program file, without a final separator
 // (win::ProgramFolder).
 std::filesystem::path GetModuleFolder();
@@ -11,3 +13,5 @@ std::filesystem::path GetModuleFolder();
 // Makes the program's folder the current directory; false when the folder
 // cannot be entered.
 bool SetCurrentDirToModule();
+
+}  // namespace dvr

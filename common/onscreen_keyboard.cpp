@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace dvr {
+
 namespace {
 
 constexpr int kWidth = 500;
@@ -100,3 +102,5 @@ bool ShowOnScreenKeyboard(int x, int y, bool close) {
   g_keyboard = StartKeyboard(x, y);
   return g_keyboard != 0;
 }
+
+}  // namespace dvr

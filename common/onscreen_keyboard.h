@@ -10,4 +10,9 @@
 // true when it runs, false when no keyboard program is installed or it could
 // not be started. A keyboard that already runs is left where it is.
 // close true: ends the keyboard started before, if it still runs; true.
+
+namespace dvr {
+
 bool ShowOnScreenKeyboard(int x, int y, bool close);
+
+}  // namespace dvr

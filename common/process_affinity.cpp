@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+namespace dvr {
+
 bool SetWindowProcessAffinity(pid_t process, std::uint64_t mask) {
   if (process == 0) process = getpid();
   cpu_set_t set;
@@ -31,3 +33,5 @@ bool SetWindowProcessAffinity(pid_t process, std::uint64_t mask) {
   }
   return any;
 }
+
+}  // namespace dvr

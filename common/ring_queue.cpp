@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace dvr {
+
 CRingQueue::CRingQueue(std::uint32_t slotCount, std::uint32_t slotSize)
     : slotCount_(slotCount),
       slotSize_(slotSize),
@@ -40,3 +42,5 @@ void CRingQueue::Reset() {
   std::memset(lengths_.get(), 0, sizeof(std::uint32_t) * slotCount_);
   std::memset(slots_.get(), 0, static_cast<std::size_t>(slotCount_) * slotSize_);
 }
+
+}  // namespace dvr

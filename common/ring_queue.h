@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+namespace dvr {
+
 class CRingQueue {
  public:
   CRingQueue(std::uint32_t slotCount, std::uint32_t slotSize);
@@ -45,3 +47,5 @@ class CRingQueue {
   std::unique_ptr<unsigned char[]> slots_;
   std::mutex lock_;
 };
+
+}  // namespace dvr

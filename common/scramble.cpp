@@ -1,5 +1,7 @@
 #include "common/scramble.h"
 
+namespace dvr {
+
 std::string ScrambleText(ScrambleKey key, std::string_view text) {
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -18,3 +20,5 @@ std::string UnscrambleText(ScrambleKey key, std::string_view scrambled) {
   }
   return out;
 }
+
+}  // namespace dvr

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace dvr {
+
 // The defaults shared by every program of the suite. With them, a text of
 // printable ASCII scrambles to bytes that are never a control character, a
 // blank, a comma, a quote or '=', so the stored value survives comma-separated
@@ -26,3 +28,5 @@ struct ScrambleKey {
 
 std::string ScrambleText(ScrambleKey key, std::string_view text);
 std::string UnscrambleText(ScrambleKey key, std::string_view scrambled);
+
+}  // namespace dvr

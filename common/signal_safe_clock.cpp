@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+namespace dvr {
+
 namespace {
 
 std::atomic<long> g_localOffsetSeconds{0};
@@ -53,3 +55,5 @@ CivilTime SignalSafeLocalTime() {
   return CivilTimeFromEpoch(static_cast<std::int64_t>(now.tv_sec) +
                             g_localOffsetSeconds.load(std::memory_order_relaxed));
 }
+
+}  // namespace dvr

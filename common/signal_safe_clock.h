@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace dvr {
+
 struct CivilTime {
   int year;    // e.g. 2024
   int month;   // 1..12
@@ -28,3 +30,5 @@ void PrepareLocalTimeOffset();
 
 // The current local time using the prepared offset (async-signal-safe).
 CivilTime SignalSafeLocalTime();
+
+}  // namespace dvr

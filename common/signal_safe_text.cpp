@@ -1,5 +1,7 @@
 #include "common/signal_safe_text.h"
 
+namespace dvr {
+
 SignalSafeText::SignalSafeText(char* buffer, std::size_t capacity)
     : buffer_(buffer), capacity_(capacity) {
   if (capacity_ > 0) buffer_[0] = '\0';
@@ -57,3 +59,5 @@ SignalSafeText& SignalSafeText::AppendHex(std::uint64_t value, int minDigits) {
   }
   return *this;
 }
+
+}  // namespace dvr

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dvr {
+
 class SignalSafeText {
  public:
   SignalSafeText(char* buffer, std::size_t capacity);
@@ -28,3 +30,5 @@ class SignalSafeText {
   std::size_t capacity_;
   std::size_t size_ = 0;
 };
+
+}  // namespace dvr

@@ -1,5 +1,7 @@
 #include "common/system_keys.h"
 
+namespace dvr {
+
 bool IsWin2000OrLater() { return true; }
 
 bool SetTaskManagerPolicy(std::uint32_t /*value*/) { return true; }
@@ -12,3 +14,5 @@ KeyFilterResult LowLevelKeyboardFilter(const KeyEvent& event) {
                        event.key == kKeyApplication;
   return swallow ? KeyFilterResult::kSwallow : KeyFilterResult::kPass;
 }
+
+}  // namespace dvr

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace dvr {
+
 // The Windows 2000 test guards the keyboard block; every Linux system here
 // offers what it needs, so this is always true.
 bool IsWin2000OrLater();
@@ -41,3 +43,5 @@ enum class KeyFilterResult { kPass, kSwallow };
 // Swallows, on key down and up (plain or system), Alt+Tab, Alt+Esc, Ctrl+Esc,
 // both Windows keys and the menu key; passes every other key and message.
 KeyFilterResult LowLevelKeyboardFilter(const KeyEvent& event);
+
+}  // namespace dvr

@@ -3,6 +3,8 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 
+namespace dvr {
+
 ScrambleKey SystemScrambleKey() {
   const auto file = win::WindowsDirectory() / "halvane.dat";
   ScrambleKey key;
@@ -12,3 +14,5 @@ ScrambleKey SystemScrambleKey() {
       win::GetPrivateProfileInt("SYSTEM", "ScrambleBase", kDefaultScrambleBase, file));
   return key;
 }
+
+}  // namespace dvr

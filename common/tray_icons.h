@@ -5,4 +5,9 @@
 // the pointer passes over it. Linux trays (the StatusNotifier and XEmbed
 // hosts) drop an icon as soon as its owner goes away, so there is nothing to
 // sweep: this does nothing.
+
+namespace dvr {
+
 inline void RefreshTrayIcons() {}
+
+}  // namespace dvr

@@ -4,6 +4,8 @@
 
 #include "common/crash_handler.h"
 
+namespace dvr {
+
 namespace {
 
 // How long one wait lasts between two calls of the pump.
@@ -61,3 +63,5 @@ bool WaitForThreadPumping(const WorkerThread* thread, int limitMs,
   }
   return true;
 }
+
+}  // namespace dvr

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+namespace dvr {
+
 class WorkerThread {
  public:
   // No thread: counts as ended.
@@ -51,3 +53,5 @@ class WorkerThread {
 // a pump the call just blocks.
 bool WaitForThreadPumping(const WorkerThread* thread, int limitMs,
                           const std::function<void()>& pump = {});
+
+}  // namespace dvr

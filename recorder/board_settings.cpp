@@ -2,9 +2,9 @@
 
 namespace recorder {
 
-std::vector<CaptureCameraSettings> BoardSettingsOf(const dvr::config::tagCAMERA_CONFIG* cameras,
-                                                   int count) {
-  std::vector<CaptureCameraSettings> settings;
+std::vector<boards::CaptureCameraSettings> BoardSettingsOf(
+    const dvr::config::tagCAMERA_CONFIG* cameras, int count) {
+  std::vector<boards::CaptureCameraSettings> settings;
   if (cameras == nullptr) return settings;
   for (int i = 0; i < count; ++i) {
     const dvr::config::tagCAMERA_CONFIG& c = cameras[i];

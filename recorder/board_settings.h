@@ -9,7 +9,7 @@
 namespace recorder {
 
 // The first `count` records; none without records.
-std::vector<CaptureCameraSettings> BoardSettingsOf(const dvr::config::tagCAMERA_CONFIG* cameras,
-                                                   int count);
+std::vector<boards::CaptureCameraSettings> BoardSettingsOf(
+    const dvr::config::tagCAMERA_CONFIG* cameras, int count);
 
 }  // namespace recorder

@@ -25,8 +25,8 @@ struct SharedChannelPorts {
   channel::IChannelHost* host = nullptr;
   channel::IViewHost* viewHost = nullptr;
   channel::CRenderer* renderer = nullptr;
-  ICameraEventCore* events = nullptr;
-  CDiskWarningLatch* diskWarning = nullptr;
+  events::ICameraEventCore* events = nullptr;
+  events::CDiskWarningLatch* diskWarning = nullptr;
 };
 
 class CCameraChannel {

@@ -2,6 +2,9 @@
 
 #include "recorder/motion/camera_motion.h"
 
+using events::tagPREEVENT_FRAME;
+using motion::DetectCameraMotion;
+
 namespace recorder {
 
 // The detector takes CheckCheat from the camera record itself.

@@ -18,7 +18,7 @@ class MotionPort final : public channel::IMotionCheck {
 
  private:
   const dvr::config::tagCAMERA_CONFIG* camera_;
-  CMotionDetector detector_;
+  motion::CMotionDetector detector_;
 };
 
 class PreEventPort final : public channel::IPreEventStore {
@@ -30,21 +30,21 @@ class PreEventPort final : public channel::IPreEventStore {
   const channel::PreEventFrame* TakePreEventFrame(int flush) override;
 
  private:
-  CPreEventStore store_;
+  events::CPreEventStore store_;
   channel::PreEventFrame handed_;  // the frame handed out last
 };
 
 class EventRaiserPort final : public channel::IEventRaiser {
  public:
   EventRaiserPort(int cameraNumber, const dvr::config::tagCAMERA_CONFIG* camera,
-                  ICameraEventCore* core, CDiskWarningLatch* diskWarning)
+                  events::ICameraEventCore* core, events::CDiskWarningLatch* diskWarning)
       : raiser_(cameraNumber, camera, core, diskWarning) {}
   void RaiseEvent(int kind, int state, int act, int defaultBits) override {
     raiser_.RaiseEvent(kind, state, act, defaultBits);
   }
 
  private:
-  CCameraEventRaiser raiser_;
+  events::CCameraEventRaiser raiser_;
 };
 
 }  // namespace recorder

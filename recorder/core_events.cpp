@@ -6,6 +6,9 @@
 #include "recorder/recorder_core.h"
 #include "recorder/skin_text.h"
 
+using events::CEventDispatcher;
+using events::tagALARM_EVENT;
+
 namespace recorder {
 
 int CRecorderCore::PostEvent(const tagALARM_EVENT& event) {

@@ -19,7 +19,7 @@ constexpr int kSourceBoard = 1;
 void CRecorderCore::PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame) {
   auto* core = static_cast<CRecorderCore*>(context);
   if (core == nullptr || frame == nullptr) return;
-  CCaptureBoard::BusyScope busy(core->previewBusy_);
+  boards::CCaptureBoard::BusyScope busy(core->previewBusy_);
   core->OnPreview(*frame);
 }
 

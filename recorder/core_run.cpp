@@ -10,6 +10,10 @@
 #include "recorder/recorder_messages.h"
 #include "recorder/timer_rules.h"
 
+using dvr::WaitForThreadPumping;
+using dvr::WorkerThread;
+using events::CEventDispatcher;
+
 namespace recorder {
 
 namespace {

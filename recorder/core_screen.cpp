@@ -35,7 +35,7 @@ int CRecorderCore::SetSplit(int split, int page) {
     const int oldPage = layout_.page();
     if (!layout_.SetLayout(screenSize_, split)) return 0;
     layout_.SetPage(page >= 0 ? page : oldPage);
-    if (board_.state() != CCaptureBoard::kClosed &&
+    if (board_.state() != boards::CCaptureBoard::kClosed &&
         board_.SetPreviewSplitAndStartCh(split, layout_.firstCamera()) == 0) {
       layout_.SetPage(oldPage);
       return 0;

@@ -17,6 +17,8 @@
 #include "platform/win/message_box.h"
 #include "recorder/skin_text.h"
 
+using dvr::ShowOnScreenKeyboard;
+
 namespace recorder {
 
 namespace {

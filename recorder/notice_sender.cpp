@@ -3,6 +3,8 @@
 #include "platform/win/winmsg.h"
 #include "common/records/rgate_records.h"
 
+using events::tagALARM_EVENT;
+
 namespace recorder {
 
 namespace {

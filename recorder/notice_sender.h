@@ -27,7 +27,7 @@ struct tagEVENT_NOTICE {
 };
 static_assert(sizeof(tagEVENT_NOTICE) == 64);
 
-class CNoticeSender final : public INoticeSender {
+class CNoticeSender final : public events::INoticeSender {
  public:
   static constexpr size_t kQueueLimit = 256;
   static constexpr int kSendTimeoutMs = 2000;
@@ -37,9 +37,9 @@ class CNoticeSender final : public INoticeSender {
   CNoticeSender(const CNoticeSender&) = delete;
   CNoticeSender& operator=(const CNoticeSender&) = delete;
 
-  void SendEventNotice(Target target, const tagALARM_EVENT& event) override;
-  void SendPhoneJob(const dvr::config::tagACTION_PHONE&, const tagALARM_EVENT&) override {}
-  MailResult SendMailJob(const dvr::config::tagACTION_MAIL&, const tagALARM_EVENT&) override {
+  void SendEventNotice(Target target, const events::tagALARM_EVENT& event) override;
+  void SendPhoneJob(const dvr::config::tagACTION_PHONE&, const events::tagALARM_EVENT&) override {}
+  MailResult SendMailJob(const dvr::config::tagACTION_MAIL&, const events::tagALARM_EVENT&) override {
     return MailResult::NotSent;
   }
 

@@ -15,6 +15,9 @@
 #include "recorder/date_mode.h"
 #include "recorder/recorder_dlg.h"
 
+using dvr::CCrashLog;
+using dvr::SetCurrentDirToModule;
+
 namespace recorder {
 
 namespace {

@@ -33,7 +33,7 @@ class CRecorderApp : public shell::CShellApp {
   void OnTerminate() override;
 
  private:
-  std::unique_ptr<CCrashLog> crashLog_;
+  std::unique_ptr<dvr::CCrashLog> crashLog_;
   std::atomic<bool> crashExitRequested_{false};
   std::atomic<CRecorderDlg*> dialog_{nullptr};
   int dateMode_ = 3;

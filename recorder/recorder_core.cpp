@@ -15,6 +15,10 @@
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
 
+using dvr::eventlog::CEventLog;
+using events::CEventDispatcher;
+using events::tagEVENT_TARGETS;
+
 namespace recorder {
 
 namespace {
@@ -159,9 +163,9 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   Log(5, 0, 0, GetSkinText(75) + stamp);
   // 22. Speaker-out state.
   tagSPEAKOUT_STATE speakOut{};
-  if (board_.hornMode() == CCaptureBoard::kHornPresent) {
-    speakOut.count = CCaptureBoard::kHornCount;
-    board_.GetHornStates(speakOut.states, CCaptureBoard::kHornCount);
+  if (board_.hornMode() == boards::CCaptureBoard::kHornPresent) {
+    speakOut.count = boards::CCaptureBoard::kHornCount;
+    board_.GetHornStates(speakOut.states, boards::CCaptureBoard::kHornCount);
   }
   SHF_WriteSpeakOutState(&speakOut);
   if (!restart) RaiseStartupEvent();
@@ -217,11 +221,11 @@ void CRecorderCore::DestroyViews() {
 }
 
 bool CRecorderCore::SetHornOutput(int output, int state, bool notify) {
-  if (output < 0 || output >= CCaptureBoard::kHornCount) return false;
-  int states[CCaptureBoard::kHornCount] = {};
-  board_.GetHornStates(states, CCaptureBoard::kHornCount);
+  if (output < 0 || output >= boards::CCaptureBoard::kHornCount) return false;
+  int states[boards::CCaptureBoard::kHornCount] = {};
+  board_.GetHornStates(states, boards::CCaptureBoard::kHornCount);
   states[output] = state;
-  board_.SetHornStates(states, CCaptureBoard::kHornCount);
+  board_.SetHornStates(states, boards::CCaptureBoard::kHornCount);
   if (notify) NotifyOwner(WM_SPEAK_STATE, static_cast<uintptr_t>(output), state);
   return true;
 }

@@ -72,9 +72,9 @@ enum CoreTimer : int {
 class CRecorderCore : public QWidget,
                       public channel::IChannelHost,
                       public channel::IViewHost,
-                      public ICameraEventCore,
-                      public IViewActions,
-                      public IRelayOutput {
+                      public events::ICameraEventCore,
+                      public events::IViewActions,
+                      public events::IRelayOutput {
  public:
   static constexpr int kMaxViews = 33;
   static constexpr int kBoardNotices = 8;
@@ -126,7 +126,7 @@ class CRecorderCore : public QWidget,
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) override;
   // ICameraEventCore (any thread): events go to the dispatcher's queue.
-  int PostEvent(const tagALARM_EVENT& event) override;
+  int PostEvent(const events::tagALARM_EVENT& event) override;
   std::string GetSkinText(int id) override;
   uint32_t GetTickCount() override;
   uint32_t GetTimeSeconds() override;
@@ -139,9 +139,9 @@ class CRecorderCore : public QWidget,
   const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
   recstore::CMP4DB& database() { return database_; }
   bool databaseOpen() const { return databaseOpen_; }
-  CCaptureBoard& board() { return board_; }
-  CEventLog& eventLog() { return eventLog_; }
-  CEventDispatcher& dispatcher() { return *dispatcher_; }
+  boards::CCaptureBoard& board() { return board_; }
+  dvr::eventlog::CEventLog& eventLog() { return eventLog_; }
+  events::CEventDispatcher& dispatcher() { return *dispatcher_; }
   CNoticeSender& notices() { return notices_; }
   channel::CScreenLayout& layout() { return layout_; }
   channel::CRenderer& renderer() { return renderer_; }
@@ -217,8 +217,8 @@ class CRecorderCore : public QWidget,
                           int kill);
 
   std::filesystem::path libraryFolder_;
-  CCaptureBoard board_;
-  CEventLog eventLog_;
+  boards::CCaptureBoard board_;
+  dvr::eventlog::CEventLog eventLog_;
   std::mutex commandLock_;
   std::deque<tagCORE_COMMAND> commands_;
   recstore::CMP4DB database_;
@@ -241,11 +241,11 @@ class CRecorderCore : public QWidget,
   std::atomic<bool> running_{false};
   std::atomic<bool> diskHalt_{false};
   std::atomic<bool> commandStop_{false};
-  std::unique_ptr<WorkerThread> commandWorker_;
+  std::unique_ptr<dvr::WorkerThread> commandWorker_;
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
-  CDiskWarningLatch diskWarning_;
+  events::CDiskWarningLatch diskWarning_;
   CNoticeSender notices_;
-  std::unique_ptr<CEventDispatcher> dispatcher_;
+  std::unique_ptr<events::CEventDispatcher> dispatcher_;
   std::unique_ptr<CRelayPulse> relays_;
   bool diskWarningPopup_ = false;  // DiskWarningPopup
   std::atomic<bool> eRecord_{false};  // the E Record button

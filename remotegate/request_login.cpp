@@ -15,6 +15,10 @@
 #include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
 
+using dvr::ScrambleKey;
+using dvr::UnscrambleText;
+using dvr::kDefaultScrambleBase;
+
 namespace rgate {
 namespace {
 

@@ -43,7 +43,7 @@ class CRequestProcessor : public CProtocolParser {
   bool IsCameraShown(int camera) const;
 
   CServerContext& context_;
-  CRingQueue queue_;
+  dvr::CRingQueue queue_;
   LoginGrant grant_;
   int failedLogins_ = 0;
   uint32_t ticketKey_ = 0;  // the key of this client's live ticket

@@ -4,7 +4,12 @@
 
 #include "skinctl/dialog_items.h"
 
-namespace facekit {
+namespace skinctl {
+
+using facekit::ColorRef;
+using facekit::LogFont;
+using facekit::ToQFont;
+
 namespace {
 
 QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -67,4 +72,4 @@ void SetLabelText(QWidget& dialog, int controlId, const std::string& text, bool 
     label->SetText(text, redraw);
 }
 
-}  // namespace facekit
+}  // namespace skinctl

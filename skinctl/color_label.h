@@ -10,7 +10,7 @@
 
 #include "platform/facekit/skin_types.h"
 
-namespace facekit {
+namespace skinctl {
 
 class CColorLabel : public QWidget {
  public:
@@ -20,15 +20,15 @@ class CColorLabel : public QWidget {
   CColorLabel() = default;
   bool Create(const std::string& text, const QRect& rect, QWidget* parent, int controlId,
               bool border, int mode, int alignment);
-  void SetBackColor(ColorRef color, bool redraw);
-  void SetFont(const LogFont& font, bool redraw);
+  void SetBackColor(facekit::ColorRef color, bool redraw);
+  void SetFont(const facekit::LogFont& font, bool redraw);
   // Stores the text; with redraw, repaints the area (a transparent label has
   // its parent repaint beneath it, so no trace of a longer text is left).
   void SetText(const std::string& text, bool redraw);
 
   const std::string& Text() const { return text_; }
-  ColorRef BackColor() const { return backColor_; }
-  ColorRef TextColor() const { return textColor_; }
+  facekit::ColorRef BackColor() const { return backColor_; }
+  facekit::ColorRef TextColor() const { return textColor_; }
   Mode LabelMode() const { return mode_; }
   int TextFormat() const { return format_; }
 
@@ -36,8 +36,8 @@ class CColorLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ColorRef backColor_ = 0xFFFFFF;
-  ColorRef textColor_ = 0;
+  facekit::ColorRef backColor_ = 0xFFFFFF;
+  facekit::ColorRef textColor_ = 0;
   Mode mode_ = kTransparent;
   int format_ = 0;  // Qt alignment flags; 0 = top left with line breaks
   std::optional<QFont> font_;
@@ -48,4 +48,4 @@ class CColorLabel : public QWidget {
 // SetText on the dialog's colour label of that control id.
 void SetLabelText(QWidget& dialog, int controlId, const std::string& text, bool redraw);
 
-}  // namespace facekit
+}  // namespace skinctl

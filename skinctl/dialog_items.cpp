@@ -13,7 +13,7 @@
 
 #include "skinctl/color_label.h"
 
-namespace facekit {
+namespace skinctl {
 namespace {
 
 constexpr const char* kIdProperty = "dvrControlId";
@@ -129,4 +129,4 @@ int GetItemInt(QWidget& dialog, int id) {
   return std::atoi(text.c_str());
 }
 
-}  // namespace facekit
+}  // namespace skinctl

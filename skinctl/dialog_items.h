@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace facekit {
+namespace skinctl {
 
 void SetControlId(QWidget& control, int id);
 int ControlId(const QWidget& control);  // 0 when none was set
@@ -35,4 +35,4 @@ int GetItemInt(QWidget& dialog, int id);
 
 std::string GetItemText(QWidget& dialog, int id);
 
-}  // namespace facekit
+}  // namespace skinctl

@@ -1,6 +1,6 @@
 #include "skinctl/memory_dc.h"
 
-namespace facekit {
+namespace skinctl {
 
 CMemoryDC::CMemoryDC(QPainter& target, const QRect& rect) : target_(target), rect_(rect) {
   if (rect_.width() <= 0 || rect_.height() <= 0) return;  // nothing to draw or copy
@@ -15,4 +15,4 @@ CMemoryDC::~CMemoryDC() {
   target_.drawImage(rect_.topLeft(), image_);
 }
 
-}  // namespace facekit
+}  // namespace skinctl

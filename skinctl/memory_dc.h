@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QRect>
 
-namespace facekit {
+namespace skinctl {
 
 class CMemoryDC : public QPainter {
  public:
@@ -27,4 +27,4 @@ class CMemoryDC : public QPainter {
   QRect rect_;
 };
 
-}  // namespace facekit
+}  // namespace skinctl

@@ -5,7 +5,7 @@
 #include "skinctl/dialog_items.h"
 #include "skinctl/memory_dc.h"
 
-namespace facekit {
+namespace skinctl {
 
 bool CSkinStatic::Create(const QRect& rect, QWidget* parent, const QImage& image) {
   if (image.isNull()) return false;
@@ -27,4 +27,4 @@ void CSkinStatic::paintEvent(QPaintEvent*) {
   dc.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-}  // namespace facekit
+}  // namespace skinctl

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace facekit {
+namespace skinctl {
 
 class CSkinStatic : public QWidget {
  public:
@@ -21,4 +21,4 @@ class CSkinStatic : public QWidget {
   QImage image_;
 };
 
-}  // namespace facekit
+}  // namespace skinctl

@@ -12,6 +12,10 @@
 #include "bench/support/timing.h"
 #include "recorder/motion/motion_detector.h"
 
+using motion::CMotionDetector;
+using motion::kPictureRgb24;
+using motion::kPictureYuv422;
+
 int main() {
   constexpr int kTurns = 5;
   constexpr int kRuns = 3;

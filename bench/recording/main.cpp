@@ -240,7 +240,7 @@ Windows RunBoardAlone(int seconds, bool display) {
   dvr::config::CConfigStore config;
   config.Load();
   const auto& s = *config.GetSystemRecord();
-  CCaptureBoard board([](std::string_view) {}, LibraryFolder());
+  boards::CCaptureBoard board([](std::string_view) {}, LibraryFolder());
   if (board.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut, kCameras,
                  recorder::BoardSettingsOf(config.GetCameraRecords(), kCameras), nullptr,
                  +[](void*, tagM4_PREVIEW_FRAME*) {},

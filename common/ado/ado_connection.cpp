@@ -2,6 +2,8 @@
 
 #include "common/ado/com_error.h"
 
+namespace dvr::ado {
+
 CAdoConnection::~CAdoConnection() { Close(); }
 
 bool CAdoConnection::Open(std::string_view connectionString) {
@@ -33,3 +35,5 @@ bool CAdoConnection::Execute(std::string_view sql, const db::Params& params) {
   }
   return true;
 }
+
+}  // namespace dvr::ado

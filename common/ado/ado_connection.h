@@ -10,6 +10,8 @@
 
 #include "platform/db/database.h"
 
+namespace dvr::ado {
+
 class CAdoConnection {
  public:
   CAdoConnection() = default;
@@ -34,3 +36,5 @@ class CAdoConnection {
  private:
   std::unique_ptr<db::Database> db_;
 };
+
+}  // namespace dvr::ado

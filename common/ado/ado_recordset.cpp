@@ -4,6 +4,8 @@
 
 #include "common/ado/com_error.h"
 
+namespace dvr::ado {
+
 bool CAdoRecordset::Open(CAdoConnection* connection, std::string_view source, int /*cursorType*/,
                          int /*lockType*/, long /*options*/) {
   return Open(connection, source, db::Params{});
@@ -56,3 +58,5 @@ std::optional<std::string> CAdoRecordset::GetFieldValue(std::string_view column)
   }
   return std::nullopt;
 }
+
+}  // namespace dvr::ado

@@ -11,6 +11,8 @@
 #include "common/ado/ado_connection.h"
 #include "platform/db/database.h"
 
+namespace dvr::ado {
+
 // Cursor and lock types as the callers pass them (all rows are read at open,
 // so every cursor behaves as a static one; updates go through commands).
 inline constexpr int adOpenDynamic = 2;
@@ -46,3 +48,5 @@ class CAdoRecordset {
   db::ResultSet rows_;
   size_t row_ = 0;
 };
+
+}  // namespace dvr::ado

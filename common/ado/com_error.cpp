@@ -4,6 +4,8 @@
 
 #include "platform/win/message_box.h"
 
+namespace dvr::ado {
+
 std::string ComErrorMeaning(uint32_t code) {
   switch (code) {
     case db::kErrUnspecified: return "Unspecified error";
@@ -32,3 +34,5 @@ void ReportComError(const db::Error& error, int show) {
   std::string text = FormatComError(error);
   if (show) win::MessageBox(text, "", win::MB_OK);
 }
+
+}  // namespace dvr::ado

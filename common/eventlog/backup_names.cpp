@@ -5,6 +5,8 @@
 
 #include "platform/win/text_case.h"
 
+namespace dvr::eventlog {
+
 namespace {
 
 bool Digits(std::string_view s) {
@@ -36,3 +38,5 @@ bool IsLogBackupName(std::string_view name, std::string_view baseName) {
   return Digits(stamp.substr(0, 8)) && stamp[8] == ' ' && Digits(stamp.substr(9)) &&
          win::EqualNoCase(name.substr(baseName.size() + kStamp), ".bak");
 }
+
+}  // namespace dvr::eventlog

@@ -8,8 +8,12 @@
 
 #include "platform/win/systime.h"
 
+namespace dvr::eventlog {
+
 std::string LogBaseName(std::string_view fileName);
 std::string LogBackupName(std::string_view baseName, const win::SYSTEMTIME& time);
 // True only for names of exactly that form for this base (letter case aside,
 // as the drive's names are matched).
 bool IsLogBackupName(std::string_view name, std::string_view baseName);
+
+}  // namespace dvr::eventlog

@@ -7,6 +7,13 @@
 #include "platform/db/connection_string.h"
 #include "platform/win/systime.h"
 
+using dvr::ado::CAdoConnection;
+using dvr::ado::CAdoRecordset;
+using dvr::ado::adLockOptimistic;
+using dvr::ado::adOpenDynamic;
+
+namespace dvr::eventlog {
+
 namespace {
 
 constexpr const char* kTable = "TBLLOG";
@@ -111,3 +118,5 @@ int CEventLog::Log(int kind, uint32_t cameraMask, int32_t subKind, const int32_t
   if (logOption && logOption[info->option] == 0) return 1;
   return Write(info->typeCode, cameraMask, subKind, info->title, text);
 }
+
+}  // namespace dvr::eventlog

@@ -13,6 +13,8 @@
 #include "common/ado/ado_connection.h"
 #include "common/eventlog/event_log_file.h"
 
+namespace dvr::eventlog {
+
 class CEventLog {
  public:
   static constexpr int kFileMode = 0;
@@ -61,5 +63,7 @@ class CEventLog {
   bool open_ = false;
   int mode_ = kFileMode;
   std::mutex dbLock_;
-  std::unique_ptr<CAdoConnection> connection_;
+  std::unique_ptr<dvr::ado::CAdoConnection> connection_;
 };
+
+}  // namespace dvr::eventlog

@@ -13,6 +13,8 @@
 #include "common/eventlog/backup_names.h"
 #include "platform/win/paths.h"
 
+namespace dvr::eventlog {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -231,3 +233,5 @@ int CEventLogFile::ReadAll() {
   ::lseek(fd_, 0, SEEK_SET);
   return 0;
 }
+
+}  // namespace dvr::eventlog

@@ -20,6 +20,8 @@
 #include "common/eventlog/log_record.h"
 #include "platform/win/systime.h"
 
+namespace dvr::eventlog {
+
 struct tagLOGGROUP {
   int32_t typeCode = 0;
   std::vector<tagLOGRECORD> records;
@@ -95,3 +97,5 @@ class CEventLogFile {
   FreeSpaceFn freeSpace_;
   std::function<win::SYSTEMTIME()> clock_;
 };
+
+}  // namespace dvr::eventlog

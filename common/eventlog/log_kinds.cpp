@@ -1,5 +1,7 @@
 #include "common/eventlog/log_kinds.h"
 
+namespace dvr::eventlog {
+
 namespace {
 using namespace dvr::config;
 constexpr tagLOG_KIND kKinds[] = {
@@ -15,3 +17,5 @@ const tagLOG_KIND* FindLogKind(int kind) {
   }
   return nullptr;
 }
+
+}  // namespace dvr::eventlog

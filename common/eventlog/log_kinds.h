@@ -6,6 +6,8 @@
 
 #include "common/config/system_config.h"
 
+namespace dvr::eventlog {
+
 struct tagLOG_KIND {
   int kind;           // the value the recorder's parts log with, 1..8
   int32_t typeCode;   // tagLOGRECORD::typeCode
@@ -15,3 +17,5 @@ struct tagLOG_KIND {
 
 // Null for a kind outside 1..8.
 const tagLOG_KIND* FindLogKind(int kind);
+
+}  // namespace dvr::eventlog

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace dvr::eventlog {
+
 std::optional<tagLOG_FILE_CONTENT> ReadLogFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -23,3 +25,5 @@ std::optional<tagLOG_FILE_CONTENT> ReadLogFile(const std::filesystem::path& path
   if (in.bad()) return std::nullopt;
   return content;
 }
+
+}  // namespace dvr::eventlog

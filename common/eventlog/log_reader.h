@@ -8,6 +8,8 @@
 
 #include "common/eventlog/log_record.h"
 
+namespace dvr::eventlog {
+
 struct tagLOG_FILE_CONTENT {
   // Every whole 404-byte block, the header block included.
   std::vector<tagLOGRECORD> blocks;
@@ -17,3 +19,5 @@ struct tagLOG_FILE_CONTENT {
 
 // nullopt when the file cannot be opened or read.
 std::optional<tagLOG_FILE_CONTENT> ReadLogFile(const std::filesystem::path& path);
+
+}  // namespace dvr::eventlog

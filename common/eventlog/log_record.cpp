@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace dvr::eventlog {
+
 tagLOGRECORD MakeLogRecord(int32_t typeCode, uint32_t cameraMask, int32_t subKind,
                            const win::SYSTEMTIME& time, uint32_t origin, std::string_view text) {
   tagLOGRECORD record;
@@ -31,3 +33,5 @@ bool IsPlausibleRecord(const tagLOGRECORD& record) {
 std::string_view FieldText(const char* field, size_t size) {
   return std::string_view(field, strnlen(field, size));
 }
+
+}  // namespace dvr::eventlog

@@ -11,6 +11,8 @@
 
 #include "platform/win/systime.h"
 
+namespace dvr::eventlog {
+
 static_assert(std::endian::native == std::endian::little,
               "log records are stored in host order, which must be little-endian");
 
@@ -53,3 +55,5 @@ bool IsPlausibleRecord(const tagLOGRECORD& record);
 
 // A zero-terminated text field as a string (never reading past the field).
 std::string_view FieldText(const char* field, size_t size);
+
+}  // namespace dvr::eventlog

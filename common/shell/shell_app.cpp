@@ -18,6 +18,8 @@
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 
+using dvr::SetCrashClient;
+
 namespace shell {
 namespace {
 

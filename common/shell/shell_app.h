@@ -33,7 +33,7 @@ struct AppTraits {
 // The exit code of a second copy of a single-instance program.
 inline constexpr int kExitAlreadyRunning = 1;
 
-class CShellApp : public CCrashClient {
+class CShellApp : public dvr::CCrashClient {
  public:
   explicit CShellApp(AppTraits traits);
   ~CShellApp() override;
@@ -61,7 +61,7 @@ class CShellApp : public CCrashClient {
  private:
   struct Stop;
   AppTraits traits_;
-  CCrashHandler crashHandler_;
+  dvr::CCrashHandler crashHandler_;
   std::unique_ptr<Stop> stop_;
   bool crashClientSet_ = false;
 };

@@ -15,6 +15,8 @@
 
 #include "common/crash_log.h"
 
+namespace dvr {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(CrashHandlerTest, UnwritableLogGivesFalse) {
 }
 
 }  // namespace
+
+}  // namespace dvr

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dvr {
+
 namespace {
 
 TEST(DateTimeTextTest, EachModeWritesItsOrder) {
@@ -42,3 +44,5 @@ TEST(DateTimeTextTest, TimeDifferences) {
 }
 
 }  // namespace
+
+}  // namespace dvr

@@ -10,6 +10,8 @@
 #include <deque>
 #include <string>
 
+namespace dvr {
+
 namespace {
 
 // A hand-made interface list in the form getifaddrs gives.
@@ -66,3 +68,5 @@ TEST(LocalIPTest, HostTextIsADottedAddressOrBufferUntouched) {
 }
 
 }  // namespace
+
+}  // namespace dvr

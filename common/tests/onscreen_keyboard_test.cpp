@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace dvr {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(OnScreenKeyboardTest, FallsBackToTheSecondProgram) {
 }
 
 }  // namespace
+
+}  // namespace dvr

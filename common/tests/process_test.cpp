@@ -7,6 +7,8 @@
 #include "common/module_folder.h"
 #include "common/process_affinity.h"
 
+namespace dvr {
+
 namespace {
 
 TEST(ProcessTest, AffinityOfTheOwnProcess) {
@@ -32,3 +34,5 @@ TEST(ProcessTest, ModuleFolderIsTheProgramsFolder) {
 }
 
 }  // namespace
+
+}  // namespace dvr

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace dvr {
+
 namespace {
 
 bool PushText(CRingQueue& queue, const std::string& text) {
@@ -90,3 +92,5 @@ TEST(RingQueueTest, ConcurrentProducersLoseNothingThatWasAccepted) {
 }
 
 }  // namespace
+
+}  // namespace dvr

@@ -9,6 +9,8 @@
 #include "platform/win/profile.h"
 #include "platform/win/tests/temp_root.h"
 
+namespace dvr {
+
 namespace {
 
 TEST(ScrambleTest, RoundTripOverEveryByteAndLength) {
@@ -59,3 +61,5 @@ TEST(ScrambleTest, SystemKeyComesFromTheConfigurationWithSharedDefaults) {
 }
 
 }  // namespace
+
+}  // namespace dvr

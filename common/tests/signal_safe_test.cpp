@@ -9,6 +9,8 @@
 #include "common/signal_safe_clock.h"
 #include "common/signal_safe_text.h"
 
+namespace dvr {
+
 namespace {
 
 TEST(SignalSafeTest, CivilTimeMatchesTheCLibrary) {
@@ -63,3 +65,5 @@ TEST(SignalSafeTest, TextFormatsNumbersAndCutsAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace dvr

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dvr {
+
 namespace {
 
 TEST(SystemKeysTest, KeyboardFilterSwallowsOnlyTheDesktopKeys) {
@@ -32,3 +34,5 @@ TEST(SystemKeysTest, KeyboardFilterSwallowsOnlyTheDesktopKeys) {
 }
 
 }  // namespace
+
+}  // namespace dvr

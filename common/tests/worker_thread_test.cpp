@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace dvr {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -47,3 +49,5 @@ TEST(WaitForThreadPumpingTest, PumpCanEndTheThreadItWaitsFor) {
 }
 
 }  // namespace
+
+}  // namespace dvr

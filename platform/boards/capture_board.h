@@ -1,8 +1,9 @@
 #pragma once
 // CCaptureBoard: the recorder's single door to the capture hardware: the
-// MPEG-4 boards (CM4Board, four channels a board) and the optional
-// speaker-out board (CHornBoard). Called from the user-interface thread; the
-// board's callbacks arrive on the board's threads.
+// capture back end of the configured board type (CaptureSource; the MPEG-4
+// boards, four channels a board) and the optional speaker-out board
+// (CHornBoard). Called from the user-interface thread; the callbacks arrive
+// on the back end's threads.
 
 #include <array>
 #include <atomic>
@@ -10,30 +11,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/boards/capture_source.h"
+#include "platform/boards/capture_source_types.h"
 #include "platform/boards/horn_board.h"
-#include "platform/boards/m4_board.h"
 
-// What the facade takes from a camera record when it opens the boards.
-struct CaptureCameraSettings {
-  int use = 1;              // USE
-  int imageResolution = 0;  // Image_Resolution (image-size code)
-  int mdValue = 0;          // MD_Value
-  int compressMode = 0;     // COMPRESSMODE
-  int compressRate = 80;    // COMPRESS_RATE, 0..100
-  int compressBitrate = -1;
-  int compressMaxBitrate = -1;
-  int compressMinBitrate = -1;
-  int useSound = -1;        // UseSound: channel whose audio this camera records
-};
-
-// The bitrate command for a channel's settings: mode 0 when mode 1 lacks a
-// bitrate or mode 2 a maximum or minimum; quantizer 31 - q*31/100 for
-// q = 0..100, 0 above 100.
-tagM4_BITRATE_CMD MakeBitrateCommand(int mode, int quality, int bitrate, int maximum,
-                                     int minimum);
+namespace boards {
 
 class CCaptureBoard {
  public:
@@ -60,15 +46,20 @@ class CCaptureBoard {
     std::atomic<int>& counter_;
   };
 
-  // libraryFolder: where the board libraries lie (empty: the program folder).
-  explicit CCaptureBoard(MessageSink messages = {}, std::filesystem::path libraryFolder = {});
+  // libraryFolder: where the board libraries lie (empty: the program folder);
+  // types: the back ends that Open chooses from by board type.
+  explicit CCaptureBoard(MessageSink messages = {}, std::filesystem::path libraryFolder = {},
+                         CaptureSourceTypes types = BuiltInSourceTypes());
   ~CCaptureBoard();
   CCaptureBoard(const CCaptureBoard&) = delete;
   CCaptureBoard& operator=(const CCaptureBoard&) = delete;
 
-  // Binds and opens the boards; cameras holds channelCount records or is
-  // empty. 1 on success, 0 after a message ("Library loading error!",
-  // "Open device error!", "Channel Infomation Error!").
+  // Makes the back end of boardType (BD_TYPE) and opens it; cameras holds
+  // channelCount records or is empty. 1 on success, 0 after a message: the
+  // back end's ("Library loading error!", "Open device error!", "Channel
+  // Infomation Error!" from the MPEG-4 boards).
+  // The back end stays until another board type is opened; the operations
+  // below give 0 while there is none.
   int Open(int boardType, int videoFormat, int videoSort, int overlay, int speakOut,
            int channelCount, const std::vector<CaptureCameraSettings>& cameras, void* context,
            M4_PREVIEW_CALLBACK previewCallback, M4_ENCODE_CALLBACK encodeCallback);
@@ -112,9 +103,18 @@ class CCaptureBoard {
 
  private:
   void Fail(std::string_view text);
+  bool MakeSource(int boardType);
+  // The back end's answer, 0 without one.
+  template <typename Operation>
+  int Forward(Operation operation) const {
+    return source_ ? operation(*source_) : 0;
+  }
 
   MessageSink messages_;
-  CM4Board m4_;
+  std::filesystem::path libraryFolder_;
+  CaptureSourceTypes types_;
+  std::unique_ptr<CaptureSource> source_;
+  int sourceType_ = 0;
   CHornBoard horn_;
   State state_ = kClosed;
   HornMode hornMode_ = kHornNotRequested;
@@ -122,3 +122,5 @@ class CCaptureBoard {
   std::chrono::milliseconds stopStep_{100};
   std::chrono::milliseconds stopAfter_{500};
 };
+
+}  // namespace boards

@@ -2,15 +2,17 @@
 
 #include <utility>
 
+namespace boards {
+
 CHornBoard::CHornBoard(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 CHornBoard::~CHornBoard() = default;
 
 int CHornBoard::Bind() {
   if (bound_) return 1;
-  if (!library_.Open(boards::LibraryPath(kLibraryName, folder_))) return 0;
+  if (!library_.Open(LibraryPath(kLibraryName, folder_))) return 0;
   bool all = true;
-#define HORN_RESOLVE(name, required) all = boards::Resolve(library_, #name, p_##name) && all;
+#define HORN_RESOLVE(name, required) all = Resolve(library_, #name, p_##name) && all;
   HORN_ENTRY_POINTS(HORN_RESOLVE)
 #undef HORN_RESOLVE
   if (!all) {
@@ -30,3 +32,5 @@ int CHornBoard::CloseDevice() { return p_HORN_CloseDevice ? p_HORN_CloseDevice()
 int CHornBoard::SetupHorn(const tagHORN_OUTPUT* table, int count) {
   return p_HORN_SetupHorn ? p_HORN_SetupHorn(table, count) : 0;
 }
+
+}  // namespace boards

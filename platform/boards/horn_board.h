@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/hornboard.h"
+#include "platform/boards/hornboard_abi.h"
+
+namespace boards {
 
 class CHornBoard {
  public:
@@ -30,9 +32,11 @@ class CHornBoard {
 
  private:
   std::filesystem::path folder_;
-  boards::SharedLibrary library_;
+  SharedLibrary library_;
   bool bound_ = false;
 #define HORN_ENTRY_POINTER(name, required) decltype(&::name) p_##name = nullptr;
   HORN_ENTRY_POINTS(HORN_ENTRY_POINTER)
 #undef HORN_ENTRY_POINTER
 };
+
+}  // namespace boards

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace boards {
+
 namespace {
 
 // Calls an entry when it was resolved; 0 otherwise.
@@ -18,7 +20,7 @@ CM4Board::~CM4Board() = default;
 
 int CM4Board::Bind() {
   if (bound_) return 1;
-  return BindFile(boards::LibraryPath(kLibraryName, folder_));
+  return BindFile(LibraryPath(kLibraryName, folder_));
 }
 
 int CM4Board::BindFile(const std::filesystem::path& file) {
@@ -29,7 +31,7 @@ int CM4Board::BindFile(const std::filesystem::path& file) {
   }
   std::string missing;
 #define M4_RESOLVE(name, required)                                      \
-  if (!boards::Resolve(library_, #name, p_##name) && (required))        \
+  if (!Resolve(library_, #name, p_##name) && (required))                \
     missing += missing.empty() ? #name : ", " #name;
   M4_ENTRY_POINTS(M4_RESOLVE)
 #undef M4_RESOLVE
@@ -108,3 +110,5 @@ int CM4Board::ResetDevice(int board) { return Call(p_M4_ResetDevice, board); }
 int CM4Board::SetPreviewSplitAndStartCh(int split, int channel) {
   return Call(p_M4_SetPreviewSplitAndStartCh, split, channel);
 }
+
+}  // namespace boards

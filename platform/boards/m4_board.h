@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
+
+namespace boards {
 
 class CM4Board {
  public:
@@ -72,10 +74,12 @@ class CM4Board {
   void ClearEntries();
 
   std::filesystem::path folder_;
-  boards::SharedLibrary library_;
+  SharedLibrary library_;
   bool bound_ = false;
   std::string bindError_;
 #define M4_ENTRY_POINTER(name, required) decltype(&::name) p_##name = nullptr;
   M4_ENTRY_POINTS(M4_ENTRY_POINTER)
 #undef M4_ENTRY_POINTER
 };
+
+}  // namespace boards

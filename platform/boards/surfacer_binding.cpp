@@ -2,15 +2,17 @@
 
 #include <utility>
 
+namespace boards {
+
 CSurfacerBinding::CSurfacerBinding(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 CSurfacerBinding::~CSurfacerBinding() { Close(); }
 
 int CSurfacerBinding::Bind() {
   if (bound_) return 1;
-  if (!library_.Open(boards::LibraryPath(kLibraryName, folder_))) return 0;
+  if (!library_.Open(LibraryPath(kLibraryName, folder_))) return 0;
   bool all = true;
-#define SURF_RESOLVE(name) all = boards::Resolve(library_, #name, p_##name) && all;
+#define SURF_RESOLVE(name) all = Resolve(library_, #name, p_##name) && all;
   SURF_ENTRY_POINTS(SURF_RESOLVE)
 #undef SURF_RESOLVE
   if (!all) {
@@ -59,3 +61,5 @@ int CSurfacerBinding::SetSplite(int split) { return bound_ ? p_SURF_SetSplite(sp
 int CSurfacerBinding::GetSurfaceParam(tagSURF_SURFACE_INFO* info) {
   return bound_ ? p_SURF_GetSurfaceParam(info) : 0;
 }
+
+}  // namespace boards

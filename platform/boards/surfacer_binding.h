@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/boards/board_library.h"
-#include "platform/boards/surfacer.h"
+#include "platform/boards/surfacer_abi.h"
+
+namespace boards {
 
 class CSurfacerBinding {
  public:
@@ -37,10 +39,12 @@ class CSurfacerBinding {
   void Unbind();
 
   std::filesystem::path folder_;
-  boards::SharedLibrary library_;
+  SharedLibrary library_;
   bool bound_ = false;
   bool open_ = false;
 #define SURF_ENTRY_POINTER(name) decltype(&::name) p_##name = nullptr;
   SURF_ENTRY_POINTS(SURF_ENTRY_POINTER)
 #undef SURF_ENTRY_POINTER
 };
+
+}  // namespace boards

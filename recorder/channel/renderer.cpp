@@ -81,7 +81,7 @@ int CRenderer::Init(QWidget* window, int displayMode, int videoStandard, bool ch
 
 int CRenderer::OpenOverlay(int videoStandard, bool channels32, int displayMode) {
   if (surface_) return 1;
-  auto surface = std::make_unique<CSurfacerBinding>(libraryFolder_);
+  auto surface = std::make_unique<boards::CSurfacerBinding>(libraryFolder_);
   if (!surface->Bind()) return 0;
   tagSURF_OPEN_PARAM param{};
   param.surfaceMode = displayMode == kDisplayModeNoLogo ? 0 : 3;

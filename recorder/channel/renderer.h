@@ -25,7 +25,9 @@
 class QFont;
 class QPainter;
 class QWidget;
+namespace boards {
 class CSurfacerBinding;
+}
 namespace codecs {
 class PictureConverter;
 }
@@ -108,7 +110,7 @@ class CRenderer {
   int requestedMode() const { return requestedMode_; }
   bool overlayActive() const { return overlayActive_; }
   bool overlayMode() const { return (displayMode_ & 1) != 0; }
-  CSurfacerBinding* surface() { return surface_.get(); }
+  boards::CSurfacerBinding* surface() { return surface_.get(); }
 
  private:
   struct ChannelCanvas;
@@ -124,7 +126,7 @@ class CRenderer {
   bool initialised_ = false;
   std::array<std::unique_ptr<ChannelCanvas>, kChannels> canvases_;
   QImage logo_;
-  std::unique_ptr<CSurfacerBinding> surface_;
+  std::unique_ptr<boards::CSurfacerBinding> surface_;
   bool overlayActive_ = false;
   QRect outputRect_;
   int videoStandard_ = 0;

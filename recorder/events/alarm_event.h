@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace events {
+
 struct tagALARM_EVENT {
   uint32_t reserved0 = 0;
   int32_t kind = 0;          // dvr::config::EventKind
@@ -20,3 +22,5 @@ static_assert(offsetof(tagALARM_EVENT, time) == 40);
 
 // The lowest camera of a mask, -1 for none.
 inline int FirstCamera(uint32_t mask) { return mask ? __builtin_ctz(mask) : -1; }
+
+}  // namespace events

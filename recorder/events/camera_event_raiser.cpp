@@ -3,6 +3,8 @@
 #include "common/config/event_action.h"
 #include "platform/win/systime.h"
 
+namespace events {
+
 using namespace dvr::config;
 
 namespace {
@@ -70,3 +72,5 @@ void CCameraEventRaiser::RaiseMotion(const tagALARM_EVENT& e) {
   motionLogTick_ = now ? now : 1;
   core_->PostEvent(e);
 }
+
+}  // namespace events

@@ -11,6 +11,8 @@
 #include "recorder/events/alarm_event.h"
 #include "recorder/events/disk_warning_latch.h"
 
+namespace events {
+
 // What the raiser needs of the recorder core.
 class ICameraEventCore {
  public:
@@ -49,3 +51,5 @@ class CCameraEventRaiser {
   CDiskWarningLatch* diskWarning_;
   uint32_t motionLogTick_ = 0;  // 0: no motion logged yet
 };
+
+}  // namespace events

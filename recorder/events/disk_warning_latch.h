@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace events {
+
 class CDiskWarningLatch {
  public:
   // True for the refusal that should raise the warning.
@@ -16,3 +18,5 @@ class CDiskWarningLatch {
  private:
   std::atomic<bool> raised_{false};
 };
+
+}  // namespace events

@@ -2,6 +2,8 @@
 
 #include "common/config/event_action.h"
 
+namespace events {
+
 void CEventBuzzer::OnAlarm(int kind, int state, bool pcSpeaker, uint32_t now) {
   silenced_ = false;
   if (kind == dvr::config::EK_LOSS) {
@@ -40,3 +42,5 @@ bool CEventBuzzer::Step(uint32_t now, IBuzzer* buzzer) {
   lastBeep_ = now;
   return true;
 }
+
+}  // namespace events

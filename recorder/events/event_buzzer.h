@@ -9,6 +9,8 @@
 
 #include "recorder/events/event_targets.h"
 
+namespace events {
+
 class CEventBuzzer {
  public:
   static constexpr uint32_t kSoundFor = 3000;     // ms after the last alarm
@@ -33,3 +35,5 @@ class CEventBuzzer {
   std::atomic<bool> silenced_{false};
   std::atomic<bool> armed_{false};  // beep-until was ever set
 };
+
+}  // namespace events

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace events {
+
 using namespace dvr::config;
 
 namespace {
@@ -192,3 +194,5 @@ void CEventDispatcher::RunActions(const tagALARM_EVENT& e, int camera, int bits,
     }
   }
 }
+
+}  // namespace events

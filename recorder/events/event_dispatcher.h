@@ -20,6 +20,8 @@
 #include "recorder/events/event_buzzer.h"
 #include "recorder/events/event_targets.h"
 
+namespace events {
+
 class CEventDispatcher {
  public:
   static constexpr int kRecordsPerDrain = 21;
@@ -77,3 +79,5 @@ class CEventDispatcher {
   std::condition_variable_any beeperWake_;
   std::jthread beeper_;
 };
+
+}  // namespace events

@@ -8,6 +8,8 @@
 #include "platform/win/systime.h"
 #include "recorder/events/alarm_event.h"
 
+namespace events {
+
 // The camera views of the screen.
 class IViewActions {
  public:
@@ -77,3 +79,5 @@ inline bool IntervalPassed(uint32_t now, uint32_t last, uint32_t interval) {
 }
 // The tick to remember for a job sent at `now` (0 is kept for "never").
 inline uint32_t SentTick(uint32_t now) { return now ? now : 1; }
+
+}  // namespace events

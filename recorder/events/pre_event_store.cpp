@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace events {
+
 int CPreEventStore::SlotCount() const {
   return camera_ ? std::clamp(camera_->preSave, 0, kMaxSlots) : 0;
 }
@@ -90,3 +92,5 @@ const tagPREEVENT_FRAME* CPreEventStore::TakePreEventFrame(int flush) {
   }
   return nullptr;
 }
+
+}  // namespace events

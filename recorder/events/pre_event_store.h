@@ -13,6 +13,8 @@
 #include "common/config/camera_config.h"
 #include "platform/win/systime.h"
 
+namespace events {
+
 struct tagPREEVENT_FRAME {
   static constexpr int32_t kEmpty = 0;    // never filled
   static constexpr int32_t kStored = 1;   // stored at arrival, or handed out already
@@ -65,3 +67,5 @@ class CPreEventStore {
   int ringIndex_ = -1;
   int keyIndex_ = -1;
 };
+
+}  // namespace events

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace motion {
+
 int DetectCameraMotion(CMotionDetector* detector, const dvr::config::tagCAMERA_CONFIG& camera,
                        int flags, int format, int width, int height, uint8_t* data,
                        size_t length) {
@@ -13,3 +15,5 @@ int DetectCameraMotion(CMotionDetector* detector, const dvr::config::tagCAMERA_C
                                      static_cast<int>(length > INT_MAX ? INT_MAX : length));
   return detector->DetectPicture(flags, camera.checkCheat, data, length);
 }
+
+}  // namespace motion

@@ -10,6 +10,10 @@
 #include "common/config/camera_config.h"
 #include "recorder/motion/motion_detector.h"
 
+namespace motion {
+
 int DetectCameraMotion(CMotionDetector* detector, const dvr::config::tagCAMERA_CONFIG& camera,
                        int flags, int format, int width, int height, uint8_t* data,
                        size_t length);
+
+}  // namespace motion

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace motion {
+
 using dvr::config::tagRECT;
 
 namespace {
@@ -196,3 +198,5 @@ int CMotionDetector::DetectPicture(int flags, int threshold, const uint8_t* pict
   previous_.swap(current_);
   return result;
 }
+
+}  // namespace motion

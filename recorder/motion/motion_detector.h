@@ -15,6 +15,8 @@
 #include "common/config/camera_config.h"
 #include "recorder/motion/motion_grid.h"
 
+namespace motion {
+
 // Picture formats of raw mode.
 inline constexpr int kPictureYuv422 = 1;  // two bytes a pixel, brightness second, top row first
 inline constexpr int kPictureRgb24 = 0;   // any other value: 24-bit RGB, bottom row first
@@ -75,3 +77,5 @@ class CMotionDetector {
   bool configured_ = false;
   std::unique_ptr<CMotionGrid> grid_;
 };
+
+}  // namespace motion

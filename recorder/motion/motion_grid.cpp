@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace motion {
+
 int CMotionGrid::Setup(int width, int height, int columns, int rows) {
   if (columns <= 0 || rows <= 0 || columns * rows / 8 + 1 >= kBitmapBytes) return 0;
   columns_ = columns;
@@ -84,3 +86,5 @@ bool CMotionGrid::GetWorkBit(int column, int row) const {
 void CMotionGrid::SetWorkBit(int column, int row, bool on) {
   if (Inside(column, row)) SetBitAt(work_, Index(column, row), on);
 }
+
+}  // namespace motion

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace motion {
+
 class CMotionGrid {
  public:
   static constexpr int kBitmapBytes = 4096;
@@ -58,3 +60,5 @@ inline void SetBitAt(uint8_t* bits, int index, bool on) {
   else
     bits[index >> 3] &= static_cast<uint8_t>(~bit);
 }
+
+}  // namespace motion

@@ -71,7 +71,7 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.core().running());
   EXPECT_FALSE(dialog.core().databaseOpen());
-  EXPECT_EQ(dialog.core().board().state(), CCaptureBoard::kClosed);
+  EXPECT_EQ(dialog.core().board().state(), boards::CCaptureBoard::kClosed);
   EXPECT_EQ(dialog.core().currentSplit(), -1);
   std::ifstream in(win::ToNativePath("C:\\RecorderLog.dat"));
   const std::string log(std::istreambuf_iterator<char>(in), {});

@@ -13,6 +13,9 @@
 #include "recorder/notice_sender.h"
 #include "common/records/rgate_records.h"
 
+using events::INoticeSender;
+using events::tagALARM_EVENT;
+
 namespace recorder {
 namespace {
 

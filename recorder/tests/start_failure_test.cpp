@@ -86,7 +86,7 @@ TEST_F(RecorderStartFailure, EachStepGivesItsCauseAndTouchesNothingAfterIt) {
       WatchedCore core(c.failing);
       EXPECT_EQ(core.Init(nullptr, false), c.cause);
       EXPECT_EQ(core.steps, c.steps);
-      EXPECT_EQ(core.board().state(), CCaptureBoard::kClosed);
+      EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kClosed);
       EXPECT_EQ(core.view(0), nullptr);
       EXPECT_EQ(core.currentSplit(), -1);
       if (c.cause == kCauseEventLog || c.cause == kCauseDatabaseCheck) {
@@ -107,7 +107,7 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   Prepare(4);
   WatchedCore core("");
   ASSERT_EQ(core.Init(nullptr, false), kStartOk);
-  EXPECT_EQ(core.board().state(), CCaptureBoard::kOpen);
+  EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kOpen);
   EXPECT_TRUE(core.databaseOpen());
   EXPECT_EQ(core.viewCount(), 4);
   EXPECT_EQ(core.currentSplit(), 4);
@@ -129,10 +129,10 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   core.Stop(true);
   core.Stop(true);  // the second does nothing
   EXPECT_FALSE(core.running());
-  EXPECT_EQ(core.board().state(), CCaptureBoard::kOpen);
+  EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kOpen);
   EXPECT_FALSE(core.IsTimerArmed(kTimerTail));
   core.StopAll(kExitUser, false);
-  EXPECT_EQ(core.board().state(), CCaptureBoard::kClosed);
+  EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kClosed);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "remotegate/tests/server_fixture.h"
 #include "remotegate/tests/test_client.h"
 
+using dvr::ScrambleKey;
+using dvr::ScrambleText;
+using dvr::kDefaultScrambleBase;
+
 using namespace rgate;
 using namespace std::chrono_literals;
 

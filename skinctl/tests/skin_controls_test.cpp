@@ -18,7 +18,23 @@
 #include "skinctl/skin_static.h"
 #include "platform/facekit/tests/test_support.h"
 
-namespace facekit {
+using facekit::CenterDialogBySkinRect;
+using facekit::ColorRef;
+using facekit::CutItemImage;
+using facekit::DrawItem;
+using facekit::GetItemColors;
+using facekit::GetItemFont;
+using facekit::GetItemImageRect;
+using facekit::GetItemRect;
+using facekit::GetSkinBitmap;
+using facekit::GetSkinText;
+using facekit::LoadSkin;
+using facekit::LogFont;
+using facekit::LookOfDrawState;
+using facekit::MakeColorRef;
+using facekit::kImageNormal;
+
+namespace skinctl {
 namespace {
 
 using facekit_test::TempDir;
@@ -219,4 +235,4 @@ TEST_F(SkinControls, DialogBuiltFromSkinPositionsGrabsToPicture) {
 }
 
 }  // namespace
-}  // namespace facekit
+}  // namespace skinctl

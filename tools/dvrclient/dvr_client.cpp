@@ -12,6 +12,10 @@
 
 #include "common/scramble.h"
 
+using dvr::ScrambleKey;
+using dvr::ScrambleText;
+using dvr::kDefaultScrambleBase;
+
 namespace dvrclient {
 namespace {
 

@@ -10,7 +10,7 @@ namespace dvrlog {
 
 std::string TypeName(int32_t typeCode) {
   std::string name;
-  for (int kind = 1; const tagLOG_KIND* k = FindLogKind(kind); ++kind) {
+  for (int kind = 1; const dvr::eventlog::tagLOG_KIND* k = dvr::eventlog::FindLogKind(kind); ++kind) {
     if (k->typeCode != typeCode) continue;
     if (!name.empty()) name += '/';
     name += k->title;
@@ -24,7 +24,7 @@ std::optional<int32_t> TypeCodeOf(std::string_view nameOrCode) {
   if (auto [at, ec] = std::from_chars(nameOrCode.data(), end, code); ec == std::errc() && at == end)
     return code;
   const std::string name(nameOrCode);
-  for (int kind = 1; const tagLOG_KIND* k = FindLogKind(kind); ++kind)
+  for (int kind = 1; const dvr::eventlog::tagLOG_KIND* k = dvr::eventlog::FindLogKind(kind); ++kind)
     if (::strcasecmp(k->title, name.c_str()) == 0) return k->typeCode;
   return std::nullopt;
 }

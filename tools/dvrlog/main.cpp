@@ -15,6 +15,9 @@
 #include "tools/dvrlog/log_type_names.h"
 #include "tools/dvrlog/print_records.h"
 
+using dvr::eventlog::IsPlausibleRecord;
+using dvr::eventlog::ReadLogFile;
+
 namespace {
 
 constexpr dvr::ProgramHelp kHelp{

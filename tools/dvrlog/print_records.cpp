@@ -5,6 +5,9 @@
 
 #include "tools/dvrlog/log_type_names.h"
 
+using dvr::eventlog::FieldText;
+using dvr::eventlog::tagLOGRECORD;
+
 namespace dvrlog {
 
 std::string EscapeText(std::string_view text) {

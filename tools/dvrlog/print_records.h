@@ -12,7 +12,7 @@
 
 namespace dvrlog {
 
-void PrintRecord(std::ostream& out, size_t number, const tagLOGRECORD& record);
+void PrintRecord(std::ostream& out, size_t number, const dvr::eventlog::tagLOGRECORD& record);
 std::string EscapeText(std::string_view text);
 
 }  // namespace dvrlog

@@ -11,6 +11,8 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 
+namespace dvr::ado {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -86,3 +88,5 @@ TEST(ComErrorTest, UnknownCodesGetTheGenericWording) {
 }
 
 }  // namespace
+
+}  // namespace dvr::ado

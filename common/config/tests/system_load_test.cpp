@@ -6,6 +6,9 @@
 #include "common/config/tests/config_fixture.h"
 #include "common/system_scramble_key.h"
 
+using dvr::ScrambleText;
+using dvr::SystemScrambleKey;
+
 using namespace dvr::config;
 
 TEST_F(ConfigTest, MissingFileGivesEveryDefault) {

@@ -13,6 +13,10 @@
 #include "platform/db/tests/pg_test_server.h"
 #include "platform/win/paths.h"
 
+using dvr::ado::CAdoConnection;
+
+namespace dvr::eventlog {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -127,3 +131,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, EventLogTableTest,
                          });
 
 }  // namespace
+
+}  // namespace dvr::eventlog

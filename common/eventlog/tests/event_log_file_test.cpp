@@ -16,6 +16,8 @@
 #include "common/eventlog/log_reader.h"
 #include "platform/win/paths.h"
 
+namespace dvr::eventlog {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -248,3 +250,5 @@ TEST(EventLogTest, TheDefaultLogFileLandsOnDriveCOfTheSystemFolder) {
 }
 
 }  // namespace
+
+}  // namespace dvr::eventlog

@@ -7,6 +7,8 @@
 #include "common/eventlog/log_kinds.h"
 #include "common/eventlog/log_record.h"
 
+namespace dvr::eventlog {
+
 namespace {
 
 template <typename T>
@@ -76,3 +78,5 @@ TEST(BackupNamesTest, OnlyTheLogsOwnBackupNamesMatch) {
 }
 
 }  // namespace
+
+}  // namespace dvr::eventlog

@@ -19,6 +19,9 @@
 #include "platform/win/message_box.h"
 #include "platform/win/tests/temp_root.h"
 
+using dvr::WaitForThreadPumping;
+using dvr::WorkerThread;
+
 namespace {
 
 class ShellWindow : public ::testing::Test {

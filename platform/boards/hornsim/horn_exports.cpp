@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/boards/hornboard.h"
+#include "platform/boards/hornboard_abi.h"
 #include "platform/boards/m4sim/sim_settings.h"
 #include "platform/win/paths.h"
 

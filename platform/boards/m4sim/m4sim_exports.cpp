@@ -2,7 +2,7 @@
 // the library can be built without one entry (M4SIM_WITHOUT_OSD_DATA,
 // M4SIM_WITHOUT_ENCODING_OPTION) to check that binding notices.
 
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 #include "platform/boards/m4sim/sim_device.h"
 
 using m4sim::Colour;

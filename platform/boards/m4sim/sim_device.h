@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 #include "platform/boards/m4sim/control_server.h"
 #include "platform/boards/m4sim/sim_settings.h"
 #include "platform/boards/m4sim/test_scene.h"
@@ -38,7 +38,7 @@ class SimDevice {
   static SimDevice& Instance();
   ~SimDevice();
 
-  // Entry points (see m4board.h).
+  // Entry points (see m4board_abi.h).
   int MaxDevice();
   int Open(int videoSort);
   int Close();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 

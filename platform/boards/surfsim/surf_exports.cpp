@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/boards/surfacer.h"
+#include "platform/boards/surfacer_abi.h"
 #include "platform/boards/surfsim/bmp_file.h"
 #include "platform/boards/surfsim/surface_cells.h"
 #include "platform/win/paths.h"

@@ -4,7 +4,7 @@
 // recorder's default screen layout uses the same cells, so that the views
 // lie over the surface's cells in overlay mode.
 
-#include "platform/boards/surfacer.h"
+#include "platform/boards/surfacer_abi.h"
 
 namespace surfsim {
 

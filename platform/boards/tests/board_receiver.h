@@ -15,8 +15,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/boards/m4board.h"
+#include "platform/boards/m4board_abi.h"
 #include "platform/win/tests/temp_root.h"
+
+namespace boards_test {
 
 // A system folder whose m4sim.ini installs `boards` boards.
 class SimRoot : public TempRoot {
@@ -104,3 +106,5 @@ class BoardReceiver {
   std::atomic<bool> encodedStopped_{false}, previewStopped_{false};
   std::atomic<int> late_{0};
 };
+
+}  // namespace boards_test

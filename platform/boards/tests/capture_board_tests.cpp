@@ -5,9 +5,16 @@
 #include <set>
 #include <thread>
 
+#include "platform/boards/m4_capture_source.h"
 #include "platform/boards/m4sim_client.h"
 #include "platform/boards/tests/board_receiver.h"
 #include "platform/codecs/mpeg4_decoder.h"
+
+namespace boards {
+
+using boards_test::BoardReceiver;
+using boards_test::PreviewRecord;
+using boards_test::SimRoot;
 
 namespace {
 
@@ -22,7 +29,7 @@ struct Messages {
 
 std::string Control(const std::string& command) {
   std::string reply;
-  EXPECT_TRUE(boards::SimControlRequest(boards::SimControlSocketPath(), command, reply)) << reply;
+  EXPECT_TRUE(SimControlRequest(SimControlSocketPath(), command, reply)) << reply;
   EXPECT_EQ(reply.rfind("OK", 0), 0u) << command << ": " << reply;
   return reply;
 }
@@ -37,8 +44,8 @@ class CaptureBoardTest : public ::testing::Test {
  protected:
   bool Open(int channels, std::vector<CaptureCameraSettings> cams, int speakOut = 0) {
     board.SetStopPauses(10ms, 10ms);
-    return board.Open(0, 1, 0, 0, speakOut, channels, cams, &receiver, BoardReceiver::OnPreview,
-                      BoardReceiver::OnEncoded) == 1;
+    return board.Open(kBoardTypeM4, 1, 0, 0, speakOut, channels, cams, &receiver,
+                      BoardReceiver::OnPreview, BoardReceiver::OnEncoded) == 1;
   }
   Messages messages;
   BoardReceiver receiver;
@@ -133,7 +140,7 @@ TEST_F(CaptureBoardTest, ChannelCountMustMatchTheBoards) {
   int flags[32];
   EXPECT_EQ(board.QuerySensors(flags, 32), 0) << "the device was closed again";
   std::string reply;
-  EXPECT_FALSE(boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply));
+  EXPECT_FALSE(SimControlRequest(SimControlSocketPath(), "status", reply));
 }
 
 TEST_F(CaptureBoardTest, OpeningFailuresShowTheirMessage) {
@@ -146,7 +153,7 @@ TEST_F(CaptureBoardTest, OpeningFailuresShowTheirMessage) {
   TempRoot empty;
   Messages m;
   CCaptureBoard nowhere(m.sink(), empty.path());
-  EXPECT_EQ(nowhere.Open(0, 1, 0, 0, 0, 4, {}, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(nowhere.Open(kBoardTypeM4, 1, 0, 0, 0, 4, {}, nullptr, nullptr, nullptr), 0);
   ASSERT_EQ(m.shown.size(), 1u);
   EXPECT_EQ(m.shown[0], "Library loading error!");
 }
@@ -425,3 +432,5 @@ TEST(BoardStop, StoppingFromInsideACallbackDoesNotWaitForItself) {
   EXPECT_GE(stopper.previews.load(), 3);
   EXPECT_EQ(board.CloseDevice(), 1);
 }
+
+}  // namespace boards

@@ -5,15 +5,19 @@
 #include "platform/boards/horn_board.h"
 #include "platform/boards/tests/board_receiver.h"
 
+namespace boards {
+
+using boards_test::SimRoot;
+
 namespace {
 const std::filesystem::path kVariants = DVR_BOARD_VARIANTS;
 }
 
 TEST(BoardLibrary, WindowsNamesMapToSharedObjects) {
-  EXPECT_EQ(boards::NativeLibraryName("M4TervikDll.dll"), "M4TervikDll.so");
-  EXPECT_EQ(boards::NativeLibraryName("DVR_QB16.DLL"), "DVR_QB16.so");
-  EXPECT_EQ(boards::NativeLibraryName("plain"), "plain.so");
-  EXPECT_EQ(boards::LibraryPath("X.dll", "/opt/lib"), "/opt/lib/X.so");
+  EXPECT_EQ(NativeLibraryName("M4TervikDll.dll"), "M4TervikDll.so");
+  EXPECT_EQ(NativeLibraryName("DVR_QB16.DLL"), "DVR_QB16.so");
+  EXPECT_EQ(NativeLibraryName("plain"), "plain.so");
+  EXPECT_EQ(LibraryPath("X.dll", "/opt/lib"), "/opt/lib/X.so");
 }
 
 TEST(M4Board, BindsTheSimulatorByName) {
@@ -51,3 +55,5 @@ TEST(M4Board, MissingLibrary) {
   EXPECT_EQ(horn.Bind(), 0);
   EXPECT_EQ(horn.GetBoardCount(), -1);
 }
+
+}  // namespace boards

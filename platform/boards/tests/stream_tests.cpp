@@ -7,6 +7,11 @@
 #include "platform/boards/capture_board.h"
 #include "platform/boards/tests/board_receiver.h"
 
+namespace boards {
+
+using boards_test::BoardReceiver;
+using boards_test::SimRoot;
+
 TEST(BoardStream, ConcatenatedFramesAreAnMpeg4VideoFile) {
   if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
   SimRoot root(1);
@@ -14,7 +19,7 @@ TEST(BoardStream, ConcatenatedFramesAreAnMpeg4VideoFile) {
   CCaptureBoard board([](std::string_view) {});
   std::vector<CaptureCameraSettings> cams(4);
   cams[0].imageResolution = 15;
-  ASSERT_EQ(board.Open(0, 1, 0, 0, 0, 4, cams, &receiver, BoardReceiver::OnPreview,
+  ASSERT_EQ(board.Open(kBoardTypeM4, 1, 0, 0, 0, 4, cams, &receiver, BoardReceiver::OnPreview,
                        BoardReceiver::OnEncoded),
             1);
   ASSERT_EQ(board.StartCapture(2), 1);
@@ -47,3 +52,5 @@ TEST(BoardStream, ConcatenatedFramesAreAnMpeg4VideoFile) {
   EXPECT_EQ(h, 480);
   EXPECT_GE(frames, 40);
 }
+
+}  // namespace boards

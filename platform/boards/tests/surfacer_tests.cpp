@@ -6,6 +6,7 @@
 #include "platform/boards/surfacer_binding.h"
 #include "platform/boards/surfsim/surface_cells.h"
 
+namespace boards {
 namespace {
 
 const std::filesystem::path kVariants = DVR_BOARD_VARIANTS;
@@ -100,3 +101,5 @@ TEST(SurfaceCells, SplitsCoverTheSurface) {
 }
 
 }  // namespace
+
+}  // namespace boards

@@ -68,9 +68,9 @@ TEST(BoardRecording, EveryFrameOfEveryChannelIsStoredAndDecodes) {
   }
   const SYSTEMTIME start = win::GetLocalTime();
 
-  CCaptureBoard board([](std::string_view) {});
-  ASSERT_EQ(board.Open(0, 1, 0, 0, 0, kChannels, {}, &recording, Recording::OnPreview,
-                       Recording::OnEncoded),
+  boards::CCaptureBoard board([](std::string_view) {});
+  ASSERT_EQ(board.Open(boards::kBoardTypeM4, 1, 0, 0, 0, kChannels, {}, &recording,
+                       Recording::OnPreview, Recording::OnEncoded),
             1);
   ASSERT_EQ(board.StartCapture(-1), 1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

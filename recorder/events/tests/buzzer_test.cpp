@@ -1,5 +1,7 @@
 #include "recorder/events/tests/dispatcher_fixture.h"
 
+namespace events {
+
 using namespace dvr::config;
 using Lines = std::vector<std::string>;
 
@@ -68,3 +70,5 @@ TEST_F(DispatcherTest, TheBeeperThreadStartsAndStops) {
   dispatcher_->Stop();
   dispatcher_->Stop();
 }
+
+}  // namespace events

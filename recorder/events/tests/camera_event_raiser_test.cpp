@@ -6,6 +6,8 @@
 #include "common/config/event_action.h"
 #include "recorder/events/camera_event_raiser.h"
 
+namespace events {
+
 namespace {
 using namespace dvr::config;
 
@@ -78,3 +80,5 @@ TEST_F(CameraEventRaiserTest, OneDiskWarningPerRunOfRefusals) {
 }
 
 }  // namespace
+
+}  // namespace events

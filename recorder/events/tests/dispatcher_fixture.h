@@ -13,6 +13,8 @@
 #include "platform/win/tests/temp_root.h"
 #include "recorder/events/event_dispatcher.h"
 
+namespace events {
+
 class FakeClock : public IEventClock {
  public:
   uint32_t GetTickCount() override { return tick; }
@@ -104,3 +106,5 @@ class DispatcherTest : public ::testing::Test {
   Recorder actions_;
   std::unique_ptr<CEventDispatcher> dispatcher_;
 };
+
+}  // namespace events

@@ -1,5 +1,7 @@
 #include "recorder/events/tests/dispatcher_fixture.h"
 
+namespace events {
+
 using namespace dvr::config;
 using Lines = std::vector<std::string>;
 
@@ -129,3 +131,5 @@ TEST_F(DispatcherTest, AFailedSnapshotLeavesTheMailDue) {
   clock_.tick += 10;
   EXPECT_EQ(Run(Event(EK_MOTION, 1, 1, 1)).size(), 1u);  // then limited
 }
+
+}  // namespace events

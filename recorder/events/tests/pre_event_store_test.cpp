@@ -5,6 +5,8 @@
 
 #include "recorder/events/pre_event_store.h"
 
+namespace events {
+
 namespace {
 
 class PreEventStoreTest : public ::testing::Test {
@@ -70,3 +72,5 @@ TEST_F(PreEventStoreTest, InterFramesWhoseKeyFrameWasOverwrittenArePassedOver) {
 }
 
 }  // namespace
+
+}  // namespace events

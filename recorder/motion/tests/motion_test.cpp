@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "recorder/motion/camera_motion.h"
 #include "recorder/motion/motion_detector.h"
+
+namespace motion {
 
 namespace {
 using dvr::config::tagCAMERA_CONFIG;
@@ -185,12 +188,6 @@ TEST(PictureMotionTest, ASizeChangeStartsOverAndShortPicturesAreRefused) {
   EXPECT_EQ(detector.DetectPicture(1, 0, b.data(), 176 * 120 * 2), 1);
 }
 
-}  // namespace
-
-#include "recorder/motion/camera_motion.h"
-
-namespace {
-
 TEST(CameraMotionTest, TheCameraTypeChoosesBoardDataOrPictures) {
   auto camera = Camera(352, 240, 0, 3);
   CMotionDetector detector(&camera);
@@ -206,3 +203,5 @@ TEST(CameraMotionTest, TheCameraTypeChoosesBoardDataOrPictures) {
 }
 
 }  // namespace
+
+}  // namespace motion

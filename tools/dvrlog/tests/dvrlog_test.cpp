@@ -13,6 +13,9 @@
 #include "tools/dvrlog/log_type_names.h"
 #include "tools/dvrlog/print_records.h"
 
+using dvr::eventlog::CEventLogFile;
+using dvr::eventlog::MakeLogRecord;
+
 namespace {
 namespace fs = std::filesystem;
 

@@ -41,8 +41,8 @@ TEST(M4SimCtl, RaisedSensorAndCutCameraShowUpOnTheBoard) {
   std::ofstream(root.path() / "m4sim.ini") << "[M4Sim]\nBoards=1\nFrameRate=30\nLoopSeconds=1\n";
   EXPECT_EQ(Tool("status").status, 1) << "no board open yet";
 
-  CCaptureBoard board([](std::string_view) {});
-  ASSERT_EQ(board.Open(0, 1, 0, 0, 0, 4, {}, nullptr, OnPreview, OnEncoded), 1);
+  boards::CCaptureBoard board([](std::string_view) {});
+  ASSERT_EQ(board.Open(boards::kBoardTypeM4, 1, 0, 0, 0, 4, {}, nullptr, OnPreview, OnEncoded), 1);
   ASSERT_EQ(board.StartCapture(-1), 1);
 
   const ToolRun sensor = Tool("sensor 3 on");

@@ -1,16 +1,14 @@
 /* The speaker-out board library ("DVR_Horn.dll", here DVR_Horn.so): 16
  * speaker outputs switched on and off as a whole table. Plain C. */
-#ifndef PLATFORM_BOARDS_HORNBOARD_H
-#define PLATFORM_BOARDS_HORNBOARD_H
+#ifndef PLATFORM_BOARDS_HORNBOARD_ABI_H
+#define PLATFORM_BOARDS_HORNBOARD_ABI_H
 
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define HORN_OUTPUT_COUNT 16
@@ -41,4 +39,4 @@ BOARD_API int HORN_SetupHorn(const tagHORN_OUTPUT* table, int count);
 static_assert(sizeof(tagHORN_OUTPUT) == 12);
 #endif
 
-#endif /* PLATFORM_BOARDS_HORNBOARD_H */
+#endif /* PLATFORM_BOARDS_HORNBOARD_ABI_H */

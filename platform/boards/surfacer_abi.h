@@ -1,17 +1,15 @@
 /* The display library ("Surfacer.dll", here Surfacer.so): an overlay surface
  * split into cells, into which the live pictures are rendered; the screen
  * areas painted with the key colour show it. Plain C. */
-#ifndef PLATFORM_BOARDS_SURFACER_H
-#define PLATFORM_BOARDS_SURFACER_H
+#ifndef PLATFORM_BOARDS_SURFACER_ABI_H
+#define PLATFORM_BOARDS_SURFACER_ABI_H
 
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define SURF_KEY_COLOUR 0x100010u /* RGB(16, 0, 16) as 0x00BBGGRR */
@@ -104,4 +102,4 @@ static_assert(sizeof(tagSURF_OPEN_PARAM) == 64);
 static_assert(sizeof(tagSURF_RECT) == 16);
 #endif
 
-#endif /* PLATFORM_BOARDS_SURFACER_H */
+#endif /* PLATFORM_BOARDS_SURFACER_ABI_H */

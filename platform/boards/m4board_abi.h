@@ -28,18 +28,16 @@
  * a pointer is 8 bytes and aligned to 8 (offsets below, checked at compile
  * time).
  */
-#ifndef PLATFORM_BOARDS_M4BOARD_H
-#define PLATFORM_BOARDS_M4BOARD_H
+#ifndef PLATFORM_BOARDS_M4BOARD_ABI_H
+#define PLATFORM_BOARDS_M4BOARD_ABI_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/boards/board_export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef BOARD_API
-#define BOARD_API __attribute__((visibility("default")))
 #endif
 
 #define M4_CHANNELS_PER_BOARD 4
@@ -260,4 +258,4 @@ static_assert(sizeof(tagM4_ENCODE_FRAME) == 40 && offsetof(tagM4_ENCODE_FRAME, k
 #endif
 #endif
 
-#endif /* PLATFORM_BOARDS_M4BOARD_H */
+#endif /* PLATFORM_BOARDS_M4BOARD_ABI_H */
