@@ -155,6 +155,28 @@ TEST_F(DvrconfigTest, MistakesAreNamedWithTheirStatus) {
   EXPECT_EQ(tooLong.out, "dvrconfig: a password has 1 to 10 characters\n");
 }
 
+TEST_F(DvrconfigTest, SetWritesKeysOfAPreparedFolderOnly) {
+  RunResult unprepared = Dvrconfig("set Camera1 USE=1");
+  EXPECT_EQ(unprepared.status, 1);
+  EXPECT_NE(unprepared.out.find("halvane.dat; prepare the system folder with Recorder --first-run"),
+            std::string::npos)
+      << unprepared.out;
+  EXPECT_FALSE(fs::exists(win::WindowsDirectory() / "halvane.dat"));
+
+  std::ofstream(win::WindowsDirectory() / "halvane.dat") << "; kept\n[Camera1]\nUSE=0\n";
+  RunResult set = Dvrconfig("set Camera1 USE=1 MD_POS1=0,0,352,240 Empty=");
+  EXPECT_EQ(set.status, 0) << set.out;
+  EXPECT_EQ(set.out, "[Camera1] USE=1\n[Camera1] MD_POS1=0,0,352,240\n[Camera1] Empty=\n");
+  const std::string file = ReadFile(win::WindowsDirectory() / "halvane.dat");
+  EXPECT_EQ(file.rfind("; kept\n[Camera1]\nUSE=1\n", 0), 0u) << file;
+  EXPECT_NE(file.find("MD_POS1=0,0,352,240"), std::string::npos) << file;
+
+  for (const char* bad : {"set Camera1", "set Camera1 USE", "set Camera1 =1", "set System set2=x"}) {
+    EXPECT_EQ(Dvrconfig(bad).status, 2) << bad;
+  }
+  EXPECT_EQ(ReadFile(win::WindowsDirectory() / "halvane.dat").find("set2"), std::string::npos);
+}
+
 TEST_F(DvrconfigTest, ReadingNeverMakesAMissingSystemFolder) {
   const fs::path missing = root.path() / "none";
   for (const char* args : {"show", "user list"}) {
