@@ -7,15 +7,9 @@
 
 #include "remotegate/protocol_parser.h"
 #include "remotegate/session_list.h"
+#include "remotegate/steady_ms.h"
 
 namespace rgate {
-namespace {
-uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-}  // namespace
 
 CClientSock::CClientSock(CSessionList* owner, uint16_t classMask)
     : owner_(owner), classMask_(classMask) {}
@@ -53,7 +47,14 @@ bool CClientSock::Stop(int limitMs) {
 
 void CClientSock::SetTimeLimit(uint32_t ms) {
   timeLimitMs_ = ms;
-  timeLimitStart_ = NowMs();
+  timeLimitStart_ = SteadyMs();
+}
+
+bool CClientSock::HasExpired() const {
+  const uint64_t now = SteadyMs();
+  if (timeLimitMs_ != 0 && now - timeLimitStart_ > timeLimitMs_) return true;
+  const uint64_t lastReceive = LastReceiveMs();
+  return idleTimeoutMs_ != 0 && now > lastReceive && now - lastReceive > idleTimeoutMs_;
 }
 
 uint32_t CClientSock::GetSessionKey(bool report) {
@@ -91,11 +92,7 @@ void CClientSock::Run() {
   { std::lock_guard started(endMutex_); }
   if (IsOpen() && !stop_) {
     while (true) {
-      const uint64_t now = NowMs();
-      if (timeLimitMs_ != 0 && now - timeLimitStart_ > timeLimitMs_) break;
-      const uint64_t lastReceive = LastReceiveMs();
-      if (idleTimeoutMs_ != 0 && now > lastReceive && now - lastReceive > idleTimeoutMs_) break;
-      if (!IsConnected()) break;
+      if (HasExpired() || !IsConnected()) break;
       if (Step() == 0) break;
       if (stop_) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -45,6 +45,13 @@ class CClientSock : public CSocketBase {
   void SetTimeLimit(uint32_t ms);
   // Ends the session when nothing was received for `ms`; 0 for never.
   void SetIdleTimeout(uint32_t ms) { idleTimeoutMs_ = ms; }
+  // True once the time limit or the idle time-out has run out.
+  bool HasExpired() const;
+
+  // Whether the client has logged in; the listener makes room among the
+  // sessions without a login first. Set by the session's parser.
+  bool IsLoggedIn() const { return loggedIn_.load(); }
+  void SetLoggedIn(bool on) { loggedIn_ = on; }
 
   // The session's key for the live-stream port: a random non-zero value
   // handed out in the hello reply. GetSessionKey(true) draws a fresh key
@@ -76,6 +83,7 @@ class CClientSock : public CSocketBase {
   std::atomic<uint32_t> timeLimitMs_{0};
   std::atomic<uint64_t> timeLimitStart_{0};
   std::atomic<uint32_t> idleTimeoutMs_{0};
+  std::atomic<bool> loggedIn_{false};
 
   std::mutex endMutex_;
   std::condition_variable endCv_;

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "remotegate/address_filter.h"
 #include "remotegate/client_sock.h"
 
@@ -23,19 +26,30 @@ bool CListener::Start(int port, int kind, SessionFactory factory, StateCallback 
   configFile_ = std::move(configFile);
   limits_ = limits;
 
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int on = 1;
+  failure_.clear();
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t len = sizeof addr;
-  bool ok = listenFd_ >= 0 &&
-            ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
-            ::inet_pton(AF_INET, bindAddress.c_str(), &addr.sin_addr) == 1 &&
-            ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(listenFd_, SOMAXCONN) == 0 &&
-            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  if (!ok) {
+  const char* failedStep = nullptr;
+  int on = 1;
+  if (port < 0 || port > 65535) {
+    failure_ = "not a port number";
+  } else if (::inet_pton(AF_INET, bindAddress.c_str(), &addr.sin_addr) != 1) {
+    failure_ = "not an address: " + bindAddress;
+  } else if ((listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0) {
+    failedStep = "socket";
+  } else if (::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    failedStep = "setsockopt";
+  } else if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    failedStep = "bind";
+  } else if (::listen(listenFd_, SOMAXCONN) != 0) {
+    failedStep = "listen";
+  } else if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    failedStep = "getsockname";
+  }
+  if (failedStep) failure_ = std::string(failedStep) + ": " + std::strerror(errno);
+  if (!failure_.empty()) {
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     if (onState_) onState_(kind_, 0);
@@ -58,17 +72,20 @@ void CListener::AcceptLoop() {
     socklen_t len = sizeof peer;
     int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED || errno == EMFILE ||
-          errno == ENFILE)
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors or memory: the connection stays queued until
+        // sessions end; waiting here keeps the thread from spinning on it.
+        std::this_thread::sleep_for(kResourcePause);
         continue;
+      }
+      if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
       break;
     }
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     const std::string address = text;
     // A refused connection is closed without a byte; so is one over the limits.
-    if (!IsAddressAllowed(address, configFile_) || Count() >= limits_.sessionsPerPort ||
-        CountFrom(address) >= limits_.sessionsPerAddress) {
+    if (!IsAddressAllowed(address, configFile_) || !Admit(address, limits_)) {
       ::close(fd);
       continue;
     }

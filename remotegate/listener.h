@@ -4,6 +4,7 @@
 // on sessions per port and per address.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,11 +17,6 @@ namespace rgate {
 
 class CClientSock;
 
-struct ListenerLimits {
-  size_t sessionsPerPort = 256;
-  size_t sessionsPerAddress = 256;
-};
-
 class CListener : public CSessionList {
  public:
   // Makes the session of this listener's kind for an accepted descriptor.
@@ -31,8 +27,13 @@ class CListener : public CSessionList {
   CListener() = default;
   ~CListener() override;
 
+  // How long the accept thread waits when the process is out of
+  // descriptors or memory before it tries again.
+  static constexpr std::chrono::milliseconds kResourcePause{100};
+
   // Listens on `port` of every local address (`bindAddress` for tests);
-  // false when the socket cannot be bound. Port 0 takes a free port.
+  // false when the socket cannot be bound (Failure() says why). Port 0
+  // takes a free port.
   bool Start(int port, int kind, SessionFactory factory, StateCallback onState,
              std::filesystem::path configFile, ListenerLimits limits = {},
              const std::string& bindAddress = "0.0.0.0");
@@ -40,6 +41,8 @@ class CListener : public CSessionList {
 
   bool IsRunning() const { return running_; }
   int Port() const { return port_; }
+  // Why the last start failed, as "bind: Address already in use".
+  const std::string& Failure() const { return failure_; }
 
  private:
   void AcceptLoop();
@@ -53,6 +56,7 @@ class CListener : public CSessionList {
   StateCallback onState_;
   std::filesystem::path configFile_;
   ListenerLimits limits_;
+  std::string failure_;
 };
 
 }  // namespace rgate

@@ -7,7 +7,7 @@ namespace rgate {
 
 CMainSession::CMainSession(CSessionList& owner, CServerContext& context)
     : CClientSock(&owner), context_(context) {
-  SetIdleTimeout(context.settings.GetLoginTimeoutMs());
+  StartLoginClock(*this, context.settings);
 }
 
 std::unique_ptr<CProtocolParser> CMainSession::CreateParser() {

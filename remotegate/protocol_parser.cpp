@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "remotegate/client_sock.h"
+#include "remotegate/steady_ms.h"
 
 namespace rgate {
 
@@ -22,16 +23,32 @@ CProtocolParser::CProtocolParser(std::span<const tagCODE_ROW> table)
 
 void CProtocolParser::OnRequest(CClientSock&, int, const char*, int, const char*, int) {}
 
+void CProtocolParser::SetLoggedIn(CClientSock& session, bool on) {
+  loggedIn_ = on;
+  session.SetLoggedIn(on);
+}
+
+void CProtocolParser::GrowData(int64_t need, int64_t length) {
+  if (static_cast<int64_t>(data_.size()) >= need) return;
+  // Doubling keeps the copies few; the announced length bounds the growth.
+  const int64_t doubled = std::max<int64_t>(static_cast<int64_t>(data_.size()) * 2, kWorkBytes);
+  data_.resize(static_cast<size_t>(std::clamp(doubled, need, length)));
+}
+
 bool CProtocolParser::ReadData(CClientSock& session, const char* have, int64_t haveCount,
                                int64_t length) {
-  if (length > kMaxDataBytes) return false;
-  if (static_cast<int64_t>(data_.size()) < length) data_.resize(static_cast<size_t>(length));
+  if (length > (IsLoggedIn() ? kMaxDataBytes : kMaxDataBytesBeforeLogin)) return false;
   int64_t got = std::min(haveCount, length);
-  std::memcpy(data_.data(), have, static_cast<size_t>(got));
+  if (got > 0) {
+    GrowData(got, length);
+    std::memcpy(data_.data(), have, static_cast<size_t>(got));
+  }
+  const uint64_t deadline = SteadyMs() + requestDeadlineMs_;
   while (got < length) {
-    if (session.IsStopping()) return false;
-    int n = session.Receive(data_.data() + got,
-                            static_cast<int>(std::min<int64_t>(length - got, kWorkBytes)), 1);
+    if (session.IsStopping() || session.HasExpired() || SteadyMs() > deadline) return false;
+    const int64_t chunk = std::min<int64_t>(length - got, kWorkBytes);
+    GrowData(got + chunk, length);
+    int n = session.Receive(data_.data() + got, static_cast<int>(chunk), 1);
     // A peer that closes before the block is complete ends the session; a
     // cut-short request is never acted on.
     if (n < 0) return false;

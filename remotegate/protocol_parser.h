@@ -3,6 +3,13 @@
 // two-letter code, the code's fixed parameter bytes, and for codes with data
 // a block whose decimal length stands in the parameters. Bytes of an
 // incomplete message are carried over to the next read.
+//
+// A data block is taken only as far as the peer sends it: the buffer grows
+// with the bytes that arrive, never to an announced length at once. Before a
+// login a block may be a few kilobytes at most (no request served then needs
+// one); a larger one ends the session. While a block is read, the session's
+// own time-outs are checked and the whole block must come within the request
+// deadline.
 
 #include <cstdint>
 #include <span>
@@ -19,6 +26,8 @@ class CProtocolParser {
   static constexpr int kWorkBytes = 64000;
   static constexpr int kCarryBytes = 4096;
   static constexpr int64_t kMaxDataBytes = 19464192;
+  static constexpr int64_t kMaxDataBytesBeforeLogin = 4096;
+  static constexpr uint32_t kRequestDeadlineMs = 120000;
 
   explicit CProtocolParser(std::span<const tagCODE_ROW> table = RequestCodes());
   virtual ~CProtocolParser() = default;
@@ -29,19 +38,26 @@ class CProtocolParser {
   // One read and the framing of what it brought; 0 ends the session.
   virtual int ReadStep(CClientSock& session);
   virtual bool IsLoggedIn() const { return loggedIn_; }
-  void SetLoggedIn(bool on) { loggedIn_ = on; }
+  // The login state, told to the session too (its listener counts the
+  // sessions without a login apart).
+  void SetLoggedIn(CClientSock& session, bool on);
+  // How long the bytes of one data block may take (tests shorten it).
+  void SetRequestDeadline(uint32_t ms) { requestDeadlineMs_ = ms; }
 
  private:
   // Completes the data block of a message; false ends the session.
   bool ReadData(CClientSock& session, const char* have, int64_t haveCount, int64_t length);
+  // Makes room for at least `need` bytes of a block of `length`.
+  void GrowData(int64_t need, int64_t length);
 
   std::span<const tagCODE_ROW> table_;
   std::vector<char> work_;
   std::vector<char> carry_;
   int carryCount_ = 0;
   char params_[256] = {};
-  std::vector<char> data_;  // grows to the largest block seen
+  std::vector<char> data_;  // grows to the largest block received
   bool loggedIn_ = false;
+  uint32_t requestDeadlineMs_ = kRequestDeadlineMs;
 };
 
 // The decimal value of `count` characters at `offset`, stopping at the first

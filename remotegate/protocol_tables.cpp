@@ -3,51 +3,20 @@
 namespace rgate {
 namespace {
 
-constexpr tagCODE_ROW kRequest[] = {
-    {"DA", 0, 0, 0, 0, 0, 0},  {"DB", 4, 0, 0, 0, 0, 0},   {"DC", 2, 0, 0, 0, 0, 0},
-    {"EA", 12, 0, 0, 0, 0, 0}, {"EB", 12, 0, 0, 0, 0, 0},  {"EC", 14, 0, 0, 0, 0, 0},
-    {"ED", 14, 0, 0, 0, 0, 0}, {"FA", 40, 0, 0, 0, 0, 0},  {"CA", 2, 0, 0, 0, 0, 0},
-    {"CB", 14, 0, 0, 0, 0, 0}, {"DE", 2, 0, 0, 0, 0, 0},   {"GA", 3, 0, 0, 0, 0, 0},
-    {"PT", 6, 0, 0, 0, 0, 0},  {"DD", 0, 0, 0, 0, 0, 0},   {"DF", 4, 0, 0, 0, 0, 0},
-    {"CC", 0, 0, 0, 0, 0, 0},  {"AA", 4, 1, 1, 0, 4, 1},   {"FF", 0, 0, 0, 0, 0, 0},
-    {"EE", 4, 1, 1, 0, 4, 1},  {"QA", 13, 0, 1, 11, 4, 0}, {"DH", 4, 0, 0, 0, 0, 0},
-    {"NW", 5, 0, 0, 0, 0, 0},  {"NT", 5, 0, 0, 0, 0, 0},   {"EF", 6, 0, 0, 0, 0, 0},
-    {"DG", 4, 0, 0, 0, 0, 0},  {"EG", 14, 0, 0, 0, 0, 0},  {"EH", 19, 0, 0, 0, 0, 0},
-    {"EI", 8, 0, 0, 0, 0, 0},  {"ET", 21, 0, 1, 17, 4, 0}, {"EL", 4, 0, 0, 0, 0, 0},
-    {"ES", 61, 0, 0, 0, 0, 0}, {"TS", 12, 0, 0, 0, 0, 0},  {"TC", 14, 0, 0, 0, 0, 0},
-    {"BT", 2, 0, 0, 0, 0, 0},  {"TI", 2, 0, 0, 0, 0, 0},   {"GC", 30, 0, 0, 0, 0, 0},
-    {"AO", 2, 0, 0, 0, 0, 0},  {"AS", 0, 0, 0, 0, 0, 0},   {"SR", 48, 0, 0, 0, 0, 0},
-    {"IF", 2, 0, 0, 0, 0, 0},  {"BH", 2, 0, 0, 0, 0, 0},   {"BK", 12, 1, 1, 2, 10, 0},
-    {"BL", 12, 1, 1, 2, 10, 0}, {"EN", 14, 0, 0, 0, 0, 0}, {"EM", 3, 0, 0, 0, 0, 0},
-    {"MS", 45, 0, 0, 0, 0, 0}, {"MM", 10, 0, 0, 0, 0, 0},  {"FV", 2, 0, 0, 0, 0, 0},
-    {"IR", 24, 1, 0, 0, 0, 0}, {"MA", 2, 0, 0, 0, 0, 0},   {"NC", 32, 0, 0, 0, 0, 0},
-};
-static_assert(std::size(kRequest) == 51);
+#define RGATE_CODE_ROW(name, params, klass, data, offset, width, binary, ...)              \
+  tagCODE_ROW{.code = #name, .paramBytes = params, .codeClass = klass, .hasData = data, \
+              .lengthOffset = offset, .lengthWidth = width, .binaryLength = binary},
 
-constexpr tagCODE_ROW kReply[] = {
-    {"DA", 30, 1, 1, 18, 8, 0}, {"DB", 30, 1, 1, 18, 8, 0}, {"EA", 30, 1, 1, 18, 8, 0},
-    {"EB", 30, 1, 1, 18, 8, 0}, {"EC", 30, 1, 0, 0, 0, 0},  {"ED", 30, 1, 1, 18, 8, 0},
-    {"FA", 62, 1, 0, 0, 0, 0},  {"CA", 14, 1, 0, 0, 0, 0},  {"DE", 8, 1, 1, 4, 4, 0},
-    {"EX", 30, 2, 0, 0, 0, 0},  {"XX", 8, 2, 0, 0, 0, 0},   {"DD", 4, 2, 0, 0, 0, 0},
-    {"AA", 10, 1, 1, 0, 10, 0}, {"EE", 10, 1, 1, 0, 10, 0}, {"RA", 23, 0, 1, 21, 4, 0},
-    {"QA", 5, 0, 0, 0, 0, 0},   {"NR", 0, 0, 0, 0, 0, 0},   {"ST", 0, 0, 0, 0, 0, 0},
-    {"DZ", 0, 0, 0, 0, 0, 0},   {"FZ", 0, 0, 0, 0, 0, 0},   {"EZ", 0, 0, 0, 0, 0, 0},
-    {"DI", 8, 2, 0, 0, 0, 0},   {"EF", 30, 1, 0, 18, 8, 0}, {"DG", 38, 1, 1, 18, 8, 0},
-    {"EG", 38, 1, 1, 18, 8, 0}, {"EH", 25, 1, 1, 13, 4, 1}, {"EI", 8, 1, 1, 0, 0, 0},
-    {"ET", 56, 1, 1, 12, 4, 0}, {"EL", 5, 1, 1, 1, 4, 0},   {"ES", 30, 1, 0, 0, 0, 0},
-    {"TS", 30, 1, 1, 18, 8, 0}, {"TC", 30, 1, 0, 0, 0, 0},  {"BT", 0, 0, 0, 0, 0, 0},
-    {"TI", 14, 1, 0, 0, 0, 0},  {"GC", 0, 0, 0, 0, 0, 0},   {"AO", 0, 0, 0, 0, 0, 0},
-    {"AS", 16, 1, 0, 0, 0, 0},  {"SR", 50, 1, 1, 34, 4, 1}, {"IF", 8, 1, 1, 2, 4, 0},
-    {"BH", 30, 1, 1, 18, 8, 0}, {"BK", 30, 1, 1, 18, 8, 0}, {"BL", 30, 1, 1, 18, 8, 0},
-    {"EN", 14, 0, 0, 0, 0, 0},  {"EM", 44, 1, 1, 40, 4, 0}, {"MS", 10, 1, 0, 0, 0, 0},
-    {"FV", 6, 1, 0, 0, 0, 0},   {"IR", 30, 1, 1, 0, 0, 1},  {"MA", 0, 0, 0, 0, 0, 0},
-};
-static_assert(std::size(kReply) == 48);
+constexpr tagCODE_ROW kRequest[] = {RGATE_REQUEST_CODES(RGATE_CODE_ROW)};
+constexpr tagCODE_ROW kReply[] = {RGATE_REPLY_CODES(RGATE_CODE_ROW)};
+constexpr tagCODE_ROW kSetup[] = {RGATE_SETUP_CODES(RGATE_CODE_ROW)};
 
-constexpr tagCODE_ROW kSetup[] = {
-    {"CC", 0, 0, 0, 0, 0, 0}, {"AA", 4, 1, 1, 0, 4, 1}, {"DD", 0, 0, 0, 0, 0, 0},
-    {"EE", 4, 1, 1, 0, 4, 1}, {"NT", 5, 0, 0, 0, 0, 0},
-};
+#undef RGATE_CODE_ROW
+
+#define RGATE_BEFORE_LOGIN(name, params, klass, data, offset, width, binary, beforeLogin) \
+  beforeLogin,
+constexpr bool kServedBeforeLogin[] = {RGATE_REQUEST_CODES(RGATE_BEFORE_LOGIN)};
+#undef RGATE_BEFORE_LOGIN
 
 }  // namespace
 
@@ -63,5 +32,9 @@ std::span<const tagCODE_ROW> ReplyCodes() { return kReply; }
 std::span<const tagCODE_ROW> SetupCodes() { return kSetup; }
 int FindRequestCode(std::string_view code) { return FindCode(kRequest, code); }
 int FindSetupCode(std::string_view code) { return FindCode(kSetup, code); }
+
+bool IsServedBeforeLogin(int requestIndex) {
+  return requestIndex >= 0 && requestIndex < kRequestCodeCount && kServedBeforeLogin[requestIndex];
+}
 
 }  // namespace rgate

@@ -14,6 +14,7 @@
 #include "remotegate/request_processor.h"
 #include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
+#include "remotegate/steady_ms.h"
 
 using dvr::ScrambleKey;
 using dvr::UnscrambleText;
@@ -26,20 +27,25 @@ constexpr size_t kNameBytes = 20;
 constexpr size_t kPasswordBytes = 17;
 constexpr size_t kMarkOffset = 37;
 
-// A text field that may fill its bytes without a terminating zero.
-std::string Field(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
+// A text field of the login, which may fill its bytes without a terminating
+// zero: plain, or scrambled under `key`. After a scrambled text the padding
+// may have been left zero or scrambled too, so trailing zero bytes are
+// dropped before the rest is unscrambled, and the text ends at its first
+// zero only once it is plain.
+std::string LoginField(const char* bytes, size_t size, const ScrambleKey* key) {
+  if (!key) return std::string(bytes, strnlen(bytes, size));
+  std::string_view raw(bytes, size);
+  while (!raw.empty() && raw.back() == '\0') raw.remove_suffix(1);
+  std::string text = UnscrambleText(*key, raw);
+  text.resize(strnlen(text.c_str(), text.size()));
+  return text;
+}
 
 // `text` cut or zero-padded to `width` bytes.
 std::string FixedWidth(const std::string& text, size_t width) {
   std::string field = text.substr(0, width);
   field.resize(width, '\0');
   return field;
-}
-
-uint64_t SteadyMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
 }
 
 // The point-of-sale button flag of the configurator's skin file.
@@ -60,49 +66,43 @@ void HoldBack(CClientSock& session, std::chrono::milliseconds delay) {
 void CRequestProcessor::OnLogin(CClientSock& session, const char* params) {
   const std::string address = session.GetPeerAddress();
   CNetSettings& settings = context_.settings;
-  // The name and password are never logged, nor kept past this call.
-  if (context_.loginGuard.IsLockedOut(address)) {
+  CLoginGuard& guard = context_.loginGuard;
+  // The attempt counts against the address before its password is checked;
+  // a locked-out address gets no check at all.
+  if (!guard.BeginAttempt(address)) {
     LogOut(session);
-    RefuseLogin(session, address, false);
+    RefuseLogin(session, address);
     return;
   }
-  std::string name = Field(params, kNameBytes);
-  std::string password = Field(params + kNameBytes, kPasswordBytes);
-  const uint8_t key = settings.GetLoginKey();
-  if (static_cast<uint8_t>(params[kMarkOffset]) == key) {
-    const ScrambleKey loginKey{key, kDefaultScrambleBase};
-    name = UnscrambleText(loginKey, name);
-    password = UnscrambleText(loginKey, password);
-  }
+  // The name and password are never logged, nor kept past this call.
+  const ScrambleKey loginKey{settings.GetLoginKey(), kDefaultScrambleBase};
+  const ScrambleKey* key =
+      static_cast<uint8_t>(params[kMarkOffset]) == loginKey.key ? &loginKey : nullptr;
+  const std::string name = LoginField(params, kNameBytes, key);
+  std::string password = LoginField(params + kNameBytes, kPasswordBytes, key);
   LoginGrant grant;
   const bool granted = settings.CheckUserLogin(name, password, grant);
   std::fill(password.begin(), password.end(), '\0');
   if (!granted) {
     LogOut(session);
-    RefuseLogin(session, address, true);
+    ++failedLogins_;
+    HoldBack(session, guard.RecordFailure(address, name));
+    RefuseLogin(session, address);
     return;
   }
-  context_.loginGuard.RecordSuccess(address);
+  guard.RecordSuccess(address, name);
   failedLogins_ = 0;
   grant_ = grant;
   loginMs_ = SteadyMs();
-  SetLoggedIn(true);
+  SetLoggedIn(session, true);
   session.SetIdleTimeout(settings.GetIdleTimeoutMs());
+  // The login deadline gives way to the user's own time limit, if any.
+  session.SetTimeLimit(grant_.timeLimitMs);
   SendLoginNotice(name, address);
-  const char* result = "OK";
-  if (grant_.timeLimitMs > 0) {
-    session.SetTimeLimit(grant_.timeLimitMs);
-    result = "OO";
-  }
-  SendLoginReply(session, result);
+  SendLoginReply(session, grant_.timeLimitMs > 0 ? "OO" : "OK");
 }
 
-void CRequestProcessor::RefuseLogin(CClientSock& session, const std::string& address,
-                                    bool counted) {
-  if (counted) {
-    ++failedLogins_;
-    HoldBack(session, context_.loginGuard.RecordFailure(address));
-  }
+void CRequestProcessor::RefuseLogin(CClientSock& session, const std::string& address) {
   SendLoginReply(session, "NO");
   if (failedLogins_ >= context_.loginGuard.Policy().failuresPerSession ||
       context_.loginGuard.IsLockedOut(address))
@@ -110,12 +110,19 @@ void CRequestProcessor::RefuseLogin(CClientSock& session, const std::string& add
 }
 
 void CRequestProcessor::LogOut(CClientSock& session) {
-  SetLoggedIn(false);
+  // A client that was logged in gets the login time-out anew; one that was
+  // not keeps the deadline it had, failed logins do not extend it.
+  if (IsLoggedIn()) StartLoginClock(session, context_.settings);
+  SetLoggedIn(session, false);
   grant_ = LoginGrant{};
   context_.liveTickets.Remove(ticketKey_);
   ticketKey_ = 0;
   session.ForgetSessionKey();
-  session.SetIdleTimeout(context_.settings.GetLoginTimeoutMs());
+}
+
+void StartLoginClock(CClientSock& session, const CNetSettings& settings) {
+  session.SetIdleTimeout(0);
+  session.SetTimeLimit(settings.GetLoginTimeoutMs());
 }
 
 void CRequestProcessor::SendLoginReply(CClientSock& session, const char* result) {

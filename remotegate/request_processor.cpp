@@ -20,9 +20,6 @@ struct QueuedRequest {
 };
 static_assert(sizeof(QueuedRequest) == CRequestProcessor::kQueueSlotBytes);
 
-// Before a granted login only these are served.
-bool ServedLoggedOut(int index) { return index == REQ_FA || index == REQ_NT || index == REQ_FV; }
-
 }  // namespace
 
 CRequestProcessor::CRequestProcessor(CServerContext& context)
@@ -53,7 +50,7 @@ void CRequestProcessor::DrainQueue(CClientSock& session) {
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
                                  const char*, int) {
-  if (!IsLoggedIn() && !ServedLoggedOut(index)) return;
+  if (!IsLoggedIn() && !IsServedBeforeLogin(index)) return;
   switch (index) {
     case REQ_FA: OnLogin(session, params); break;
     case REQ_DA: OnHello(session); break;

@@ -14,6 +14,10 @@ namespace rgate {
 
 struct CServerContext;
 
+// A session without a login has the login time-out to log in, whatever it
+// sends meanwhile: from its start, and from a failed login that logs it out.
+void StartLoginClock(CClientSock& session, const CNetSettings& settings);
+
 class CRequestProcessor : public CProtocolParser {
  public:
   static constexpr uint32_t kQueueSlots = 30;
@@ -36,7 +40,7 @@ class CRequestProcessor : public CProtocolParser {
   void OnCameraNames(CClientSock& session, const char* params);
   void OnAudioMode(const char* params);
   // Refuses the login and, after enough failures, ends the session.
-  void RefuseLogin(CClientSock& session, const std::string& address, bool counted);
+  void RefuseLogin(CClientSock& session, const std::string& address);
   void SendLoginReply(CClientSock& session, const char* result);
   void LogOut(CClientSock& session);
   void SendLoginNotice(const std::string& user, const std::string& address);

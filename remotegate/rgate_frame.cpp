@@ -12,6 +12,7 @@
 #include "common/config/config_file.h"
 #include "remotegate/copydata_intake.h"
 #include "remotegate/main_session.h"
+#include "remotegate/server_log.h"
 #include "common/records/rgate_records.h"
 
 namespace rgate {
@@ -104,12 +105,20 @@ void CRGateMainFrame::StartListening() {
   SetTray(icon_, "Trying to listen ... ");
   constexpr int kMainKind = 0;
   wantedMask_ |= 1u << kMainKind;
-  mainListener_.Start(
-      options_.mainPort.value_or(settings.GetPort(0)), kMainKind,
-      [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
-      [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
-      limits, options_.bindAddress);
+  const int port = options_.mainPort.value_or(settings.GetPort(0));
+  if (!mainListener_.Start(
+          port, kMainKind,
+          [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
+          [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
+          limits, options_.bindAddress))
+    ReportListenFailure(port, mainListener_.Failure());
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
+}
+
+void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
+  const std::string text = "cannot listen on port " + std::to_string(port) + ": " + reason;
+  AppendServerLog("Listen", text);
+  std::fprintf(stderr, "RemoteGate: %s\n", text.c_str());
 }
 
 void CRGateMainFrame::StopListening() {

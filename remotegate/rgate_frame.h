@@ -83,6 +83,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
+  // A port that could not be opened is named, with the reason, in the
+  // server's log and on standard error.
+  void ReportListenFailure(int port, const std::string& reason);
   void StopListening();
   void SetTray(int icon, const std::string& tip);
 

@@ -1,6 +1,7 @@
 #include "remotegate/session_list.h"
 
 #include <algorithm>
+#include <map>
 
 #include "remotegate/client_sock.h"
 
@@ -85,16 +86,50 @@ void CSessionList::StopAll() {
   }
 }
 
+bool CSessionList::Admit(const std::string& address, const ListenerLimits& limits) {
+  std::lock_guard lock(mutex_);
+  size_t onPort = 0;
+  size_t fromAddress = 0;
+  size_t unloggedOnPort = 0;
+  std::map<std::string, size_t> unlogged;  // per address
+  for (const auto& s : sessions_) {
+    if (s->IsStopping()) continue;
+    const std::string peer = s->GetPeerAddress();
+    ++onPort;
+    if (peer == address) ++fromAddress;
+    if (!s->IsLoggedIn()) {
+      ++unlogged[peer];
+      ++unloggedOnPort;
+    }
+  }
+  if (onPort >= limits.sessionsPerPort || fromAddress >= limits.sessionsPerAddress) return false;
+
+  // Ends the oldest session without a login from `peer`; false when none.
+  auto endOldest = [&](const std::string& peer) {
+    for (const auto& s : sessions_) {
+      if (s->IsStopping() || s->IsLoggedIn() || s->GetPeerAddress() != peer) continue;
+      s->RequestStop();
+      s->Shutdown();
+      --unlogged[peer];
+      --unloggedOnPort;
+      return true;
+    }
+    return false;
+  };
+  while (unlogged[address] >= limits.unloggedPerAddress)
+    if (!endOldest(address)) return false;
+  while (unloggedOnPort >= limits.unloggedPerPort) {
+    const auto busiest = std::max_element(
+        unlogged.begin(), unlogged.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (busiest == unlogged.end() || !endOldest(busiest->first)) return false;
+  }
+  return true;
+}
+
 size_t CSessionList::Count() {
   std::lock_guard lock(mutex_);
   return sessions_.size();
-}
-
-size_t CSessionList::CountFrom(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  return static_cast<size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& s) {
-    return s->GetPeerAddress() == address;
-  }));
 }
 
 }  // namespace rgate

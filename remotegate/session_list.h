@@ -2,6 +2,7 @@
 // The sessions of one port, guarded by one lock: adds from the accept thread,
 // removals from ending sessions, sends to all from other threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,18 @@
 namespace rgate {
 
 class CClientSock;
+
+// How many sessions a port takes. Sessions without a login have caps of
+// their own, below the others: when a new connection finds them full, the
+// oldest session without a login of its address, or of the address that
+// holds the most of them, is ended to make room, so that slow or silent
+// clients cannot keep logged-in users or other addresses out.
+struct ListenerLimits {
+  size_t sessionsPerPort = 256;
+  size_t sessionsPerAddress = 256;
+  size_t unloggedPerPort = 64;
+  size_t unloggedPerAddress = 16;
+};
 
 class CSessionList {
  public:
@@ -37,9 +50,12 @@ class CSessionList {
   bool SendToAddress(const std::string& address, const void* data, int length);
   // Stops and deletes every session.
   void StopAll();
+  // Whether a new session from `address` fits the limits, after ending the
+  // sessions without a login that must make room for it. Sessions already
+  // ending do not count.
+  bool Admit(const std::string& address, const ListenerLimits& limits);
 
   size_t Count();
-  size_t CountFrom(const std::string& address);
 
  private:
   std::mutex mutex_;

@@ -8,19 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "remotegate/steady_ms.h"
 
 namespace rgate {
 
 namespace {
 constexpr int kSocketBufferBytes = 64512;
-
-uint64_t SteadyMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
 
 void SetBuffers(int fd) {
   int size = kSocketBufferBytes;

@@ -1,9 +1,15 @@
 // The main frame's link with the recorder: the client-list heartbeat, the
 // login notices, the records it takes and its listening state.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <functional>
 #include <mutex>
@@ -11,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "common/records/rgate_records.h"
 #include "remotegate/tests/server_fixture.h"
@@ -190,6 +197,49 @@ TEST_F(IdleExitTest, ClosesAtTheFirstCheckWithoutClients) {
     EXPECT_TRUE(frame().IsServing());
   }
   EXPECT_TRUE(PumpUntil([&] { return !frame().IsServing(); }));
+}
+
+}  // namespace
+
+namespace {
+
+class ListenFailureTest : public rgate::testing::ServerTest {};
+
+TEST_F(ListenFailureTest, NamesThePortAndTheReason) {
+  WriteConfig(rgate::testing::BasicConfig());
+  // A port that another socket listens on.
+  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int busyPort = ntohs(addr.sin_port);
+
+  struct Case {
+    int port;
+    std::string reason;
+  };
+  for (const Case& c : {Case{busyPort, "bind: Address already in use"},
+                        Case{70000, "not a port number"}}) {
+    SCOPED_TRACE(c.port);
+    FrameOptions options;
+    options.mainPort = c.port;
+    ::testing::internal::CaptureStderr();
+    StartServer(options);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(frame().IsServing());
+    const std::string line = "cannot listen on port " + std::to_string(c.port) + ": " + c.reason;
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    std::ifstream log(win::ToNativePath("c:\\rgatelog.txt"));
+    const std::string logged((std::istreambuf_iterator<char>(log)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("[Listen] " + line + "\r\n"), std::string::npos) << logged;
+    StopServer();
+  }
+  ::close(taken);
 }
 
 }  // namespace

@@ -125,13 +125,24 @@ TEST_F(MainPortTest, ScrambledLoginUsesTheLoginKey) {
   Start();
   const uint8_t key = frame().Context().settings.GetLoginKey();
   const ScrambleKey loginKey{key, kDefaultScrambleBase};
-  std::string request = "FA" + std::string(40, '\0');
-  request.replace(2, 5, ScrambleText(loginKey, "admin"));
-  request.replace(22, 7, ScrambleText(loginKey, "Secret1"));
-  request[2 + 37] = static_cast<char>(key);
-  TestClient client(port());
-  ASSERT_TRUE(client.Send(request));
-  EXPECT_EQ(client.Read(4), "FAOK");
+  // The padding after a scrambled text may be left zero or scrambled too.
+  for (const bool paddingScrambled : {false, true}) {
+    SCOPED_TRACE(paddingScrambled);
+    auto field = [&](const std::string& text, size_t width) {
+      std::string padded = text;
+      padded.resize(width, '\0');
+      if (paddingScrambled) return ScrambleText(loginKey, padded);
+      std::string scrambled = ScrambleText(loginKey, text);
+      scrambled.resize(width, '\0');
+      return scrambled;
+    };
+    const std::string request = "FA" + field("admin", 20) + field("Secret1", 17) +
+                                static_cast<char>(key) + std::string(2, '\0');
+    ASSERT_EQ(request.size(), 42u);
+    TestClient client(port());
+    ASSERT_TRUE(client.Send(request));
+    EXPECT_EQ(client.Read(4), "FAOK");
+  }
 }
 
 TEST_F(MainPortTest, ThirtyTwoChannelsAnswerFZAndDZ) {

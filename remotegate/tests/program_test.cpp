@@ -5,12 +5,19 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
@@ -42,6 +49,51 @@ pid_t Spawn() {
   return pid;
 }
 
+// Started with room for `limit` open descriptors.
+pid_t SpawnWithDescriptorLimit(rlim_t limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit room{limit, limit};
+    ::setrlimit(RLIMIT_NOFILE, &room);
+    char program[] = RGATE_PROGRAM;
+    char* argv[] = {program, nullptr};
+    ::execve(program, argv, environ);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The processor time the process has used.
+std::chrono::milliseconds CpuTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stol(field);  // user and system time
+  return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// Connects to the port, waiting for the server to come up.
+std::unique_ptr<TestClient> ConnectWhenUp(int port) {
+  std::unique_ptr<TestClient> client;
+  for (int i = 0; i < 250 && !(client && client->connected()); ++i) {
+    std::this_thread::sleep_for(20ms);
+    client = std::make_unique<TestClient>(port);
+  }
+  return client;
+}
+
+void WriteServerConfig(int port) {
+  std::ofstream(win::WindowsDirectory() / "halvane.dat")
+      << "[System]\nRemoteNetUse=1\nNETPORT1=" << port << "\n";
+  ASSERT_TRUE(dvr::config::UserStore(win::Hive::CurrentUser)
+                  .WriteTable({"admin," + dvr::config::ScramblePassword("Secret1") +
+                               ",11111110FFFFFFFF,0,0"},
+                              0));
+}
+
 // The exit code, or -1 when the process did not end within the limit.
 int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
@@ -56,18 +108,9 @@ int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
 TEST(RemoteGateProgram, ServesRefusesASecondCopyAndEndsOnSigterm) {
   TempRoot root;
   const int port = FreePort();
-  std::ofstream(win::WindowsDirectory() / "halvane.dat")
-      << "[System]\nRemoteNetUse=1\nNETPORT1=" << port << "\n";
-  ASSERT_TRUE(dvr::config::UserStore(win::Hive::CurrentUser)
-                  .WriteTable({"admin," + dvr::config::ScramblePassword("Secret1") +
-                               ",11111110FFFFFFFF,0,0"},
-                              0));
+  WriteServerConfig(port);
   const pid_t server = Spawn();
-  std::unique_ptr<TestClient> client;
-  for (int i = 0; i < 250 && !(client && client->connected()); ++i) {
-    std::this_thread::sleep_for(20ms);
-    client = std::make_unique<TestClient>(port);
-  }
+  std::unique_ptr<TestClient> client = ConnectWhenUp(port);
   ASSERT_TRUE(client->connected());
   ASSERT_TRUE(client->Send(TestClient::Login("admin", "Secret1")));
   EXPECT_EQ(client->Read(64).value_or("").substr(0, 4), "FAOK");
@@ -77,6 +120,38 @@ TEST(RemoteGateProgram, ServesRefusesASecondCopyAndEndsOnSigterm) {
   ::kill(server, SIGTERM);
   EXPECT_EQ(WaitExit(server, 10000ms), 0);
   EXPECT_TRUE(client->ClosedWithoutData());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteGateProgram, OutOfDescriptorsItWaitsAndServesAgainAfter) {
+  TempRoot root;
+  const int port = FreePort();
+  WriteServerConfig(port);
+  const pid_t server = SpawnWithDescriptorLimit(48);
+  ASSERT_TRUE(ConnectWhenUp(port)->connected());
+  {
+    // More connections than the server has descriptors for, from five
+    // addresses so that the caps per address do not end them first.
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    for (int i = 0; i < 80; ++i) {
+      const std::string from = "127.0.0." + std::to_string(1 + i % 5);
+      crowd.push_back(std::make_unique<TestClient>(port, from.c_str()));
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto before = CpuTime(server);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_LT(CpuTime(server) - before, 200ms);
+  }
+  // Once they are gone, a client is served again.
+  std::this_thread::sleep_for(300ms);
+  auto client = ConnectWhenUp(port);
+  ASSERT_TRUE(client->Send(TestClient::Login("admin", "Secret1")));
+  EXPECT_EQ(client->Read(64, 5000).value_or("").substr(0, 4), "FAOK");
+  ::kill(server, SIGTERM);
+  EXPECT_EQ(WaitExit(server, 10000ms), 0);
 }
 
 }  // namespace

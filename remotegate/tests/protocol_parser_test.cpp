@@ -143,24 +143,71 @@ TEST(ProtocolParser, FieldToNumberStopsAtTheFirstNonDigit) {
 
 TEST(ProtocolParser, DataBlockAtTheLimitIsTakenOneAboveEndsTheSession) {
   const int64_t limit = CProtocolParser::kMaxDataBytes;
-  for (int64_t length : {limit, limit + 1}) {
+  const int64_t before = CProtocolParser::kMaxDataBytesBeforeLogin;
+  struct Case {
+    bool loggedIn;
+    int64_t length;
+    bool taken;
+  };
+  // Before a login no request needs more than a few kilobytes.
+  for (const Case& c : {Case{true, limit, true}, Case{true, limit + 1, false},
+                        Case{false, before, true}, Case{false, before + 1, false},
+                        Case{false, limit, false}}) {
+    SCOPED_TRACE(testing::Message() << c.loggedIn << " " << c.length);
     Pipe pipe;
     RecordingParser parser;
+    parser.SetLoggedIn(pipe.session, c.loggedIn);
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%010lld", static_cast<long long>(length));
+    std::snprintf(digits, sizeof digits, "%010lld", static_cast<long long>(c.length));
     std::thread writer([&] {
       pipe.Send("BK00" + std::string(digits));
-      if (length == limit) pipe.Send(std::string(static_cast<size_t>(length), 'z'));
+      if (c.taken) pipe.Send(std::string(static_cast<size_t>(c.length), 'z'));
     });
     const int result = parser.ReadStep(pipe.session);
     writer.join();
-    if (length == limit) {
+    if (c.taken) {
       EXPECT_EQ(result, 1);
       ASSERT_EQ(parser.calls.size(), 1u);
-      EXPECT_EQ(parser.calls[0].data.size(), static_cast<size_t>(limit));
+      EXPECT_EQ(parser.calls[0].data.size(), static_cast<size_t>(c.length));
     } else {
       EXPECT_EQ(result, 0);
       EXPECT_TRUE(parser.calls.empty());
     }
+  }
+}
+
+TEST(ProtocolParser, EmptyDataBlockIsARequestWithoutData) {
+  Pipe pipe;
+  RecordingParser parser;
+  pipe.Send("AA0000NT12345");
+  EXPECT_EQ(parser.ReadStep(pipe.session), 1);
+  EXPECT_EQ(parser.calls, (std::vector<Call>{{"AA", "0000", ""}, {"NT", "12345", ""}}));
+}
+
+TEST(ProtocolParser, BlockThatStopsComingEndsTheSessionInTime) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    bool loggedIn;
+    uint32_t requestDeadlineMs;
+    uint32_t sessionTimeLimitMs;  // the login deadline of a session without a login
+    uint32_t idleTimeoutMs;
+  };
+  for (const Case& c : {Case{"request deadline", true, 300, 0, 0},
+                        Case{"login deadline", false, 60000, 300, 0},
+                        Case{"idle time-out", true, 60000, 0, 300}}) {
+    SCOPED_TRACE(c.what);
+    Pipe pipe;
+    RecordingParser parser;
+    parser.SetLoggedIn(pipe.session, c.loggedIn);
+    parser.SetRequestDeadline(c.requestDeadlineMs);
+    pipe.session.SetTimeLimit(c.sessionTimeLimitMs);
+    pipe.session.SetIdleTimeout(c.idleTimeoutMs);
+    // 19 MB announced once logged in (4,000 bytes before), 5 bytes sent.
+    pipe.Send(c.loggedIn ? "BK000019464192abcde" : "BK000000004000abcde");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(parser.ReadStep(pipe.session), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(parser.calls.empty());
   }
 }

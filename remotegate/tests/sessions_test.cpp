@@ -40,7 +40,8 @@ TEST_F(SessionsTest, BlockedAddressIsClosedWithoutAByte) {
 TEST_F(SessionsTest, TwoHundredClientsAtOnceAreServed) {
   WriteConfig(rgate::testing::BasicConfig());
   FrameOptions options;
-  options.limits = ListenerLimits{256, 256};
+  options.limits = ListenerLimits{.sessionsPerPort = 256, .sessionsPerAddress = 256,
+                                  .unloggedPerPort = 256, .unloggedPerAddress = 256};
   StartServer(options);
   std::vector<std::unique_ptr<TestClient>> clients;
   for (int i = 0; i < 200; ++i) {
