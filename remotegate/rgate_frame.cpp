@@ -142,10 +142,10 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
-  std::fprintf(stderr, up ? "RemoteGate: up, listening on %s port %d (main port)\n"
-                          : "RemoteGate: cannot listen on %s port %d (main port)\n",
-               options_.bindAddress.c_str(),
-               up ? mainListener_.Port() : options_.mainPort.value_or(context_.settings.GetPort(0)));
+  if (up) {
+    std::fprintf(stderr, "RemoteGate: up, listening on %s port %d (main port)\n",
+                 options_.bindAddress.c_str(), mainListener_.Port());
+  }
 }
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {
