@@ -78,10 +78,13 @@ bool WriteAccounts(const FirstRunOptions& options, const std::string& password) 
   UserRights visitor;
   visitor.rights[POS_REMOTE] = true;
   visitor.level = LEVEL_VISITOR;
+  const std::string adminPassword = ProtectPassword(password);
+  const std::string visitorPassword = ProtectPassword(RandomPassword());
+  if (adminPassword.empty() || visitorPassword.empty()) return false;
   const std::string adminRecord = FormatUserRecord(
-      {options.adminName, ScramblePassword(password), FormatRights(admin, 0xFFFFFFFF), 0, 0});
+      {options.adminName, adminPassword, FormatRights(admin, 0xFFFFFFFF), 0, 0});
   const std::string visitorRecord = FormatUserRecord(
-      {"guest", ScramblePassword(RandomPassword()), FormatRights(visitor, 0xFFFFFFFF), 0, 0});
+      {"guest", visitorPassword, FormatRights(visitor, 0xFFFFFFFF), 0, 0});
   const ConfigFile file;
   return UserStore::ForAllUser(ReadAllUser(file)).WriteTable({adminRecord, visitorRecord}, 1);
 }

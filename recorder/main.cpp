@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/program_help.h"
+#include "platform/win/private_files.h"
 #include "recorder/first_run.h"
 #include "recorder/recorder_app.h"
 
@@ -34,6 +35,7 @@ constexpr dvr::ProgramHelp kHelp{
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   bool firstRun = false;
   int cameras = 0;
   for (int i = 1; i < argc; ++i) {

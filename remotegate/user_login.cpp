@@ -57,7 +57,7 @@ bool CNetSettings::CheckUserLogin(std::string_view name, std::string_view passwo
     if (!text) continue;
     const auto record = dvr::config::ParseUserRecord(*text);
     if (!record || record->name != name) continue;
-    if (dvr::config::UnscramblePassword(record->scrambledPassword) != password) continue;
+    if (dvr::config::RevealPassword(record->storedPassword) != password) continue;
     // The first record whose name and password match decides.
     const std::string& rights = record->rights;
     if (rights.size() <= kRemoteRight || rights[kRemoteRight] != '1') return false;

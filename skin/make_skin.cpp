@@ -22,12 +22,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/facekit/ini_reader.h"
 #include "platform/facekit/list_images.h"
 #include "platform/facekit/skin_data.h"
+#include "platform/win/ini_file.h"
+#include "platform/win/text_case.h"
 
 namespace fs = std::filesystem;
-using facekit::IniFile;
+using win::IniFile;
 
 namespace {
 
@@ -64,14 +65,14 @@ QPoint ParsePair(const std::string& text, const std::string& where) {
 
 void ReadItemKeys(const IniFile::Entries& entries, LayoutItem& item, const std::string& where) {
   for (const auto& [key, value] : entries) {
-    std::string k = facekit::ToLower(key);
+    std::string k = win::ToLower(key);
     if (k == "rect") {
       auto r = facekit::ParseRect(value);
       if (!r) Fail(where + ": bad Rect \"" + value + "\"");
       item.placement = *r;
       item.hasPlacement = true;
     } else if (k == "look") {
-      item.look = facekit::ToLower(value);
+      item.look = win::ToLower(value);
     } else if (k == "caption") {
       item.caption = value;
     } else if (k == "tip") {
@@ -313,7 +314,7 @@ void WriteDescription(const fs::path& file, const fs::path& layout, const IniFil
   }
   // Any other section (settings other programs read from the skin) as it stands.
   for (const std::string& name : ini.SectionNames()) {
-    std::string lower = facekit::ToLower(name);
+    std::string lower = win::ToLower(name);
     if (lower == "skin" || lower == "text" || lower == "message" || lower.starts_with("item"))
       continue;
     out << "\n[" << name << "]\n";
@@ -337,7 +338,7 @@ int main(int argc, char** argv) {
 
   std::map<int, LayoutItem> items;
   for (const std::string& name : ini.SectionNames()) {
-    std::string lower = facekit::ToLower(name);
+    std::string lower = win::ToLower(name);
     if (lower.starts_with("items ")) {
       ReadRow(ini, name, items);
     } else if (lower.starts_with("item")) {

@@ -1,19 +1,8 @@
 #include "common/config/login.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/win/text_case.h"
 
 namespace dvr::config {
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 LoginOutcome CheckLogin(const UserStore& store, std::string_view id, std::string_view password) {
   if (id.empty()) return {0, TEXT_EMPTY_ID, {}};
@@ -34,7 +23,7 @@ LoginOutcome CheckLogin(const UserStore& store, std::string_view id, std::string
       size_t second = record.find(',', first + 1);
       stored = record.substr(first + 1, second == record.npos ? record.npos : second - first - 1);
     }
-    if (EqualNoCase(UnscramblePassword(stored), password)) outcome = {1, TEXT_NONE, *text};
+    if (win::EqualNoCase(RevealPassword(stored).value_or(""), password)) outcome = {1, TEXT_NONE, *text};
     else outcome = {2, TEXT_WRONG_PASSWORD, {}};
   }
   return outcome;

@@ -29,8 +29,8 @@ struct LoginOutcome {
   std::string record;          // the whole record of the user logged in
 };
 
-// The ID is compared exactly, the password after unscrambling without
-// regard to letter case. When several records carry the ID, the last of
+// The ID is compared exactly, the password in clear (either stored form)
+// without regard to letter case. When several records carry the ID, the last of
 // them decides (the writers of this suite refuse duplicate names).
 LoginOutcome CheckLogin(const UserStore& store, std::string_view id, std::string_view password);
 

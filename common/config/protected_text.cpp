@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 
 namespace dvr::config {
 namespace fs = std::filesystem;
@@ -25,7 +26,9 @@ using Key = std::array<unsigned char, kKeySize>;
 
 fs::path KeyFile() { return win::SystemRoot() / "secrets" / "machine.key"; }
 
+// A key file that another user could have written is refused.
 bool ReadKey(const fs::path& file, Key& key) {
+  if (!win::TrustFile(file)) return false;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   ssize_t n = ::read(fd, key.data(), key.size());

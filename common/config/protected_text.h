@@ -1,7 +1,8 @@
 #pragma once
 // Protected form of the passwords kept in halvane.dat (dial-up, log database
 // and e-mail account): AES-256-GCM under a key that belongs to this machine
-// (the system folder's secrets/machine.key, created owner-only on first use),
+// (the system folder's secrets/machine.key, created owner-only on first use
+// and refused when another user could have written it),
 // written as "PROT1:" followed by base64 of nonce, cipher text and tag.
 
 #include <optional>

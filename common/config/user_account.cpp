@@ -55,7 +55,7 @@ std::optional<UserRecord> ParseUserRecord(std::string_view text) {
   if (fields.size() < 3) return std::nullopt;
   UserRecord record;
   record.name = fields[0];
-  record.scrambledPassword = fields[1];
+  record.storedPassword = fields[1];
   record.rights = fields[2];
   if (fields.size() > 3) record.extra1 = ToInt(fields[3]);
   if (fields.size() > 4) record.extra2 = ToInt(fields[4]);
@@ -63,7 +63,7 @@ std::optional<UserRecord> ParseUserRecord(std::string_view text) {
 }
 
 std::string FormatUserRecord(const UserRecord& record) {
-  return record.name + "," + record.scrambledPassword + "," + record.rights + "," +
+  return record.name + "," + record.storedPassword + "," + record.rights + "," +
          std::to_string(record.extra1) + "," + std::to_string(record.extra2);
 }
 

@@ -53,10 +53,11 @@ UserRights ParseRights(std::string_view field);
 // the mask as 8 upper-case hexadecimal digits.
 std::string FormatRights(const UserRights& rights, uint32_t cameraMask);
 
-// One value of the user store: "name,scrambled password,rights[,extra1[,extra2]]".
+// One value of the user store: "name,password,rights[,extra1[,extra2]]", the
+// password in a stored form of user_password.h.
 struct UserRecord {
   std::string name;
-  std::string scrambledPassword;
+  std::string storedPassword;
   std::string rights;
   int extra1 = 0;  // minutes handed back at a remote login
   int extra2 = 0;  // minutes after an event notice during which a remote login is allowed

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <charconv>
 
-#include "common/system_scramble_key.h"
-
 namespace dvr::config {
 namespace {
 
@@ -13,6 +11,16 @@ std::optional<int> ToIndex(std::string_view text) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end == text.data()) return std::nullopt;
+  return value;
+}
+
+// The index an account value name stands for: decimal digits as "%d" writes
+// them ("7", never "07" or "+7").
+std::optional<int> AccountIndex(std::string_view name) {
+  if (name.empty() || (name.size() > 1 && name.front() == '0')) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+  if (ec != std::errc() || end != name.data() + name.size() || value < 0) return std::nullopt;
   return value;
 }
 
@@ -25,14 +33,6 @@ bool StorableField(std::string_view text) {
 
 }  // namespace
 
-std::string ScramblePassword(std::string_view clearText) {
-  return ScrambleText(SystemScrambleKey(), clearText);
-}
-
-std::string UnscramblePassword(std::string_view stored) {
-  return UnscrambleText(SystemScrambleKey(), stored);
-}
-
 UserStore UserStore::ForAllUser(int allUser) {
   return UserStore(allUser != 0 ? win::Hive::LocalMachine : win::Hive::CurrentUser);
 }
@@ -44,7 +44,13 @@ int UserStore::TotalUser() const {
   if (!key) return 0;
   auto text = key->GetString("TotalUser");
   auto count = text ? ToIndex(*text) : std::nullopt;
-  return count && *count > 0 ? *count : 0;
+  if (!count || *count <= 0) return 0;
+  // No account lies beyond the highest index the key holds, so a count larger
+  // than that names nothing more and is cut to it.
+  int held = 0;
+  for (const std::string& name : key->ValueNames())
+    if (auto index = AccountIndex(name); index && *index < *count) held = std::max(held, *index + 1);
+  return held;
 }
 
 std::optional<std::string> UserStore::DefaultUser() const {
@@ -79,7 +85,7 @@ std::vector<StoredUser> UserStore::ReadAll() const {
 }
 
 bool UserStore::AddUser(const UserRecord& record) {
-  if (!IsValidUserName(record.name) || !StorableField(record.scrambledPassword) ||
+  if (!IsValidUserName(record.name) || !StorableField(record.storedPassword) ||
       !StorableField(record.rights))
     return false;
   std::vector<StoredUser> users = ReadAll();
@@ -120,7 +126,7 @@ bool UserStore::WriteTable(const std::vector<std::string>& records,
   if (!key) return false;
   int oldTotal = TotalUser();
   for (size_t i = 0; i < records.size(); ++i)
-    if (!key->SetString(std::to_string(i), records[i])) return false;
+    if (!key->SetString(std::to_string(i), WithProtectedPassword(records[i]))) return false;
   for (int i = static_cast<int>(records.size()); i < oldTotal; ++i)
     key->DeleteValue(std::to_string(i));
   if (!key->SetString("TotalUser", std::to_string(records.size()))) return false;

@@ -3,7 +3,8 @@
 // kUserKeyPath, with TotalUser (the count) and DefaultUser (the value name of
 // the account that applies while nobody is logged in). It lives under
 // HKEY_LOCAL_MACHINE when AllUser is non-zero, else HKEY_CURRENT_USER.
-// Records hold passwords only in scrambled form; nothing here logs them.
+// Every record written holds its password in the protected form
+// (user_password.h); nothing here logs a password.
 
 #include <optional>
 #include <string>
@@ -11,16 +12,13 @@
 #include <vector>
 
 #include "common/config/user_account.h"
+#include "common/config/user_password.h"
 #include "platform/win/registry.h"
 
 namespace dvr::config {
 
 inline constexpr std::string_view kUserKeyPath =
     "SOFTWARE\\VB and VBA Program Settings\\VardoDVR\\User";
-
-// A password through the system scramble, and back.
-std::string ScramblePassword(std::string_view clearText);
-std::string UnscramblePassword(std::string_view stored);
 
 // One account value as stored.
 struct StoredUser {
@@ -36,7 +34,8 @@ class UserStore {
   static UserStore ForAllUser(int allUser);
   win::Hive hive() const { return hive_; }
 
-  // TotalUser; 0 when the key or value is missing or not a number.
+  // TotalUser; 0 when the key or value is missing or not a number. A count
+  // beyond the highest account value the key holds is cut to it.
   int TotalUser() const;
   // DefaultUser: the value name of the default account.
   std::optional<std::string> DefaultUser() const;
@@ -55,7 +54,8 @@ class UserStore {
   // and keeps DefaultUser on the same account (dropped when it was this one).
   bool RemoveUser(std::string_view name);
   // Replaces the whole table; `defaultIndex` names DefaultUser (none: the
-  // value is deleted). Values beyond the new count are deleted.
+  // value is deleted). Values beyond the new count are deleted. Scrambled
+  // passwords are written in the protected form.
   bool WriteTable(const std::vector<std::string>& records, std::optional<int> defaultIndex);
 
  private:

@@ -16,6 +16,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
 using dvr::SetCrashClient;
@@ -64,6 +65,7 @@ CShellApp::~CShellApp() {
 }
 
 int CShellApp::Run(int argc, char** argv) {
+  win::UsePrivateFileMode();
   ChooseHeadlessPlatformWhenNoDisplay();
   ChooseRuntimeFolderWhenUnset();
   QApplication app(argc, argv);

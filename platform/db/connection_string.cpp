@@ -3,17 +3,10 @@
 #include <cctype>
 
 #include "platform/win/text_case.h"
+#include "platform/win/text_trim.h"
 
 namespace db {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
+using win::Trim;
 
 std::optional<ConnectionString> ConnectionString::Parse(std::string_view text) {
   ConnectionString result;

@@ -13,6 +13,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/engines.h"
 #include "platform/win/paths.h"
+#include "platform/win/text_case.h"
 
 namespace db {
 namespace {
@@ -27,9 +28,7 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 bool NamesSqlite(std::string_view provider) {
-  std::string lower;
-  for (char c : provider) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("sqlite") != std::string::npos;
+  return win::ToLower(provider).find("sqlite") != std::string::npos;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 std::pair<LoadResult, std::shared_ptr<const LoadedSkin>> ReadSkin(const fs::path& description,
                                                                   const fs::path& bitmap) {
-  IniFile ini;
+  win::IniFile ini;
   if (!ini.Load(description)) return {LoadResult::kNoDescription, nullptr};
   auto skin = std::make_shared<LoadedSkin>();
   skin->data = ReadSkinData(ini);

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/win/text_case.h"
+#include "platform/win/text_trim.h"
+
 namespace facekit {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+using win::IniFile;
+using win::ToLower;
+using win::Trim;
 
 std::vector<std::string_view> SplitCommas(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -171,7 +172,7 @@ std::string UnescapeText(std::string_view text) {
   return out;
 }
 
-SkinData ReadSkinData(const IniFile& ini) {
+SkinData ReadSkinData(const win::IniFile& ini) {
   SkinData data;
   data.bitmapName = ini.Find("Skin", "Bitmap").value_or("");
   for (const std::string& name : ini.SectionNames()) {

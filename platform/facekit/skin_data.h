@@ -16,8 +16,8 @@
 
 #include <QRect>
 
-#include "platform/facekit/ini_reader.h"
 #include "platform/facekit/skin_types.h"
+#include "platform/win/ini_file.h"
 
 namespace facekit {
 
@@ -39,7 +39,7 @@ struct SkinData {
 // Reads the items, texts and messages of a parsed description. Malformed
 // values are skipped (the item then lacks that value); item sections whose
 // number is not a positive integer are ignored.
-SkinData ReadSkinData(const IniFile& ini);
+SkinData ReadSkinData(const win::IniFile& ini);
 
 // Value forms. Parsers give nullopt for anything malformed.
 std::optional<QRect> ParseRect(std::string_view text);  // "l,t,r,b", r>=l, b>=t

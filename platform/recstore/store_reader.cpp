@@ -9,6 +9,7 @@
 #include "platform/recstore/day_index.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
+#include "platform/win/text_case.h"
 
 namespace recstore {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 constexpr size_t kCachedVolumes = 16;
 constexpr int kMaxChainHops = 64;
 constexpr uint32_t kRecordPeek = sizeof(RecordHead) + sizeof(tagSAVEPARAM) + sizeof(tagTEXT_HEADER);
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool ValidDiskHeader(const fs::path& folder, char* drive) {
   tagDISKINFO info{};
@@ -262,7 +255,7 @@ StoreReader::VolumePtr StoreReader::NeighbourVolume(const Volume& from, bool for
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(disks_[d].folder, ec)) {
       std::string name = item.path().filename().string();
-      if (name.size() != 15 || name.compare(0, 6, "M4DATA") != 0 || !EqualNoCase(name.substr(11), ".DAT"))
+      if (name.size() != 15 || name.compare(0, 6, "M4DATA") != 0 || !win::EqualNoCase(name.substr(11), ".DAT"))
         continue;
       auto number = VolumeNumberFromPath(name);
       if (!number || *number == 0) continue;

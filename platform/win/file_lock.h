@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/win/systime.h"
@@ -41,5 +43,9 @@ class FileLock {
 // mixture.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          unsigned mode = 0600);
+
+// The whole content of a regular file; nullopt when it is missing, not a
+// regular file or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace win

@@ -15,9 +15,10 @@ namespace {
 std::mutex g_mutex;
 std::optional<fs::path> g_root;
 
+// A folder made here is its owner's alone, whatever the file mode mask.
 fs::path EnsureDirectory(fs::path dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (fs::create_directories(dir, ec)) fs::permissions(dir, fs::perms::owner_all, ec);
   return dir;
 }
 
@@ -60,10 +61,7 @@ fs::path SystemRootPath() {
 
 fs::path SystemRoot() {
   std::lock_guard lock(g_mutex);
-  if (!g_root) {
-    g_root = SystemRootPath();
-    EnsureDirectory(*g_root);
-  }
+  if (!g_root) g_root = EnsureDirectory(SystemRootPath());
   return *g_root;
 }
 

@@ -18,11 +18,11 @@ namespace win {
 
 namespace fs = std::filesystem;
 
-// $DVR_ROOT, else $HOME/.local/share/vardodvr. Created on first use.
+// $DVR_ROOT, else $HOME/.local/share/vardodvr. Created (owner-only) on first use.
 fs::path SystemRoot();
-// The same path, read afresh and never created.
+// The same path, without making the folder.
 fs::path SystemRootPath();
-// <root>/windows, <root>/run, <root>/registry: created on first use.
+// <root>/windows, <root>/run, <root>/registry: created (owner-only) on first use.
 fs::path WindowsDirectory();
 fs::path RunDirectory();
 fs::path RegistryDirectory();

@@ -6,6 +6,8 @@
 // rest of the file byte for byte. Writes are atomic (temporary file + rename)
 // and serialised between processes with a file lock. The file name is a
 // native path; callers holding a Windows-style name use win::ToNativePath.
+// A file that another user could have written (win::TrustFile) is refused:
+// it reads as missing and is not written. New files are owner-only.
 
 #include <filesystem>
 #include <optional>

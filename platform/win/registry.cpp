@@ -1,11 +1,10 @@
 #include "platform/win/registry.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 
 namespace win {
 
@@ -18,12 +17,16 @@ const char* HiveTitle(Hive hive) {
                                     : "registry hive HKEY_CURRENT_USER";
 }
 
-RegHive LoadHive(Hive hive) {
-  std::ifstream in(HiveFile(hive), std::ios::binary);
-  if (!in) return RegHive();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return RegHive::Parse(text.str());
+// The hive as stored; an empty hive when there is no file yet, nullopt when
+// the file is refused (another user could have written it).
+std::optional<RegHive> LoadHive(Hive hive) {
+  const std::filesystem::path file = HiveFile(hive);
+  if (!TrustFile(file)) return std::nullopt;
+  return RegHive::Parse(ReadWholeFile(file).value_or(""));
+}
+
+const RegKeyData* FindKey(const std::optional<RegHive>& data, std::string_view path) {
+  return data ? data->Find(path) : nullptr;
 }
 
 // Runs `change` on the current hive under the hive's lock and writes the
@@ -33,9 +36,9 @@ bool ModifyHive(Hive hive, const std::function<bool(RegHive&)>& change) {
   const std::filesystem::path file = HiveFile(hive);
   FileLock lock(file.parent_path() / (std::string(HiveName(hive)) + ".lock"));
   if (!lock.Lock(FileLock::Mode::Exclusive)) return false;
-  RegHive data = LoadHive(hive);
-  if (!change(data)) return false;
-  return WriteFileAtomically(file, data.Format(HiveTitle(hive)));
+  std::optional<RegHive> data = LoadHive(hive);
+  if (!data || !change(*data)) return false;
+  return WriteFileAtomically(file, data->Format(HiveTitle(hive)));
 }
 
 }  // namespace
@@ -46,17 +49,17 @@ std::filesystem::path HiveFile(Hive hive) {
 
 std::optional<RegKey> RegKey::Open(Hive hive, std::string_view path) {
   auto normal = NormalizeKeyPath(path);
-  if (!normal || !LoadHive(hive).Find(*normal)) return std::nullopt;
+  if (!normal || !FindKey(LoadHive(hive), *normal)) return std::nullopt;
   return RegKey(hive, std::move(*normal));
 }
 
 std::optional<RegKey> RegKey::Create(Hive hive, std::string_view path) {
   auto normal = NormalizeKeyPath(path);
   if (!normal) return std::nullopt;
-  if (LoadHive(hive).Find(*normal)) return RegKey(hive, std::move(*normal));
+  if (FindKey(LoadHive(hive), *normal)) return RegKey(hive, std::move(*normal));
   // Another program may create it meanwhile: then nothing is written.
   ModifyHive(hive, [&](RegHive& data) { return data.Create(*normal).second; });
-  if (!LoadHive(hive).Find(*normal)) return std::nullopt;
+  if (!FindKey(LoadHive(hive), *normal)) return std::nullopt;
   return RegKey(hive, std::move(*normal));
 }
 
@@ -78,8 +81,8 @@ std::optional<RegKey> RegKey::CreateSubKey(std::string_view path) const {
 }
 
 std::optional<RegValue> RegKey::Query(std::string_view name) const {
-  const RegHive data = LoadHive(hive_);
-  const RegKeyData* key = data.Find(path_);
+  const std::optional<RegHive> data = LoadHive(hive_);
+  const RegKeyData* key = FindKey(data, path_);
   const RegValue* value = key ? FindValue(*key, name) : nullptr;
   if (!value) return std::nullopt;
   return *value;
@@ -130,13 +133,14 @@ bool RegKey::SetBinary(std::string_view name, const std::vector<uint8_t>& data) 
 }
 
 std::vector<std::string> RegKey::SubKeyNames() const {
-  return LoadHive(hive_).SubKeyNames(path_);
+  const std::optional<RegHive> data = LoadHive(hive_);
+  return data ? data->SubKeyNames(path_) : std::vector<std::string>{};
 }
 
 std::vector<std::string> RegKey::ValueNames() const {
-  const RegHive data = LoadHive(hive_);
+  const std::optional<RegHive> data = LoadHive(hive_);
   std::vector<std::string> names;
-  if (const RegKeyData* key = data.Find(path_)) {
+  if (const RegKeyData* key = FindKey(data, path_)) {
     for (const auto& v : key->values) names.push_back(v.name);
   }
   return names;

@@ -6,7 +6,9 @@
 // Every change is a read-modify-write of the whole hive under an exclusive
 // lock on "<hive>.lock", written to a temporary file and renamed over the
 // hive, so two programs writing at once lose nothing and a reader always sees
-// a whole file. Hive files are owner-only (0600).
+// a whole file. Hive files are owner-only (0600); a hive file that another
+// user could have written (win::TrustFile) is refused: it holds no keys and
+// takes no writes.
 //
 // A RegKey names a key; it does not pin it. When another program deletes the
 // key, reads find nothing and writes fail, as with a deleted key on Windows.

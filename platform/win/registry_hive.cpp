@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/win/text_case.h"
+
 namespace win {
 
 namespace {
 
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr char kHex[] = "0123456789abcdef";
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), FoldCase);
-  return out;
-}
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c >= 0x7f; }
 
@@ -224,12 +218,6 @@ std::optional<RegNamedValue> ParseValueLine(std::string_view line) {
 
 }  // namespace
 
-bool RegNamesEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
-
 std::optional<std::string> NormalizeKeyPath(std::string_view path) {
   std::string out;
   while (!path.empty()) {
@@ -248,12 +236,12 @@ std::optional<std::string> NormalizeKeyPath(std::string_view path) {
 RegHive::RegHive() { keys_.emplace("", RegKeyData{}); }
 
 const RegKeyData* RegHive::Find(std::string_view path) const {
-  const auto it = keys_.find(Folded(path));
+  const auto it = keys_.find(ToLower(path));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
 RegKeyData* RegHive::Find(std::string_view path) {
-  const auto it = keys_.find(Folded(path));
+  const auto it = keys_.find(ToLower(path));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
@@ -261,13 +249,13 @@ std::pair<RegKeyData*, bool> RegHive::Create(std::string_view path) {
   if (RegKeyData* existing = Find(path)) return {existing, false};
   const size_t cut = path.rfind('\\');
   if (cut != std::string_view::npos) Create(path.substr(0, cut));
-  auto [it, inserted] = keys_.emplace(Folded(path), RegKeyData{std::string(path), {}});
+  auto [it, inserted] = keys_.emplace(ToLower(path), RegKeyData{std::string(path), {}});
   return {&it->second, inserted};
 }
 
 bool RegHive::Remove(std::string_view path) {
   if (path.empty()) return false;
-  const std::string folded = Folded(path);
+  const std::string folded = ToLower(path);
   if (keys_.erase(folded) == 0) return false;
   // The descendants are the contiguous run of paths that start with "key\".
   const std::string prefix = folded + '\\';
@@ -279,7 +267,7 @@ bool RegHive::Remove(std::string_view path) {
 }
 
 std::vector<std::string> RegHive::SubKeyNames(std::string_view path) const {
-  const std::string folded = Folded(path);
+  const std::string folded = ToLower(path);
   const std::string prefix = folded.empty() ? std::string() : folded + '\\';
   std::vector<std::string> names;
   for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix);
@@ -337,14 +325,14 @@ std::string RegHive::Format(std::string_view title) const {
 
 const RegValue* FindValue(const RegKeyData& key, std::string_view name) {
   for (const auto& v : key.values) {
-    if (RegNamesEqual(v.name, name)) return &v.value;
+    if (EqualNoCase(v.name, name)) return &v.value;
   }
   return nullptr;
 }
 
 void SetValue(RegKeyData& key, std::string_view name, RegValue value) {
   for (auto& v : key.values) {
-    if (RegNamesEqual(v.name, name)) {
+    if (EqualNoCase(v.name, name)) {
       v.value = std::move(value);
       return;
     }
@@ -354,7 +342,7 @@ void SetValue(RegKeyData& key, std::string_view name, RegValue value) {
 
 bool RemoveValue(RegKeyData& key, std::string_view name) {
   const auto it = std::find_if(key.values.begin(), key.values.end(),
-                               [&](const RegNamedValue& v) { return RegNamesEqual(v.name, name); });
+                               [&](const RegNamedValue& v) { return EqualNoCase(v.name, name); });
   if (it == key.values.end()) return false;
   key.values.erase(it);
   return true;

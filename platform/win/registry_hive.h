@@ -47,9 +47,6 @@ struct RegKeyData {
   std::vector<RegNamedValue> values;  // in the order they were first set
 };
 
-// ASCII case-insensitive equality, the way key and value names compare.
-bool RegNamesEqual(std::string_view a, std::string_view b);
-
 // "a\\b\" -> "a\b": empty components dropped. nullopt when a component is
 // longer than 255 bytes.
 std::optional<std::string> NormalizeKeyPath(std::string_view path);

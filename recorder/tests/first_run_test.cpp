@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/config/config_file.h"
+#include "common/config/protected_text.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
@@ -91,7 +92,8 @@ TEST_F(RecorderFirstRun, CreatesCamerasDriveAndAccountsOnce) {
   const auto users = dvr::config::UserStore::ForAllUser(0).ReadAll();
   ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(users[0].record.name, "boss");
-  EXPECT_EQ(dvr::config::UnscramblePassword(users[0].record.scrambledPassword), "s3cret");
+  EXPECT_TRUE(dvr::config::IsProtectedForm(users[0].record.storedPassword));
+  EXPECT_EQ(dvr::config::RevealPassword(users[0].record.storedPassword), "s3cret");
   EXPECT_EQ(users[0].record.rights, "11111110FFFFFFFF");
   EXPECT_EQ(users[1].record.name, "guest");
   EXPECT_EQ(dvr::config::UserStore::ForAllUser(0).DefaultUser(), std::optional<std::string>("1"));

@@ -9,6 +9,7 @@
 
 #include "common/program_help.h"
 #include "common/records/main_port.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
 
 namespace {
@@ -131,6 +132,7 @@ int RunCommand(dvrclient::DvrClient& client, const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::string host = "127.0.0.1", user;
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;

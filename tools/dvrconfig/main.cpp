@@ -7,6 +7,7 @@
 #include "common/config/config_store.h"
 #include "common/program_help.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrconfig/secret.h"
 #include "tools/dvrconfig/set_keys.h"
 #include "tools/dvrconfig/show.h"
@@ -55,6 +56,7 @@ bool HasSystemFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& arg : args)
     if (dvr::IsHelpArgument(arg)) return dvr::PrintHelp(kHelp);

@@ -136,8 +136,13 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "dvrconfig: a password has 1 to " << kMaxLoginLength << " characters\n";
     return 2;
   }
+  const std::string storedPassword = ProtectPassword(*password);
+  if (storedPassword.empty()) {
+    err << "dvrconfig: cannot protect the password (no machine key in the system folder)\n";
+    return 1;
+  }
   UserStore store = Store();
-  UserRecord record{name, ScramblePassword(*password), FormatRights(*rights, mask), 0, 0};
+  UserRecord record{name, storedPassword, FormatRights(*rights, mask), 0, 0};
   for (const StoredUser& u : store.ReadAll())
     if (u.record.name == name) {
       err << "dvrconfig: user " << name << " exists\n";

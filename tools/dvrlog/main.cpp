@@ -12,6 +12,7 @@
 #include "common/eventlog/log_reader.h"
 #include "common/program_help.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 #include "tools/dvrlog/log_type_names.h"
 #include "tools/dvrlog/print_records.h"
 
@@ -49,6 +50,7 @@ std::string ReadFailure(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::vector<std::string> args(argv + 1, argv + argc);
   bool all = false;
   std::optional<int32_t> type;

@@ -9,6 +9,7 @@
 
 #include "platform/boards/m4sim_client.h"
 #include "platform/win/paths.h"
+#include "platform/win/private_files.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int ShowHorn() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   std::filesystem::path socket;
   int i = 1;
   if (i < argc && (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/program_help.h"
+#include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
 namespace {
@@ -216,6 +217,7 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::UsePrivateFileMode();
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Usage& usage) {

@@ -10,6 +10,7 @@
 #include "common/ado/com_error.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 
 namespace dvr::ado {
 
@@ -19,20 +20,13 @@ namespace fs = std::filesystem;
 class AdoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("dvr-ado-" + std::to_string(getpid()));
-    fs::create_directories(root_);
-    setenv("DVR_ROOT", root_.c_str(), 1);
-    win::ResetPathCache();
     win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
       boxes_.emplace_back(text);
       return std::optional<int>(win::IDOK);
     });
   }
-  void TearDown() override {
-    win::SetMessageBoxPresenter({});
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  void TearDown() override { win::SetMessageBoxPresenter({}); }
+  TempRoot root_{"dvr-ado"};
   std::vector<std::string> boxes_;
 };
 

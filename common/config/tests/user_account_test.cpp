@@ -48,14 +48,14 @@ TEST(ParseUserRecord, FieldsAndRoundTrip) {
   auto r = ParseUserRecord("bob,xyz,0100000100FF,30,5");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->name, "bob");
-  EXPECT_EQ(r->scrambledPassword, "xyz");
+  EXPECT_EQ(r->storedPassword, "xyz");
   EXPECT_EQ(r->rights, "0100000100FF");
   EXPECT_EQ(r->extra1, 30);
   EXPECT_EQ(r->extra2, 5);
   EXPECT_EQ(FormatUserRecord(*r), "bob,xyz,0100000100FF,30,5");
   auto empty = ParseUserRecord("eve,,11111110");
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->scrambledPassword, "");
+  EXPECT_EQ(empty->storedPassword, "");
   EXPECT_EQ(empty->extra1, 0);
   EXPECT_FALSE(ParseUserRecord("only,two"));
 }

@@ -12,6 +12,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/tests/pg_test_server.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 
 using dvr::ado::CAdoConnection;
 
@@ -47,11 +48,6 @@ class EventLogTableTest : public ::testing::TestWithParam<Where> {
     server_ = nullptr;
   }
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("dvr-evlogdb-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    setenv("DVR_ROOT", root_.c_str(), 1);
-    win::ResetPathCache();
     if (GetParam() == Where::PostgreSQL) {
       if (!server_) GTEST_SKIP() << "no PostgreSQL test server: " << why_;
       CAdoConnection c;
@@ -59,8 +55,6 @@ class EventLogTableTest : public ::testing::TestWithParam<Where> {
       c.Execute("DROP TABLE IF EXISTS TBLLOG", -1);
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   bool Open(CEventLog& log) {
     if (GetParam() == Where::SQLite) return log.OpenDatabase("", "EventLog", "", "");
     return log.OpenDatabase(server_->SocketFolder(), "postgres", "dvr", "");
@@ -77,7 +71,7 @@ class EventLogTableTest : public ::testing::TestWithParam<Where> {
 
   static db::testing::PgTestServer* server_;
   static std::string why_;
-  fs::path root_;
+  TempRoot root_{"dvr-evlogdb"};
 };
 db::testing::PgTestServer* EventLogTableTest::server_ = nullptr;
 std::string EventLogTableTest::why_;

@@ -15,6 +15,7 @@
 #include "common/eventlog/event_log_file.h"
 #include "common/eventlog/log_reader.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 
 namespace dvr::eventlog {
 
@@ -234,19 +235,13 @@ TEST(EventLogTest, LogChecksTheKindAndItsSwitch) {
 }
 
 TEST(EventLogTest, TheDefaultLogFileLandsOnDriveCOfTheSystemFolder) {
-  auto root = fs::temp_directory_path() / ("dvr-evlog-root-" + std::to_string(getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  setenv("DVR_ROOT", root.c_str(), 1);
-  win::ResetPathCache();
+  TempRoot root("dvr-evlog-root");
   CEventLog log;
   log.GetFile().SetFreeSpaceSource([](const fs::path&) { return 1000 * kMB; });
   ASSERT_TRUE(log.OpenFile("C:\\RecorderLog.dat", 5000000));
   EXPECT_EQ(log.Write(101, 0, 0, "SYSTEM", "start"), 1);
   log.Close();
-  EXPECT_EQ(fs::file_size(root / "drives" / "c" / "RecorderLog.dat"), 2 * kLogRecordSize);
-  fs::remove_all(root);
-  win::ResetPathCache();
+  EXPECT_EQ(fs::file_size(root.path() / "drives" / "c" / "RecorderLog.dat"), 2 * kLogRecordSize);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/db/placeholders.h"
 #include "platform/db/tests/pg_test_server.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,11 +64,6 @@ class DatabaseTest : public ::testing::TestWithParam<db::Engine> {
   }
 
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("dvr-db-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    setenv("DVR_ROOT", root_.c_str(), 1);
-    win::ResetPathCache();
     std::string cs;
     if (GetParam() == db::Engine::SQLite) {
       cs = "Initial Catalog=test";
@@ -80,14 +76,11 @@ class DatabaseTest : public ::testing::TestWithParam<db::Engine> {
     ASSERT_TRUE(db_) << error.description;
     db_->Execute("DROP TABLE IF EXISTS items", {}, error);
   }
-  void TearDown() override {
-    db_.reset();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { db_.reset(); }
 
   static db::testing::PgTestServer* server_;
   static std::string pgWhy_;
-  fs::path root_;
+  TempRoot root_{"dvr-db"};
   std::unique_ptr<db::Database> db_;
 };
 db::testing::PgTestServer* DatabaseTest::server_ = nullptr;
@@ -129,16 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest,
                          });
 
 TEST(OpenDatabaseTest, SqliteFileLivesInTheSystemFolderUnderAPlainName) {
-  auto root = fs::temp_directory_path() / ("dvr-dbopen-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  setenv("DVR_ROOT", root.c_str(), 1);
-  win::ResetPathCache();
+  TempRoot root("dvr-dbopen");
   db::Error error;
   EXPECT_TRUE(db::OpenDatabase("Data Source=;Initial Catalog=EventLog", error));
-  EXPECT_TRUE(fs::exists(root / "database" / "EventLog.sqlite3"));
+  EXPECT_TRUE(fs::exists(root.path() / "database" / "EventLog.sqlite3"));
   EXPECT_FALSE(db::OpenDatabase("Initial Catalog=../../etc/x", error));
   EXPECT_EQ(error.code, db::kErrBadArgument);
-  fs::remove_all(root);
 }
 
 TEST(OpenDatabaseTest, UnreachableServerFails) {

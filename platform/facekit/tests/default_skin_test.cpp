@@ -7,9 +7,9 @@
 #include <set>
 
 #include "platform/facekit/facekit.h"
-#include "platform/facekit/ini_reader.h"
 #include "platform/facekit/list_images.h"
 #include "platform/facekit/tests/test_support.h"
+#include "platform/win/ini_file.h"
 
 namespace facekit {
 namespace {
@@ -115,7 +115,7 @@ TEST_P(DefaultSkin, HoldsWhatTheProgramsAskFor) {
 
 TEST_P(DefaultSkin, EveryImageIsKept) {
   const SkinCase& c = GetParam();
-  IniFile ini;
+  win::IniFile ini;
   ASSERT_TRUE(ini.Load(SkinFolder() / (std::string(c.name) + ".ini")));
   ASSERT_GE(LoadSkin(SkinFolder() / (std::string(c.name) + ".ini")), 1);
   int images = 0;
@@ -158,13 +158,13 @@ TEST(DefaultSkinFiles, RecorderSkinLoadsOnlyWithBothFiles) {
 }
 
 TEST(DefaultSkinFiles, SearchProgramAndLogViewerFiles) {
-  IniFile sift;
+  win::IniFile sift;
   ASSERT_TRUE(sift.Load(SkinFolder() / "MotionSift.ini"));
   for (int n : Union({Range(1, 14), Range(16, 21), {34, 35, 37, 38, 40, 41, 42, 43}, Range(45, 57)}))
     EXPECT_FALSE(sift.Find("STRINGS", std::to_string(n)).value_or("").empty()) << n;
 
   for (const char* name : {"DvrLog.ini", "DvrEvent.ini"}) {
-    IniFile log;
+    win::IniFile log;
     ASSERT_TRUE(log.Load(SkinFolder() / name)) << name;
     int groups = std::stoi(log.Find("TREE_DATA", "Count").value_or("0"));
     EXPECT_GT(groups, 0) << name;

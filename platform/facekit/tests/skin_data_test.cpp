@@ -5,18 +5,6 @@
 namespace facekit {
 namespace {
 
-TEST(IniFile, SectionsAndKeysIgnoreCaseAndFirstDuplicateWins) {
-  IniFile ini;
-  ini.Parse("\xEF\xBB\xBF[Skin]\r\nBitmap = \"a b.bmp\" \r\n; comment\nnot an entry\n[SKIN]\nbitmap=x\n"
-            "[broken\nKey=lost\n[Other]\n=novalue\nk=v=w\n");
-  EXPECT_EQ(ini.Find("skin", "BITMAP"), "a b.bmp");
-  EXPECT_EQ(ini.Section("Skin").size(), 2u);
-  EXPECT_EQ(ini.Find("Other", "k"), "v=w");
-  EXPECT_FALSE(ini.Find("Other", "Key"));
-  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Skin", "Other"}));
-  EXPECT_TRUE(ini.Section("missing").empty());
-}
-
 TEST(SkinValues, ParsersRejectMalformedText) {
   EXPECT_EQ(ParseRect("1, 2,30,40"), QRect(1, 2, 29, 38));
   EXPECT_EQ(ParseRect("5,5,5,5"), QRect(5, 5, 0, 0));
@@ -47,7 +35,7 @@ TEST(SkinValues, ParsersRejectMalformedText) {
 }
 
 TEST(SkinValues, ReadSkinDataKeepsGoodValuesAndSkipsBadOnes) {
-  IniFile ini;
+  win::IniFile ini;
   ini.Parse("[Item7]\nRect=0,0,10,10\nImage0=0,0,1,1\nImage9=0,0,2,2\nImageA=0,0,3,3\nColors=#000000\n"
             "[Item0]\nRect=0,0,1,1\n[Item-3]\n[Item 8]\nAlign=right\n[Text]\n5=five\nx=no\n-2=neg\n");
   SkinData data = ReadSkinData(ini);

@@ -15,26 +15,11 @@
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 
 namespace recstore::testing {
 
-class StoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recstore.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ::setenv("DVR_ROOT", root_.c_str(), 1);
-    win::ResetPathCache();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    ::unsetenv("DVR_ROOT");
-    win::ResetPathCache();
-  }
-  std::filesystem::path root_;
-};
+class StoreTest : public win::testing::TempRootTest {};
 
 // Small volumes and rings, so that tests cross volumes and wrap quickly.
 inline StoreOptions SmallStore(std::string drives = "D", uint32_t slots = 8,

@@ -13,15 +13,17 @@
 
 class TempRoot {
  public:
-  TempRoot() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dvr-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
+  explicit TempRoot(const std::string& prefix = "dvr-test") {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "cannot make " << tmpl;
+    path_ = tmpl;
     ::setenv("DVR_ROOT", path_.c_str(), 1);
     win::ResetPathCache();
   }
   ~TempRoot() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    ::unsetenv("DVR_ROOT");
     win::ResetPathCache();
   }
   TempRoot(const TempRoot&) = delete;
@@ -36,20 +38,8 @@ namespace win::testing {
 
 class TempRootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dvrwin.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ::setenv("DVR_ROOT", root_.c_str(), 1);
-    ResetPathCache();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    ::unsetenv("DVR_ROOT");
-    ResetPathCache();
-  }
-  std::filesystem::path root_;
+  TempRoot temp_{"dvrwin"};
+  std::filesystem::path root_ = temp_.path();
 };
 
 }  // namespace win::testing

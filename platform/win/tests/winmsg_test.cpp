@@ -360,7 +360,8 @@ TEST_F(WinMsg, ConnectionFromAnotherUserIsRefused) {
     win::WireMessage m;
     m.message = 0x7FA;
     auto bytes = win::EncodeMessage(m);
-    [[maybe_unused]] auto w = ::write(fd, bytes.data(), bytes.size());
+    // The server may have refused and closed already: no SIGPIPE for that.
+    [[maybe_unused]] auto w = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     win::tagWINMSG_REPLY reply{};
     if (::recv(fd, &reply, sizeof reply, MSG_WAITALL) != sizeof reply) return 6;
     return reply.status == static_cast<uint32_t>(win::ReplyStatus::Refused) ? 0 : 7;

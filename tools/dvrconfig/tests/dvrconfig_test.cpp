@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/config/protected_text.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
@@ -93,7 +94,11 @@ TEST_F(DvrconfigTest, UserCommands) {
   EXPECT_EQ(list.out.find("Secret1"), std::string::npos);
 
   dvr::config::UserStore store(win::Hive::CurrentUser);
-  EXPECT_EQ(store.Record(1), "bob," + dvr::config::ScramblePassword("pw") + ",010010010000000F,0,0");
+  const auto bob = dvr::config::ParseUserRecord(store.Record(1).value_or(""));
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->rights, "010010010000000F");
+  EXPECT_TRUE(dvr::config::IsProtectedForm(bob->storedPassword));
+  EXPECT_EQ(dvr::config::RevealPassword(bob->storedPassword), "pw");
 
   EXPECT_EQ(Dvrconfig("user remove admin").status, 0);
   EXPECT_NE(Dvrconfig("user remove admin").status, 0);
