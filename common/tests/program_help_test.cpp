@@ -72,9 +72,17 @@ class ProgramFolder : public ::testing::Test {
   fs::path scratch_;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// Lower case, every run of white space one blank.
+std::string Plain(const std::string& text) {
+  std::string plain;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!plain.empty() && plain.back() != ' ') plain += ' ';
+    } else {
+      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return plain;
 }
 
 TEST_F(ProgramFolder, EveryProgramAnswersHelpAndNamesUnknownArguments) {
@@ -89,8 +97,8 @@ TEST_F(ProgramFolder, EveryProgramAnswersHelpAndNamesUnknownArguments) {
       const ProgramRun run = Start(program, help);
       EXPECT_EQ(run.status, 0) << name << ' ' << help << ": " << run.err;
       EXPECT_NE(run.out.find("usage: "), std::string::npos) << name << ' ' << help;
-      EXPECT_NE(run.out.find("$DVR_ROOT"), std::string::npos) << name << ": the system folder";
-      EXPECT_NE(Lower(run.out).find("exit"), std::string::npos) << name << ": the exit codes";
+      EXPECT_NE(Plain(run.out).find("system folder"), std::string::npos) << name << ": the system folder";
+      EXPECT_NE(Plain(run.out).find("exit"), std::string::npos) << name << ": the exit codes";
       EXPECT_FALSE(fs::exists(missingRoot())) << name << ' ' << help << " made the system folder";
       fs::remove_all(missingRoot());
     }
