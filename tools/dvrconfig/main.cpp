@@ -42,10 +42,11 @@ constexpr dvr::ProgramHelp kHelp{
         "secret       stores the dial-up, log database or e-mail account value of\n"
         "             section System in protected form; the value comes from\n"
         "             $DVR_SECRET_VALUE, else it is asked on the terminal.\n"
-        "show and user list never create the system folder.\n",
+        "No command creates the system folder: Recorder --first-run does.\n",
     .exitCodes = "0 done, 1 failed (no system folder, no such user, not stored), 2 bad usage.\n"};
 
-// The read-only commands look at an existing system folder only.
+// Every command works on a system folder that exists: one that reads makes
+// none, one that writes leaves the making to the first run.
 bool HasSystemFolder() {
   if (std::filesystem::is_directory(win::SystemRootPath())) return true;
   std::cerr << "dvrconfig: there is no system folder " << win::SystemRootPath().string()
@@ -61,11 +62,11 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args)
     if (dvr::IsHelpArgument(arg)) return dvr::PrintHelp(kHelp);
   if (args.empty()) return dvr::UsageError(kHelp.name, "no command given");
-  const bool readOnly = (args[0] == "show" && args.size() == 1) ||
-                        (args[0] == "user" && args.size() == 2 && args[1] == "list");
-  if (readOnly && !HasSystemFolder()) return 1;
+  const bool known = args[0] == "show" || args[0] == "user" || args[0] == "set" || args[0] == "secret";
+  if (!known) return dvr::UsageError(kHelp.name, "unknown command '" + args[0] + "'");
+  if (args[0] == "show" && args.size() != 1) return dvr::UnknownArgument(kHelp.name, args[1]);
+  if (!HasSystemFolder()) return 1;
   if (args[0] == "show") {
-    if (args.size() != 1) return dvr::UnknownArgument(kHelp.name, args[1]);
     dvr::config::CConfigStore store;
     store.SetFilePath("halvane.dat");
     store.Load();
@@ -75,7 +76,5 @@ int main(int argc, char** argv) {
   if (args[0] == "user")
     return dvrconfig::RunUserCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (args[0] == "set") return dvrconfig::RunSetCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-  if (args[0] == "secret")
-    return dvrconfig::RunSecretCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-  return dvr::UsageError(kHelp.name, "unknown command '" + args[0] + "'");
+  return dvrconfig::RunSecretCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 }

@@ -182,9 +182,9 @@ TEST_F(DvrconfigTest, SetWritesKeysOfAPreparedFolderOnly) {
   EXPECT_EQ(ReadFile(win::WindowsDirectory() / "halvane.dat").find("set2"), std::string::npos);
 }
 
-TEST_F(DvrconfigTest, ReadingNeverMakesAMissingSystemFolder) {
+TEST_F(DvrconfigTest, NoCommandMakesAMissingSystemFolder) {
   const fs::path missing = root.path() / "none";
-  for (const char* args : {"show", "user list"}) {
+  for (const char* args : {"show", "user list", "user add carl", "user remove carl", "secret Set1"}) {
     RunResult run = Dvrconfig(args, "DVR_ROOT=" + missing.string());
     EXPECT_EQ(run.status, 1) << args;
     EXPECT_EQ(run.out, "dvrconfig: there is no system folder " + missing.string() +
