@@ -1,218 +1,43 @@
-// The core's start, its timers and command worker, and the stop.
+// The core's start and stop: the engine's, the screen's and the channels'
+// parts in their order.
 
-#include <algorithm>
-#include <cstdio>
+#include <mutex>
 
-#include "common/worker_thread.h"
-#include "common/shell/pump.h"
 #include "platform/win/systime.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
-#include "recorder/timer_rules.h"
-
-using dvr::WaitForThreadPumping;
-using dvr::WorkerThread;
-using events::CEventDispatcher;
 
 namespace recorder {
 
-namespace {
-
-constexpr uint32_t kHeartbeatSilenceMs = 20000;
-constexpr int kWorkerWaitMs = 3000;
-
-// SCR_AutoChange and OutCCTVInterval are seconds.
-int SecondsToPeriod(int seconds) { return std::max(1, seconds) * 1000; }
-
-}  // namespace
-
-void CRecorderCore::SetTimer(int id, int periodMs) {
-  timers_.SetTimer(static_cast<win::UINT>(id), static_cast<win::UINT>(std::max(1, periodMs)));
-  timerPeriods_[id] = periodMs;
-}
-
-void CRecorderCore::KillTimer(int id) { timers_.KillTimer(static_cast<win::UINT>(id)); }
-
-bool CRecorderCore::IsTimerArmed(int id) const {
-  return timers_.IsRunning(static_cast<win::UINT>(id));
-}
-
-int CRecorderCore::TimerPeriod(int id) const {
-  return IsTimerArmed(id) ? timerPeriods_.at(id) : 0;
-}
-
 void CRecorderCore::Start() {
-  savedFrames_ = 0;
-  if (owner_ != nullptr) {
-    int volumes = 0, current = 0;
-    if (database_.GetCurrVolumeNo(&volumes, &current)) {
-      NotifyOwner(WM_DB_VOLUME, volumes, current);
-    }
-    NotifyOwner(WM_DB_DAYCOUNT, database_.GetDayCountOfSavedData(), 0);
-  }
+  router_.ResetSavedFrames();
+  engine_.ReportVolumes();
   // The views take frames before the board sends any, so that each
   // channel records from the board's first key frame.
-  SetActiveViewCount(channels_);
-  board_.StartPreview(0);
-  board_.StartCapture(-1);
-  running_ = true;
-  commandStop_ = false;
-  commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
-  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
-  SetTimer(kTimerAutoShutdown, 30000);
-  SetTimer(kTimerSpotSequence, SecondsToPeriod(s.spotOutInterval));
-  StepSpotSequence();
-  SetTimer(kTimerTextExpiry, 1000);
-  if (s.dateWarningUse != 0) SetTimer(kTimerDateWarning, 60000);
-  SetTimer(kTimerTail, 25);
-  SetTimer(kTimerHolidays, 1000);
-  dispatcher_->Start();
-  SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
-  SetTimer(kTimerRelays, 100);
-}
-
-void CRecorderCore::StartScreenSequence() {
-  if (running_) SetTimer(kTimerScreenSequence, SecondsToPeriod(system_->screenAutoChange));
-}
-
-void CRecorderCore::StopScreenSequence() { KillTimer(kTimerScreenSequence); }
-
-void CRecorderCore::NoteUserActivity() {
-  if (system_ == nullptr || system_->logoffTime < 1) return;
-  if (activityTick_ == 0) SetTimer(kTimerLogoff, 10000);
-  activityTick_ = std::max<uint32_t>(1, win::GetTickCount());
-}
-
-void CRecorderCore::SetSpotCamera(int camera, int dwellMs) {
-  KillTimer(kTimerSpotDwell);
-  if (camera < 0 || camera >= channels_ || !CameraShows(camera)) return;
-  board_.SelectCameraOut(camera);
-  spotPosition_ = camera + 1;
-  KillTimer(kTimerSpotSequence);
-  SetTimer(kTimerSpotDwell, dwellMs);
-}
-
-void CRecorderCore::OnTimer(int id) {
-  switch (id) {
-    case kTimerScreenSequence:
-      NextPage(true);
-      break;
-    case kTimerAutoShutdown:
-      CheckAutoShutdown();
-      break;
-    case kTimerLogoff:
-      CheckLogoff();
-      break;
-    case kTimerDateWarning: {
-      int volumes = 0, current = 0;
-      if (database_.GetCurrVolumeNo(&volumes, &current)) {
-        NotifyOwner(WM_DB_VOLUME, volumes, current);
-      }
-      break;
-    }
-    case kTimerSpotSequence:
-      StepSpotSequence();
-      break;
-    case kTimerSpotDwell:
-      KillTimer(kTimerSpotSequence);
-      KillTimer(kTimerSpotDwell);
-      SetTimer(kTimerSpotSequence, SecondsToPeriod(system_->spotOutInterval));
-      break;
-    case kTimerEventDrain:
-      DrainEvents();
-      break;
-    case kTimerRelays:
-      relays_->Tick(win::GetTickCount());
-      break;
-    default:  // 705 text expiry and 710 holidays have nothing to do yet; 707 drives the tail
-      break;
-  }
-  RunTimerTail();
-}
-
-void CRecorderCore::RunTimerTail() {
-  if (system_ != nullptr && system_->remoteNetUse != 0 &&
-      win::TickDiff(win::GetTickCount(), heartbeatTick_) > kHeartbeatSilenceMs) {
-    heartbeatTick_ = win::GetTickCount();
-    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 0);
-  }
-  // A notice raised between reading and clearing its flag must not be lost.
-  for (int b = 0; b < kBoardNotices; ++b) {
-    if (boardNotices_[b].exchange(false)) board_.ResetDevice(b);
-  }
-}
-
-void CRecorderCore::CheckAutoShutdown() {
-  if (system_->autoShutDown == 0 || !AutoShutdownDue(system_->autoShutDownTime, win::GetLocalTime())) {
-    return;
-  }
-  KillTimer(kTimerAutoShutdown);  // at most once a run
-  PostToOwner(WM_SYSTEM_SHUTDOWN, 0, 0);
-}
-
-void CRecorderCore::CheckLogoff() {
-  if (system_->logoffTime <= 0 || activityTick_ == 0) {
-    KillTimer(kTimerLogoff);
-  } else if (LogoffDue(system_->logoffTime, activityTick_, win::GetTickCount())) {
-    KillTimer(kTimerLogoff);
-    activityTick_ = 0;
-    NotifyOwner(WM_LOGOFF, 0, 0);
-  }
-}
-
-void CRecorderCore::StepSpotSequence() {
-  const int camera =
-      NextSpotCamera(spotPosition_, channels_, [this](int c) { return CameraShows(c); });
-  if (camera < 0) return;
-  spotPosition_ = camera + 1;
-  board_.SelectCameraOut(camera);
-}
-
-void CRecorderCore::CommandWorker() {
-  // The commands are audio modes and packets; without an audio manager
-  // there is nothing to serve them, and they wait in the queue.
+  SetActiveViewCount(channels_.channelCount());
+  engine_.Start();
 }
 
 void CRecorderCore::Stop(bool repaint) {
-  if (!running_) return;
-  running_ = false;
-  for (int id : {kTimerHolidays, kTimerTail, kTimerAutoShutdown, kTimerSpotSequence,
-                 kTimerSpotDwell, kTimerTextExpiry, kTimerDateWarning, kTimerScreenSequence,
-                 kTimerEventDrain, kTimerRelays}) {
-    KillTimer(id);
-  }
-  dispatcher_->Stop();
+  if (!engine_.running()) return;
+  engine_.Halt();
   {
-    std::lock_guard guard(layoutLock_);
-    board_.StopPreview(&previewBusy_);
-    board_.StopCapture(-1);
+    std::lock_guard guard(screen_.layoutLock());
+    engine_.board().StopPreview(router_.previewBusy());
+    engine_.board().StopCapture(-1);
   }
   SetActiveViewCount(0);
-  if (currentSplit_ == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
+  if (screen_.currentSplit() == 4) renderer_.SetSplit(4);  // the quad picture no longer comes
   if (repaint) update();
-  commandStop_ = true;
-  win::Sleep(100);
-  if (!WaitForThreadPumping(commandWorker_.get(), kWorkerWaitMs, shell::PumpMessages)) {
-    std::fprintf(stderr, "Recorder: the command worker did not end within %d ms\n",
-                 kWorkerWaitMs);
-  }
-  commandWorker_.reset();
+  engine_.StopCommandWorker();
 }
 
 int CRecorderCore::StopAll(int mode, bool keepWindow) {
-  CloseSiblings(keepWindow);
-  if (system_ != nullptr && (mode == kExitForShutdown || system_->watchdogOption != 0)) {
-    board_.SetupWatchdog(0, 60, 0);
-  }
-  if (relays_) relays_->Reset();  // no relay stays on after the recorder
-  relays_.reset();
-  board_.Close();
-  database_.CloseSaveDataBase();
-  databaseOpen_ = false;
-  DestroyViews();
+  engine_.Close(mode, keepWindow);
+  channels_.Destroy();
   renderer_.Close();
-  currentSplit_ = -1;
-  eventLog_.Close();
+  screen_.Clear();
+  engine_.CloseLog();
   if (!keepWindow) hide();
   return 1;
 }

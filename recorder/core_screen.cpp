@@ -1,9 +1,12 @@
-// The core's screen: split, page, one-camera view, swaps, size, the views'
-// places and the requests of the views.
-#include <QPainter>
+#include "recorder/core_screen.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/win/paths.h"
 #include "platform/win/systime.h"
-#include "recorder/recorder_core.h"
+#include "recorder/channel/position_file.h"
 #include "recorder/recorder_messages.h"
 
 namespace recorder {
@@ -27,8 +30,79 @@ int BigCellFor(int split, int cell) {
 
 }  // namespace
 
+CCoreScreen::CCoreScreen(QWidget& window, boards::CCaptureBoard& board,
+                         channel::CRenderer& renderer, CChannelSet& channels, Notify notify,
+                         std::function<void()> selected)
+    : window_(window),
+      board_(board),
+      renderer_(renderer),
+      channels_(channels),
+      notify_(std::move(notify)),
+      selected_(std::move(selected)) {}
+
+QRect CCoreScreen::DefaultScreenRect(int size) {
+  switch (size) {
+    case 1:  // large: above the reduced panel
+      return QRect(0, 20, 1024, 688);
+    case 2:  // full
+      return QRect(0, 0, 1024, 768);
+    default:  // small: left of the full panel
+      return QRect(0, 20, 800, 688);
+  }
+}
+
+void CCoreScreen::InitLayout(const dvr::config::tagSYSTEM_CONFIG* system) {
+  system_ = system;
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  // The position file lies in the system folder; a system without one gets
+  // the default layout of every split.
+  const std::filesystem::path folder = win::SystemRoot();
+  const std::filesystem::path file =
+      folder / channel::CScreenLayout::PositionFileName(s.overlayBoard != 0, s.videoStandard);
+  if (!std::filesystem::exists(file)) {
+    auto rect = [](const QRect& r) {
+      return channel::Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
+    if (!channel::WriteDefaultPositionFile(file, rect(DefaultScreenRect(0)),
+                                           rect(DefaultScreenRect(1)),
+                                           rect(DefaultScreenRect(2)))) {
+      std::fprintf(stderr, "Recorder: the position file %s could not be written\n",
+                   file.c_str());
+    }
+  }
+  layout_.Init(s.overlayBoard, s.videoStandard, channels_.channelCount(), folder);
+  for (int size = 0; size < 3; ++size) {
+    const channel::Rect r = layout_.ScreenRect(size);
+    screenRects_[size] = r.right > r.left && r.bottom > r.top
+                             ? QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
+                             : DefaultScreenRect(size);
+  }
+}
+
+void CCoreScreen::ChooseFirstScreen() {
+  screenSize_ = std::clamp(system_->fullScreenMode, 0, 2);
+  window_.move(screenRects_[screenSize_].topLeft());
+  window_.resize(screenRects_[screenSize_].size());
+  int split = system_->initialSplit > 0 ? system_->initialSplit : 16;
+  if (channels_.viewCount() < split) split = channels_.viewCount();
+  // The split table's nearest split that holds the cameras.
+  for (int candidate : {1, 4, 6, 9, 10, 16, 33}) {
+    if (candidate >= split) {
+      split = candidate;
+      break;
+    }
+  }
+  SetSplit(split, layout_.page());
+  firstScreenSet_ = true;
+}
+
+void CCoreScreen::HighlightView(int camera) {
+  if (camera >= 0 && camera < channels_.channelCount() && channels_.at(camera) != nullptr)
+    channels_.at(camera)->view().SetHighlight(true);
+}
+
 // In split 1 a page is one camera, so the page given is the camera.
-int CRecorderCore::SetSplit(int split, int page) {
+int CCoreScreen::SetSplit(int split, int page) {
   if (split < 1) return 0;
   {
     std::lock_guard guard(layoutLock_);
@@ -48,12 +122,12 @@ int CRecorderCore::SetSplit(int split, int page) {
   }
   win::Sleep(1);
   KeepSelectionOnPage();
-  update();
+  window_.update();
   return 1;
 }
 
-int CRecorderCore::NextPage(bool skipEmpty) {
-  if (currentSplit_ >= 32 || currentSplit_ >= channels_) return 0;
+int CCoreScreen::NextPage(bool skipEmpty) {
+  if (currentSplit_ >= 32 || currentSplit_ >= channels_.channelCount()) return 0;
   {
     std::lock_guard guard(layoutLock_);
     const int oldPage = layout_.page();
@@ -70,22 +144,22 @@ int CRecorderCore::NextPage(bool skipEmpty) {
       layout_.SetPage(oldPage);
       return 0;
     }
-    NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+    notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
     RepositionViews();
   }
   KeepSelectionOnPage();
-  update();
+  window_.update();
   return 1;
 }
 
-void CRecorderCore::ShowCameraAlone(int camera) {
+void CCoreScreen::ShowCameraAlone(int camera) {
   if (currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
-  if (camera < 0 || camera >= channels_) return;
+  if (camera < 0 || camera >= channels_.channelCount()) return;
   if (SetSplit(1, camera) == 0) return;
-  NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+  notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
 }
 
-void CRecorderCore::ToggleCameraView(int camera, int kind) {
+void CCoreScreen::ToggleCameraView(int camera, int kind) {
   if (kind == 0 && currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
   if (camera < 0 || camera >= activeViews_) return;
   if (kind == 0) {
@@ -97,10 +171,10 @@ void CRecorderCore::ToggleCameraView(int camera, int kind) {
     } else if (currentSplit_ == 1 && rememberedSplit_ > 0) {
       changed = SetSplit(rememberedSplit_, rememberedPage_);
     }
-    if (changed) NotifyOwner(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
+    if (changed) notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
     return;
   }
-  if (system_ == nullptr || system_->overlayBoard != 0) return;
+  if (system_ == nullptr || overlay()) return;
   std::lock_guard guard(layoutLock_);
   if (currentSplit_ == 33) {
     mirroredCamera_ = camera;
@@ -113,82 +187,70 @@ void CRecorderCore::ToggleCameraView(int camera, int kind) {
   RepositionViews();
 }
 
-void CRecorderCore::KeepSelectionOnPage() {
+void CCoreScreen::KeepSelectionOnPage() {
   const int camera = layout_.ValidCamera(selectedCamera_);
   if (camera >= 0 && camera != selectedCamera_) SelectCamera(camera);
 }
 
-void CRecorderCore::SetScreenSize(int mode) {
+void CCoreScreen::SetScreenSize(int mode) {
   screenSize_ = std::clamp(mode, 0, 2);
-  setGeometry(screenRects_[screenSize_]);
+  window_.setGeometry(screenRects_[screenSize_]);
   if (currentSplit_ > 0) SetSplit(currentSplit_, -1);
 }
 
-void CRecorderCore::SetActiveViewCount(int count) {
+void CCoreScreen::SetActiveViewCount(int count) {
   activeViews_ = count;
-  for (int i = 0; i < viewCount_; ++i) {
-    if (views_[i]) views_[i]->view().SetEnabled(i < count);
+  for (int i = 0; i < channels_.viewCount(); ++i) {
+    if (channel::CChannelView* view = channels_.view(i)) view->SetEnabled(i < count);
   }
-  update();
+  window_.update();
 }
 
-void CRecorderCore::RepositionViews() {
-  const bool overlay = system_ != nullptr && system_->overlayBoard != 0;
-  for (int i = 0; i < viewCount_; ++i) {
-    if (!views_[i]) continue;
+void CCoreScreen::RepositionViews() {
+  for (int i = 0; i < channels_.viewCount(); ++i) {
+    channel::CChannelView* view = channels_.view(i);
+    if (view == nullptr) continue;
     const int cell = layout_.CellOfCamera(i);
     if (cell >= 0) {
       const channel::Rect rect = layout_.CellRect(cell);
-      views_[i]->view().Place(&rect, i, cell, !overlay);
+      view->Place(&rect, i, cell, !overlay());
     } else {
-      views_[i]->view().Place(nullptr, i, -1, false);
+      view->Place(nullptr, i, -1, false);
     }
   }
-  if (!overlay) LinkMirror();
+  if (!overlay()) LinkMirror();
 }
 
-void CRecorderCore::LinkMirror() {
-  if (currentSplit_ != 33 || !views_[kSpareView]) return;
-  CCameraChannel* mirrored = channelAt(mirroredCamera_);
+void CCoreScreen::LinkMirror() {
+  channel::CChannelView* spare = channels_.view(kSpareView);
+  if (currentSplit_ != 33 || spare == nullptr) return;
+  channel::CChannelView* mirrored = channels_.view(mirroredCamera_);
   if (mirrored == nullptr) return;
   for (int i = 0; i < kSpareView; ++i) {
-    if (views_[i] && views_[i].get() != mirrored) views_[i]->view().SetMirror(nullptr);
+    channel::CChannelView* view = channels_.view(i);
+    if (view != nullptr && view != mirrored) view->SetMirror(nullptr);
   }
-  mirrored->view().SetMirror(&views_[kSpareView]->view());
-  mirrored->view().Draw(0, nullptr, 0, 0, 0, 0);
+  mirrored->SetMirror(spare);
+  mirrored->Draw(0, nullptr, 0, 0, 0, 0);
 }
 
-bool CRecorderCore::CameraShows(int camera) const {
-  if (camera < 0 || camera >= viewCount_ || !views_[camera]) return false;
+bool CCoreScreen::CameraShows(int camera) const {
+  if (camera < 0 || camera >= channels_.viewCount() || channels_.at(camera) == nullptr)
+    return false;
   return layout_.CellOfCamera(camera) >= 0;
 }
 
-void CRecorderCore::SaveColors() {
-  for (int camera = 0; camera < activeViews_ && camera < channels_; ++camera) {
-    uint8_t b = 0, c = 0, s = 0, h = 0;
-    if (board_.GetColor(camera, &b, &c, &s, &h)) {
-      config_.SaveCameraColor(camera, b, c, s, h, system_->overlayBoard);
-    }
-  }
-}
-
-void CRecorderCore::SelectCamera(int camera) {
+void CCoreScreen::SelectCamera(int camera) {
   if (camera < 0 || camera >= activeViews_) return;
   selectedCamera_ = camera;
-  NotifyOwner(WM_CAMERA_SELECTED, camera, 0);
-  dispatcher_->SilenceBuzzer();  // the operator has seen the alarm
+  notify_(WM_CAMERA_SELECTED, camera, 0);
+  selected_();
 }
 
 // No pan/tilt/zoom driver is bound, so no camera can be moved.
-bool CRecorderCore::CanMoveCamera(int) { return false; }
-void CRecorderCore::PtzMove(int, int, int) {}
+bool CCoreScreen::CanMoveCamera(int) { return false; }
+void CCoreScreen::PtzMove(int, int, int) {}
 // Every camera is a board camera: there is no network stream to size.
-void CRecorderCore::SetStreamSize(int, int, int) {}
-
-void CRecorderCore::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QRect area = rect();
-  renderer_.PaintBackground(painter, &area);
-}
+void CCoreScreen::SetStreamSize(int, int, int) {}
 
 }  // namespace recorder

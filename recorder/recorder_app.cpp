@@ -13,7 +13,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "recorder/date_mode.h"
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 
 using dvr::CCrashLog;
 using dvr::SetCurrentDirToModule;

@@ -125,21 +125,49 @@ class CChannelRecorder {
   bool lastFrameStored() const { return lastFrameStored_; }
 
  private:
-  struct Frame;  // the frame being stored
-  struct Text;   // the overlay text that goes with it
+  struct Frame;     // the frame being stored
+  struct Text;      // the overlay text that goes with it
+  struct Incoming;  // an encoded frame on its way through the phases
 
   bool IsNetworkCamera() const { return camera_ && camera_->type > 0; }
   uint16_t StatusFor(int loss) const;
   int ScheduleModeAt(const SYSTEMTIME& now);
   void RaiseEvent(int kind, int state, int act);
   void ReportIndicator(int indicator);
-  void ReportLossChange(int before);
+  // The loss events and the loss report after the loss state was kept.
+  void RaiseLossEvents(int lossBefore);
   int DetectMotion(int mode, int pixelFormat, int width, int height, uint8_t* data,
                    uint32_t length);
   void TakeText(int mode, Text* text, bool* mayStartEvent);
   bool EncodePicture(int source, const uint8_t* data, int width, int height, Frame* frame);
-  void Publish(const Frame& frame, const tagLIVE_ENCODE_INFO& base, const Text& text, int loss,
-               int* bookSequence);
+
+  // The phases of OnEncodedFrame, in their order.
+  // The board camera's loss state; a lost picture is not recorded.
+  void KeepLossState(Incoming& f);
+  // The recording mode by the frame's time.
+  void ChooseMode(Incoming& f);
+  // Board motion data: examined and published, never stored.
+  void ExamineMotionData(Incoming& f);
+  // The waiting overlay text; it may start a text event.
+  void TakeFrameText(Incoming& f);
+  // The frame to store: the board's as it came, a network camera's picture
+  // published raw and encoded here.
+  void PrepareFrame(Incoming& f);
+  // The frame in the live feed, with its text.
+  void Publish(Incoming& f);
+  // Whether the schedule and events store the frame, and its header.
+  void Decide(Incoming& f);
+  // The pre-event frames, the post-event count, the save-rate limit and
+  // E-Record, then the frame itself.
+  void StoreVideo(Incoming& f);
+  // Stores the frame after the key frame it depends on.
+  void StoreFrame(Incoming& f);
+  // Motion starts or ends.
+  void RaiseMotionChange();
+  // The text items with the place of their frame, the recording indicator,
+  // and the frame kept for a later event.
+  void ReportStoredVideo(const Incoming& f);
+
   void FlushPreEvent(const tagSAVEPARAM& header);
   void StoreDependentKeyFrame(const tagSAVEPARAM& header, const Text& text);
   void PublishTextItems(const SYSTEMTIME& t, const char* path, uint32_t position);

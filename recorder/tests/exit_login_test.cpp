@@ -16,9 +16,9 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
-#include "recorder/login_dialog.h"
+#include "recorder/ui/login_dialog.h"
 #include "recorder/skin_text.h"
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/tests/recorder_fixture.h"
 

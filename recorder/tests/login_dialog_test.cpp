@@ -11,7 +11,7 @@
 #include "common/config/user_store.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
-#include "recorder/login_dialog.h"
+#include "recorder/ui/login_dialog.h"
 #include "recorder/skin_text.h"
 #include "recorder/tests/recorder_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorder_fixture.h"
 
 namespace recorder {

@@ -7,7 +7,7 @@
 
 #include "common/config/config_file.h"
 #include "platform/win/systime.h"
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorded_frames.h"
 #include "recorder/tests/sim_control.h"
 

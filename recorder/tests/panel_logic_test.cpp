@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "recorder/date_mode.h"
-#include "recorder/disk_gauge.h"
-#include "recorder/panel_layout.h"
+#include "recorder/ui/disk_gauge.h"
+#include "recorder/ui/panel_layout.h"
 #include "recorder/skin_text.h"
 #include "recorder/start_cause.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win/systime.h"
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorded_frames.h"
 #include "recorder/tests/sim_control.h"
 

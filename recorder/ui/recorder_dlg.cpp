@@ -1,4 +1,4 @@
-#include "recorder/recorder_dlg.h"
+#include "recorder/ui/recorder_dlg.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
 #include "recorder/date_mode.h"
-#include "recorder/login_dialog.h"
+#include "recorder/ui/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"

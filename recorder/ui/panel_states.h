@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "recorder/panel_layout.h"
+#include "recorder/ui/panel_layout.h"
 
 namespace recorder {
 

@@ -1,4 +1,4 @@
-#include "recorder/disk_gauge.h"
+#include "recorder/ui/disk_gauge.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "recorder/panel_layout.h"
+#include "recorder/ui/panel_layout.h"
 
 #include <iterator>
 

@@ -14,9 +14,9 @@
 #include "common/shell/shell_window.h"
 
 #include "recorder/core_owner.h"
-#include "recorder/disk_gauge.h"
-#include "recorder/panel_layout.h"
-#include "recorder/panel_states.h"
+#include "recorder/ui/disk_gauge.h"
+#include "recorder/ui/panel_layout.h"
+#include "recorder/ui/panel_states.h"
 #include "recorder/recorder_core.h"
 
 class QMessageBox;

@@ -1,4 +1,4 @@
-#include "recorder/panel_states.h"
+#include "recorder/ui/panel_states.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "recorder/login_dialog.h"
+#include "recorder/ui/login_dialog.h"
 
 #include <QApplication>
 #include <QFocusEvent>

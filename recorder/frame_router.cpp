@@ -1,8 +1,7 @@
-// The frames of the capture board handed to the channels, and the channels'
-// reports to the core.
+#include "recorder/frame_router.h"
+
 #include "common/config/event_action.h"
 #include "recorder/quad_picture.h"
-#include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
 
 namespace recorder {
@@ -16,20 +15,28 @@ constexpr int kSourceBoard = 1;
 
 }  // namespace
 
-void CRecorderCore::PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame) {
-  auto* core = static_cast<CRecorderCore*>(context);
-  if (core == nullptr || frame == nullptr) return;
-  boards::CCaptureBoard::BusyScope busy(core->previewBusy_);
-  core->OnPreview(*frame);
+CFrameRouter::CFrameRouter(const CChannelSet& channels, events::CDiskWarningLatch& diskWarning,
+                           PostToOwner post)
+    : channels_(channels), diskWarning_(diskWarning), post_(std::move(post)) {}
+
+void CFrameRouter::PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame) {
+  auto* router = static_cast<CFrameRouter*>(context);
+  if (router == nullptr || frame == nullptr) return;
+  boards::CCaptureBoard::BusyScope busy(router->previewBusy_);
+  router->OnPreview(*frame);
 }
 
-void CRecorderCore::EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame) {
-  auto* core = static_cast<CRecorderCore*>(context);
-  if (core == nullptr || frame == nullptr) return;
-  core->OnEncoded(*frame);
+void CFrameRouter::EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame) {
+  auto* router = static_cast<CFrameRouter*>(context);
+  if (router == nullptr || frame == nullptr) return;
+  router->OnEncoded(*frame);
 }
 
-void CRecorderCore::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
+bool CFrameRouter::TakeBoardNotice(int board) {
+  return board >= 0 && board < kBoardNotices && boardNotices_[board].exchange(false);
+}
+
+void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   if (frame.data == nullptr || frame.width == 0 || frame.height == 0) return;
   const int width = static_cast<int>(frame.width);
   const int height = static_cast<int>(frame.height);
@@ -37,7 +44,7 @@ void CRecorderCore::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   const int first = static_cast<int>(frame.channel);
   // The channel may burn its text into the picture: it gets a copy.
   auto show = [this](int index, int loss, int w, int h, int pixelFormat) {
-    CCameraChannel* target = index < channels_ ? channelAt(index) : nullptr;
+    CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
     if (target == nullptr) return;
     const auto length = static_cast<uint32_t>(previewPicture_.size());
     if (target->view().OnPreviewFrame(loss, w, h, pixelFormat, length, previewPicture_.data(),
@@ -60,17 +67,17 @@ void CRecorderCore::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   show(first, (frame.status & M4_STATUS_VIDEO_LOSS) != 0, width, height, format);
 }
 
-void CRecorderCore::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
+void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
   if (frame.kind == M4_KIND_BOARD_FAULT) {
     if (frame.channel < kBoardNotices) boardNotices_[frame.channel] = true;
     return;
   }
   const int channel = static_cast<int>(frame.channel);
-  if (channel >= channels_) return;
+  if (channel >= channels_.channelCount()) return;
   if (frame.kind == M4_KIND_AUDIO) {
     // The sound of a channel is recorded with every camera that takes it.
-    for (int i = 0; i < channels_; ++i) {
-      CCameraChannel* target = channelAt(i);
+    for (int i = 0; i < channels_.channelCount(); ++i) {
+      CCameraChannel* target = channels_.at(i);
       if (target != nullptr && target->recorder().audioChannel() == channel) {
         target->recorder().OnEncodedFrame(kSourceBoard, eRecord_, diskHalt_, M4_KIND_AUDIO,
                                           frame.data, kAudioBits, kAudioRate, frame.length, 0);
@@ -78,11 +85,11 @@ void CRecorderCore::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
     }
     return;
   }
-  CCameraChannel* target = channelAt(channel);
+  CCameraChannel* target = channels_.at(channel);
   if (target != nullptr && target->recorder().sourceKind() <= 0) HandFrameToChannel(*target, frame);
 }
 
-void CRecorderCore::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {
+void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {
   channel::CChannelRecorder& recorder = target.recorder();
   const int result = recorder.OnEncodedFrame(
       kSourceBoard, eRecord_, diskHalt_, frame.kind, frame.data, static_cast<int>(frame.width),
@@ -92,22 +99,11 @@ void CRecorderCore::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCOD
     // the raiser keeps the latch.
     const bool first = !diskWarning_.IsRaised();
     target.RaiseEvent(dvr::config::EK_DISK_WARNING, 1, 1, 0);
-    if (first && diskWarningPopup_) PostToOwner(WM_DB_FAILURE, 0, 0);
+    if (first && diskWarningPopup_) post_(WM_DB_FAILURE);
   } else if (result == 1 && recorder.lastFrameStored()) {
     diskWarning_.OnFrameStored();
     if (frame.kind <= M4_KIND_INTER_FRAME) ++savedFrames_;
   }
-}
-
-// The holiday table is not kept yet: every day follows the weekly schedule.
-int CRecorderCore::HolidayMode(int, const win::SYSTEMTIME&) { return -1; }
-
-void CRecorderCore::ReportRecording(int channel, int indicator) {
-  PostToOwner(WM_RECORDING_STATE, static_cast<uintptr_t>(channel), indicator);
-}
-
-void CRecorderCore::ReportLoss(int channel, int loss) {
-  PostToOwner(WM_LOSS_STATE, static_cast<uintptr_t>(channel), loss);
 }
 
 }  // namespace recorder

@@ -1,0 +1,54 @@
+// The engine's side of the events: what the cameras' raisers need of it, the
+// relay actions of the event dispatcher, and the channels' reports.
+#include <ctime>
+
+#include "common/config/event_action.h"
+#include "recorder/recorder_engine.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/skin_text.h"
+
+using events::CEventDispatcher;
+using events::tagALARM_EVENT;
+
+namespace recorder {
+
+int CRecorderEngine::PostEvent(const tagALARM_EVENT& event) {
+  return dispatcher_ ? dispatcher_->PostEvent(event) : 0;
+}
+
+void CRecorderEngine::RaiseStartupEvent() {
+  tagALARM_EVENT event;
+  event.kind = dvr::config::EK_STARTUP;
+  event.index = -1;
+  event.state = 1;
+  event.act = 1;
+  event.time = GetTimeSeconds();
+  dispatcher_->QueueEvent(event);
+}
+
+std::string CRecorderEngine::GetSkinText(int id) { return recorder::GetSkinText(id); }
+uint32_t CRecorderEngine::GetTickCount() { return win::GetTickCount(); }
+uint32_t CRecorderEngine::GetTimeSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+void CRecorderEngine::PulseRelay(int relay, int durationMs) {
+  if (relays_) relays_->Pulse(relay, durationMs);
+}
+
+void CRecorderEngine::DrainEvents() {
+  KillTimer(kTimerEventDrain);
+  dispatcher_->OnDrainTimer();
+  if (running_) SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
+}
+
+// The holiday table is not kept yet: every day follows the weekly schedule.
+int CRecorderEngine::HolidayMode(int, const win::SYSTEMTIME&) { return -1; }
+
+void CRecorderEngine::ReportRecording(int channel, int indicator) {
+  PostToOwner(WM_RECORDING_STATE, static_cast<uintptr_t>(channel), indicator);
+}
+
+void CRecorderEngine::ReportLoss(int channel, int loss) {
+  PostToOwner(WM_LOSS_STATE, static_cast<uintptr_t>(channel), loss);
+}
+
+}  // namespace recorder

@@ -1,0 +1,70 @@
+#pragma once
+// CFrameRouter: the capture board's frames handed to the channels. Preview
+// pictures go to the views of their cameras (a quad picture is cut into its
+// four cameras first); encoded frames go to their channel's recording logic,
+// audio to every channel that takes that sound, and a board's fault is kept
+// for the core's timer. A refused frame raises the database warning (once
+// until a frame is stored again) and, with DiskWarningPopup, asks the owner
+// for the popup.
+//
+// The board's capture threads call OnEncoded, its preview thread OnPreview;
+// the flags are set and read from any thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/boards/capture_board.h"
+#include "recorder/channel_set.h"
+#include "recorder/events/disk_warning_latch.h"
+
+namespace recorder {
+
+class CFrameRouter {
+ public:
+  static constexpr int kBoardNotices = 8;
+  // Posts a message to the owner (from a capture thread).
+  using PostToOwner = std::function<void(uint32_t message)>;
+
+  CFrameRouter(const CChannelSet& channels, events::CDiskWarningLatch& diskWarning,
+               PostToOwner post);
+  CFrameRouter(const CFrameRouter&) = delete;
+  CFrameRouter& operator=(const CFrameRouter&) = delete;
+
+  // The board's callbacks; the context is the router.
+  static void PreviewCallback(void* context, tagM4_PREVIEW_FRAME* frame);
+  static void EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame);
+
+  void OnPreview(const tagM4_PREVIEW_FRAME& frame);
+  void OnEncoded(const tagM4_ENCODE_FRAME& frame);
+
+  // The disk-halt flag the channels record with.
+  void SetSaveHalt(bool halt) { diskHalt_ = halt; }
+  bool saveHalted() const { return diskHalt_; }
+  void SetDiskWarningPopup(bool popup) { diskWarningPopup_ = popup; }
+  // Pictures stored since the last reset.
+  void ResetSavedFrames() { savedFrames_ = 0; }
+  uint64_t savedFrames() const { return savedFrames_; }
+  // Counts the preview callbacks under way, for the board's stop.
+  std::atomic<int>* previewBusy() { return &previewBusy_; }
+  // True once for each fault of board 0..7 since the last call.
+  bool TakeBoardNotice(int board);
+
+ private:
+  void HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame);
+
+  const CChannelSet& channels_;
+  events::CDiskWarningLatch& diskWarning_;
+  PostToOwner post_;
+  std::atomic<bool> diskHalt_{false};
+  std::atomic<bool> diskWarningPopup_{false};  // DiskWarningPopup
+  std::atomic<bool> eRecord_{false};           // the E Record button
+  std::atomic<uint64_t> savedFrames_{0};
+  std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
+  std::atomic<int> previewBusy_{0};
+  std::vector<uint8_t> previewPicture_;  // the board's one preview thread
+};
+
+}  // namespace recorder

@@ -1,0 +1,198 @@
+// The engine's members, its start steps, the owner's notices and the
+// sibling programs.
+#include "recorder/recorder_engine.h"
+
+#include <cstdio>
+
+#include <QMetaObject>
+
+#include "platform/portlink/portlink.h"
+#include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/message_box.h"
+#include "platform/win/paths.h"
+#include "platform/win/process.h"
+#include "recorder/board_settings.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/skin_text.h"
+
+using dvr::eventlog::CEventLog;
+using events::CEventDispatcher;
+using events::tagEVENT_TARGETS;
+
+namespace recorder {
+
+namespace {
+
+// The text link's records (message 0x80B) are not taken yet.
+constexpr uint32_t WM_TEXT_LINK = 0x80B;
+
+void ShowBoardMessage(std::string_view text) {
+  win::MessageBox(text, "DVR", win::MB_OK | win::MB_ICONSTOP);
+}
+
+}  // namespace
+
+CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHost& host,
+                                 events::IViewActions* views)
+    : host_(host),
+      libraryFolder_(std::move(libraryFolder)),
+      board_(ShowBoardMessage, libraryFolder_),
+      timers_(this, [this](win::UINT id) { OnTimer(static_cast<int>(id)); }) {
+  dispatcher_ = std::make_unique<CEventDispatcher>(
+      &config_, tagEVENT_TARGETS{.views = views, .relays = this, .notices = &notices_});
+  // The database's notices come on its own threads; the owner takes them on
+  // the user-interface thread.
+  database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    PostToOwner(message, wParam, lParam);
+  });
+}
+
+CRecorderEngine::~CRecorderEngine() {
+  // No capture thread may reach a channel once the members go.
+  board_.Close();
+  {
+    std::lock_guard guard(commandLock_);
+    commands_.clear();
+  }
+}
+
+const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
+  config_.SetFilePath(dvr::config::kConfigFileName);
+  config_.Load();
+  system_ = config_.GetSystemRecord();
+  channels_ = system_->channelCount;
+  return system_;
+}
+
+bool CRecorderEngine::OpenEventLog() {
+  if (system_->logMode == CEventLog::kFileMode)
+    return eventLog_.OpenFile(system_->logFile, system_->logSize);
+  return eventLog_.OpenDatabase(system_->logServer, system_->logName, system_->logUser,
+                                system_->logPassword);
+}
+
+int CRecorderEngine::CheckDatabase() { return database_.CheckDataBase(); }
+
+int CRecorderEngine::OpenDatabase() {
+  databaseOpen_ = database_.OpenSaveDataBase() != 0;
+  return databaseOpen_ ? 1 : 0;
+}
+
+void CRecorderEngine::WatchDatabase() {
+  database_.SetParentHwnd(this, WM_DB_VOLUME);
+  database_.SetMessageDayCount(this, WM_DB_DAYCOUNT);
+}
+
+int CRecorderEngine::OpenBoard(int channels, void* context, M4_PREVIEW_CALLBACK preview,
+                               M4_ENCODE_CALLBACK encode) {
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  return board_.Open(s.boardType, s.imageFormat, s.videoStandard, s.overlayBoard, s.speakOut,
+                     channels, BoardSettingsOf(config_.GetCameraRecords(), channels), context,
+                     preview, encode);
+}
+
+void CRecorderEngine::PrepareBoard() {
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  board_.SetEncodingOption(s.keyOnly, s.keyInterval);
+  relays_ = std::make_unique<CRelayPulse>(
+      s.relayCount, [this](const int* states, int count) { board_.SetRelays(states, count); });
+}
+
+void CRecorderEngine::SetupWatchdog() {
+  board_.SetupWatchdog(system_->watchdogUse, system_->watchdogTime, system_->watchdogBell);
+}
+
+void CRecorderEngine::LogStart() {
+  win::SYSTEMTIME last{};
+  database_.GetLastTimeOfDB(&last);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, " %d-%d-%d %d:%d:%d", last.wYear, last.wMonth, last.wDay,
+                last.wHour, last.wMinute, last.wSecond);
+  Log(5, 0, 0, GetSkinText(75) + stamp);
+}
+
+void CRecorderEngine::PublishSpeakOutState() {
+  tagSPEAKOUT_STATE speakOut{};
+  if (board_.hornMode() == boards::CCaptureBoard::kHornPresent) {
+    speakOut.count = boards::CCaptureBoard::kHornCount;
+    board_.GetHornStates(speakOut.states, boards::CCaptureBoard::kHornCount);
+  }
+  SHF_WriteSpeakOutState(&speakOut);
+}
+
+bool CRecorderEngine::SetHornOutput(int output, int state, bool notify) {
+  if (output < 0 || output >= boards::CCaptureBoard::kHornCount) return false;
+  int states[boards::CCaptureBoard::kHornCount] = {};
+  board_.GetHornStates(states, boards::CCaptureBoard::kHornCount);
+  states[output] = state;
+  board_.SetHornStates(states, boards::CCaptureBoard::kHornCount);
+  if (notify) NotifyOwner(WM_SPEAK_STATE, static_cast<uintptr_t>(output), state);
+  return true;
+}
+
+int CRecorderEngine::Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
+  return eventLog_.Log(kind, cameraMask, subKind, system_->logOption, text.substr(0, 1023));
+}
+
+void CRecorderEngine::NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (owner_ != nullptr) owner_->OnCoreNotice(message, wParam, lParam);
+}
+
+void CRecorderEngine::PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  QMetaObject::invokeMethod(
+      this, [this, message, wParam, lParam] { NotifyOwner(message, wParam, lParam); },
+      Qt::QueuedConnection);
+}
+
+void CRecorderEngine::StartSiblings() {
+  const dvr::config::tagSYSTEM_CONFIG& s = *system_;
+  if (s.remoteNetUse != 0) {
+    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 2);
+    FindOrStartProgram("Notifier", "Notifier.exe", 1, 2);
+  }
+  if (s.externalPort != 0) {
+    PTL_SetInterfaceValues([](uint32_t, const tagTEXT_LINK_RECORD*, size_t) {}, s.externalPort,
+                           WM_TEXT_LINK);
+    if (PTL_Listen() == 0) {
+      win::MessageBox(SkinTextWith(47, {s.externalPort}, "The text link port %d could not be opened."),
+                      "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);
+    }
+    FindOrStartProgram("Collector", "Collector.exe", 1, 2);
+  }
+}
+
+void CRecorderEngine::CloseSiblings(bool force) {
+  if (!force) FindOrStartProgram("SpotRouter", "SpotRouter.exe", 0, 2);
+  PTL_End();
+  for (const char* title : {"Collector", "Notifier", "WallDisplay", "RemoteGate"}) {
+    FindOrStartProgram(title, "", 0, force ? 1 : 2);
+  }
+}
+
+bool CRecorderEngine::FindOrStartProgram(std::string_view title, std::string_view executable,
+                                       int start, int kill) {
+  if (title == "RemoteGate" && (system_ == nullptr || system_->remoteNetUse == 0)) return false;
+  bool found = win::FindWindow(title);
+  if (kill != 0 && found) {
+    if (kill == 2 && start == 0) {
+      win::PostMessage(title, win::WM_CLOSE, 0, 0);
+    } else if (auto pid = win::GetWindowProcessId(title)) {
+      // By force, after a second in which our programs can stop in order.
+      win::EndProcess(*pid, 1000);
+    }
+    found = win::FindWindow(title);
+  }
+  if (start == 0 || found) return found;
+  // The suite's programs lie beside the recorder under their own names.
+  std::string name(executable);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  if (name == "RemoteGate_m") name = "RemoteGate";
+  const std::filesystem::path program = win::ProgramFolder() / name;
+  if (!std::filesystem::exists(program)) return false;
+  win::StartProcess(std::vector<std::string>{program.string()}, win::ProgramFolder());
+  heartbeatTick_ = win::GetTickCount();
+  win::Sleep(100);
+  return win::FindWindow(title);
+}
+
+}  // namespace recorder

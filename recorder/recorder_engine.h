@@ -1,0 +1,216 @@
+#pragma once
+// CRecorderEngine: what makes the recorder record and react, without a
+// window: the configuration store, the capture board, the recorded-video
+// database, the event log, the event dispatcher with its notices and relays,
+// the command queue with its worker, the sibling programs, and the core
+// timers with their checks. The core window (CRecorderCore) brings it up
+// step by step beside the screen and the channels, and is its host for what
+// belongs to the screen.
+//
+// User-interface thread, except where a member says otherwise.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <QObject>
+
+#include "common/config/config_store.h"
+#include "common/eventlog/event_log.h"
+#include "common/shell/window_timers.h"
+#include "common/worker_thread.h"
+#include "platform/boards/capture_board.h"
+#include "platform/recstore/mp4db.h"
+#include "recorder/channel/channel_ports.h"
+#include "recorder/channel/live_ports.h"
+#include "recorder/core_owner.h"
+#include "recorder/events/camera_event_raiser.h"
+#include "recorder/events/disk_warning_latch.h"
+#include "recorder/events/event_dispatcher.h"
+#include "recorder/notice_sender.h"
+#include "recorder/relay_pulse.h"
+
+namespace recorder {
+
+// One command of the command queue (audio modes and packets from the
+// network server).
+struct tagCORE_COMMAND {
+  int32_t channel = 0;
+  int32_t code = 0;
+  int32_t length = 0;
+  uint8_t data[5000] = {};
+};
+
+// Core timers.
+enum CoreTimer : int {
+  kTimerScreenSequence = 700,
+  kTimerAutoShutdown = 701,
+  kTimerLogoff = 702,
+  kTimerDateWarning = 703,
+  kTimerSpotSequence = 704,
+  kTimerTextExpiry = 705,
+  kTimerSpotDwell = 706,
+  kTimerTail = 707,
+  kTimerHolidays = 710,
+  kTimerEventDrain = 711,  // 100 ms after the last drain's actions
+  kTimerRelays = 712,
+};
+
+// What the engine asks of the screen's side.
+class IEngineHost {
+ public:
+  virtual ~IEngineHost() = default;
+  // The screen sequence's next page that shows a camera.
+  virtual int NextPage(bool skipEmpty) = 0;
+  // Whether a camera shows on the screen (the spot output takes only those).
+  virtual bool CameraShows(int camera) const = 0;
+  // True once for each fault of board 0..7 the frames brought.
+  virtual bool TakeBoardNotice(int board) = 0;
+};
+
+// The engine is the host of the channels' recording (their reports and
+// events) and the target of the event dispatcher's relay actions; the view
+// actions go to `views`.
+class CRecorderEngine : public QObject,
+                        public channel::IChannelHost,
+                        public events::ICameraEventCore,
+                        public events::IRelayOutput {
+ public:
+  static constexpr int kBoardNotices = 8;
+
+  // libraryFolder: where the board libraries lie (empty: the program folder).
+  CRecorderEngine(std::filesystem::path libraryFolder, IEngineHost& host,
+                  events::IViewActions* views);
+  ~CRecorderEngine() override;
+
+  // The start steps, in the order the core takes them.
+  void SetOwner(CoreOwner* owner) { owner_ = owner; }
+  // Loads halvane.dat; gives the system record.
+  const dvr::config::tagSYSTEM_CONFIG* LoadConfiguration();
+  bool OpenEventLog();
+  // Above 0 when the database fails its check.
+  int CheckDatabase();
+  int OpenDatabase();
+  // The database's volume and day-count notices go to the owner.
+  void WatchDatabase();
+  int OpenBoard(int channels, void* context, M4_PREVIEW_CALLBACK preview,
+                M4_ENCODE_CALLBACK encode);
+  // The board's encoding options and the relays behind it.
+  void PrepareBoard();
+  void SetupWatchdog();
+  void StartSiblings();
+  // The start record, with the time of the newest recording.
+  void LogStart();
+  void PublishSpeakOutState();
+  // The start-up event (EK_STARTUP), queued for the first drain.
+  void RaiseStartupEvent();
+
+  // Tells the owner of the volumes and the saved days.
+  void ReportVolumes();
+  // The board's capture, the command worker and the core timers.
+  void Start();
+  // Ends the timers and the dispatcher's thread; the board still captures.
+  void Halt();
+  void StopCommandWorker();
+  // Closes the siblings, the watchdog, the relays, the board and the
+  // database (the channels go next), then, by CloseLog, the event log.
+  void Close(int mode, bool keepWindow);
+  void CloseLog() { eventLog_.Close(); }
+
+  void StartScreenSequence();
+  void StopScreenSequence();
+  void NoteUserActivity();
+  // The spot output shows the camera for the dwell time, then the sequence
+  // goes on.
+  void SetSpotCamera(int camera, int dwellMs);
+  // IRelayOutput.
+  void PulseRelay(int relay, int durationMs) override;
+  // Output 0..15 of the speaker-out board takes the state; with notify the
+  // main dialog hears of it (0x807). False for an output out of range.
+  bool SetHornOutput(int output, int state, bool notify);
+
+  // channel::IChannelHost (capture threads; the reports are queued).
+  int HolidayMode(int camera, const win::SYSTEMTIME& now) override;
+  void ReportRecording(int channel, int indicator) override;
+  void ReportLoss(int channel, int loss) override;
+
+  // Writes an event-log record; 0 when the log is not open.
+  int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) override;
+  // ICameraEventCore (any thread): events go to the dispatcher's queue.
+  int PostEvent(const events::tagALARM_EVENT& event) override;
+  std::string GetSkinText(int id) override;
+  uint32_t GetTickCount() override;
+  uint32_t GetTimeSeconds() override;
+
+  // A notice to the owner at once, and one queued from any thread.
+  void NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  void PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+  dvr::config::CConfigStore& config() { return config_; }
+  const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
+  recstore::CMP4DB& database() { return database_; }
+  bool databaseOpen() const { return databaseOpen_; }
+  boards::CCaptureBoard& board() { return board_; }
+  dvr::eventlog::CEventLog& eventLog() { return eventLog_; }
+  events::CEventDispatcher& dispatcher() { return *dispatcher_; }
+  CNoticeSender& notices() { return notices_; }
+  events::CDiskWarningLatch& diskWarning() { return diskWarning_; }
+  channel::IFrameStore* frameStore() { return &databasePort_; }
+  channel::ILiveFeed* liveFeed() { return &feedPort_; }
+  bool running() const { return running_; }
+  bool IsTimerArmed(int id) const;
+  int TimerPeriod(int id) const;
+
+ private:
+  void SetTimer(int id, int periodMs);
+  void KillTimer(int id);
+  void OnTimer(int id);
+  void RunTimerTail();
+  void DrainEvents();
+  void CheckAutoShutdown();
+  void CheckLogoff();
+  void StepSpotSequence();
+  void CommandWorker();
+  void CloseSiblings(bool force);
+  // Finds a sibling program's window by title; starts or ends it as asked
+  // (start 1: start when missing; kill 2 with start 0: close politely; kill
+  // with start: end by force, then start). True when its window is there.
+  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
+                          int kill);
+
+  IEngineHost& host_;
+  std::filesystem::path libraryFolder_;
+  boards::CCaptureBoard board_;
+  dvr::eventlog::CEventLog eventLog_;
+  std::mutex commandLock_;
+  std::deque<tagCORE_COMMAND> commands_;
+  recstore::CMP4DB database_;
+  bool databaseOpen_ = false;
+  channel::DatabasePort databasePort_{database_};
+  channel::SharedFeedPort feedPort_;
+  dvr::config::CConfigStore config_;
+
+  CoreOwner* owner_ = nullptr;
+  const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
+  int channels_ = 0;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> commandStop_{false};
+  std::unique_ptr<dvr::WorkerThread> commandWorker_;
+  events::CDiskWarningLatch diskWarning_;
+  CNoticeSender notices_;
+  std::unique_ptr<events::CEventDispatcher> dispatcher_;
+  std::unique_ptr<CRelayPulse> relays_;
+  int spotPosition_ = 0;
+  uint32_t heartbeatTick_ = 0;
+  uint32_t activityTick_ = 0;
+  shell::WindowTimers timers_;
+  std::map<int, int> timerPeriods_;
+};
+
+}  // namespace recorder

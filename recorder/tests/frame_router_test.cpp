@@ -1,0 +1,132 @@
+// The board's frames through the frame router to the channels, over fakes of
+// the database and the core: the database warning and its popup once until a
+// frame is stored again, the stored pictures counted, a channel's sound to
+// every camera that takes it, and board faults kept for one reading each.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/config/event_action.h"
+#include "recorder/channel/store_decision.h"
+#include "recorder/channel/tests/channel_fakes.h"
+#include "recorder/channel_set.h"
+#include "recorder/frame_router.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/tests/recorder_fixture.h"
+
+namespace recorder {
+namespace {
+
+class FakeCore : public events::ICameraEventCore {
+ public:
+  int Log(int, uint32_t, int32_t, std::string_view) override { return 1; }
+  int PostEvent(const events::tagALARM_EVENT& event) override {
+    posted.push_back(event.kind);
+    return 1;
+  }
+  std::string GetSkinText(int) override { return "text"; }
+  uint32_t GetTickCount() override { return 1000; }
+  uint32_t GetTimeSeconds() override { return 0; }
+  std::vector<int> posted;
+};
+
+constexpr int kCameras = 4;
+
+class FrameRouterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    system_.channelCount = kCameras;
+    for (auto& camera : cameras_) {
+      camera.use = 1;
+      for (auto& day : camera.schedule)
+        for (auto& hour : day) hour = channel::kModeContinuous;
+    }
+    channels_.SetChannelCount(kCameras);
+    channels_.Create(&window_, &system_, cameras_.data(),
+                     {.store = &store_, .host = &host_, .events = &core_, .diskWarning = &latch_});
+    for (int i = 0; i < kCameras; ++i) channels_.at(i)->recorder().SetEnabled(true);
+  }
+  void TearDown() override { channels_.Destroy(); }
+
+  void Send(uint32_t channel, uint8_t kind) {
+    tagM4_ENCODE_FRAME frame{};
+    frame.channel = channel;
+    frame.kind = kind;
+    frame.data = picture_.data();
+    frame.length = static_cast<uint32_t>(picture_.size());
+    frame.width = 352;
+    frame.height = 240;
+    router_.OnEncoded(frame);
+  }
+  int DiskWarnings() const {
+    int n = 0;
+    for (int kind : core_.posted) n += kind == dvr::config::EK_DISK_WARNING;
+    return n;
+  }
+
+  QApplication& app_ = testing::App();  // before the windows
+  dvr::config::tagSYSTEM_CONFIG system_{};
+  std::array<dvr::config::tagCAMERA_CONFIG, kCameras> cameras_{};
+  QWidget window_;
+  channel::testing::FakeStore store_;
+  channel::testing::FakeHost host_;
+  FakeCore core_;
+  events::CDiskWarningLatch latch_;
+  CChannelSet channels_;
+  std::vector<uint32_t> posts_;
+  CFrameRouter router_{channels_, latch_, [this](uint32_t message) { posts_.push_back(message); }};
+  std::vector<uint8_t> picture_ = std::vector<uint8_t>(600, 0x5A);
+};
+
+TEST_F(FrameRouterTest, RefusedFramesWarnOnceUntilAFrameIsStoredAgain) {
+  struct Step {
+    bool refused;
+    int warnings;  // database warnings raised so far
+    int popups;    // popups asked for so far
+    uint64_t saved;
+  };
+  for (bool popup : {true, false}) {
+    SCOPED_TRACE(popup ? "with the popup" : "without the popup");
+    core_.posted.clear();
+    posts_.clear();
+    router_.ResetSavedFrames();
+    router_.SetDiskWarningPopup(popup);
+    const int p = popup ? 1 : 0;
+    const Step steps[] = {{true, 1, p, 0}, {true, 1, p, 0}, {false, 1, p, 1}, {true, 2, 2 * p, 1},
+                          {false, 2, 2 * p, 2}};
+    for (const Step& step : steps) {
+      store_.refuse = step.refused ? 1 : 0;
+      Send(1, M4_KIND_KEY_FRAME);
+      EXPECT_EQ(DiskWarnings(), step.warnings);
+      EXPECT_EQ(static_cast<int>(posts_.size()), step.popups);
+      EXPECT_EQ(router_.savedFrames(), step.saved);
+    }
+    for (uint32_t message : posts_) EXPECT_EQ(message, WM_DB_FAILURE);
+  }
+}
+
+TEST_F(FrameRouterTest, SoundGoesToEveryCameraThatTakesItAndOnlyPicturesCount) {
+  cameras_[0].audioChannel = 2;
+  cameras_[3].audioChannel = 2;
+  Send(2, M4_KIND_AUDIO);
+  ASSERT_EQ(store_.frames.size(), 2u);
+  EXPECT_EQ(store_.frames[0].header.camera, 0);
+  EXPECT_EQ(store_.frames[1].header.camera, 3);
+  for (const auto& f : store_.frames) EXPECT_EQ(f.header.audio, 1);
+  EXPECT_EQ(router_.savedFrames(), 0u);
+  // A channel beyond the cameras is not routed.
+  Send(kCameras, M4_KIND_KEY_FRAME);
+  EXPECT_EQ(store_.frames.size(), 2u);
+}
+
+TEST_F(FrameRouterTest, BoardFaultsAreKeptForOneReadingEach) {
+  Send(3, M4_KIND_BOARD_FAULT);
+  Send(CFrameRouter::kBoardNotices, M4_KIND_BOARD_FAULT);  // no such board
+  for (int board = -1; board <= CFrameRouter::kBoardNotices; ++board)
+    EXPECT_EQ(router_.TakeBoardNotice(board), board == 3) << board;
+  EXPECT_FALSE(router_.TakeBoardNotice(3));
+  EXPECT_TRUE(store_.frames.empty());
+}
+
+}  // namespace
+}  // namespace recorder
