@@ -2,6 +2,7 @@
 #include "recorder/recorder_core.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QPainter>
 
@@ -59,6 +60,9 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
     hide();
   }
   const dvr::config::tagSYSTEM_CONFIG* s = engine_.LoadConfiguration();
+  const dvr::config::SettingProblems& problems = engine_.config().Problems();
+  for (const std::string& line : problems.Lines())
+    std::fprintf(stderr, "Recorder: %s\n", line.c_str());
   channels_.SetChannelCount(s->channelCount);
   screen_.InitLayout(s);
   const dvr::config::ConfigFile file(engine_.config().FilePath());
@@ -67,6 +71,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
     win::SetProcessAffinity(0, 1);
   if (!OpenEventLog()) return kCauseEventLog;
+  for (const std::string& line : problems.Lines()) Log(1, 0, 0, line);
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;
   engine_.WatchDatabase();

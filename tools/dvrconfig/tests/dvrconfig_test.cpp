@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/config/config_store.h"
 #include "common/config/protected_text.h"
+#include "common/config/system_keys.h"
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
@@ -67,6 +71,39 @@ TEST_F(DvrconfigTest, ShowsTheFixtureExactly) {
   // Nothing secret is printed.
   RunResult run = Dvrconfig("show");
   EXPECT_EQ(run.out.find("dialpass"), std::string::npos);
+}
+
+// The keys printed under [System], in their order.
+std::vector<std::string> SystemKeysShown(const std::string& out) {
+  std::vector<std::string> keys;
+  std::istringstream lines(out);
+  bool inSystem = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("[")) inSystem = line == "[System]";
+    else if (inSystem && line.find('=') != std::string::npos)
+      keys.push_back(line.substr(0, line.find('=')));
+  }
+  return keys;
+}
+
+TEST_F(DvrconfigTest, ShowsEveryKeyTheStoreLoadsAndNoOther) {
+  const fs::path file = win::WindowsDirectory() / "halvane.dat";
+  // No file; the fixture (with e-mail); a PAL system without e-mail.
+  for (const char* text : {"", "fixture", "[System]\nVideoSort=1\nUseEmail=0\n"}) {
+    SCOPED_TRACE(text);
+    fs::remove(file);
+    if (std::string(text) == "fixture")
+      fs::copy_file(fs::path(DVRCONFIG_TEST_DATA) / "halvane.dat", file);
+    else if (*text)
+      std::ofstream(file) << text;
+    dvr::config::CConfigStore store;
+    store.Load();
+    std::vector<std::string> loaded;
+    for (const dvr::config::SystemKey& row : dvr::config::kSystemKeys)
+      if (dvr::config::RowApplies(row, *store.GetSystemRecord()))
+        loaded.emplace_back(row.ShownName());
+    EXPECT_EQ(SystemKeysShown(Dvrconfig("show").out), loaded);
+  }
 }
 
 TEST_F(DvrconfigTest, ShowsEveryDefaultWithoutAFile) { CheckGolden("show-defaults.golden"); }
