@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "platform/portlink/portlink.h"
+#include "platform/recstore/store_settings.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
@@ -71,7 +72,12 @@ bool CRecorderEngine::OpenEventLog() {
                                 system_->logPassword);
 }
 
-int CRecorderEngine::CheckDatabase() { return database_.CheckDataBase(); }
+int CRecorderEngine::CheckDatabase() {
+  // The installer's volume size and the slot count of a new disk, for the
+  // check and the opening that follows it.
+  database_.SetStoreOptions(recstore::ReadStoreSettings());
+  return database_.CheckDataBase();
+}
 
 int CRecorderEngine::OpenDatabase() {
   databaseOpen_ = database_.OpenSaveDataBase() != 0;
