@@ -46,6 +46,11 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
   database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     PostToOwner(message, wParam, lParam);
   });
+  // What happens to a recording drive goes to the event log (kind 5, disk).
+  database_.SetDriveNotifier([this](const std::string& text) {
+    QMetaObject::invokeMethod(
+        this, [this, text] { if (system_ != nullptr) Log(5, 0, 0, text); }, Qt::QueuedConnection);
+  });
 }
 
 CRecorderEngine::~CRecorderEngine() {
