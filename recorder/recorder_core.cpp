@@ -1,6 +1,8 @@
 // The core window's members, its start-up order and the numbered causes.
 #include "recorder/recorder_core.h"
 
+#include <cstdio>
+
 #include <QPainter>
 
 #include "common/config/config_file.h"
@@ -57,6 +59,9 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
     hide();
   }
   const dvr::config::tagSYSTEM_CONFIG* s = engine_.LoadConfiguration();
+  const dvr::config::SettingProblems& problems = engine_.config().Problems();
+  for (const std::string& line : problems.Lines())
+    std::fprintf(stderr, "Recorder: %s\n", line.c_str());
   channels_.SetChannelCount(s->channelCount);
   screen_.InitLayout(s);
   const dvr::config::ConfigFile file(engine_.config().FilePath());
@@ -66,6 +71,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
     win::SetProcessAffinity(0, 1);
   if (!OpenEventLog()) return kCauseEventLog;
+  for (const std::string& line : problems.Lines()) Log(1, 0, 0, line);
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;
   engine_.WatchDatabase();

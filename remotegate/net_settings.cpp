@@ -1,26 +1,35 @@
 #include "remotegate/net_settings.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/config/config_file.h"
-#include "common/config/system_section.h"
+#include "common/config/system_keys.h"
 
 namespace rgate {
 namespace {
-constexpr std::string_view kSystem = "System";
-constexpr int kDefaultPorts[kPortCount] = {3000, 3001, 3003, 3005, 8800, 4000, 9099, 0, 3007};
+using dvr::config::ReadNumber;
+using dvr::config::ReadText;
+using dvr::config::ServerKey;
+
+constexpr const dvr::config::SystemKey* kPortKeys[kPortCount] = {
+    &ServerKey("NETPORT1"), &ServerKey("NETPORT2"), &ServerKey("NETPORT3"),
+    &ServerKey("NETPORT4"), &ServerKey("NETPORT5"), &ServerKey("NETPORT6"),
+    &ServerKey("NETPORT7"), &ServerKey("NETPORT8"), &ServerKey("NETPORT9")};
 
 uint32_t SecondsToMs(int seconds) { return seconds > 0 ? static_cast<uint32_t>(seconds) * 1000u : 0; }
 }  // namespace
 
-CNetSettings::CNetSettings(std::filesystem::path configFile) : configFile_(std::move(configFile)) {}
+CNetSettings::CNetSettings(std::filesystem::path configFile) : configFile_(std::move(configFile)) {
+  for (int i = 0; i < kPortCount; ++i) ports_[i] = kPortKeys[i]->number;
+}
 
 bool CNetSettings::Load() {
   const dvr::config::ConfigFile file(configFile_);
-  if (file.Byte(kSystem, "RemoteNetUse", 0) == 0) return false;
-  soundUse_ = file.Byte(kSystem, "SoundUse", 0);
-  cameraCount_ = dvr::config::ReadChannelCount(file, 4);
+  problems_.Reset(configFile_);
+  dvr::config::NoteFileProblems(file, problems_);
+  if (ReadNumber(file, ServerKey("RemoteNetUse"), &problems_) == 0) return false;
+  soundUse_ = ReadNumber(file, ServerKey("SoundUse"), &problems_);
+  cameraCount_ = ReadNumber(file, ServerKey("BD_CHANNEL"), &problems_);
   for (int i = 0; i < kMaxCameras; ++i) cameras_[i] = tagNETCAMERA{};
   for (int i = 0; i < cameraCount_; ++i) {
     const std::string section = dvr::config::Indexed("CAMERA", i + 1);
@@ -29,22 +38,22 @@ bool CNetSettings::Load() {
     file.StringInto(cam.name, section, "CAMERA_NAME");
     cam.storeOnlyNetwork = file.Int(section, "StoreImageOnlyNetwork", 0);
     cam.sendMode = file.Int(section, "COMPRESS_SENDMODE", 0);
+    // The server's default here is 0, the recorder's 60.
     cam.netRate = file.Int(section, "COMPRESS_RATE_NET", 0);
   }
-  siteName_ = file.String(kSystem, "DVR_NAME", "DVR").substr(0, 254);
-  serverUse_ = file.Int(kSystem, "ServerUse", 0);
-  serverAddress_ = file.String(kSystem, "ServerIP").substr(0, 99);
-  serverCheckMs_ = static_cast<uint32_t>(std::max(0, file.Int(kSystem, "ServerIPCheckTime", 1440))) * 60000u;
-  for (int i = 0; i < kPortCount; ++i)
-    ports_[i] = file.Int(kSystem, dvr::config::Indexed("NETPORT", i + 1), kDefaultPorts[i]);
-  idleExitMinutes_ = file.Int(kSystem, "RGATEKILL", 0);
+  siteName_ = ReadText(file, ServerKey("DVR_NAME")).substr(0, 254);
+  serverUse_ = ReadNumber(file, ServerKey("ServerUse"), &problems_);
+  serverAddress_ = ReadText(file, ServerKey("ServerIP")).substr(0, 99);
+  serverCheckMs_ =
+      static_cast<uint32_t>(ReadNumber(file, ServerKey("ServerIPCheckTime"), &problems_)) * 60000u;
+  for (int i = 0; i < kPortCount; ++i) ports_[i] = ReadNumber(file, *kPortKeys[i], &problems_);
+  idleExitMinutes_ = ReadNumber(file, ServerKey("RGATEKILL"), &problems_);
 
-  const int key = file.Byte(kSystem, "RemoteLoginKey", kDefaultLoginKey);
-  loginKey_ = static_cast<uint8_t>(key != 0 ? key : kDefaultLoginKey);
-  loginTimeoutMs_ = SecondsToMs(file.Int(kSystem, "RemoteLoginTimeout", 30));
-  idleTimeoutMs_ = SecondsToMs(file.Int(kSystem, "RemoteIdleTimeout", 0));
-  maxSessions_ = std::max(1, file.Int(kSystem, "RemoteMaxSessions", 256));
-  maxPerAddress_ = std::max(1, file.Int(kSystem, "RemoteMaxPerAddress", 64));
+  loginKey_ = static_cast<uint8_t>(ReadNumber(file, ServerKey("RemoteLoginKey"), &problems_));
+  loginTimeoutMs_ = SecondsToMs(ReadNumber(file, ServerKey("RemoteLoginTimeout"), &problems_));
+  idleTimeoutMs_ = SecondsToMs(ReadNumber(file, ServerKey("RemoteIdleTimeout"), &problems_));
+  maxSessions_ = ReadNumber(file, ServerKey("RemoteMaxSessions"), &problems_);
+  maxPerAddress_ = ReadNumber(file, ServerKey("RemoteMaxPerAddress"), &problems_);
   return true;
 }
 

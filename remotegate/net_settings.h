@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/config/setting_problems.h"
 #include "common/records/main_port.h"
 
 namespace rgate {
@@ -44,6 +45,8 @@ class CNetSettings {
   // True when remote access is on ("RemoteNetUse"); with it off nothing but
   // that key is read.
   bool Load();
+  // What the last Load found wrong in the file, each with what was used.
+  const dvr::config::SettingProblems& Problems() const { return problems_; }
 
   const std::filesystem::path& ConfigFile() const { return configFile_; }
   int GetPort(int index) const;  // NETPORT1..9 for 0..8, else 0
@@ -80,6 +83,7 @@ class CNetSettings {
   const tagNETCAMERA* Camera(int camera) const;
 
   std::filesystem::path configFile_;
+  dvr::config::SettingProblems problems_;
   int cameraCount_ = 4;
   tagNETCAMERA cameras_[kMaxCameras] = {};
   int soundUse_ = 0;
@@ -87,7 +91,7 @@ class CNetSettings {
   std::string serverAddress_;
   std::string siteName_ = "DVR";
   uint32_t serverCheckMs_ = 1440u * 60000u;
-  int ports_[kPortCount] = {3000, 3001, 3003, 3005, 8800, 4000, 9099, 0, 3007};
+  int ports_[kPortCount] = {};  // the defaults until Load
   int idleExitMinutes_ = 0;
   uint8_t loginKey_ = kDefaultLoginKey;
   uint32_t loginTimeoutMs_ = 30000;

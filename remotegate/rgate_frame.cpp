@@ -61,7 +61,16 @@ bool CRGateMainFrame::Create() {
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
   // With remote access off the frame stays idle: no port is opened.
-  if (!context_.settings.Load()) return true;
+  const bool remoteAccess = context_.settings.Load();
+  for (const std::string& line : context_.settings.Problems().Lines()) {
+    AppendServerLog("Settings", line);
+    std::fprintf(stderr, "RemoteGate: %s\n", line.c_str());
+  }
+  if (!remoteAccess) {
+    std::fprintf(stderr, "RemoteGate: up, idle: RemoteNetUse is 0 in %s, no port is open\n",
+                 context_.settings.ConfigFile().c_str());
+    return true;
+  }
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
@@ -138,6 +147,10 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
+  if (up) {
+    std::fprintf(stderr, "RemoteGate: up, listening on %s port %d (main port)\n",
+                 options_.bindAddress.c_str(), mainListener_.Port());
+  }
 }
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {

@@ -58,6 +58,12 @@ int ScanIntList(std::string_view text, std::span<int32_t> out) {
   return count;
 }
 
+std::string JoinIntList(std::span<const int32_t> values) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
+  return text;
+}
+
 void CopyField(std::span<char> field, std::string_view text) {
   if (field.empty()) return;
   std::memset(field.data(), 0, field.size());

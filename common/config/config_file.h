@@ -22,6 +22,9 @@ std::filesystem::path ConfigFilePath();
 // slots were filled.
 int ScanIntList(std::string_view text, std::span<int32_t> out);
 
+// The integers as "1,2,3" (no blanks).
+std::string JoinIntList(std::span<const int32_t> values);
+
 // Copies text into a zero-terminated field, cut to the field size less one;
 // the rest of the field is cleared.
 void CopyField(std::span<char> field, std::string_view text);

@@ -10,7 +10,6 @@ namespace dvr::config {
 namespace {
 
 constexpr std::string_view S = kSystemSection;
-constexpr std::string_view kDefaultSender = "dvr@localhost";
 
 }  // namespace
 
@@ -35,141 +34,26 @@ void CConfigStore::Load() {
 void CConfigStore::LoadSystem() {
   if (!system_) system_ = std::make_unique<tagSYSTEM_CONFIG>();
   tagSYSTEM_CONFIG& s = *system_;
-  s.killForSetup = file_.Byte(S, "KILL_FOR_SETUP", 0);
-  s.cctvType = file_.Byte(S, "CCTV_TYPE", 0);
-  s.overlayBoard = file_.Int(S, "BD_OVERLAY", 0);
-  s.boardType = ReadBoardType(file_);
-  s.imageFormat = ReadImageFormat(file_);
-  s.videoStandard = file_.Int(S, "VideoSort", 0);
-  s.sensorCount = ReadSensorCount(file_);
-  s.relayCount = ReadRelayCount(file_, 1);
-  s.relayExCount = ReadRelayCount(file_, 2);
-  file_.StringInto(s.location, S, "DVR_Location");
-  CopyField(s.name, ReadRecorderName(file_));
-  s.dateMode = file_.Byte(S, "DATE_MODE", 1);
-  s.channelCount = static_cast<uint8_t>(ReadChannelCount(file_));
-  s.logoffTime = file_.Int(S, "Logoff_time", 10);
-  s.initialSplit = file_.Int(S, "INIT_SCR", 4);
-  if (s.initialSplit == 8) s.initialSplit = 9;  // there is no layout of 8 views
-  s.fullScreenMode = file_.Int(S, "FULL_SCREEN_Mode", 0);
+  problems_.Reset(file_.path());
+  NoteFileProblems(file_, problems_);
   s.state = 0;
-  s.watchdogUse = file_.Int(S, "WatchDog_USE", 0);
-  s.watchdogTime = file_.Int(S, "WatchDog_Time", 60);
-  s.watchdogOption = file_.Int(S, "WatchDog_Option", 0);
-  s.watchdogBell = file_.Int(S, "WatchDog_Bell", 1);
-  s.winKeyLock = file_.Int(S, "WinKeyLock", 0);
-  s.autoShutDown = file_.Int(S, "AutoShutDown", 0);
-  s.spotOutMode = file_.Int(S, "OutCCTVMode", 0);
-  s.spotOutInterval = file_.Int(S, "OutCCTVInterval", 3);
-  s.screenAutoChange = file_.Int(S, "SCR_AutoChange", 2);
-  s.remoteNetUse = ReadRemoteNetUse(file_);
-  file_.StringInto(s.mainCode, S, "MainCode");
-  s.notifyUse = file_.Int(S, "NotifyUSE", 0);
-  s.notifyMethod = file_.Int(S, "NotifyMethod", 0);
-  if (s.notifyMethod > 1) --s.notifyMethod;
-  file_.StringInto(s.rasUser, S, "RasUser");
-  CopyField(s.rasPassword, ReadPassword(file_, S, "RasPwd"));
-  file_.StringInto(s.notifyIp, S, "NotifyIP");
-  s.serverUse = file_.Int(S, "ServerUse", 0);
-  file_.StringInto(s.serverIp, S, "ServerIP");
-  s.serverIpCheckTime = file_.Int(S, "ServerIPCheckTime", 0);
-  LoadAutoShutDown();
-  LoadLogOption();
-  s.useEmail = file_.Int(S, "UseEmail", 0);
-  if (s.useEmail != 0) LoadMail();
-  s.sharpness = file_.Int(S, "Sharpness", 8);
-  s.diskWarningUse = file_.Int(S, "DiskWarning_Use", 0);
-  s.diskWarningValue = file_.Int(S, "DiskWarning_Value", 0);
-  s.diskWarningOption = file_.Int(S, "DiskWarning_Option", 0);
-  s.diskWarningSave = file_.Int(S, "DiskWarning_Save", 1);
-  s.dateWarningUse = file_.Int(S, "DATEWARNING_USE", 0);
-  file_.List(S, "DATEWARNING_STARTDATE", "0, 0, 0", s.dateWarningStart);
-  file_.List(S, "DATEWARNING_TIME", "0, 0", s.dateWarningTime);
-  s.dateWarningTerm = file_.Int(S, "DATEWARNING_TERM", 0);
-  if (!s.diskActions) s.diskActions = std::make_unique<tagEVENT_ACTION>();
-  s.dateWarningEvent = file_.Int(S, "DATEWARNING_Event", 0);
-  LoadEventAction(EK_DISK, 0, s.diskActions.get(), s.dateWarningEvent);
-  CopyField(s.logFile, ReadLogFile(file_));
-  file_.StringInto(s.cdBurn, S, "CDBURN");
-  s.frameCount = file_.Int(S, "FrameCount", 0);
-  s.keyOnly = file_.Int(S, "KeyOnly", 0);
-  s.keyInterval = file_.Int(S, "KeyInterval", 4);
-  s.reserved = file_.Int(S, "Reserved", 0);
-  s.soundTime = file_.Int(S, "SoundTime", 10000);
-  file_.StringInto(s.motion1, S, "MOTION1", "0,0,0");
-  file_.StringInto(s.motion2, S, "MOTION2", "0,0,0");
-  file_.List(S, "EnableSplits", "1,4,6,9,10,16,33", s.enableSplits);
+  // The resolution list of the video standard fills what it gives of these.
   std::fill(std::begin(s.enableResolutions), std::end(s.enableResolutions), -1);
-  bool ntsc = s.videoStandard == 0;
-  file_.List(S, ntsc ? "EnableResolutions1" : "EnableResolutions2", ntsc ? "0,2,4" : "1,3,5",
-             s.enableResolutions);
-  file_.List(S, ntsc ? "EnableResolutionStrings1" : "EnableResolutionStrings2", "0,0,0",
-             s.enableResolutionStrings);
-  s.logSize = file_.Int(S, "LOGSIZE", 5000000);
-  s.logMode = file_.Int(S, "LOGMODE", 0);
-  file_.StringInto(s.logUser, S, "LOGUSER");
-  CopyField(s.logPassword, ReadPassword(file_, S, "LOGPW"));
-  file_.StringInto(s.logName, S, "LOGNAME");
-  file_.StringInto(s.logServer, S, "LOGSERVER");
-  s.speakOut = file_.Int(S, "SPEAKOUT", 0);
+  for (const SystemKey& row : kSystemKeys)
+    if (RowApplies(row, s)) LoadRow(file_, row, s, &problems_);
+  if (!s.diskActions) s.diskActions = std::make_unique<tagEVENT_ACTION>();
+  LoadEventAction(EK_DISK, 0, s.diskActions.get(), s.dateWarningEvent);
   if (!s.startupActions) s.startupActions = std::make_unique<tagEVENT_ACTION>();
-  s.startupEvent = file_.Int(S, "Startup_Event", 0);
   LoadEventAction(EK_STARTUP, 0, s.startupActions.get(), s.startupEvent);
-  s.externalPort = file_.Int(S, "ExternalPort", 0);
-  for (int i = 0; i < 5; ++i) s.reservedBytes[i] = file_.Byte(S, Indexed("Reserved", i + 1), 0);
-  s.hybridUse = file_.Int(S, "Hybrid_Use", 0);
-  s.diskWarningEvent = file_.Int(S, "DiskWarningEvent", 0);
   LoadEventAction(EK_DISK_WARNING, 0, &s.diskWarningActions, s.diskWarningEvent);
-  s.allUser = ReadAllUser(file_);
   ResetSpareAction();
-}
-
-// Up to seven {day, hour, minute} triples; the walk ends at the first day 0,
-// a day outside 1..7 is skipped, day d fills slot d-1.
-void CConfigStore::LoadAutoShutDown() {
-  tagSYSTEM_CONFIG& s = *system_;
-  std::fill(std::begin(s.autoShutDownTime), std::end(s.autoShutDownTime), tagSHUTDOWN_TIME{});
-  if (s.autoShutDown == 0) return;
-  std::string text = file_.String(S, "AutoShutDown_Time");
-  if (text.empty()) return;
-  int32_t items[21] = {};
-  int count = ScanIntList(text, items);
-  for (int t = 0; t < 7 && 3 * t < count; ++t) {
-    const int32_t* triple = &items[3 * t];
-    if (triple[0] == 0) break;
-    if (triple[0] >= 1 && triple[0] <= 7)
-      s.autoShutDownTime[triple[0] - 1] = {triple[0], triple[1], triple[2]};
-  }
-}
-
-// The file lists the flags as system, motion, sensor, user, disk, loss, other.
-void CConfigStore::LoadLogOption() {
-  static constexpr int kTextOrder[7] = {LOG_SYSTEM, LOG_MOTION, LOG_SENSOR, LOG_USER,
-                                        LOG_DISK,   LOG_LOSS,   LOG_OTHER};
-  tagSYSTEM_CONFIG& s = *system_;
-  int32_t flags[7];
-  for (int i = 0; i < 7; ++i) flags[i] = s.logOption[kTextOrder[i]];
-  file_.List(S, "LogOption", "1,1,1,1,1,1,0", flags);
-  for (int i = 0; i < 7; ++i) s.logOption[kTextOrder[i]] = flags[i];
-}
-
-void CConfigStore::LoadMail() {
-  tagMAIL_SETTINGS& m = system_->mail;
-  m.sendMode = file_.Int(S, "SendMode", 0);
-  file_.StringInto(m.smtpServer, S, "SMTPServer");
-  file_.StringInto(m.fromAddress, S, "FromAddressEx", kDefaultSender);
-  file_.StringInto(m.senderName, S, "DVR_NAME", "DVR");
-  CopyField(m.account, ReadMailSecret(file_, "Set1"));
-  CopyField(m.password, ReadMailSecret(file_, "Set2"));
-  // An emptied recipient list clears the old recipients.
-  file_.StringInto(m.toAddress, S, "ToAddressEx");
 }
 
 void CConfigStore::LoadSound(int channelCount) {
   if (!sound_) sound_ = std::make_unique<tagSOUND_CONFIG>();
   sound_->soundUse = ReadSoundUse(file_);
   sound_->channelCount = channelCount;
-  sound_->soundVolume = file_.Int(S, "SoundVolume", 255);
+  sound_->soundVolume = Int(S, "SoundVolume", 255);
 }
 
 void CConfigStore::ReadString(std::string_view section, std::string_view key,
@@ -179,6 +63,16 @@ void CConfigStore::ReadString(std::string_view section, std::string_view key,
 
 bool CConfigStore::WriteInt(std::string_view section, std::string_view key, int value) const {
   return file_.WriteInt(section, key, value);
+}
+
+int CConfigStore::Number(std::string_view section, const SystemKey& row) {
+  return ReadNumberIn(file_, section, row, &problems_);
+}
+int CConfigStore::Int(std::string_view section, std::string_view key, int fallback) {
+  return Number(section, keys::Int(key, fallback));
+}
+uint8_t CConfigStore::Byte(std::string_view section, std::string_view key, int fallback) {
+  return static_cast<uint8_t>(Number(section, keys::Byte(key, fallback)));
 }
 
 int CConfigStore::LoadedChannelCount() const { return system_ ? system_->channelCount : 0; }

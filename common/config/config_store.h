@@ -16,7 +16,9 @@
 #include "common/config/camera_config.h"
 #include "common/config/config_file.h"
 #include "common/config/event_action.h"
+#include "common/config/setting_problems.h"
 #include "common/config/system_config.h"
+#include "common/config/system_keys.h"
 #include "common/config/user_account.h"
 
 namespace dvr::config {
@@ -34,6 +36,8 @@ class CConfigStore {
   const std::filesystem::path& FilePath() const { return file_.path(); }
 
   void Load();
+  // Fills the system record from the table of system_keys.h; forgets the
+  // problems of the last load and notes those of this one.
   void LoadSystem();
   void LoadSound(int channelCount);
   void LoadCamera(int camera, int overlayBoard);
@@ -46,6 +50,10 @@ class CConfigStore {
   void ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
                   std::span<char> buffer) const;
   bool WriteInt(std::string_view section, std::string_view key, int value) const;
+
+  // What the last load found wrong in the file (values not numbers or
+  // outside their limits, an unreadable file), each with what was used.
+  const SettingProblems& Problems() const { return problems_; }
 
   // Null before the first load.
   const tagSYSTEM_CONFIG* GetSystemRecord() const { return system_.get(); }
@@ -95,11 +103,14 @@ class CConfigStore {
 
  private:
   int LoadedChannelCount() const;
-  void LoadMail();
-  void LoadAutoShutDown();
-  void LoadLogOption();
+  // Numbers of any section, read as ReadNumberIn reads them: a value that is
+  // not a number or lies outside the row's limit goes into the problems.
+  int Number(std::string_view section, const SystemKey& row);
+  int Int(std::string_view section, std::string_view key, int fallback);
+  uint8_t Byte(std::string_view section, std::string_view key, int fallback);
 
   ConfigFile file_;
+  SettingProblems problems_;
   std::unique_ptr<tagSYSTEM_CONFIG> system_;
   std::unique_ptr<std::array<tagCAMERA_CONFIG, kMaxCameras + 1>> cameras_;
   std::unique_ptr<std::array<tagSENSOR_CONFIG, kMaxSensors>> sensors_;

@@ -26,52 +26,51 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
   tagPTZ_CONFIG& p = (*ptz_)[camera];
   const std::string sec = Indexed("Camera", camera + 1);
 
-  c.use = file_.Int(sec, "USE", 0);
-  c.type = file_.Int(sec, "TYPE", 0);
+  c.use = Int(sec, "USE", 0);
+  c.type = Int(sec, "TYPE", 0);
   if (c.type != 0) {
     if (!c.ext) c.ext = std::make_unique<tagCAMERA_EXT>();
     LoadCameraExt(camera, c.ext.get());
   }
 
-  c.storeOnly = file_.Int(sec, "StoreImageOnly", 0);
-  c.storeOnlyTv = file_.Int(sec, "StoreImageOnlyTV", 0);
+  c.storeOnly = Int(sec, "StoreImageOnly", 0);
+  c.storeOnlyTv = Int(sec, "StoreImageOnlyTV", 0);
   c.network = ReadRemoteNetUse(file_);
-  c.storeOnlyNetwork = file_.Int(sec, "StoreImageOnlyNetwork", 0);
+  c.storeOnlyNetwork = Int(sec, "StoreImageOnlyNetwork", 0);
   if (c.network != 0) c.network = c.storeOnlyNetwork == 0 ? 1 : 0;
 
-  c.preSave = std::min(file_.Int(sec, "PreSave", 0), 10);
-  c.postSave = file_.Int(sec, "PostSave", 1);
-  c.saveSpeedCtrl = file_.Int(sec, "SaveSpeedCtrl", 0);
-  c.normalSaveFrame = file_.Int(sec, "NormalSaveFrame", 990);
-  c.eventSaveFrame = file_.Int(sec, "EventSaveFrame", 990);
-  c.preSkips = file_.Int(sec, "PreSkips", 0);
-  c.compressMode = file_.Int(sec, "COMPRESSMODE", 0);
-  c.compressRate = file_.Int(sec, "COMPRESS_RATE", 60);
-  c.sendMode = file_.Int(sec, "COMPRESS_SENDMODE", 0);
-  c.compressRateNet = file_.Int(sec, "COMPRESS_RATE_NET", 60);
-  c.bitRate = file_.Int(sec, "COMPRESS_BITRATE", -1);
-  c.maxBitRate = file_.Int(sec, "COMPRESS_MAXBITRATE", -1);
-  c.minBitRate = file_.Int(sec, "COMPRESS_MINBITRATE", -1);
+  c.preSave = Number(sec, keys::Int("PreSave", 0).AtMost(10));
+  c.postSave = Int(sec, "PostSave", 1);
+  c.saveSpeedCtrl = Int(sec, "SaveSpeedCtrl", 0);
+  c.normalSaveFrame = Int(sec, "NormalSaveFrame", 990);
+  c.eventSaveFrame = Int(sec, "EventSaveFrame", 990);
+  c.preSkips = Int(sec, "PreSkips", 0);
+  c.compressMode = Int(sec, "COMPRESSMODE", 0);
+  c.compressRate = Int(sec, "COMPRESS_RATE", 60);
+  c.sendMode = Int(sec, "COMPRESS_SENDMODE", 0);
+  c.compressRateNet = Int(sec, "COMPRESS_RATE_NET", 60);
+  c.bitRate = Int(sec, "COMPRESS_BITRATE", -1);
+  c.maxBitRate = Int(sec, "COMPRESS_MAXBITRATE", -1);
+  c.minBitRate = Int(sec, "COMPRESS_MINBITRATE", -1);
 
-  p.use = file_.Int(sec, "PT_USE", 0);
-  p.mode = file_.Int(sec, "PT_MODE", 0);
+  p.use = Int(sec, "PT_USE", 0);
+  p.mode = Int(sec, "PT_MODE", 0);
   file_.StringInto(p.name, sec, "PT_NAME", "NO PANTILT");
-  p.number = file_.Int(sec, "PT_NO", 0);
+  p.number = Int(sec, "PT_NO", 0);
   std::string parity = file_.String(sec, "PT_PARITY", "n");
   p.parity = parity.empty() ? '\0' : parity[0];
-  p.port = file_.Int(sec, "PT_PORT", 0);
-  p.id = file_.Int(sec, "PT_ID", 0);
-  p.speed = file_.Int(sec, "PT_SPEED", 9600);
-  p.dataBits = file_.Int(sec, "PT_DATABIT", 8);
-  p.stopBits = file_.Int(sec, "PT_STOPBIT", 1);
+  p.port = Int(sec, "PT_PORT", 0);
+  p.id = Int(sec, "PT_ID", 0);
+  p.speed = Int(sec, "PT_SPEED", 9600);
+  p.dataBits = Int(sec, "PT_DATABIT", 8);
+  p.stopBits = Int(sec, "PT_STOPBIT", 1);
 
-  c.mdCompare = file_.Int(sec, "MD_Compare", 0);
-  c.mdCount = file_.Int(sec, "MD_Count", 0);
-  c.mdValue = file_.Int(sec, "MD_Value", 10);
-  c.mdPercent = file_.Int(sec, "MD_Percent", 0);
-  c.mdPercentSlider = file_.Int(sec, "MD_Percent_SliderValue", 80);
+  c.mdCompare = Int(sec, "MD_Compare", 0);
+  c.mdCount = Number(sec, keys::Int("MD_Count", 0).AtMost(kMaxMotionZones));
+  c.mdValue = Int(sec, "MD_Value", 10);
+  c.mdPercent = Int(sec, "MD_Percent", 0);
+  c.mdPercentSlider = Int(sec, "MD_Percent_SliderValue", 80);
   if (c.mdCount > 0) {
-    c.mdCount = std::min(c.mdCount, kMaxMotionZones);
     // One work rectangle: a zone that cannot be read repeats the one before.
     tagRECT work;
     for (int z = 0; z < c.mdCount; ++z) {
@@ -80,9 +79,9 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
     }
   }
 
-  c.mdCheckInterval = file_.Int(sec, "MD_CheckInterval", 500);
-  c.imageResolution = file_.Int(sec, "Image_Resolution", 0);
-  c.webResolution = file_.Int(sec, "Web_Resolution", 0);
+  c.mdCheckInterval = Int(sec, "MD_CheckInterval", 500);
+  c.imageResolution = Int(sec, "Image_Resolution", 0);
+  c.webResolution = Int(sec, "Web_Resolution", 0);
   int32_t base[2] = {c.mdBaseWidth, c.mdBaseHeight};
   file_.List(sec, "MD_Base", "352, 240", base);
   c.mdBaseWidth = base[0];
@@ -98,11 +97,11 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
   int audioChannels;
   if (sound_) audioChannels = sound_->soundUse != 0 ? sound_->channelCount : 0;
   else audioChannels = ReadSoundUse(file_) != 0 ? ReadChannelCount(file_) : 0;
-  c.audioChannel = audioChannels > 0 ? file_.Int(sec, "UseSound", -1) : -1;
+  c.audioChannel = audioChannels > 0 ? Int(sec, "UseSound", -1) : -1;
   if (c.audioChannel >= audioChannels || c.audioChannel < -1) c.audioChannel = -1;
 
   if (!c.motionActions) c.motionActions = std::make_unique<tagEVENT_ACTION>();
-  c.motionEvent = file_.Int(sec, "Motion_Event", 0);
+  c.motionEvent = Int(sec, "Motion_Event", 0);
   LoadEventAction(EK_MOTION, camera, c.motionActions.get(), c.motionEvent);
 
   for (auto& day : c.schedule) std::fill(std::begin(day), std::end(day), 1);
@@ -113,69 +112,69 @@ void CConfigStore::LoadCamera(int camera, int overlayBoard) {
                c.notifySchedule[d]);
   }
 
-  c.bright = file_.Int(sec, "Bright", 110);
-  c.contrast = file_.Int(sec, "Contrast", 110);
-  c.hue = file_.Int(sec, "Hue", 94);
-  c.saturationU = file_.Int(sec, "SaturationU", 127);
-  c.saturationV = file_.Int(sec, "SaturationV", 127);
-  c.brightOv = file_.Int(sec, "BrightOV", 127);
-  c.contrastOv = file_.Int(sec, "ContrastOV", 127);
-  c.hueOv = file_.Int(sec, "HueOV", 127);
-  c.saturationOv = file_.Int(sec, "SaturationOV", 127);
+  c.bright = Int(sec, "Bright", 110);
+  c.contrast = Int(sec, "Contrast", 110);
+  c.hue = Int(sec, "Hue", 94);
+  c.saturationU = Int(sec, "SaturationU", 127);
+  c.saturationV = Int(sec, "SaturationV", 127);
+  c.brightOv = Int(sec, "BrightOV", 127);
+  c.contrastOv = Int(sec, "ContrastOV", 127);
+  c.hueOv = Int(sec, "HueOV", 127);
+  c.saturationOv = Int(sec, "SaturationOV", 127);
   if (overlayBoard != 0) {
-    c.displayBright = file_.Int(sec, "DBrightOV", 127);
-    c.displayContrast = file_.Int(sec, "DContrastOV", 127);
-    c.displayHue = file_.Int(sec, "DHueOV", 127);
-    c.displaySaturation = file_.Int(sec, "DSaturationOV", 127);
+    c.displayBright = Int(sec, "DBrightOV", 127);
+    c.displayContrast = Int(sec, "DContrastOV", 127);
+    c.displayHue = Int(sec, "DHueOV", 127);
+    c.displaySaturation = Int(sec, "DSaturationOV", 127);
   } else {
-    c.displayBright = file_.Int(sec, "DBright", 110);
-    c.displayContrast = file_.Int(sec, "DContrast", 110);
-    c.displayHue = file_.Int(sec, "DHue", 94);
-    c.displaySaturation = file_.Int(sec, "DSaturation", 127);
+    c.displayBright = Int(sec, "DBright", 110);
+    c.displayContrast = Int(sec, "DContrast", 110);
+    c.displayHue = Int(sec, "DHue", 94);
+    c.displaySaturation = Int(sec, "DSaturation", 127);
   }
   file_.StringInto(c.name, sec, "CAMERA_NAME");
-  c.checkCheat = file_.Int(sec, "CheckCheat", 0);
-  c.reserved = file_.Int(kSystemSection, "Reserved", 0);
+  c.checkCheat = Int(sec, "CheckCheat", 0);
+  c.reserved = file_.Int(kSystemSection, "Reserved", 0);  // checked with section System
 
   if (!c.lossActions) c.lossActions = std::make_unique<tagEVENT_ACTION>();
-  c.lossEvent = file_.Int(sec, "Loss_Event", 0);
+  c.lossEvent = Int(sec, "Loss_Event", 0);
   LoadEventAction(EK_LOSS, camera, c.lossActions.get(), c.lossEvent);
   if (!c.moveActions) c.moveActions = std::make_unique<tagEVENT_ACTION>();
   LoadEventAction(EK_CAMERA_MOVE, camera, c.moveActions.get(), c.checkCheat);
 
   // Privacy masks are scaled from their base size later: without a base
   // size there are no masks.
-  c.maskCount = file_.Int(sec, "Mask_Count", 0);
+  c.maskCount = Number(sec, keys::Int("Mask_Count", 0).AtMost(kMaxMasks));
   c.masks.clear();
   if (c.maskCount > 0) {
-    c.maskErase = file_.Int(sec, "Mask_Erase", 0);
-    c.maskWidth = file_.Int(sec, "Mask_Width", 0);
-    c.maskHeight = file_.Int(sec, "Mask_Height", 0);
-    c.maskCount = c.maskWidth > 0 && c.maskHeight > 0 ? std::min(c.maskCount, kMaxMasks) : 0;
+    c.maskErase = Int(sec, "Mask_Erase", 0);
+    c.maskWidth = Int(sec, "Mask_Width", 0);
+    c.maskHeight = Int(sec, "Mask_Height", 0);
+    if (c.maskWidth <= 0 || c.maskHeight <= 0) c.maskCount = 0;
     c.masks.resize(static_cast<size_t>(c.maskCount));
     for (int m = 0; m < c.maskCount; ++m)
       ScanRect(file_.String(sec, Indexed("Mask_Rect_", m + 1), "0,0,0,0"), c.masks[m]);
   }
 
-  c.usePriority = file_.Int(sec, "USE_PRIORITY", 0);
-  c.thresholdLow = file_.Int(sec, "byTH_L", 4);
-  c.thresholdHigh = file_.Int(sec, "byTH_H", 7);
-  c.thresholdMotion = file_.Int(sec, "byselTH_Motion", 0);
+  c.usePriority = Int(sec, "USE_PRIORITY", 0);
+  c.thresholdLow = Int(sec, "byTH_L", 4);
+  c.thresholdHigh = Int(sec, "byTH_H", 7);
+  c.thresholdMotion = Int(sec, "byselTH_Motion", 0);
 }
 
 void CConfigStore::LoadCameraExt(int camera, tagCAMERA_EXT* record) {
   if (!record || camera < 0 || camera >= kMaxCameras) return;
   const std::string sec = Indexed("CameraEx", camera + 1);
   file_.StringInto(record->key1, sec, "KEY1");
-  record->key2 = file_.Int(sec, "KEY2", 0);
-  record->key3 = file_.Int(sec, "KEY3", 0);
-  record->key4 = file_.Int(sec, "KEY4", 0);
-  record->key5 = file_.Int(sec, "KEY5", 0);
-  record->key6 = file_.Int(sec, "KEY6", 0);
+  record->key2 = Int(sec, "KEY2", 0);
+  record->key3 = Int(sec, "KEY3", 0);
+  record->key4 = Int(sec, "KEY4", 0);
+  record->key5 = Int(sec, "KEY5", 0);
+  record->key6 = Int(sec, "KEY6", 0);
   file_.StringInto(record->key7, sec, "KEY7");
   file_.StringInto(record->key8, sec, "KEY8");
-  record->key9 = file_.Byte(sec, "KEY9", 0);
-  record->key10 = file_.Byte(sec, "KEY10", 0);
+  record->key9 = Byte(sec, "KEY9", 0);
+  record->key10 = Byte(sec, "KEY10", 0);
 }
 
 void CConfigStore::LoadSensor(int channelCount, int sensor) {
@@ -183,17 +182,17 @@ void CConfigStore::LoadSensor(int channelCount, int sensor) {
   if (sensor < 0 || sensor >= kMaxSensors) return;
   tagSENSOR_CONFIG& s = (*sensors_)[sensor];
   const std::string sec = Indexed("Sensor", sensor + 1);
-  s.use = file_.Int(sec, "SENSOR_USE", 0);
+  s.use = Int(sec, "SENSOR_USE", 0);
   file_.StringInto(s.position, sec, "SENSOR_POS");
-  s.type = file_.Int(sec, "SENSOR_TYPE", 0);
-  s.checkInterval = file_.Int(sec, "CheckInterval", 0);
+  s.type = Int(sec, "SENSOR_TYPE", 0);
+  s.checkInterval = Int(sec, "CheckInterval", 0);
   s.linkedCount =
       ParseCameraList(channelCount, file_.String(sec, "Sen_Camera").substr(0, 254), s.linkedCameras);
   s.state = 0;
   s.lastState = -1;
-  s.forceSave = file_.Int(sec, "ForceSave", 0);
+  s.forceSave = Int(sec, "ForceSave", 0);
   if (!s.actions) s.actions = std::make_unique<tagEVENT_ACTION>();
-  s.sensorEvent = file_.Int(sec, "Sensor_Event", 0);
+  s.sensorEvent = Int(sec, "Sensor_Event", 0);
   LoadEventAction(EK_SENSOR, sensor, s.actions.get(), s.sensorEvent);
 }
 

@@ -63,13 +63,13 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
   std::optional<std::string> section = ActionSection(kind, index);
   if (!section) return;
   const std::string& sec = *section;
-  record->useSchedule = file_.Int(sec, "UseSchedule", 0);
+  record->useSchedule = Int(sec, "UseSchedule", 0);
 
-  if (int action = file_.Int(sec, "Action", 0); action != 0) {
+  if (int action = Int(sec, "Action", 0); action != 0) {
     tagACTION_ALARM& alarm = Ensure(record->alarm);
     alarm.action = action;
-    if (action & ACTION_BUZZER) alarm.usePcSpeaker = file_.Int(sec, "UsePCSpeaker", 0);
-    if (action & ACTION_SPOT_OUT) alarm.dwellTime = file_.Int(sec, "DwellTime", 10000);
+    if (action & ACTION_BUZZER) alarm.usePcSpeaker = Int(sec, "UsePCSpeaker", 0);
+    if (action & ACTION_SPOT_OUT) alarm.dwellTime = Int(sec, "DwellTime", 10000);
     if (action & ACTION_POPUP) {
       int32_t pos[2] = {alarm.popupX, alarm.popupY};
       file_.List(sec, "PopupPos", "0,0", pos);
@@ -80,20 +80,20 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
     record->alarm.reset();
   }
 
-  if (int relays = file_.Int(sec, "RelayValue", 0); relays != 0) {
+  if (int relays = Int(sec, "RelayValue", 0); relays != 0) {
     tagACTION_RELAY& relay = Ensure(record->relay);
     relay.relayMask = relays;
-    relay.relayDelay = file_.Int(sec, "RelayDelay", 5000);
+    relay.relayDelay = Int(sec, "RelayDelay", 5000);
   } else {
     record->relay.reset();
   }
 
   // With the system's e-mail off the mail part keeps what it holds.
   if (IsEmailUsed()) {
-    if (file_.Int(sec, "UseEmail", 0) != 0) {
+    if (Int(sec, "UseEmail", 0) != 0) {
       tagACTION_MAIL& mail = Ensure(record->mail);
-      mail.attachImage = file_.Int(sec, "AttachImage", 0);
-      mail.sendInterval = file_.Int(sec, "SendInterval", 60000);
+      mail.attachImage = Int(sec, "AttachImage", 0);
+      mail.sendInterval = Int(sec, "SendInterval", 60000);
       file_.StringInto(mail.subject, sec, "Subject");
       file_.StringInto(mail.body, sec, "Body");
     } else {
@@ -101,10 +101,10 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
     }
   }
 
-  if (file_.Int(sec, "UsePhone", 0) != 0) {
+  if (Int(sec, "UsePhone", 0) != 0) {
     tagACTION_PHONE& phone = Ensure(record->phone);
-    phone.playTime = file_.Int(sec, "PlayTime", 0);
-    phone.dialInterval = file_.Int(sec, "DialInterval", 60000);
+    phone.playTime = Int(sec, "PlayTime", 0);
+    phone.dialInterval = Int(sec, "DialInterval", 60000);
     for (int i = 0; i < 3; ++i)
       file_.StringInto(phone.phone[i], sec, Indexed("Phone", i + 1));
     file_.StringInto(phone.waveFile, sec, "WaveFile");
@@ -112,7 +112,7 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
     record->phone.reset();
   }
 
-  if (file_.Int(sec, "UsePreset", 0) != 0) {
+  if (Int(sec, "UsePreset", 0) != 0) {
     tagACTION_PRESET& preset = Ensure(record->preset);
     for (int i = 0; i < 5; ++i) {
       int32_t pair[2] = {-1, -1};

@@ -7,44 +7,40 @@
 
 namespace dvr::config {
 
-int ClampChannelCount(int lowByte) { return std::clamp(lowByte, 1, 32); }
-
-int ReadChannelCount(const ConfigFile& file, int defaultCount) {
-  return ClampChannelCount(file.Byte(kSystemSection, "BD_CHANNEL", defaultCount));
+int ReadChannelCount(const ConfigFile& file) {
+  return ReadNumber(file, RecorderKey("BD_CHANNEL"));
 }
 
-int ReadBoardType(const ConfigFile& file) { return file.Int(kSystemSection, "BD_TYPE", 2); }
+int ReadBoardType(const ConfigFile& file) { return ReadNumber(file, RecorderKey("BD_TYPE")); }
 
-int ReadImageFormat(const ConfigFile& file) { return file.Int(kSystemSection, "IMAGE_FORMAT", 1); }
+int ReadImageFormat(const ConfigFile& file) {
+  return ReadNumber(file, RecorderKey("IMAGE_FORMAT"));
+}
 
 int ReadSensorCount(const ConfigFile& file) {
-  return std::min<int>(file.Byte(kSystemSection, "SensorCount", kDefaultSensorCount), 32);
+  return ReadNumber(file, RecorderKey("SensorCount"));
 }
 
 int ReadRelayCount(const ConfigFile& file, int which) {
-  int relays = file.Byte(kSystemSection, "RelayCount", kDefaultRelayCount);
-  int extra = file.Byte(kSystemSection, "RelayExCount", 0);
+  const int relays = ReadNumber(file, RecorderKey("RelayCount"));
+  const int extra = ReadNumber(file, RecorderKey("RelayExCount"));
   switch (which) {
     case 0: return std::min(relays + extra, kMaxRelays);
-    case 1: return std::min(relays, kMaxRelays);
-    case 2: return std::min(extra, kMaxRelays);
+    case 1: return relays;
+    case 2: return extra;
     default: return 0;
   }
 }
 
-bool ReadEmailUsed(const ConfigFile& file) { return file.Int(kSystemSection, "UseEmail", 0) != 0; }
+bool ReadEmailUsed(const ConfigFile& file) { return ReadNumber(file, RecorderKey("UseEmail")) != 0; }
 
-int ReadRemoteNetUse(const ConfigFile& file) { return file.Int(kSystemSection, "RemoteNetUse", 0); }
+int ReadRemoteNetUse(const ConfigFile& file) {
+  return ReadNumber(file, RecorderKey("RemoteNetUse"));
+}
 
 int ReadSoundUse(const ConfigFile& file) { return file.Int(kSystemSection, "SoundUse", 0); }
 
-std::string ReadLogFile(const ConfigFile& file) {
-  return file.String(kSystemSection, "LogFile", "C:\\RecorderLog.dat");
-}
-
-std::string ReadRecorderName(const ConfigFile& file) { return file.String(kSystemSection, "DVR_NAME"); }
-
-int ReadAllUser(const ConfigFile& file) { return file.Int("SYSTEM", "AllUser", 0); }
+int ReadAllUser(const ConfigFile& file) { return ReadNumber(file, RecorderKey("AllUser")); }
 
 bool UsersMachineWide(int allUser) { return allUser != 0; }
 

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "common/config/config_file.h"
+#include "common/eventlog/log_reader.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/start_cause.h"
 #include "recorder/tests/recorder_fixture.h"
+#include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
 namespace {
@@ -133,6 +135,35 @@ TEST_F(RecorderStartFailure, AStartThatSucceedsOpensEverythingAndStopsTwiceSafel
   EXPECT_FALSE(core.IsTimerArmed(kTimerTail));
   core.StopAll(kExitUser, false);
   EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kClosed);
+}
+
+// A setting the recorder had to limit is named, with the file and the key,
+// in the start-failure message and in the event log.
+TEST_F(RecorderStartFailure, ALimitedSettingIsNamedInTheMessageAndTheLog) {
+  Prepare(4);
+  const dvr::config::ConfigFile file;
+  file.WriteString("System", "BD_CHANNEL", "1000");  // 32 channels on a board of 4
+  std::vector<std::string> shown;
+  win::SetMessageBoxPresenter([&](std::string_view text, std::string_view, win::UINT) {
+    shown.emplace_back(text);
+    return std::optional<int>(win::IDOK);
+  });
+  const std::string named =
+      file.path().string() + ": [System] BD_CHANNEL: 1000 is outside 1 to 32; 32 is used";
+  {
+    CRecorderDlg dialog(1, testing::TestBin());
+    EXPECT_FALSE(dialog.StartUp());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Channel Infomation Error!");
+    EXPECT_NE(shown[1].find(named), std::string::npos) << shown[1];
+    const auto log =
+        dvr::eventlog::ReadLogFile(win::ToNativePath(dialog.core().system()->logFile));
+    ASSERT_TRUE(log.has_value());
+    int mentions = 0;
+    for (const auto& record : log->blocks) mentions += std::string(record.text) == named;
+    EXPECT_EQ(mentions, 1);
+  }
+  win::SetMessageBoxPresenter({});
 }
 
 }  // namespace

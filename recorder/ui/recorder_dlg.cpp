@@ -89,8 +89,11 @@ bool CRecorderDlg::StartUp() {
 void CRecorderDlg::ReportCause(int cause) {
   const CauseReport report = ReportOfCause(cause);
   const std::string text = GetSkinText(report.skinText);
-  win::MessageBox(text.empty() ? "The recorder could not be started." : text, "DVR",
-                  win::MB_OK | win::MB_ICONSTOP);
+  // The settings that were refused or limited may be why.
+  const std::string settings = core_.config().Problems().Text();
+  win::MessageBox((text.empty() ? "The recorder could not be started." : text) +
+                      (settings.empty() ? "" : "\n\n" + settings),
+                  "DVR", win::MB_OK | win::MB_ICONSTOP);
   if (report.logged) core_.Log(1, 0, 0, text);
 }
 

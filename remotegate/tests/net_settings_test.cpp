@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "remotegate/tests/server_fixture.h"
 
 using namespace rgate;
@@ -91,4 +94,38 @@ TEST_F(NetSettingsTest, CheckUserLogin) {
     EXPECT_EQ(settings.CheckUserLogin("window", "w", grant), granted) << minutesAgo;
   }
   EXPECT_EQ(grant.timeLimitMs, 1800000u);
+}
+
+// Settings the server cannot use are named with the file and key, and say
+// what the server does instead.
+TEST_F(NetSettingsTest, BadSettingsAreNamed) {
+  const std::string file = ConfigPath().string() + ": [System] ";
+  struct Case {
+    const char* lines;
+    bool remoteAccess;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"RemoteNetUse=yes\n", false, {file + "RemoteNetUse: \"yes\" is not a number; 0 is used"}},
+      {"RemoteNetUse=1\nNETPORT1=70000\nNETPORT9=-1\n", true,
+       {file + "NETPORT1: 70000 is outside 0 to 65535; 3000 is used",
+        file + "NETPORT9: -1 is outside 0 to 65535; 3007 is used"}},
+      {"RemoteNetUse=1\nBD_CHANNEL=1000\nRemoteMaxSessions=0\nServerIPCheckTime=-3\n", true,
+       {file + "BD_CHANNEL: 1000 is outside 1 to 32; 32 is used",
+        file + "ServerIPCheckTime: -3 is outside 0 to 71582; 0 is used",
+        file + "RemoteMaxSessions: 0 is below 1; 1 is used"}},
+      {"RemoteNetUse=1\nNETPORT1=4444\nNETPORT8=0\n", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    WriteConfig(std::string("[System]\n") + c.lines);
+    CNetSettings settings(ConfigPath());
+    EXPECT_EQ(settings.Load(), c.remoteAccess);
+    EXPECT_EQ(settings.Problems().Lines(), c.problems);
+  }
+  CNetSettings settings(ConfigPath());
+  WriteConfig("[System]\nRemoteNetUse=1\nNETPORT1=70000\nBD_CHANNEL=1000\n");
+  ASSERT_TRUE(settings.Load());
+  EXPECT_EQ(settings.GetPort(0), 3000);  // never the 4464 that 70000 would become
+  EXPECT_EQ(settings.GetCameraCount(), 32);
 }

@@ -2,6 +2,7 @@
 // serves the main port, refuses a second copy and ends on SIGTERM.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,11 +42,18 @@ int FreePort() {
   return ntohs(addr.sin_port);
 }
 
-pid_t Spawn() {
+// The server, with its standard error into `errors` when one is given.
+pid_t Spawn(const std::filesystem::path& errors = {}) {
   char program[] = RGATE_PROGRAM;
   char* argv[] = {program, nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!errors.empty())
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  EXPECT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+  EXPECT_EQ(::posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+  ::posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
@@ -120,6 +128,34 @@ TEST(RemoteGateProgram, ServesRefusesASecondCopyAndEndsOnSigterm) {
   ::kill(server, SIGTERM);
   EXPECT_EQ(WaitExit(server, 10000ms), 0);
   EXPECT_TRUE(client->ClosedWithoutData());
+}
+
+// A setting the server cannot use is named on standard error and in the
+// server's log, with the file and the key, even when it leaves the server
+// idle.
+TEST(RemoteGateProgram, NamesTheSettingItCannotUse) {
+  TempRoot root;
+  const std::filesystem::path config = win::WindowsDirectory() / "halvane.dat";
+  std::ofstream(config) << "[System]\nRemoteNetUse=yes\n";
+  const std::filesystem::path errors = root.path() / "rgate.err";
+  const pid_t server = Spawn(errors);
+  const std::string named =
+      "RemoteGate: " + config.string() +
+      ": [System] RemoteNetUse: \"yes\" is not a number; 0 is used";
+  std::string text;
+  for (int i = 0; i < 250 && text.find(named) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(20ms);
+    std::ostringstream read;
+    read << std::ifstream(errors).rdbuf();
+    text = read.str();
+  }
+  EXPECT_NE(text.find(named), std::string::npos) << text;
+  ::kill(server, SIGTERM);
+  EXPECT_EQ(WaitExit(server, 10000ms), 0);
+  std::ostringstream log;
+  log << std::ifstream(win::ToNativePath("c:\\rgatelog.txt")).rdbuf();
+  EXPECT_NE(log.str().find("[Settings] " + named.substr(named.find(' ') + 1)), std::string::npos)
+      << log.str();
 }
 
 }  // namespace

@@ -3,20 +3,14 @@
 #include <span>
 #include <string>
 
-#include "common/config/system_section.h"
+#include "common/config/system_keys.h"
 
 namespace dvrconfig {
 namespace {
 
 using namespace dvr::config;
 
-std::string Join(std::span<const int32_t> values) {
-  std::string text;
-  for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
-  return text;
-}
-
-std::string Rect(const tagRECT& r) { return Join(std::initializer_list<int32_t>{r.left, r.top, r.right, r.bottom}); }
+std::string Rect(const tagRECT& r) { return JoinIntList(std::initializer_list<int32_t>{r.left, r.top, r.right, r.bottom}); }
 
 class Printer {
  public:
@@ -25,9 +19,7 @@ class Printer {
   void operator()(std::string_view key, long long value) { out_ << key << '=' << value << '\n'; }
   void operator()(std::string_view key, const char* text) { out_ << key << '=' << text << '\n'; }
   void operator()(std::string_view key, const std::string& text) { out_ << key << '=' << text << '\n'; }
-  void List(std::string_view key, std::span<const int32_t> values) { (*this)(key, Join(values)); }
-  // A password: only whether one is set.
-  void Secret(std::string_view key, const char* text) { (*this)(key, *text ? "(set)" : "(empty)"); }
+  void List(std::string_view key, std::span<const int32_t> values) { (*this)(key, JoinIntList(values)); }
 
  private:
   std::ostream& out_;
@@ -74,97 +66,8 @@ void PrintActions(Printer& p, const std::string& section, const tagEVENT_ACTION*
 
 void PrintSystem(Printer& p, const tagSYSTEM_CONFIG& s) {
   p.Section("System");
-  p("KILL_FOR_SETUP", s.killForSetup);
-  p("CCTV_TYPE", s.cctvType);
-  p("BD_OVERLAY", s.overlayBoard);
-  p("BD_TYPE", s.boardType);
-  p("IMAGE_FORMAT", s.imageFormat);
-  p("VideoSort", s.videoStandard);
-  p("SensorCount", s.sensorCount);
-  p("RelayCount", s.relayCount);
-  p("RelayExCount", s.relayExCount);
-  p("DVR_Location", s.location);
-  p("DVR_NAME", s.name);
-  p("DATE_MODE", s.dateMode);
-  p("BD_CHANNEL", s.channelCount);
-  p("Logoff_time", s.logoffTime);
-  p("INIT_SCR", s.initialSplit);
-  p("FULL_SCREEN_Mode", s.fullScreenMode);
-  p("WatchDog_USE", s.watchdogUse);
-  p("WatchDog_Time", s.watchdogTime);
-  p("WatchDog_Option", s.watchdogOption);
-  p("WatchDog_Bell", s.watchdogBell);
-  p("WinKeyLock", s.winKeyLock);
-  p("AutoShutDown", s.autoShutDown);
-  std::string times;
-  for (const tagSHUTDOWN_TIME& t : s.autoShutDownTime)
-    if (t.day != 0)
-      times += (times.empty() ? "" : ", ") + std::to_string(t.day) + ", " + std::to_string(t.hour) +
-               ", " + std::to_string(t.minute);
-  p("AutoShutDown_Time", times);
-  p("OutCCTVMode", s.spotOutMode);
-  p("OutCCTVInterval", s.spotOutInterval);
-  p("SCR_AutoChange", s.screenAutoChange);
-  p("RemoteNetUse", s.remoteNetUse);
-  p("MainCode", s.mainCode);
-  p("NotifyUSE", s.notifyUse);
-  p("NotifyMethod", s.notifyMethod);
-  p("RasUser", s.rasUser);
-  p.Secret("RasPwd", s.rasPassword);
-  p("NotifyIP", s.notifyIp);
-  p("ServerUse", s.serverUse);
-  p("ServerIP", s.serverIp);
-  p("ServerIPCheckTime", s.serverIpCheckTime);
-  // In the file's order: system, motion, sensor, user, disk, loss, other.
-  const int32_t log[7] = {s.logOption[LOG_SYSTEM], s.logOption[LOG_MOTION], s.logOption[LOG_SENSOR],
-                          s.logOption[LOG_USER],   s.logOption[LOG_DISK],   s.logOption[LOG_LOSS],
-                          s.logOption[LOG_OTHER]};
-  p.List("LogOption", log);
-  p("UseEmail", s.useEmail);
-  if (s.useEmail) {
-    p("SendMode", s.mail.sendMode);
-    p("SMTPServer", s.mail.smtpServer);
-    p("ToAddressEx", s.mail.toAddress);
-    p("FromAddressEx", s.mail.fromAddress);
-    p("SenderName", s.mail.senderName);
-    p("Set1", s.mail.account);
-    p.Secret("Set2", s.mail.password);
-  }
-  p("Sharpness", s.sharpness);
-  p("DiskWarning_Use", s.diskWarningUse);
-  p("DiskWarning_Value", s.diskWarningValue);
-  p("DiskWarning_Option", s.diskWarningOption);
-  p("DiskWarning_Save", s.diskWarningSave);
-  p("DATEWARNING_USE", s.dateWarningUse);
-  p.List("DATEWARNING_STARTDATE", s.dateWarningStart);
-  p.List("DATEWARNING_TIME", s.dateWarningTime);
-  p("DATEWARNING_TERM", s.dateWarningTerm);
-  p("DATEWARNING_Event", s.dateWarningEvent);
-  p("LogFile", s.logFile);
-  p("CDBURN", s.cdBurn);
-  p("FrameCount", s.frameCount);
-  p("KeyOnly", s.keyOnly);
-  p("KeyInterval", s.keyInterval);
-  p("Reserved", s.reserved);
-  p("SoundTime", s.soundTime);
-  p("MOTION1", s.motion1);
-  p("MOTION2", s.motion2);
-  p.List("EnableSplits", s.enableSplits);
-  p.List("EnableResolutions", s.enableResolutions);
-  p.List("EnableResolutionStrings", s.enableResolutionStrings);
-  p("LOGSIZE", s.logSize);
-  p("LOGUSER", s.logUser);
-  p.Secret("LOGPW", s.logPassword);
-  p("LOGNAME", s.logName);
-  p("LOGSERVER", s.logServer);
-  p("LOGMODE", s.logMode);
-  p("SPEAKOUT", s.speakOut);
-  p("Startup_Event", s.startupEvent);
-  p("ExternalPort", s.externalPort);
-  for (int i = 0; i < 5; ++i) p("Reserved" + std::to_string(i + 1), s.reservedBytes[i]);
-  p("Hybrid_Use", s.hybridUse);
-  p("DiskWarningEvent", s.diskWarningEvent);
-  p("AllUser", s.allUser);
+  for (const SystemKey& row : kSystemKeys)
+    if (RowApplies(row, s)) p(row.ShownName(), ShowRow(row, s));
 }
 
 void PrintCamera(Printer& p, int i, const tagCAMERA_CONFIG& c, const tagPTZ_CONFIG& z) {

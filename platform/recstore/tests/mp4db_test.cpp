@@ -23,6 +23,7 @@ class Mp4DbTest : public StoreTest {
     ASSERT_EQ(db.OpenSaveDataBase(), 1);
     for (uint64_t n = from; n < to; ++n) ASSERT_EQ(s.Save(db, n), 1) << n;
     db.CloseSaveDataBase();
+    EXPECT_EQ(StoreProblems(), "");
   }
   // Every frame of a walk from the current position, checked against the stream.
   std::vector<uint64_t> Walk(CMP4DB& db, const Stream& s, bool forward) {
@@ -55,6 +56,7 @@ TEST_F(Mp4DbTest, MapsSeeksStepsAndKeyFramesAgreeWithWhatWasWritten) {
       ASSERT_EQ(n == marked ? s.Save(db, n, path, &position) : s.Save(db, n), 1);
     db.CloseSaveDataBase();
   }
+  EXPECT_EQ(StoreProblems(), "");
   EXPECT_STREQ(path, "D:\\M4DATA\\M4DATA00001.DAT");
 
   CMP4DB db;
@@ -228,6 +230,7 @@ TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
     EXPECT_LT(volume, 4);
     db.CloseSaveDataBase();
   }
+  EXPECT_EQ(StoreProblems(), "");
   ASSERT_GT(volumeEvents.size(), 8u);
   for (auto [count, current] : volumeEvents) {
     EXPECT_EQ(count, 4);
@@ -236,7 +239,8 @@ TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
 
   Disk disk;
   disk.folder = DriveDataFolder('D');
-  auto disks = PrepareDisks(o);
+  std::vector<std::string> notes;
+  auto disks = PrepareDisks(o, notes);
   ASSERT_EQ(disks.size(), 1u);
   const tagDISKINFO& info = disks[0].info;
   EXPECT_EQ(info.slots, 5u);
@@ -353,6 +357,25 @@ TEST_F(Mp4DbTest, ADeltaFrameFindsItsKeyFrameAfterAVolumeChange) {
   std::vector<uint8_t> keyData(key.dataLength);
   ASSERT_NE(db.GetCurrentIFrameData(keyData.data(), key.dataLength, nullptr, 0, nullptr), 0);
   EXPECT_EQ(keyData, s.Data(0));
+}
+
+TEST_F(Mp4DbTest, ASeekIntoAWrappedRingStartsAtTheKeyFrameCarriedIntoTheOldestVolume) {
+  Stream s;
+  s.cameras = 1;
+  s.gop = 100000;  // one key frame only: every later volume starts from a carried copy
+  Record(s, 0, 2000, SmallStore("D", 3, 64u << 10));
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_NE(db.MoveFirstPosition(0, 0, kFirstOfDay, &at, &h, nullptr), 0);
+  ASSERT_NE(db.GetCurrentHeader(&h, nullptr), 0);
+  EXPECT_EQ(h.keyFrame, 2) << "the first frame read decodes: the carried key frame";
+  EXPECT_TRUE(SameTime(h.time, s.start)) << "the carry keeps its own time";
+  ASSERT_EQ(db.MoveNextPosition(nullptr, nullptr), 0);
+  ASSERT_NE(db.GetCurrentHeader(&h, nullptr), 0);
+  EXPECT_EQ(h.keyFrame, 0);
+  EXPECT_FALSE(SameTime(h.time, s.start)) << "then the volume's own frames: the ring wrapped";
 }
 
 TEST_F(Mp4DbTest, SelectorsChooseSoundAndCameras) {
