@@ -440,12 +440,11 @@ void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
     return;
   }
   if (kind == CAlertDlg::kAnswerRestartPeriod) core_.engine().RestartDateWarning();
-  if (kind == CAlertDlg::kAnswerContinue || kind == CAlertDlg::kAnswerRestartPeriod) {
+  if (kind == CAlertDlg::kAnswerContinue || kind == CAlertDlg::kAnswerRestartPeriod)
     core_.SetSaveHalt(false);
-    // The next refusal run of the database is reported again.
-    if (dbAlertShown_) core_.router().RearmDiskWarningPopup();
-    dbAlertShown_ = false;
-  }
+  // The alert goes: the database's next refusal is reported again.
+  if (dbAlertShown_) core_.router().RearmDiskWarningPopup();
+  dbAlertShown_ = false;
   if (alert_ != nullptr) alert_->hide();
 }
 
