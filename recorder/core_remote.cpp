@@ -22,15 +22,10 @@ void CCoreRemote::RequestColor(int camera) {
       &core_, [this, camera] { core_.OnCameraColorRequest(camera); }, Qt::QueuedConnection);
 }
 
-// Network cameras have no binding here: every camera is the board's. The
-// values are not stored in the configuration.
+// The values are not stored in the configuration.
 void CCoreRemote::SetColor(const dvr::records::tagCAMERA_COLOR& color) {
-  const int camera = static_cast<int>(color.camera);
-  boards::CCaptureBoard& board = core_.board();
-  board.SetBrightness(camera, color.brightness);
-  board.SetContrast(camera, color.contrast);
-  board.SetSaturation(camera, color.saturation);
-  board.SetHue(camera, color.hue);
+  core_.SetColor(static_cast<int>(color.camera), color.brightness, color.contrast,
+                 color.saturation, color.hue);
 }
 
 void CCoreRemote::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }
@@ -73,7 +68,7 @@ int CRecorderCore::OnCameraColorRequest(int camera) {
   if (camera < 0 || camera >= channelCount()) return 0;
   dvr::records::tagCAMERA_COLOR color;
   color.camera = static_cast<uint32_t>(camera);
-  board().GetColor(camera, &color.brightness, &color.contrast, &color.saturation, &color.hue);
+  GetColor(camera, &color.brightness, &color.contrast, &color.saturation, &color.hue);
   notices().SendToServer(dvr::records::to_server::CDS_CAMERA_COLOR, win::RecordBytes(color));
   return 1;
 }

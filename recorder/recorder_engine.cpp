@@ -13,6 +13,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "recorder/board_settings.h"
+#include "recorder/date_warning.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 
@@ -66,6 +67,8 @@ const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
   channels_ = system_->channelCount;
   notices_.SetServerEnabled(system_->remoteNetUse != 0);
   siblings_.SetRemoteNetUse(system_->remoteNetUse != 0);
+  holidays_.Invalidate();
+  dateWarningStart_ = DateWarningStart(system_->dateWarningStart, system_->dateWarningTime);
   return system_;
 }
 
