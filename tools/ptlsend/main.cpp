@@ -5,15 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "platform/portlink/portlink.h"
 #include "platform/win/private_files.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: ptlsend [OPTION]...
+constexpr dvr::ProgramHelp kHelp{
+    .name = "ptlsend",
+    .usage = R"(usage: ptlsend [OPTION]...
 
 Sends one text-link record to the recorder listening on the text link's
 port (ExternalPort of halvane.dat unless --port is given).
@@ -31,10 +35,9 @@ port (ExternalPort of halvane.dat unless --port is given).
   --data TEXT         raw data after the record
   --port N            the link's port
   --host HOST         the recorder's address (default 127.0.0.1)
-  --help              this text
-
-Exit status: 0 sent, 1 not sent, 2 bad usage.
-)";
+  --help, -h          this text
+)",
+    .exitCodes = "0 sent, 1 not sent, 2 bad usage.\n"};
 
 struct Usage {
   std::string problem;
@@ -58,14 +61,15 @@ int Run(const std::vector<std::string>& args) {
   bool linesGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    if (option == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+    if (dvr::IsHelpArgument(option)) return dvr::PrintHelp(kHelp);
     if (option == "--show-full") {
       record.showFull = 1;
       continue;
     }
+    static const std::set<std::string> kValued = {"--kind", "--device", "--camera", "--preset",
+                                                  "--relay", "--lines", "--time", "--event",
+                                                  "--text", "--data", "--port", "--host"};
+    if (!kValued.contains(option)) throw Usage{"unknown argument '" + option + "'"};
     if (i + 1 >= args.size()) throw Usage{option + " needs a value"};
     const std::string& value = args[++i];
     if (option == "--kind") {
@@ -105,8 +109,6 @@ int Run(const std::vector<std::string>& args) {
       port = static_cast<int>(Number(value, 1, 65535));
     } else if (option == "--host") {
       host = value;
-    } else {
-      throw Usage{"unknown option " + option};
     }
   }
   if (!linesGiven && record.text[0] != '\0') {
@@ -145,7 +147,6 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Usage& usage) {
-    std::fprintf(stderr, "ptlsend: %s (see ptlsend --help)\n", usage.problem.c_str());
-    return 2;
+    return dvr::UsageError(kHelp.name, usage.problem);
   }
 }
