@@ -28,11 +28,11 @@ fs::path ProcessExecutable(pid_t pid) {
   return exe;
 }
 
-bool RunsFromFolder(pid_t pid, const fs::path& folder) {
+bool RunsFromFolder(pid_t pid, const fs::path& executable, const fs::path& folder) {
   if (pid > 0 && pid == ::getpid()) return true;
-  const fs::path exe = ProcessExecutable(pid);
   const fs::path canonicalFolder = Canonical(folder);
-  return !exe.empty() && !canonicalFolder.empty() && exe.parent_path() == canonicalFolder;
+  return !executable.empty() && !canonicalFolder.empty() &&
+         executable.parent_path() == canonicalFolder;
 }
 
 bool RunsProgram(pid_t pid, const fs::path& program) {

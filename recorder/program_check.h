@@ -11,8 +11,10 @@ namespace recorder {
 
 // The running executable's path; empty when it cannot be read.
 std::filesystem::path ProcessExecutable(pid_t pid);
-// True for this process and for a process whose executable lies in folder.
-bool RunsFromFolder(pid_t pid, const std::filesystem::path& folder);
+// True for this process and for an executable (as a message carries it)
+// that lies in folder.
+bool RunsFromFolder(pid_t pid, const std::filesystem::path& executable,
+                    const std::filesystem::path& folder);
 // True when the process runs exactly this executable.
 bool RunsProgram(pid_t pid, const std::filesystem::path& program);
 

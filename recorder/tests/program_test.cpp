@@ -114,7 +114,8 @@ TEST_F(RecorderProgram, CloseAndShutdownMessagesStopInOrder) {
     ASSERT_TRUE(WaitForWindow(recorder)) << recorder.Errors();
     EXPECT_EQ(win::SendMessage("DVR", c.message, 0, 0).result, 0);
     EXPECT_FALSE(recorder.Wait(300).has_value());
-    // Sent, not posted: the sender is still there when the recorder checks it.
+    // Sent, not posted: a poster that has ended by the time its message is
+    // read cannot be told from one outside the folder.
     testing::RunTool("winmsg", "send DVR " + std::to_string(c.message));
     ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
     EXPECT_NE(recorder.Errors().find(c.said), std::string::npos) << recorder.Errors();

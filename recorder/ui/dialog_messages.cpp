@@ -26,7 +26,7 @@ std::string TextOf(const win::Message& m) {
 }  // namespace
 
 bool CRecorderDlg::FromProgramFolder(const win::Message& m) {
-  return RunsFromFolder(m.senderPid, win::ProgramFolder());
+  return RunsFromFolder(m.senderPid, m.senderProgram, win::ProgramFolder());
 }
 
 // Every record is the network server's: from anyone else it is ignored.
