@@ -171,7 +171,8 @@ RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool
       recorder::CRecorderCore core(LibraryFolder());
       if (core.Init(nullptr, false) == recorder::kStartOk) {
         core.resize(1024, 768);
-        if (display.shown) core.show();
+        // Init shows the window; the run without a display hides it again.
+        if (!display.shown) core.hide();
         core.Start();
         run.turns = MeasureTurns(options, [&] { return core.savedFrames(); });
         if (!options.shots.empty() && display.shown && !run.turns.empty()) {
