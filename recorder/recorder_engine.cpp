@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "platform/portlink/portlink.h"
+#include "platform/recstore/store_settings.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
@@ -45,6 +46,11 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
   database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     PostToOwner(message, wParam, lParam);
   });
+  // What happens to a recording drive goes to the event log (kind 5, disk).
+  database_.SetDriveNotifier([this](const std::string& text) {
+    QMetaObject::invokeMethod(
+        this, [this, text] { if (system_ != nullptr) Log(5, 0, 0, text); }, Qt::QueuedConnection);
+  });
 }
 
 CRecorderEngine::~CRecorderEngine() {
@@ -71,7 +77,12 @@ bool CRecorderEngine::OpenEventLog() {
                                 system_->logPassword);
 }
 
-int CRecorderEngine::CheckDatabase() { return database_.CheckDataBase(); }
+int CRecorderEngine::CheckDatabase() {
+  // The installer's volume size and the slot count of a new disk, for the
+  // check and the opening that follows it.
+  database_.SetStoreOptions(recstore::ReadStoreSettings());
+  return database_.CheckDataBase();
+}
 
 int CRecorderEngine::OpenDatabase() {
   databaseOpen_ = database_.OpenSaveDataBase() != 0;

@@ -3,19 +3,9 @@
 #include <QPainter>
 
 #include "skinctl/dialog_items.h"
+#include "skinctl/skin_colors.h"
 
 namespace skinctl {
-
-using facekit::ColorRef;
-using facekit::LogFont;
-using facekit::ToQFont;
-
-namespace {
-
-QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-}  // namespace
-
 bool CColorLabel::Create(const std::string& text, const QRect& rect, QWidget* parent,
                          int controlId, bool border, int mode, int alignment) {
   setParent(parent);
@@ -34,14 +24,14 @@ bool CColorLabel::Create(const std::string& text, const QRect& rect, QWidget* pa
   return true;
 }
 
-void CColorLabel::SetBackColor(ColorRef color, bool redraw) {
+void CColorLabel::SetBackColor(facekit::ColorRef color, bool redraw) {
   backColor_ = color;
   mode_ = kOpaque;
   if (redraw) update();
 }
 
-void CColorLabel::SetFont(const LogFont& font, bool redraw) {
-  font_ = ToQFont(font);
+void CColorLabel::SetFont(const facekit::LogFont& font, bool redraw) {
+  font_ = facekit::ToQFont(font);
   if (redraw) update();
 }
 

@@ -4,6 +4,7 @@
 
 #include "skinctl/dialog_items.h"
 #include "skinctl/memory_dc.h"
+#include "skinctl/skin_colors.h"
 
 namespace skinctl {
 
@@ -22,7 +23,7 @@ void CSkinStatic::paintEvent(QPaintEvent*) {
   QPainter screen(this);
   CMemoryDC dc(screen, rect());
   dc.drawImage(rect(), image_);
-  dc.setPen(QColor(0x4C, 0x55, 0x76));  // frame colour 0x76554C
+  dc.setPen(ToQColor(kFrameColor));
   dc.setBrush(Qt::NoBrush);
   dc.drawRect(rect().adjusted(0, 0, -1, -1));
 }

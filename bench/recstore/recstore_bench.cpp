@@ -5,9 +5,14 @@
 //      second of writing the same bytes to a file frame by frame;
 //  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
 //      plus reading that frame's key frame, over one pread of a frame of that
-//      size from the same volumes.
+//      size from the same volumes;
+//  (c) the cost of the syncs that bound a power cut's loss: 32 cameras x 30
+//      frames/s at their real pace, the time spent in SaveImageToDB per
+//      second of recording and its slowest call, with the store's sync every
+//      second against no sync until the end.
 // Usage: recstore_bench [seconds of recording for (a), default 30]
 //                       [frames per second per camera for (b), default 1]
+//                       [seconds of paced recording for (c), default 10]
 // The database lives in $DVR_ROOT when set, else in a temporary folder.
 
 #include <fcntl.h>
@@ -21,6 +26,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
@@ -69,6 +75,54 @@ SYSTEMTIME TimeOf(const SYSTEMTIME& start, int index, int fps) {
   t.wMinute = uint16_t(secs / 60 % 60);
   t.wHour = uint16_t(secs / 3600 % 24);
   return t;
+}
+
+struct PacedCost {
+  double msPerSecond;  // time inside SaveImageToDB per second of recording
+  double worstMs;      // the slowest call
+};
+
+// Frames handed over at their real pace, as capture threads deliver them.
+PacedCost PacedRecording(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
+                         int cameras, int fps, uint32_t syncIntervalMs) {
+  CMP4DB db;
+  StoreOptions o;
+  o.drives = "D";
+  o.slotsPerDisk = 64;
+  o.syncIntervalMs = syncIntervalMs;
+  db.SetStoreOptions(o);
+  if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
+    std::fprintf(stderr, "cannot open the database for writing\n");
+    std::exit(1);
+  }
+  const SYSTEMTIME start = {2024, 6, 0, 1, 8, 0, 0, 0};
+  double inside = 0, worst = 0;
+  const auto t0 = Clock::now();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int tick = int(i / size_t(cameras));
+    if (i % size_t(cameras) == 0)
+      std::this_thread::sleep_until(t0 + std::chrono::microseconds(int64_t(tick) * 1'000'000 / fps));
+    const Frame& f = frames[i];
+    tagSAVEPARAM h{};
+    h.marker = kRecordMarker;
+    h.time = TimeOf(start, tick, fps);
+    h.camera = uint8_t(f.camera);
+    h.mode = 1;
+    h.codec = 5;
+    h.keyFrame = f.key;
+    h.dataLength = f.length;
+    const auto a = Clock::now();
+    if (db.SaveImageToDB(&h, pool.data() + f.offset, nullptr, nullptr) != 1) {
+      std::fprintf(stderr, "SaveImageToDB refused a frame\n");
+      std::exit(1);
+    }
+    const double took = Seconds(a, Clock::now());
+    inside += took;
+    worst = std::max(worst, took);
+  }
+  const double seconds = Seconds(t0, Clock::now());
+  db.CloseSaveDataBase();
+  return {inside * 1e3 / seconds, worst * 1e3};
 }
 
 double RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
@@ -147,6 +201,7 @@ void ClearDatabase() {
 int main(int argc, char** argv) {
   const int writeSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   const int seekFps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  const int pacedSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   std::string made;
   if (!std::getenv("DVR_ROOT")) {
     std::string pattern = (fs::temp_directory_path() / "recstore-bench.XXXXXX").string();
@@ -189,6 +244,19 @@ int main(int argc, char** argv) {
               ratios[1]);
   std::printf("(a) write ratio against 512 KiB chunked writes (median of 3): %.3f\n",
               chunkedRatios[1]);
+
+  // (c) the syncs' cost at the recording's own pace.
+  {
+    auto paced = MakeFrames(32, 30, pacedSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
+    ClearDatabase();
+    const PacedCost none = PacedRecording(paced, pool, 32, 30, UINT32_MAX);
+    ClearDatabase();
+    const PacedCost synced = PacedRecording(paced, pool, 32, 30, StoreOptions{}.syncIntervalMs);
+    std::printf("(c) paced 32 x 30 frames/s for %d s: in SaveImageToDB %.2f ms a second with a sync "
+                "every %u ms (slowest call %.2f ms), %.2f ms without syncs (slowest %.2f ms)\n",
+                pacedSeconds, synced.msPerSecond, StoreOptions{}.syncIntervalMs, synced.worstMs,
+                none.msPerSecond, none.worstMs);
+  }
 
   // (b) seek to a random second of a 24-hour, 16-camera database.
   ClearDatabase();

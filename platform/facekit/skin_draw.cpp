@@ -39,10 +39,31 @@ bool DrawImage(const ItemView& view, QPainter& painter, const QRect& target,
   return true;
 }
 
+// The faces the programs ask for by name are not installed on a Debian
+// machine, and the font system would pick a substitute of its own: each is
+// mapped to the DejaVu face of the default skin that stands in for it (the
+// faces of fonts-dejavu-core).
+QString InstalledFace(const std::string& face) {
+  struct Substitute {
+    const char* asked;
+    const char* installed;
+  };
+  static constexpr Substitute kFaces[] = {
+      {"System", "DejaVu Sans"},
+      {"Sevenet 7", "DejaVu Sans"},
+      {"Impact", "DejaVu Sans"},
+      {"Arial", "DejaVu Sans"},
+  };
+  const QString asked = QString::fromStdString(face);
+  for (const Substitute& s : kFaces)
+    if (asked.compare(QLatin1String(s.asked), Qt::CaseInsensitive) == 0) return s.installed;
+  return asked;
+}
+
 }  // namespace
 
 QFont ToQFont(const LogFont& font) {
-  QFont f(QString::fromStdString(font.faceName));
+  QFont f(InstalledFace(font.faceName));
   if (font.height > 0) f.setPixelSize(font.height);
   if (font.weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   f.setItalic(font.italic);

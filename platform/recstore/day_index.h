@@ -22,9 +22,13 @@ class DayIndexWriter {
              std::vector<uint32_t>& newDays);
   // Clears every slot that points into the volume, in the days from..to
   // (every day of the folder when from is 0); a day left with no slot in use
-  // is deleted and its key goes to emptiedDays.
-  void ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from, uint32_t to,
+  // is deleted and its key goes to emptiedDays. Synced before it returns, so
+  // that no slot outlives the recording it named. False when a day could not
+  // be cleared.
+  bool ClearVolume(const fs::path& folder, uint32_t volume, uint32_t from, uint32_t to,
                    std::vector<uint32_t>& emptiedDays);
+  // The slots written since the last call reach the disk.
+  bool Sync();
   void CloseAll() { open_.clear(); }
 
  private:
@@ -33,6 +37,7 @@ class DayIndexWriter {
     uint32_t day = 0;
     File file;
     bool holds = false;
+    bool dirty = false;
   };
   OpenDay* Get(const fs::path& folder, uint32_t day);
   std::vector<OpenDay> open_;

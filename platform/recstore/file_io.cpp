@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+#include "platform/win/file_lock.h"
 
 namespace recstore {
 
@@ -68,10 +71,47 @@ bool File::WriteAt(uint64_t offset, const void* buffer, size_t size) const {
 
 bool File::Truncate(uint64_t size) const { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
 
+bool File::Sync() const { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
 int64_t File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return st.st_size;
+}
+
+
+bool SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+namespace {
+
+// The mode a file made with open(0666) gets under the process's file mode
+// mask (read without changing it, which other threads would see).
+unsigned MaskedFileMode() {
+  unsigned mask = 077;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size,
+                 bool syncFolder) {
+  // Made like the store's other files, under the mask the program set.
+  return win::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size),
+                                  MaskedFileMode()) &&
+         (!syncFolder || SyncFolder(path.parent_path()));
 }
 
 }  // namespace recstore

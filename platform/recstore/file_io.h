@@ -31,10 +31,21 @@ class File {
   long ReadSome(uint64_t offset, void* buffer, size_t size) const;
   bool Truncate(uint64_t size) const;
   int64_t Size() const;  // -1 on error
+  // The file's data reach the disk (fdatasync).
+  bool Sync() const;
 
  private:
   explicit File(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Replaces a file's bytes so that a power cut leaves either the old or the
+// new contents: a temporary file beside it is written and synced, renamed over
+// the file, and the folder is synced (or left to the caller's next
+// replacement in the same folder, which syncs both renames).
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size,
+                 bool syncFolder = true);
+// The folder's entries (files made, renamed or removed) reach the disk.
+bool SyncFolder(const std::filesystem::path& folder);
 
 }  // namespace recstore

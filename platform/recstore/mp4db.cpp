@@ -17,9 +17,14 @@ void CMP4DB::SetStoreOptions(const StoreOptions& options) { options_ = options; 
 
 void CMP4DB::SetNotifier(DbNotifier notifier) { notifier_ = std::move(notifier); }
 
+void CMP4DB::SetDriveNotifier(std::function<void(const std::string&)> notifier) {
+  driveNotifier_ = std::move(notifier);
+}
+
 int CMP4DB::CheckDataBase() {
   if (writer_ && writer_->IsOpen()) return 0;
   StoreWriter check(options_);
+  if (driveNotifier_) check.SetNoticeListener(driveNotifier_);
   return check.Check();
 }
 
@@ -27,6 +32,7 @@ int CMP4DB::OpenSaveDataBase() {
   if (writer_ && writer_->IsOpen()) return 1;
   writer_ = std::make_unique<StoreWriter>(options_);
   writer_->SetListener([this](StoreEvent e) { OnStoreEvent(int(e)); });
+  if (driveNotifier_) writer_->SetNoticeListener(driveNotifier_);
   if (!writer_->Open()) {
     writer_.reset();
     return 0;

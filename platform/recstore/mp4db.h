@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/recstore/records.h"
 #include "platform/recstore/store_options.h"
@@ -46,6 +47,9 @@ class CMP4DB {
   // Before CheckDataBase / OpenSaveDataBase.
   void SetStoreOptions(const StoreOptions& options);
   void SetNotifier(DbNotifier notifier);
+  // One line for each thing that happens to a recording drive (refused,
+  // failing, taken up again); called on the database's threads.
+  void SetDriveNotifier(std::function<void(const std::string&)> notifier);
 
   // --- writer ---
   // 0 when the database is ready (made or repaired when no recorder runs),
@@ -116,6 +120,7 @@ class CMP4DB {
 
   StoreOptions options_;
   DbNotifier notifier_;
+  std::function<void(const std::string&)> driveNotifier_;
   void* volumeWindow_ = nullptr;
   uint32_t volumeMessage_ = 0;
   void* dayWindow_ = nullptr;

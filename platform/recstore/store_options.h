@@ -20,6 +20,10 @@ struct StoreOptions {
   // are waiting; this bounds what a crash of the writer can lose.
   uint32_t flushIntervalMs = 250;
   uint32_t flushBytes = 512u << 10;
+  // Flushed frames are synced to the disk (and only then named by the volume
+  // header, the links of older records and the day index) at least this
+  // often; this bounds what a power cut can lose.
+  uint32_t syncIntervalMs = 1000;
   // Flush from a background thread when frames stop coming.
   bool flushThread = true;
 };

@@ -424,12 +424,7 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
         t.head.kind != uint8_t(RecordKind::MinuteTable) || t.head.length != sizeof t ||
         t.head.camera != camera || t.head.sequenceTag != uint8_t(v.header.sequence))
       return false;
-    SYSTEMTIME tm{};
-    tm.wYear = t.info.year;
-    tm.wMonth = t.info.month;
-    tm.wDay = t.info.day;
-    tm.wHour = t.info.hour;
-    tm.wMinute = t.info.minute;
+    const SYSTEMTIME tm = TableMinute(t.info);
     if (MinuteKey(tm) != minuteKey) return false;
     uint32_t best = 0;
     for (int s = std::max(fromSecond, 0); s < 60; ++s)

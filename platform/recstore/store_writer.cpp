@@ -1,6 +1,10 @@
 #include "platform/recstore/store_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/recstore/time_util.h"
@@ -12,9 +16,64 @@ namespace {
 
 fs::path WriterLockFile() { return win::RunDirectory() / "RecStore.writer.lock"; }
 
+// The newest volume over all disks and its sequence. A volume started but
+// not yet entered in its disk header (a crash in between) is found behind
+// it, and the disk header is mended.
+std::optional<Slot> FindNewest(std::vector<Disk>& disks, uint32_t* sequence) {
+  std::optional<Slot> newest;
+  *sequence = 0;
+  for (int i = 0; i < int(disks.size()); ++i) {
+    if (disks[i].info.newest == 0) continue;
+    auto header = ReadVolumeHeader(VolumePath(disks[i].folder, disks[i].info.newest));
+    if (header && header->sequence > *sequence) {
+      *sequence = header->sequence;
+      newest = Slot{i, disks[i].info.newest};
+    }
+  }
+  // Behind the newest volume (or the first slot, when no volume is named yet).
+  const Slot after = newest ? NextSlot(disks, *newest) : Slot{0, 1};
+  auto header = ReadVolumeHeader(VolumePath(disks[after.disk].folder, after.volume));
+  if (header && header->sequence > *sequence) {
+    *sequence = header->sequence;
+    newest = after;
+    Disk& disk = disks[after.disk];
+    disk.info.newest = after.volume;
+    if (disk.info.oldest == 0) disk.info.oldest = after.volume;
+    WriteDiskHeader(disk);
+  }
+  return newest;
+}
+
+// A crash between starting a volume and sealing the one before it leaves
+// that one unfinished: its newest tables are continued in the recovered
+// volume (where they are not yet) and it is sealed, so that walks and seeks
+// go on into the recovered one.
+void FinishPrevious(const std::vector<Disk>& disks, VolumeAppender& volume,
+                    std::vector<DayIndexUpdate>& updates) {
+  const VolumeLink previous = volume.header().previous;
+  if (previous.sequence == 0) return;
+  for (const Disk& disk : disks) {
+    if (disk.drive != previous.drive) continue;
+    const fs::path path = VolumePath(disk.folder, previous.volume);
+    auto header = ReadVolumeHeader(path);
+    if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
+    std::vector<TableLink> links =
+        volume.ContinueTables(NewestTablesOf(path, previous.sequence), updates);
+    if (!volume.Flush() || !volume.Publish()) links.clear();
+    SealVolume(path, previous.sequence,
+               VolumeLink{volume.drive(), {}, volume.volume(), volume.sequence()}, links);
+    return;
+  }
+}
+
 }  // namespace
 
 StoreWriter::StoreWriter(StoreOptions options) : options_(std::move(options)) {}
+
+bool StoreWriter::WriterRuns() {
+  win::FileLock lock(WriterLockFile());
+  return lock.IsOpen() && !lock.Lock(win::FileLock::Mode::Exclusive, 0);
+}
 
 StoreWriter::~StoreWriter() { Close(); }
 
@@ -26,6 +85,12 @@ bool StoreWriter::LockWriter(bool wait) {
 }
 
 int StoreWriter::Check() {
+  const int result = CheckLocked();
+  FireEvents();
+  return result;
+}
+
+int StoreWriter::CheckLocked() {
   std::lock_guard guard(mutex_);
   if (open_) return 0;
   if (!LockWriter(false)) {
@@ -34,21 +99,27 @@ int StoreWriter::Check() {
     tagDBINFOHEADER header{};
     return list.ReadAt(0, &header, sizeof header) && header.diskCount > 0 ? 0 : 2;
   }
-  std::vector<Disk> disks = PrepareDisks(options_);
+  std::vector<std::string> notes;
+  std::vector<Disk> disks = PrepareDisks(options_, notes);
+  for (const std::string& note : notes) Notice(note);
   int result = 0;
   if (disks.empty()) {
     result = 2;
   } else if (!WriteDiskList(disks, 0)) {
     result = 3;
   } else {
-    // Repair the newest volume of each disk now, so readers find whole records.
-    for (const Disk& disk : disks) {
-      if (disk.info.newest == 0) continue;
+    // Repair the volume being written, so readers find whole records, and
+    // finish the one before it (sealed volumes are left alone).
+    uint32_t sequence = 0;
+    if (auto newest = FindNewest(disks, &sequence)) {
+      const Disk& disk = disks[newest->disk];
       VolumeAppender repair;
       std::vector<DayIndexUpdate> updates;
-      if (repair.Recover(VolumePath(disk.folder, disk.info.newest), updates)) {
+      if (repair.Recover(VolumePath(disk.folder, newest->volume), updates)) {
+        FinishPrevious(disks, repair, updates);
         std::vector<uint32_t> ignored;
         dayIndex_.Apply(disk.folder, updates, ignored);
+        dayIndex_.Sync();
       }
     }
     dayIndex_.CloseAll();
@@ -79,79 +150,59 @@ bool StoreWriter::Open() {
 }
 
 bool StoreWriter::OpenLocked() {
-  disks_ = PrepareDisks(options_);
+  std::vector<std::string> notes;
+  disks_ = PrepareDisks(options_, notes);
+  for (const std::string& note : notes) Notice(note);
   if (disks_.empty()) return false;
-  // The newest volume over all disks; a volume started but not yet entered
-  // in its disk header (a crash in between) is found behind it.
-  std::optional<Slot> newest;
-  sequence_ = 0;
-  for (int i = 0; i < int(disks_.size()); ++i) {
-    if (disks_[i].info.newest == 0) continue;
-    auto header = ReadVolumeHeader(VolumePath(disks_[i].folder, disks_[i].info.newest));
-    if (header && header->sequence > sequence_) {
-      sequence_ = header->sequence;
-      newest = Slot{i, disks_[i].info.newest};
-    }
-  }
-  if (newest) {
-    Slot after = NextSlot(disks_, *newest);
-    auto header = ReadVolumeHeader(VolumePath(disks_[after.disk].folder, after.volume));
-    if (header && header->sequence > sequence_) {
-      sequence_ = header->sequence;
-      newest = after;
-      Disk& disk = disks_[after.disk];
-      disk.info.newest = after.volume;
-      if (disk.info.oldest == 0) disk.info.oldest = after.volume;
-      WriteDiskHeader(disk);
-    }
-  }
+  filled_ = {};
+  nextStart_.reset();
+  broken_ = false;
+  const std::optional<Slot> newest = FindNewest(disks_, &sequence_);
   RecountDays();
   if (!newest) {
-    if (!StartVolume(Slot{0, 1}, VolumeLink{})) return false;
+    nextStart_ = Slot{0, 1};
+    if (!Advance()) return false;
   } else {
     current_ = *newest;
     const fs::path path = VolumePath(disks_[current_.disk].folder, current_.volume);
     std::vector<DayIndexUpdate> updates;
-    bool recovered = appender_.Recover(path, updates);
+    const bool recovered = appender_.Recover(path, updates);
     if (recovered) {
+      FinishPrevious(disks_, appender_, updates);
       std::vector<uint32_t> newDays;
       dayIndex_.Apply(disks_[current_.disk].folder, updates, newDays);
+      dayIndex_.Sync();
       days_.insert(newDays.begin(), newDays.end());
       currentPath_ = win::ToWindowsPath(path);
+    } else {
+      // Sealed, or not a volume: recording goes on in the slot after it.
+      auto header = ReadVolumeHeader(path);
+      filled_ = {true, current_, path,
+                 VolumeLink{disks_[current_.disk].drive, {}, current_.volume,
+                            header ? header->sequence : 0},
+                 {}};
+      nextStart_ = NextSlot(disks_, current_);
     }
-    if (recovered) SealPrevious();
-    if (!recovered || appender_.IsSealed() || appender_.End() >= options_.volumeBytes) {
+    if (!recovered || appender_.End() >= VolumeLimit(disks_[current_.disk], options_)) {
       if (!Advance()) return false;
     }
   }
   WriteDiskList(disks_, uint32_t(current_.disk));
+  lastSyncTick_ = lastDriveCheckTick_ = win::GetTickCount();
   Notify(StoreEvent::Volume);
   Notify(StoreEvent::DayCount);
   return true;
-}
-
-// A crash right after the next volume was started leaves the one before it
-// unfinished: it is finished now, so that walks go on into the current one.
-void StoreWriter::SealPrevious() {
-  const VolumeLink& previous = appender_.header().previous;
-  if (previous.sequence == 0) return;
-  for (const Disk& disk : disks_) {
-    if (disk.drive != previous.drive) continue;
-    const fs::path path = VolumePath(disk.folder, previous.volume);
-    auto header = ReadVolumeHeader(path);
-    if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
-    header->flags |= kVolumeSealed;
-    header->next = VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()};
-    File file = File::OpenWrite(path);
-    file.WriteAt(0, &*header, sizeof *header);
-    return;
-  }
 }
 
 void StoreWriter::RecountDays() {
   days_.clear();
   for (const Disk& disk : disks_)
     for (uint32_t day : ListDayIndexes(disk.folder)) days_.insert(day);
+}
+
+std::string StoreWriter::DriveName(int disk) const {
+  const Disk& d = disks_[disk];
+  return std::string("Recording drive ") + d.drive + ": (" + d.folder.string() + ")";
 }
 
 // Starts recording into a slot: a volume that still holds recordings loses
@@ -169,55 +220,141 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
       to = DayKey(old->lastFrame);
     }
     std::vector<uint32_t> emptied;
-    dayIndex_.ClearVolume(disk.folder, slot.volume, from, to, emptied);
+    const bool cleared = dayIndex_.ClearVolume(disk.folder, slot.volume, from, to, emptied);
     if (!emptied.empty()) RecountDays();
+    if (!cleared) return false;  // no slot may name the recording that replaces it
   }
-  if (!appender_.Create(path, disk.drive, slot.volume, sequence_ + 1, previous)) return false;
+  if (!appender_.Create(path, disk.drive, slot.volume, sequence_ + 1, previous)) {
+    appender_.Close();
+    return false;
+  }
   ++sequence_;
+  const tagDISKINFO before = disk.info;
   if (disk.info.oldest == 0) {
     disk.info.oldest = slot.volume;
   } else if (disk.info.oldest == slot.volume && disk.info.newest != slot.volume) {
     disk.info.oldest = NextVolumeOnDisk(disk, slot.volume);
   }
   disk.info.newest = slot.volume;
-  WriteDiskHeader(disk);
+  if (!WriteDiskHeader(disk)) {
+    disk.info = before;
+    appender_.Close();
+    return false;
+  }
+  const bool otherDisk = slot.disk != current_.disk;
   current_ = slot;
   currentPath_ = win::ToWindowsPath(path);
-  WriteDiskList(disks_, uint32_t(slot.disk));
+  // The disk list's readers take its disks from it; it changes with the disk.
+  if (otherDisk) WriteDiskList(disks_, uint32_t(slot.disk));
   if (days_.size() != daysBefore) Notify(StoreEvent::DayCount);
   return true;
 }
 
+// Moves recording to the next volume. The volume filled so far is sealed
+// only once the next one exists; a start that fails is tried again in the
+// same slot, never in the one just filled.
 bool StoreWriter::Advance() {
-  if (appender_.IsOpen()) FlushLocked();
-  updates_.clear();  // they name the old volume's disk, which may not be the next one's
-  const bool hadVolume = appender_.IsOpen();
-  const fs::path oldPath = appender_.path();
-  const VolumeLink previous =
-      hadVolume ? VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()}
-                : VolumeLink{};
-  auto tables = hadVolume ? appender_.OpenTables() : std::vector<std::pair<int, CarriedTable>>{};
-  for (int c = 0; c < kCameraCount; ++c)
-    carriedKeys_[c] = hadVolume && appender_.LastKeyFrame(c) != 0
-                          ? CarriedKey{oldPath, appender_.LastKeyFrame(c)}
-                          : CarriedKey{};
-
-  VolumeAppender old = std::move(appender_);
-  appender_ = VolumeAppender();
-  const Slot next = hadVolume ? NextSlot(disks_, current_) : current_;
-  if (!StartVolume(next, previous)) {
+  if (appender_.IsOpen()) {
+    FlushLocked(true);
+    filled_ = {true, current_, appender_.path(),
+               VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()},
+               appender_.NewestTables()};
+    for (int c = 0; c < kCameraCount; ++c)
+      carriedKeys_[c] = appender_.LastKeyFrame(c) != 0
+                            ? CarriedKey{appender_.path(), appender_.LastKeyFrame(c)}
+                            : CarriedKey{};
     appender_.Close();
+    nextStart_ = NextSlot(disks_, current_);
+  }
+  // The slots not yet taken name the old volume's disk, which may not be the
+  // next one's: they wait apart.
+  if (!updates_.empty()) {
+    const fs::path& folder = disks_[current_.disk].folder;
+    auto it = std::find_if(leftover_.begin(), leftover_.end(),
+                           [&](const Leftover& l) { return l.folder == folder; });
+    if (it == leftover_.end()) it = leftover_.insert(leftover_.end(), {folder, {}});
+    it->updates.insert(it->updates.end(), updates_.begin(), updates_.end());
+  }
+  updates_.clear();
+  updatesFlushed_ = 0;
+  Slot next = nextStart_.value_or(Slot{0, 1});
+  if (filled_.valid && next == filled_.slot) next = NextSlot(disks_, next);
+  if (filled_.valid && next == filled_.slot) return false;  // a ring of one volume
+  nextStart_ = next;
+  if (!StartVolume(next, filled_.valid ? filled_.link : VolumeLink{})) {
     broken_ = true;
     return false;
   }
-  if (hadVolume) {
-    old.Seal(VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()});
-    old.Close();
-    appender_.CarryTables(oldPath, std::move(tables));
+  nextStart_.reset();
+  if (filled_.valid) {
+    // The continuing tables are on the disk before the old volume names them.
+    std::vector<TableLink> links = appender_.ContinueTables(filled_.tables, updates_);
+    const bool written = FlushLocked(true);
+    if (!written) links.clear();
+    SealVolume(filled_.path, filled_.link.sequence,
+               VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()}, links);
+    filled_ = {};
+    if (!written) return false;
   }
   broken_ = false;
   Notify(StoreEvent::Volume);
   return true;
+}
+
+// After a failure, once a second: a drive that was removed or replaced is
+// opened again (a fresh disk gets its folder and header), then the next
+// volume is started.
+bool StoreWriter::Retake() {
+  const int d = nextStart_ ? nextStart_->disk : current_.disk;
+  if (!DiskStillThere(disks_[d])) {
+    std::vector<std::string> notes;
+    auto disk = PrepareDisk(disks_[d].drive, options_, notes);
+    for (const std::string& note : notes) Notice(note);
+    if (!disk) return false;
+    appender_.Close();
+    // Its open files and the slots still to be written belong to the disk that went.
+    dayIndex_.CloseAll();
+    updates_.clear();
+    updatesFlushed_ = 0;
+    std::erase_if(leftover_, [&](const Leftover& l) { return l.folder == disks_[d].folder; });
+    const bool empty = disk->info.newest == 0;
+    disks_[d] = std::move(*disk);
+    if (filled_.valid && filled_.slot.disk == d) filled_ = {};
+    carriedKeys_ = {};
+    nextStart_ = empty ? Slot{d, 1} : NextSlot(disks_, Slot{d, disks_[d].info.newest});
+    RecountDays();
+    Notify(StoreEvent::DayCount);
+    Notice(DriveName(d) + (empty ? " is back without recordings: its " + std::string(kDataFolder) +
+                                       " folder is made again"
+                                 : " is back with its recordings"));
+  }
+  const bool wasBroken = broken_;
+  if (!Advance()) return false;
+  if (wasBroken)
+    Notice(DriveName(current_.disk) + " takes writes again: recording goes on in volume " +
+           std::to_string(current_.volume));
+  return true;
+}
+
+// Once a second: the drive being written must still be the one it was (a
+// drive unmounted under the writer keeps taking writes into nothing).
+void StoreWriter::CheckDrive(uint32_t now) {
+  if (win::TickDiff(now, lastDriveCheckTick_) < 1000) return;
+  lastDriveCheckTick_ = now;
+  if (broken_ || !appender_.IsOpen() || DiskStillThere(disks_[current_.disk])) return;
+  Notice(DriveName(current_.disk) + " is gone (removed or replaced): frames are refused until it is back");
+  appender_.Close();
+  filled_ = {};
+  nextStart_ = current_;
+  broken_ = true;
+  lastRetryTick_ = now - 1000;
+}
+
+void StoreWriter::Broken(const char* what, int error) {
+  if (!broken_)
+    Notice(DriveName(current_.disk) + " " + what + " (" + std::strerror(error) +
+           "): frames are refused until it does");
+  broken_ = true;
 }
 
 // A delta frame must find its key frame in its own volume: the camera's last
@@ -241,7 +378,7 @@ bool StoreWriter::CopyCarriedKey(int camera) {
   uint32_t dataAt = kFrameFixedBytes + ((head.flags & kRecordHasText) ? sizeof(tagTEXT_HEADER) : 0);
   if (dataAt + uint64_t(key.dataLength) > head.length) return false;
   key.keyFrame = 2;
-  return appender_.Append(key, record.data() + dataAt, nullptr, nullptr, updates_) != 0;
+  return appender_.Append(key, record.data() + dataAt, nullptr, nullptr, updates_, true) != 0;
 }
 
 int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
@@ -256,14 +393,16 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
                         (textHeader->textLength && !text))))
       return 0;
     const uint32_t now = win::GetTickCount();
+    CheckDrive(now);
     if (broken_ || !appender_.IsOpen()) {
       // A disk that failed is tried again at most once a second.
       if (win::TickDiff(now, lastRetryTick_) < 1000) return 0;
       lastRetryTick_ = now;
-      if (!Advance()) return 0;
+      if (!Retake()) return 0;
     }
     const uint32_t need = VolumeAppender::FrameBytes(header, textHeader) + 2 * sizeof(MinuteTable);
-    if (appender_.Frames() > 0 && uint64_t(appender_.End()) + need > options_.volumeBytes &&
+    if (appender_.Frames() > 0 &&
+        uint64_t(appender_.End()) + need > VolumeLimit(disks_[current_.disk], options_) &&
         !Advance())
       return 0;
     const int camera = header.camera;
@@ -276,37 +415,103 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
       if (path) *path = currentPath_;
       if (position) *position = offset;
       if (appender_.Buffered() >= options_.flushBytes ||
-          win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs)
-        if (!FlushLocked()) result = 0;
+          win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs ||
+          (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
+        if (!FlushLocked(false)) result = 0;
     }
   }
   FireEvents();
   return result;
 }
 
-bool StoreWriter::FlushLocked() {
+// Writes the waiting frames; when a sync is due (or publish), makes them
+// durable and names them in the header and the day index.
+bool StoreWriter::FlushLocked(bool publish) {
   if (!appender_.IsOpen()) return false;
   if (!appender_.Flush()) {
-    // The waiting frames are lost; recording goes on in the next volume.
-    updates_.clear();
-    broken_ = true;
+    // The waiting frames are lost, and the day-index slots of their tables;
+    // recording goes on in the next volume.
+    updates_.resize(std::min(updates_.size(), updatesFlushed_));
+    Broken("does not take writes", errno);
     return false;
   }
+  updatesFlushed_ = updates_.size();
+  const uint32_t now = win::GetTickCount();
+  // With the flusher thread the regular syncs are its own (SyncUnlocked).
+  if (publish || (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
+    return PublishLocked(now);
+  return true;
+}
+
+bool StoreWriter::PublishLocked(uint32_t now) {
+  lastSyncTick_ = now;
+  if (!appender_.Publish()) {
+    Broken("does not take writes", errno);
+    return false;
+  }
+  ApplyDayIndex(UINT64_MAX);
+  return true;
+}
+
+// The frames flushed so far are synced while the lock is let go (frames keep
+// coming into memory meanwhile), then named in the header and day index.
+void StoreWriter::SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now) {
+  lastSyncTick_ = now;
+  const VolumeAppender::SyncPoint point = appender_.MarkSync();
+  guard.unlock();
+  const bool synced = point.fd >= 0 && ::fdatasync(point.fd) == 0;
+  const int error = errno;
+  if (point.fd >= 0) ::close(point.fd);
+  guard.lock();
+  // A volume started meanwhile was published whole by its start.
+  if (broken_ || !appender_.IsOpen() || appender_.generation() != point.generation) return;
+  if (!synced || !appender_.PublishSynced(point)) {
+    Broken("does not take writes", synced ? errno : error);
+    return;
+  }
+  ApplyDayIndex(point.end);
+}
+
+// Day-index slots of tables below syncedEnd of the current volume (and all
+// of earlier volumes) are written; the others wait for their sync.
+void StoreWriter::ApplyDayIndex(uint64_t syncedEnd) {
   std::vector<uint32_t> newDays;
-  // Slots the day index did not take are tried again at the next flush.
-  if (dayIndex_.Apply(disks_[current_.disk].folder, updates_, newDays) || updates_.size() > 100'000)
-    updates_.clear();
+  // Slots the day index did not take are tried again at the next sync, the
+  // earlier volumes' first: a slot names the first table of its minute.
+  for (auto it = leftover_.begin(); it != leftover_.end();) {
+    if (dayIndex_.Apply(it->folder, it->updates, newDays) || it->updates.size() > 100'000)
+      it = leftover_.erase(it);
+    else
+      ++it;
+  }
+  std::vector<DayIndexUpdate> ready, waiting;
+  size_t waitingOfFlushed = 0;
+  for (size_t i = 0; i < updates_.size(); ++i) {
+    if (updates_[i].tableOffset < syncedEnd) {
+      ready.push_back(updates_[i]);
+    } else {
+      waiting.push_back(updates_[i]);
+      if (i < updatesFlushed_) ++waitingOfFlushed;
+    }
+  }
+  // The flushed ones stay first, for a failed flush to drop the others.
+  if (!dayIndex_.Apply(disks_[current_.disk].folder, ready, newDays) && ready.size() <= 100'000) {
+    waiting.insert(waiting.begin(), ready.begin(), ready.end());
+    waitingOfFlushed += ready.size();
+  }
+  updatesFlushed_ = waitingOfFlushed;
+  updates_ = std::move(waiting);
+  dayIndex_.Sync();
   size_t before = days_.size();
   days_.insert(newDays.begin(), newDays.end());
   if (days_.size() != before) Notify(StoreEvent::DayCount);
-  return true;
 }
 
 bool StoreWriter::Flush() {
   bool ok;
   {
     std::lock_guard guard(mutex_);
-    ok = open_ && FlushLocked();
+    ok = open_ && !broken_ && FlushLocked(true);
   }
   FireEvents();
   return ok;
@@ -314,13 +519,19 @@ bool StoreWriter::Flush() {
 
 void StoreWriter::FlusherLoop() {
   std::unique_lock guard(mutex_);
+  const uint32_t period = std::min(options_.flushIntervalMs, options_.syncIntervalMs);
   while (!stopFlusher_) {
-    wake_.wait_for(guard, std::chrono::milliseconds(std::max<uint32_t>(options_.flushIntervalMs / 4, 10)));
+    wake_.wait_for(guard, std::chrono::milliseconds(std::max<uint32_t>(period / 4, 10)));
     if (stopFlusher_) break;
-    if (appender_.IsOpen() && appender_.Buffered() > 0 &&
-        win::TickDiff(win::GetTickCount(), firstWaitingTick_) >= options_.flushIntervalMs) {
-      FlushLocked();
-      if (!events_.empty()) {
+    const uint32_t now = win::GetTickCount();
+    if (broken_ || !appender_.IsOpen()) continue;
+    if ((appender_.Buffered() > 0 &&
+         win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs) ||
+        ((appender_.Buffered() > 0 || appender_.Unpublished()) &&
+         win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)) {
+      if (FlushLocked(false) && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
+        SyncUnlocked(guard, now);
+      if (!events_.empty() || !notices_.empty()) {
         guard.unlock();
         FireEvents();
         guard.lock();
@@ -338,7 +549,7 @@ void StoreWriter::Close() {
   if (flusher_.joinable()) flusher_.join();
   std::lock_guard guard(mutex_);
   if (!open_) return;
-  FlushLocked();
+  if (!broken_) FlushLocked(true);
   appender_.Close();
   dayIndex_.CloseAll();
   open_ = false;
@@ -346,6 +557,7 @@ void StoreWriter::Close() {
   lock_ = win::FileLock();
   locked_ = false;
   events_.clear();
+  notices_.clear();
 }
 
 bool StoreWriter::IsOpen() const {
@@ -358,18 +570,34 @@ void StoreWriter::SetListener(std::function<void(StoreEvent)> listener) {
   listener_ = std::move(listener);
 }
 
+void StoreWriter::SetNoticeListener(std::function<void(const std::string&)> listener) {
+  std::lock_guard guard(mutex_);
+  noticeListener_ = std::move(listener);
+}
+
 void StoreWriter::Notify(StoreEvent event) { events_.push_back(event); }
+
+void StoreWriter::Notice(const std::string& text) {
+  std::fprintf(stderr, "RecStore: %s\n", text.c_str());
+  notices_.push_back(text);
+}
 
 void StoreWriter::FireEvents() {
   std::vector<StoreEvent> events;
+  std::vector<std::string> notices;
   std::function<void(StoreEvent)> listener;
+  std::function<void(const std::string&)> noticeListener;
   {
     std::lock_guard guard(mutex_);
     events.swap(events_);
+    notices.swap(notices_);
     listener = listener_;
+    noticeListener = noticeListener_;
   }
   if (listener)
     for (StoreEvent e : events) listener(e);
+  if (noticeListener)
+    for (const std::string& text : notices) noticeListener(text);
 }
 
 bool StoreWriter::FirstTime(SYSTEMTIME* out) {

@@ -35,6 +35,8 @@ class StoreWriter {
   // 2 when there is no usable recording drive; 3 when the disk list cannot be
   // written.
   int Check();
+  // True while a writer (of any process) has the database open.
+  static bool WriterRuns();
   // Takes the writer's lock, prepares the disks and continues in the newest
   // volume (after a crash: behind its last whole record).
   bool Open();
@@ -49,6 +51,9 @@ class StoreWriter {
   bool Flush();
 
   void SetListener(std::function<void(StoreEvent)> listener);
+  // What happened to a recording drive (refused, failing, taken up again),
+  // one line naming the drive. Also written to standard error.
+  void SetNoticeListener(std::function<void(const std::string&)> listener);
 
   bool FirstTime(SYSTEMTIME* out);
   bool LastTime(SYSTEMTIME* out);
@@ -65,16 +70,32 @@ class StoreWriter {
     fs::path path;
     uint32_t offset = 0;
   };
+  // The volume last filled, until the next one has started and it is sealed.
+  struct Filled {
+    bool valid = false;
+    Slot slot{0, 0};
+    fs::path path;
+    VolumeLink link{};
+    std::vector<CarriedTable> tables;
+  };
 
   bool LockWriter(bool wait);
+  int CheckLocked();
   bool OpenLocked();
   bool StartVolume(Slot slot, const VolumeLink& previous);
   bool Advance();
-  bool FlushLocked();
+  bool Retake();
+  void CheckDrive(uint32_t now);
+  bool FlushLocked(bool publish);
+  bool PublishLocked(uint32_t now);
+  void SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now);
+  void ApplyDayIndex(uint64_t syncedEnd);
+  void Broken(const char* what, int error);
   bool CopyCarriedKey(int camera);
-  void SealPrevious();
   void RecountDays();
   void Notify(StoreEvent event);
+  void Notice(const std::string& text);
+  std::string DriveName(int disk) const;
   void FireEvents();
   void FlusherLoop();
 
@@ -90,14 +111,26 @@ class StoreWriter {
   std::string currentPath_;  // Windows-style path of the current volume
   DayIndexWriter dayIndex_;
   std::vector<DayIndexUpdate> updates_;
+  size_t updatesFlushed_ = 0;  // updates_ whose tables were written
+  struct Leftover {
+    fs::path folder;
+    std::vector<DayIndexUpdate> updates;
+  };
+  std::vector<Leftover> leftover_;  // slots of earlier volumes the day index did not take
   std::array<CarriedKey, kCameraCount> carriedKeys_{};
   std::set<uint32_t> days_;
+  Filled filled_;
+  std::optional<Slot> nextStart_;  // where the next volume starts, when not after current_
   uint32_t firstWaitingTick_ = 0;
   uint32_t lastRetryTick_ = 0;
+  uint32_t lastSyncTick_ = 0;
+  uint32_t lastDriveCheckTick_ = 0;
   bool broken_ = false;
 
   std::function<void(StoreEvent)> listener_;
+  std::function<void(const std::string&)> noticeListener_;
   std::vector<StoreEvent> events_;
+  std::vector<std::string> notices_;
 
   std::thread flusher_;
   std::condition_variable wake_;

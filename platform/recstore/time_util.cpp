@@ -33,4 +33,11 @@ SYSTEMTIME DayFromKey(uint32_t dayKey) {
 uint32_t NextDayKey(uint32_t dayKey) { return KeyOf(DaysOf(dayKey) + std::chrono::days(1)); }
 uint32_t PreviousDayKey(uint32_t dayKey) { return KeyOf(DaysOf(dayKey) - std::chrono::days(1)); }
 
+SYSTEMTIME MinuteFromKey(uint64_t minuteKey) {
+  SYSTEMTIME t = DayFromKey(uint32_t(minuteKey / 10000));
+  t.wHour = uint16_t(minuteKey / 100 % 100);
+  t.wMinute = uint16_t(minuteKey % 100);
+  return t;
+}
+
 }  // namespace recstore

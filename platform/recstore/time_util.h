@@ -27,5 +27,7 @@ inline bool IsZeroTime(const SYSTEMTIME& t) { return t.wYear == 0; }
 SYSTEMTIME DayFromKey(uint32_t dayKey);
 uint32_t NextDayKey(uint32_t dayKey);
 uint32_t PreviousDayKey(uint32_t dayKey);
+// The time at the start of a minute key.
+SYSTEMTIME MinuteFromKey(uint64_t minuteKey);
 
 }  // namespace recstore

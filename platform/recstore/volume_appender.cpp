@@ -1,8 +1,14 @@
 #include "platform/recstore/volume_appender.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/recstore/disk_set.h"
 #include "platform/recstore/time_util.h"
 
 namespace recstore {
@@ -16,14 +22,14 @@ constexpr uint32_t SecondEntryOffset(uint32_t table, int second) {
 }  // namespace
 
 void VolumeAppender::Reset() {
+  ++generation_;
   header_ = {};
   tail_.clear();
   tailBase_ = kFirstRecordOffset;
+  publishedEnd_ = kFirstRecordOffset;
   lastRecord_ = 0;
   patches_.clear();
   cameras_ = {};
-  carried_.clear();
-  foreign_.clear();
 }
 
 bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, uint32_t sequence,
@@ -31,8 +37,6 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   Close();
   Reset();
   path_ = path;
-  file_ = File::OpenWrite(path);
-  if (!file_.IsOpen() || !file_.Truncate(0)) return false;
   header_.marker = kFileMarker;
   header_.magic = kVolumeMagic;
   header_.version = kVolumeLayoutVersion;
@@ -40,8 +44,23 @@ bool VolumeAppender::Create(const fs::path& path, char drive, uint32_t volume, u
   header_.sequence = sequence;
   header_.drive = drive;
   header_.previous = previous;
+  header_.committedEnd = uint32_t(tailBase_);
+  header_.committedCheck = ~header_.committedEnd;
+  // The new volume replaces the old file whole: there is never a volume file
+  // without its header, and a reader still in the old one reads it to the end.
+  // The disk header naming it next syncs the folder.
+  if (!ReplaceFile(path, &header_, sizeof header_, false)) return false;
+  file_ = File::OpenWrite(path);
   tail_.reserve(1u << 20);
-  return WriteHeader();
+  Remember();
+  return file_.IsOpen();
+}
+
+void VolumeAppender::Remember() {
+  flushed_.header = header_;
+  flushed_.lastRecord = lastRecord_;
+  flushed_.patches = patches_.size();
+  flushed_.cameras = cameras_;
 }
 
 bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates) {
@@ -52,23 +71,41 @@ bool VolumeAppender::Recover(const fs::path& path, std::vector<DayIndexUpdate>& 
   if (!file_.IsOpen()) return false;
   tagM4DATAHEADER stored{};
   if (!file_.ReadAt(0, &stored, sizeof stored) || stored.marker != kFileMarker ||
-      stored.magic != kVolumeMagic || stored.version != kVolumeLayoutVersion)
+      stored.magic != kVolumeMagic || stored.version != kVolumeLayoutVersion ||
+      (stored.flags & kVolumeSealed))
     return false;
   int64_t size = file_.Size();
   header_ = stored;
   header_.firstFrame = {};
   header_.lastFrame = {};
   header_.frames = 0;
-  if (!ScanRecords(size, updates)) return false;
+  bool repaired = false;
+  if (!ScanRecords(size, updates, &repaired)) return false;
   if (int64_t(End()) != size && !file_.Truncate(End())) return false;
+  publishedEnd_ = tailBase_;
   tail_.reserve(1u << 20);
-  return WriteHeader();
+  Remember();
+  header_.committedEnd = uint32_t(tailBase_);
+  header_.committedCheck = ~header_.committedEnd;
+  header_.lastRecord = lastRecord_;
+  // A volume closed in order needs no writes.
+  if (!repaired && int64_t(End()) == size && std::memcmp(&stored, &header_, sizeof stored) == 0)
+    return true;
+  return file_.Sync() && WriteHeader() && file_.Sync();
 }
 
-// Walks the records from the start, checking each one whole, and rebuilds
-// what the appender keeps in memory. Links that point past the last whole
-// record are cleared in the file.
-bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates) {
+// Walks the records from the start, checking each one whole and linked to
+// the run before it, and rebuilds what the appender keeps in memory. The
+// links into older records (the camera chains, the minute tables' seconds)
+// are set to what the run holds: those a crash kept from being written are
+// written, and those that point past the run are cleared.
+bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates,
+                                 bool* repaired) {
+  struct TableEntries {
+    std::array<uint32_t, 60> stored;
+    std::array<uint32_t, 60> want;
+  };
+  std::map<uint32_t, TableEntries> tables;
   std::vector<uint8_t> chunk;
   uint64_t at = kFirstRecordOffset;
   std::vector<Patch> repairs;
@@ -83,31 +120,40 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     if (!file_.ReadAt(at, chunk.data(), head.length) ||
         !RecordLooksWhole(chunk.data(), head.length, true))
       break;
-    uint32_t offset = uint32_t(at);
+    const uint32_t offset = uint32_t(at);
     CameraState& cam = cameras_[head.camera % kCameraCount];
+    if (head.previous != lastRecord_ || head.previousSameCamera != cam.lastRecord) break;
+    if (cam.lastRecord != 0 && cam.lastNext != offset)
+      repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), offset});
+    cam.lastNext = head.nextSameCamera;
     if (head.kind == uint8_t(RecordKind::MinuteTable)) {
       MinuteTable table;
       std::memcpy(&table, chunk.data(), sizeof table);
       OpenTable& slot = cam.tables[cam.nextTable];
       cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
+      const SYSTEMTIME t = TableMinute(table.info);
       slot = {};
-      SYSTEMTIME t{};
-      t.wYear = table.info.year;
-      t.wMonth = table.info.month;
-      t.wDay = table.info.day;
-      t.wHour = table.info.hour;
-      t.wMinute = table.info.minute;
       slot.minuteKey = MinuteKey(t);
       slot.offset = offset;
-      for (int s = 0; s < 60; ++s)
-        if (table.second[s] != 0) slot.seconds |= uint64_t(1) << s;
+      TableEntries& entries = tables[offset];
+      std::copy(std::begin(table.second), std::end(table.second), entries.stored.begin());
+      entries.want = {};
       updates.push_back({DayKey(t), uint8_t(table.info.camera % kCameraCount), table.info.hour,
                          table.info.minute, header_.volume, offset, 0});
     } else {
       tagSAVEPARAM sp;
       std::memcpy(&sp, chunk.data() + sizeof(RecordHead), sizeof sp);
       if (sp.audio == 0 && sp.keyFrame != 0) cam.lastKey = offset;
-      if (sp.audio == 0) NoteTableValue(head.camera % kCameraCount, sp, updates);
+      if (sp.audio == 0 && !(head.flags & kRecordCarriedKey)) {
+        NoteTableValue(head.camera % kCameraCount, sp, updates);
+        const int second = std::min<int>(sp.time.wSecond, 59);
+        for (auto& table : cam.tables)
+          if (table.offset != 0 && table.minuteKey == MinuteKey(sp.time) &&
+              !(table.seconds & (uint64_t(1) << second))) {
+            table.seconds |= uint64_t(1) << second;
+            tables[table.offset].want[second] = offset;
+          }
+      }
       NoteFrameTime(sp.time);
       ++header_.frames;
     }
@@ -116,28 +162,18 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
     at += head.length;
   }
   tailBase_ = at;
-  // Whatever pointed behind the end is cleared.
-  for (auto& cam : cameras_) {
-    if (cam.lastRecord != 0) {
-      uint32_t next = 0;
-      if (file_.ReadAt(cam.lastRecord + offsetof(RecordHead, nextSameCamera), &next, 4) &&
-          next != 0)
-        repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), 0});
+  for (auto& cam : cameras_)
+    if (cam.lastRecord != 0 && cam.lastNext != 0) {
+      repairs.push_back({uint32_t(cam.lastRecord + offsetof(RecordHead, nextSameCamera)), 0});
+      cam.lastNext = 0;
     }
-    for (auto& table : cam.tables) {
-      if (table.offset == 0) continue;
-      uint32_t seconds[60];
-      if (!file_.ReadAt(SecondEntryOffset(table.offset, 0), seconds, sizeof seconds)) continue;
-      for (int s = 0; s < 60; ++s) {
-        if (seconds[s] >= at) {
-          repairs.push_back({SecondEntryOffset(table.offset, s), 0});
-          table.seconds &= ~(uint64_t(1) << s);
-        }
-      }
-    }
-  }
+  for (const auto& [offset, entries] : tables)
+    for (int s = 0; s < 60; ++s)
+      if (entries.stored[s] != entries.want[s])
+        repairs.push_back({SecondEntryOffset(offset, s), entries.want[s]});
   for (const Patch& p : repairs)
     if (!file_.WriteAt(p.offset, &p.value, 4)) return false;
+  *repaired = !repairs.empty();
   header_.lastRecord = lastRecord_;
   return true;
 }
@@ -179,10 +215,10 @@ void VolumeAppender::Put(uint32_t fileOffset, uint32_t value) {
   }
 }
 
-VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME& time,
+VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, uint64_t key,
                                                     std::vector<DayIndexUpdate>& updates) {
   CameraState& cam = cameras_[camera];
-  uint64_t key = MinuteKey(time);
+  const SYSTEMTIME time = MinuteFromKey(key);
   for (auto& table : cam.tables)
     if (table.offset != 0 && table.minuteKey == key) return table;
 
@@ -208,15 +244,6 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME
   cam.lastRecord = offset;
   lastRecord_ = offset;
 
-  for (auto it = carried_.begin(); it != carried_.end(); ++it) {
-    if (it->first == camera && it->second.minuteKey == key) {
-      foreign_.push_back({it->second.offset + uint32_t(offsetof(MinuteTable, info.nextVolume)),
-                          {header_.volume, header_.sequence, offset}});
-      carried_.erase(it);
-      break;
-    }
-  }
-
   OpenTable& slot = cam.tables[cam.nextTable];
   cam.nextTable = uint8_t((cam.nextTable + 1) % cam.tables.size());
   slot = {};
@@ -229,7 +256,7 @@ VolumeAppender::OpenTable& VolumeAppender::TableFor(int camera, const SYSTEMTIME
 
 uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
                                 const tagTEXT_HEADER* textHeader, const char* text,
-                                std::vector<DayIndexUpdate>& updates) {
+                                std::vector<DayIndexUpdate>& updates, bool carried) {
   if (!file_.IsOpen() || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
       (header.dataLength > 0 && !data))
     return 0;
@@ -237,7 +264,8 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
     return 0;
   const int camera = header.camera;
   const bool picture = header.audio == 0;
-  OpenTable* table = picture ? &TableFor(camera, header.time, updates) : nullptr;
+  const bool timed = picture && !carried;
+  OpenTable* table = timed ? &TableFor(camera, MinuteKey(header.time), updates) : nullptr;
 
   CameraState& cam = cameras_[camera];
   const uint32_t length = FrameBytes(header, textHeader);
@@ -255,7 +283,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   head.kind = uint8_t(RecordKind::Frame);
   head.camera = uint8_t(camera);
   head.sequenceTag = uint8_t(header_.sequence);
-  head.flags = textHeader ? kRecordHasText : 0;
+  head.flags = uint8_t((textHeader ? kRecordHasText : 0) | (carried ? kRecordCarriedKey : 0));
   head.previous = lastRecord_;
   head.previousSameCamera = cam.lastRecord;
   const bool key = picture && header.keyFrame != 0;
@@ -292,7 +320,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
       Put(SecondEntryOffset(table->offset, second), offset);
     }
   }
-  if (picture) NoteTableValue(camera, header, updates);
+  if (timed) NoteTableValue(camera, header, updates);
   NoteFrameTime(header.time);
   ++header_.frames;
   return offset;
@@ -307,48 +335,131 @@ bool VolumeAppender::WriteHeader() {
 
 bool VolumeAppender::Flush() {
   if (!file_.IsOpen()) return false;
-  bool ok = tail_.empty() || file_.WriteAt(tailBase_, tail_.data(), tail_.size());
-  for (const Patch& patch : patches_)
-    if (ok) ok = file_.WriteAt(patch.offset, &patch.value, 4);
-  if (!ok) {
-    // Keep the file as it was after the last flush; the tail is lost.
+  if (tail_.empty()) return true;
+  if (!file_.WriteAt(tailBase_, tail_.data(), tail_.size())) {
+    // Keep the file and what is known of it as they were after the last
+    // flush; the tail is lost.
+    const int error = errno;
     file_.Truncate(tailBase_);
     tail_.clear();
-    patches_.clear();
+    header_ = flushed_.header;
+    lastRecord_ = flushed_.lastRecord;
+    patches_.resize(flushed_.patches);
+    cameras_ = flushed_.cameras;
+    errno = error;
     return false;
   }
   tailBase_ += tail_.size();
   tail_.clear();
-  patches_.clear();
-  if (!WriteHeader()) return false;
-  if (!foreign_.empty() && !carriedPath_.empty()) {
-    File previous = File::OpenWrite(carriedPath_);
-    for (const ForeignPatch& patch : foreign_)
-      previous.WriteAt(patch.offset, patch.values, sizeof patch.values);
-    foreign_.clear();
-  }
+  Remember();
   return true;
 }
 
-bool VolumeAppender::Seal(const VolumeLink& next) {
-  if (!Flush()) return false;
-  header_.flags |= kVolumeSealed;
-  header_.next = next;
+bool VolumeAppender::Publish() {
+  if (!file_.IsOpen()) return false;
+  if (!Unpublished()) return true;
+  if (!file_.Sync()) return false;
+  for (const Patch& patch : patches_)
+    if (!file_.WriteAt(patch.offset, &patch.value, 4)) return false;
+  patches_.clear();
+  flushed_.patches = 0;
+  publishedEnd_ = tailBase_;
   return WriteHeader();
 }
 
-std::vector<std::pair<int, CarriedTable>> VolumeAppender::OpenTables() const {
-  std::vector<std::pair<int, CarriedTable>> out;
-  for (int c = 0; c < kCameraCount; ++c)
+VolumeAppender::SyncPoint VolumeAppender::MarkSync() const {
+  return {generation_, tailBase_, flushed_.lastRecord, flushed_.header, ::dup(file_.fd())};
+}
+
+bool VolumeAppender::PublishSynced(const SyncPoint& point) {
+  if (!file_.IsOpen() || point.generation != generation_) return true;
+  // Links that name records the sync covered; the rest wait.
+  size_t kept = 0, keptOfFlushed = 0;
+  for (size_t i = 0; i < patches_.size(); ++i) {
+    const Patch& patch = patches_[i];
+    if (patch.value < point.end) {
+      if (!file_.WriteAt(patch.offset, &patch.value, 4)) return false;
+    } else {
+      patches_[kept++] = patch;
+      if (i < flushed_.patches) ++keptOfFlushed;
+    }
+  }
+  patches_.resize(kept);
+  flushed_.patches = keptOfFlushed;
+  tagM4DATAHEADER header = point.header;
+  header.committedEnd = uint32_t(point.end);
+  header.committedCheck = ~header.committedEnd;
+  header.lastRecord = point.lastRecord;
+  publishedEnd_ = point.end;
+  return file_.WriteAt(0, &header, sizeof header);
+}
+
+std::vector<CarriedTable> VolumeAppender::NewestTables() const {
+  std::vector<CarriedTable> out;
+  for (int c = 0; c < kCameraCount; ++c) {
+    const OpenTable* newest = nullptr;
     for (const auto& table : cameras_[c].tables)
-      if (table.offset != 0) out.push_back({c, {table.minuteKey, table.offset}});
+      if (table.offset != 0 && (!newest || table.minuteKey > newest->minuteKey)) newest = &table;
+    if (newest) out.push_back({c, newest->minuteKey, newest->offset});
+  }
   return out;
 }
 
-void VolumeAppender::CarryTables(const fs::path& previousPath,
-                                 std::vector<std::pair<int, CarriedTable>> tables) {
-  carriedPath_ = previousPath;
-  carried_ = std::move(tables);
+std::vector<TableLink> VolumeAppender::ContinueTables(const std::vector<CarriedTable>& tables,
+                                                      std::vector<DayIndexUpdate>& updates) {
+  std::vector<TableLink> links;
+  for (const CarriedTable& carried : tables) {
+    const uint32_t at = TableFor(carried.camera, carried.minuteKey, updates).offset;
+    links.push_back({carried.offset, header_.volume, header_.sequence, at});
+  }
+  return links;
+}
+
+bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
+                const std::vector<TableLink>& links) {
+  File file = File::OpenWrite(path);
+  tagM4DATAHEADER header{};
+  if (!file.ReadAt(0, &header, sizeof header) || header.marker != kFileMarker ||
+      header.magic != kVolumeMagic || header.sequence != sequence)
+    return false;
+  if (header.flags & kVolumeSealed) return true;
+  for (const TableLink& link : links) {
+    // Only a minute table of this volume below its committed end takes a link.
+    RecordHead head{};
+    if (link.table < kFirstRecordOffset ||
+        uint64_t(link.table) + sizeof(MinuteTable) > header.committedEnd ||
+        !file.ReadAt(link.table, &head, sizeof head) || head.magic != kRecordMagic ||
+        head.kind != uint8_t(RecordKind::MinuteTable) || head.sequenceTag != uint8_t(sequence))
+      continue;
+    const uint32_t words[3] = {link.volume, link.sequence, link.offset};
+    if (!file.WriteAt(link.table + offsetof(MinuteTable, info.nextVolume), words, sizeof words))
+      return false;
+  }
+  header.flags |= kVolumeSealed;
+  header.next = next;
+  return file.Sync() && file.WriteAt(0, &header, sizeof header) && file.Sync();
+}
+
+std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence) {
+  std::vector<CarriedTable> tables;
+  auto header = ReadVolumeHeader(path);
+  if (!header || header->sequence != sequence) return tables;
+  std::array<bool, kCameraCount> seen{};
+  File file = File::OpenRead(path);
+  for (uint32_t at = header->lastRecord; at >= kFirstRecordOffset;) {
+    MinuteTable table;
+    if (!file.ReadAt(at, &table.head, sizeof table.head) || table.head.magic != kRecordMagic ||
+        table.head.sequenceTag != uint8_t(sequence) || table.head.previous >= at)
+      break;
+    const int camera = table.head.camera % kCameraCount;
+    if (table.head.kind == uint8_t(RecordKind::MinuteTable) && !seen[camera] &&
+        file.ReadAt(at, &table, sizeof table)) {
+      seen[camera] = true;
+      tables.push_back({camera, MinuteKey(TableMinute(table.info)), at});
+    }
+    at = table.head.previous;
+  }
+  return tables;
 }
 
 void VolumeAppender::Close() {

@@ -28,10 +28,20 @@ struct DayIndexUpdate {
   uint32_t value;
 };
 
-// An open camera-minute table carried into the next volume, so that its
-// continuation can be linked.
+// A camera's newest minute table, carried into the next volume: the volume
+// starts with a table of the same camera-minute, and the old table is linked
+// to it before the old volume is sealed.
 struct CarriedTable {
+  int camera;
   uint64_t minuteKey;
+  uint32_t offset;
+};
+
+// The place where a camera-minute table of one volume continues in the next.
+struct TableLink {
+  uint32_t table;  // offset of the table in the earlier volume
+  uint32_t volume;
+  uint32_t sequence;
   uint32_t offset;
 };
 
@@ -64,7 +74,8 @@ class VolumeAppender {
               const VolumeLink& previous);
   // Opens a volume after a stop or a crash: keeps the longest run of whole
   // records from the start, cuts the file behind it and rebuilds the
-  // per-camera state from the records.
+  // per-camera state from the records. A sealed volume is left as it is
+  // (false).
   // The day-index slots of every table in the volume go to updates, so a
   // crash between a flush and the day-index write loses nothing.
   bool Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates);
@@ -83,19 +94,40 @@ class VolumeAppender {
   // Bytes the record of this frame takes, and whether it opens a table.
   static uint32_t FrameBytes(const tagSAVEPARAM& header, const tagTEXT_HEADER* textHeader);
   // Appends one frame to the tail; its offset, or 0 when the frame is refused.
+  // A carried key frame gets kRecordCarriedKey and no minute table.
   uint32_t Append(const tagSAVEPARAM& header, const void* data, const tagTEXT_HEADER* textHeader,
-                  const char* text, std::vector<DayIndexUpdate>& updates);
-  // Writes the tail, the pending patches and the header. False on a write error
-  // (the tail is then dropped and the file cut back to the last flush).
+                  const char* text, std::vector<DayIndexUpdate>& updates, bool carried = false);
+  // Writes the tail behind the records already in the file. False on a write
+  // error (the tail is then dropped and the file cut back to the last flush).
   bool Flush();
-  // Flushes, then marks the volume finished and links it to the next one.
-  bool Seal(const VolumeLink& next);
+  // Makes what the flushes wrote durable (fdatasync), then writes the links
+  // into older records and the header that name it. False on an error.
+  bool Publish();
+  // True when flushed records wait for Publish.
+  bool Unpublished() const { return publishedEnd_ != tailBase_ || !patches_.empty(); }
 
-  // The last key frame of each camera (0: none), and the open tables.
+  // Publish in two steps, so that the sync can run while frames keep coming:
+  // MarkSync says what a sync now covers (with its own descriptor, which the
+  // caller syncs and closes); PublishSynced then names what the sync covered,
+  // unless the volume changed meanwhile.
+  struct SyncPoint {
+    uint64_t generation;
+    uint64_t end;
+    uint32_t lastRecord;
+    tagM4DATAHEADER header;
+    int fd;
+  };
+  SyncPoint MarkSync() const;
+  uint64_t generation() const { return generation_; }
+  bool PublishSynced(const SyncPoint& point);
+
+  // The last key frame of each camera (0: none), and each camera's newest table.
   uint32_t LastKeyFrame(int camera) const { return cameras_[camera].lastKey; }
-  std::vector<std::pair<int, CarriedTable>> OpenTables() const;
-  // Links a table of the previous volume to the table that continues it here.
-  void CarryTables(const fs::path& previousPath, std::vector<std::pair<int, CarriedTable>> tables);
+  std::vector<CarriedTable> NewestTables() const;
+  // Starts the tables that continue those of the previous volume; the links
+  // the previous volume's tables get, for SealVolume.
+  std::vector<TableLink> ContinueTables(const std::vector<CarriedTable>& tables,
+                                    std::vector<DayIndexUpdate>& updates);
 
   void Close();
 
@@ -106,22 +138,23 @@ class VolumeAppender {
     uint64_t seconds = 0;  // bit s: second s has its entry
     uint32_t value = 0;
   };
-  struct CameraState {
-    uint32_t lastRecord = 0;
-    uint32_t lastKey = 0;
-    std::array<OpenTable, 4> tables{};
-    uint8_t nextTable = 0;
-  };
   struct Patch {
     uint32_t offset;
     uint32_t value;
   };
-
+  struct CameraState {
+    uint32_t lastRecord = 0;
+    uint32_t lastKey = 0;
+    uint32_t lastNext = 0;  // the last record's link on (recovery only)
+    std::array<OpenTable, 4> tables{};
+    uint8_t nextTable = 0;
+  };
   void Reset();
+  void Remember();
   void Put(uint32_t fileOffset, uint32_t value);
-  OpenTable& TableFor(int camera, const SYSTEMTIME& time, std::vector<DayIndexUpdate>& updates);
+  OpenTable& TableFor(int camera, uint64_t minuteKey, std::vector<DayIndexUpdate>& updates);
   void NoteFrameTime(const SYSTEMTIME& time);
-  bool ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates);
+  bool ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& updates, bool* repaired);
   void NoteTableValue(int camera, const tagSAVEPARAM& header, std::vector<DayIndexUpdate>& updates);
   bool WriteHeader();
 
@@ -130,16 +163,28 @@ class VolumeAppender {
   tagM4DATAHEADER header_{};
   std::vector<uint8_t, UninitialisedAllocator<uint8_t>> tail_;
   uint64_t tailBase_ = 0;
+  uint64_t publishedEnd_ = 0;
+  uint64_t generation_ = 0;  // a new one for each volume opened
   uint32_t lastRecord_ = 0;
   std::vector<Patch> patches_;
   std::array<CameraState, kCameraCount> cameras_{};
-  fs::path carriedPath_;
-  std::vector<std::pair<int, CarriedTable>> carried_;
-  struct ForeignPatch {
-    uint32_t offset;
-    uint32_t values[3];
+  // The state after the last flush, to go back to when a flush fails.
+  struct Flushed {
+    tagM4DATAHEADER header{};
+    uint32_t lastRecord = 0;
+    size_t patches = 0;
+    std::array<CameraState, kCameraCount> cameras{};
   };
-  std::vector<ForeignPatch> foreign_;
+  Flushed flushed_;
 };
+
+// Finishes a volume that is no longer written: the links of its tables to
+// their continuations, then the sealed flag and the link to the next volume,
+// synced. Only a volume of that sequence, not yet sealed, is touched.
+bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
+                const std::vector<TableLink>& links);
+// Each camera's newest minute table in a volume of that sequence (read back
+// from its last record), for a volume left unsealed by a crash.
+std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence);
 
 }  // namespace recstore

@@ -20,6 +20,9 @@ inline constexpr uint32_t kRecordAlign = 8;
 
 enum class RecordKind : uint8_t { Frame = 1, MinuteTable = 2 };
 inline constexpr uint8_t kRecordHasText = 1;
+// A camera's key frame stored again at a volume's start, so that the volume's
+// first delta frames decode: no frame of its time, so no minute table names it.
+inline constexpr uint8_t kRecordCarriedKey = 2;
 
 #pragma pack(push, 1)
 
@@ -30,7 +33,7 @@ struct RecordHead {
   uint32_t nextSameCamera;  // filled in when the camera's next record is written
   uint8_t kind;             // RecordKind
   uint8_t camera;
-  uint8_t flags;            // kRecordHasText
+  uint8_t flags;            // kRecordHasText, kRecordCarriedKey
   uint8_t sequenceTag;      // low byte of the volume's sequence: a reused volume is told apart
   uint32_t previous;        // previous record of the volume
   uint32_t previousSameCamera;
@@ -77,6 +80,17 @@ inline constexpr uint32_t kMaxTextLength = 64u << 10;
 
 constexpr uint32_t AlignRecord(uint64_t n) {
   return uint32_t((n + kRecordAlign - 1) / kRecordAlign * kRecordAlign);
+}
+
+// The start of the minute a table is for.
+inline SYSTEMTIME TableMinute(const MinuteTableInfo& info) {
+  SYSTEMTIME t{};
+  t.wYear = info.year;
+  t.wMonth = info.month;
+  t.wDay = info.day;
+  t.wHour = info.hour;
+  t.wMinute = info.minute;
+  return t;
 }
 
 uint32_t Crc32c(const void* data, size_t size, uint32_t crc = 0);

@@ -59,7 +59,10 @@ SendReply AwaitReply(int fd, Clock::time_point deadline) {
     std::vector<pollfd> fds{{fd, POLLIN, 0}};
     for (Endpoint* e : own) fds.push_back({e->WakeFd(), POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), winmsg::MillisecondsLeft(deadline));
-    if (ready == 0) return {SendStatus::Timeout, 0};
+    // The deadline is the monotonic clock's: a wait that ended early (a
+    // sped-up clock shortens waits) comes round again.
+    if (ready == 0 && Clock::now() >= deadline) return {SendStatus::Timeout, 0};
+    if (ready == 0) continue;
     if (ready < 0) continue;
     if (fds[0].revents) return ReadReply(fd, deadline);
     for (size_t i = 0; i < own.size(); ++i)

@@ -140,7 +140,8 @@ bool WriteAll(int fd, std::span<const std::byte> bytes, Clock::time_point deadli
     if (n < 0 && errno != EAGAIN) return false;
     pollfd p{fd, POLLOUT, 0};
     int left = MillisecondsLeft(deadline);
-    if (left == 0 || ::poll(&p, 1, left) == 0) return false;
+    if (left == 0) return false;
+    ::poll(&p, 1, left);  // until the deadline of the monotonic clock, however long a wait lasts
   }
   return true;
 }
@@ -159,10 +160,11 @@ size_t ReadExact(int fd, std::span<std::byte> bytes, Clock::time_point deadline,
     if (errno != EAGAIN) break;
     pollfd p{fd, POLLIN, 0};
     int left = MillisecondsLeft(deadline);
-    if (left == 0 || ::poll(&p, 1, left) == 0) {
+    if (left == 0) {
       if (timedOut) *timedOut = true;
       break;
     }
+    ::poll(&p, 1, left);  // until the deadline of the monotonic clock, however long a wait lasts
   }
   return done;
 }

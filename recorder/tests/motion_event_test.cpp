@@ -72,7 +72,7 @@ TEST_F(RecorderMotionEvent, MotionRaisesOneEventRunsItsActionsAndStoresTheFrames
   EXPECT_EQ(SimControl("relays"), "OK 0x0000\n");
 
   const int64_t motionStarted = testing::Milliseconds(win::GetLocalTime());
-  ASSERT_EQ(SimControl("motion " + std::to_string(kChannel) + " 0 0 176 120").substr(0, 2), "OK");
+  ASSERT_EQ(SimControl("motion " + std::to_string(kChannel + 1) + " 0 0 176 120").substr(0, 2), "OK");
   ASSERT_TRUE(PumpUntil([] { return SimControl("relays") == "OK 0x0001\n"; }, 3000));
   EXPECT_TRUE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
   EXPECT_TRUE(core.view(kChannel)->highlighted());
@@ -80,7 +80,7 @@ TEST_F(RecorderMotionEvent, MotionRaisesOneEventRunsItsActionsAndStoresTheFrames
   core.SelectCamera(kChannel);  // the operator looks: the buzzer stops
   EXPECT_FALSE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
   Wait(1000);
-  ASSERT_EQ(SimControl("motion " + std::to_string(kChannel) + " off").substr(0, 2), "OK");
+  ASSERT_EQ(SimControl("motion " + std::to_string(kChannel + 1) + " off").substr(0, 2), "OK");
   // The relay pulse ends after its second.
   EXPECT_TRUE(PumpUntil([] { return SimControl("relays") == "OK 0x0000\n"; }, 3000));
   Wait(3000);

@@ -39,7 +39,7 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
       },
       8000));
 
-  ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut) + " on").substr(0, 2), "OK");
+  ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut + 1) + " on").substr(0, 2), "OK");
   channel::CChannelView* cut = core.view(kCut);
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -70,7 +70,7 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
 
   PumpUntil([] { return false; }, 1500);
   const int64_t lossEnding = testing::Milliseconds(win::GetLocalTime());
-  ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut) + " off").substr(0, 2), "OK");
+  ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut + 1) + " off").substr(0, 2), "OK");
   ASSERT_TRUE(PumpUntil([&] { return testing::ShowsPicture(cut) && !cut->recorder().lossState(); },
                         5000));
   EXPECT_TRUE(PumpUntil([&] { return !panel.Blinking() && !panel.IsHidden(cutButton); }, 1000));

@@ -18,24 +18,10 @@
 #include "skinctl/skin_static.h"
 #include "platform/facekit/tests/test_support.h"
 
-using facekit::CenterDialogBySkinRect;
-using facekit::ColorRef;
-using facekit::CutItemImage;
-using facekit::DrawItem;
-using facekit::GetItemColors;
-using facekit::GetItemFont;
-using facekit::GetItemImageRect;
-using facekit::GetItemRect;
-using facekit::GetSkinBitmap;
-using facekit::GetSkinText;
-using facekit::LoadSkin;
-using facekit::LogFont;
-using facekit::LookOfDrawState;
-using facekit::MakeColorRef;
-using facekit::kImageNormal;
-
 namespace skinctl {
 namespace {
+
+using namespace facekit;
 
 using facekit_test::TempDir;
 

@@ -1,7 +1,7 @@
 // The HORN_ entry points of the simulated speaker-out board: 16 outputs whose
 // states are kept and written, after every change, to
 // <system folder>/run/horn.state as 16 characters '0' / '1' (output 0 first),
-// where people and tests read them back.
+// where people and tests read them back while the board is open.
 
 #include <array>
 #include <fstream>
@@ -58,6 +58,10 @@ int HORN_CloseDevice(void) {
   std::lock_guard lock(s.mutex);
   const bool was = s.open;
   s.open = false;
+  // A closed board has no outputs to show: readers must not take the last
+  // states for current ones.
+  std::error_code ec;
+  if (was) std::filesystem::remove(win::RunDirectory() / "horn.state", ec);
   return was ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace m4sim {
@@ -65,9 +66,18 @@ void ControlServer::Run() {
 void ControlServer::Serve(int client) {
   std::string line;
   char buffer[256];
+  // The client's time is the monotonic clock's (a sped-up faked clock
+  // shortens each wait).
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientTimeoutMs);
   while (line.find('\n') == std::string::npos && line.size() < kMaxLine) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
     pollfd p{client, POLLIN, 0};
-    if (::poll(&p, 1, kClientTimeoutMs) <= 0) return;
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0) return;
+    if (ready == 0) continue;
     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     line.append(buffer, static_cast<size_t>(n));

@@ -11,15 +11,15 @@ namespace m4sim {
 namespace {
 
 constexpr const char* kHelp =
-    "OK commands:\n"
+    "OK commands (cameras from 1, as the recorder's window shows them):\n"
     "  status\n"
     "  relays\n"
     "  sensor <input 0-31> on|off\n"
     "  sensors <word>\n"
-    "  loss <channel> on|off\n"
-    "  motion <channel> <x> <y> <w> <h>\n"
-    "  motion <channel> off\n"
-    "  fault <board>\n"
+    "  loss <camera> on|off\n"
+    "  motion <camera> <x> <y> <w> <h>\n"
+    "  motion <camera> off\n"
+    "  fault <board 0-7>\n"
     "  refuse on|off\n";
 
 std::vector<std::string> Words(std::string_view line) {
@@ -48,6 +48,13 @@ bool OnOff(const std::string& text, bool& on) {
 
 std::string Result(bool ok, const char* what) { return ok ? "OK" : std::string("ERR ") + what; }
 
+// The board's channel of a camera number as people give it (from 1); -1
+// when it is no number.
+int ChannelOf(const std::string& text) {
+  long camera = 0;
+  return Number(text, camera) && camera >= 1 && camera <= 1024 ? static_cast<int>(camera - 1) : -1;
+}
+
 }  // namespace
 
 std::string RunCommand(SimDevice& device, std::string_view line) {
@@ -69,16 +76,17 @@ std::string RunCommand(SimDevice& device, std::string_view line) {
     device.SetSensorWord(static_cast<uint32_t>(n));
     return "OK";
   }
-  if (cmd == "loss" && w.size() == 3 && Number(w[1], n) && OnOff(w[2], on))
-    return Result(device.SetVideoLoss(static_cast<int>(n), on), "no such channel");
-  if (cmd == "motion" && w.size() == 3 && Number(w[1], n) && w[2] == "off")
-    return Result(device.SetMotionRegion(static_cast<int>(n), std::nullopt), "no such channel");
-  if (cmd == "motion" && w.size() == 6 && Number(w[1], n)) {
+  if (cmd == "loss" && w.size() == 3 && OnOff(w[2], on))
+    return Result(device.SetVideoLoss(ChannelOf(w[1]), on), "no such camera");
+  if (cmd == "motion" && w.size() == 3 && w[2] == "off")
+    return Result(device.SetMotionRegion(ChannelOf(w[1]), std::nullopt), "no such camera");
+  if (cmd == "motion" && w.size() == 6) {
     long v[4];
     for (int i = 0; i < 4; ++i)
       if (!Number(w[2 + i], v[i]) || v[i] < 0 || v[i] > 4096) return "ERR bad region";
     const Region r{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    return Result(device.SetMotionRegion(static_cast<int>(n), r), "no such channel");
+    return Result(device.SetMotionRegion(ChannelOf(w[1]), r),
+                  "no such camera, or its pictures could not be made");
   }
   if (cmd == "fault" && w.size() == 2 && Number(w[1], n))
     return Result(device.RaiseBoardFault(static_cast<int>(n)), "no such board, or not open");
@@ -86,7 +94,7 @@ std::string RunCommand(SimDevice& device, std::string_view line) {
     device.SetRefuseLayout(on);
     return "OK";
   }
-  return "ERR unknown command or arguments: " + std::string(line) + " (try help)";
+  return "ERR unknown command or arguments: " + std::string(line) + " (see --help)";
 }
 
 }  // namespace m4sim

@@ -9,6 +9,7 @@
 #include "platform/boards/m4sim/sim_commands.h"
 #include "platform/boards/m4sim_client.h"
 #include "platform/win/paths.h"
+#include "platform/win/systime.h"
 
 namespace m4sim {
 namespace {
@@ -74,6 +75,7 @@ LoopParams SimDevice::LoopParamsOf(int channel) const {
   p.keyInterval = keyOnly_ ? 1 : std::max(1, keySeconds_) * p.frameRate;
   p.frames = LoopFrames(p.frameRate, settings_.loopSeconds, p.keyInterval);
   p.quantizer = channels_[channel].bitrate.quantizer;
+  p.motion = channels_[channel].motion;
   return p;
 }
 
@@ -428,9 +430,30 @@ bool SimDevice::SetVideoLoss(int channel, bool lost) {
 }
 
 bool SimDevice::SetMotionRegion(int channel, std::optional<Region> region) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (!Valid(channel)) return false;
-  channels_[channel].motion = region;
+  Channel& ch = channels_[channel];
+  if (ch.motion == region) return true;
+  const std::optional<Region> before = ch.motion;
+  ch.motion = region;
+  const LoopParams wanted = LoopParamsOf(channel);
+  ch.motion = before;
+  std::shared_ptr<const EncodedLoop> loop;
+  if (ch.spare && ch.spare->params == wanted) {
+    loop = ch.spare;
+  } else if (ch.loop) {
+    lock.unlock();
+    loop = RenderLoop(wanted);
+    lock.lock();
+    if (!loop) return false;
+  }
+  // Another change may have come meanwhile; the newest one holds.
+  ch.motion = region;
+  if (loop && LoopParamsOf(channel) == loop->params) {
+    ch.spare = std::move(ch.loop);
+    ch.loop = std::move(loop);
+    ch.needKey = true;
+  }
   return true;
 }
 
@@ -458,6 +481,13 @@ std::string SimDevice::StatusText() {
   out << "open=" << open_ << " boards=" << settings_.boards << " channels=" << ChannelCount()
       << " videosort=" << videoSort_ << " rate=" << FrameRate() << " firmware=" << firmware_
       << "\n";
+  // The wall clock of the program the board runs in (the clock its
+  // pictures show), so that people and tests can tell a faked one.
+  const win::SYSTEMTIME now = win::GetLocalTime();
+  char clock[64];
+  std::snprintf(clock, sizeof clock, "clock=%04d-%02d-%02d %02d:%02d:%02d.%03d\n", now.wYear,
+                now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  out << clock;
   out << "preview=" << previewRun_ << " split=" << split_ << " start=" << startChannel_
       << " refuse=" << refuseLayout_ << " spot=" << spot_ << "\n";
   std::snprintf(hex, sizeof hex, "0x%08X", sensors_);
@@ -475,7 +505,7 @@ std::string SimDevice::StatusText() {
   }
   for (int c = 0; c < ChannelCount(); ++c) {
     const Channel& ch = channels_[c];
-    out << "channel " << c << " enabled=" << ch.enabled << " capture=" << ch.capturing
+    out << "camera " << c + 1 << " enabled=" << ch.enabled << " capture=" << ch.capturing
         << " loss=" << ch.lost << " md=" << ch.motionDetection << " sensitivity="
         << ch.sensitivity << " audio=" << ch.audio << " mode=" << int(ch.bitrate.mode)
         << " quantizer=" << int(ch.bitrate.quantizer) << " bitrate=" << ch.bitrate.bitrate
@@ -646,13 +676,16 @@ void SimDevice::DeliverPreview(std::unique_lock<std::mutex>& lock, int first, bo
   if (!quad && !channels_[first].enabled) return;
   const int parts = quad ? M4_CHANNELS_PER_BOARD : 1;
   bool lost[M4_CHANNELS_PER_BOARD] = {}, shown[M4_CHANNELS_PER_BOARD] = {};
+  std::optional<Region> motion[M4_CHANNELS_PER_BOARD];
   for (int part = 0; part < parts; ++part) {
     lost[part] = channels_[first + part].lost;
     shown[part] = channels_[first + part].enabled;
+    motion[part] = channels_[first + part].motion;
   }
   const int format = settings_.previewFormat;
   int w = 0, h = 0;
   FrameSize(first / M4_CHANNELS_PER_BOARD, w, h);
+  const int frameW = w, frameH = h;
   // The board's scaler makes the pictures of a screen of more than 16 cells
   // half as wide and high.
   if (split_ > 16) {
@@ -686,16 +719,17 @@ void SimDevice::DeliverPreview(std::unique_lock<std::mutex>& lock, int first, bo
   for (int part = 0; part < parts; ++part) {
     const int c = first + part;
     const int x = (part % 2) * partW, y = (part / 2) * partH;
+    if (motion[part]) *motion[part] = ScaleRegion(*motion[part], frameW, frameH, partW, partH);
     if (lost[part]) {
       picture.Fill(x, y, partW, partH, Rgb{0, 0, 0});
       if (part == 0) status |= M4_STATUS_VIDEO_LOSS;
       if (quad) status |= M4_STATUS_QUARTER_LOSS(part);
     } else if (!quad) {
-      DrawSceneParts(picture, c, phase, clock);
+      DrawSceneParts(picture, c, phase, clock, motion[part]);
     } else if (shown[part]) {
       scratch.part = bg->pixels;
       Canvas scene(layout, partW, partH, scratch.part.data());
-      DrawSceneParts(scene, c, phase, clock);
+      DrawSceneParts(scene, c, phase, clock, motion[part]);
       picture.Paste(scene, x, y);
     }
   }

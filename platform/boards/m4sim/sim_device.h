@@ -28,11 +28,6 @@ namespace m4sim {
 
 enum class Colour { Brightness, Contrast, Hue, Saturation };
 
-// A rectangle in picture pixels.
-struct Region {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
 class SimDevice {
  public:
   static SimDevice& Instance();
@@ -77,6 +72,9 @@ class SimDevice {
   bool SetSensorActive(int input, bool active);
   void SetSensorWord(uint32_t word);
   bool SetVideoLoss(int channel, bool lost);
+  // Motion data and the pictures' moving patch in the region (null: none),
+  // both from the next frame on; the loop with the patch is rendered here,
+  // off the capture thread.
   bool SetMotionRegion(int channel, std::optional<Region> region);
   bool RaiseBoardFault(int board);
   void SetRefuseLayout(bool refuse);
@@ -97,6 +95,7 @@ class SimDevice {
     std::optional<Region> motion;
     std::string osd;
     std::shared_ptr<const EncodedLoop> loop;
+    std::shared_ptr<const EncodedLoop> spare;  // the loop before the last motion change
     size_t position = 0;
     uint32_t counter = 0;
     uint64_t audioSamples = 0;

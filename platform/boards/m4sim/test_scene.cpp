@@ -61,20 +61,58 @@ Background MakeBackground(codecs::PixelLayout layout, int width, int height) {
   return bg;
 }
 
-void DrawSceneParts(Canvas& canvas, int camera, double phase, const std::string& clock) {
+Region ScaleRegion(const Region& r, int fromWidth, int fromHeight, int toWidth, int toHeight) {
+  if (fromWidth <= 0 || fromHeight <= 0) return r;
+  return {r.x * toWidth / fromWidth, r.y * toHeight / fromHeight, r.w * toWidth / fromWidth,
+          r.h * toHeight / fromHeight};
+}
+
+namespace {
+
+// What the still scene shows at a point: a bar in the upper half, the
+// ground below.
+Rgb SceneColourAt(int x, int y, int width, int height) {
+  if (y >= height / 2 || width <= 0) return kGround;
+  const int bars = static_cast<int>(std::size(kBars));
+  return kBars[std::clamp(x * bars / width, 0, bars - 1)];
+}
+
+// A patch of half the region's smaller side that sweeps to and fro along
+// the region's longer side, kept inside the region (clipped to the picture):
+// black on a bright part of the scene and white on a dark one.
+void DrawPatch(Canvas& canvas, const Region& region, double sweep) {
+  const int x0 = std::clamp(region.x, 0, canvas.width());
+  const int y0 = std::clamp(region.y, 0, canvas.height());
+  const int w = std::clamp(region.x + region.w, 0, canvas.width()) - x0;
+  const int h = std::clamp(region.y + region.h, 0, canvas.height()) - y0;
+  const int side = std::min(w, h) / 2;
+  if (side < 1) return;
+  const int x = w >= h ? x0 + static_cast<int>(sweep * (w - side)) : x0 + (w - side) / 2;
+  const int y = w >= h ? y0 + (h - side) / 2 : y0 + static_cast<int>(sweep * (h - side));
+  const Rgb under = SceneColourAt(x0 + w / 2, y0 + h / 2, canvas.width(), canvas.height());
+  canvas.Fill(x, y, side, side, under.r + 2 * under.g + under.b > 512 ? kBlack : kWhite);
+}
+
+}  // namespace
+
+void DrawSceneParts(Canvas& canvas, int camera, double phase, const std::string& clock,
+                    const std::optional<Region>& motion) {
   const int w = canvas.width(), h = canvas.height();
   const int s = TextScale(h);
   const int box = std::max(8, h / 6);
   const double sweep = phase < 0.5 ? phase * 2 : 2 - phase * 2;
   canvas.Fill(static_cast<int>(sweep * (w - box)), h * 5 / 8, box, box, kBox);
+  if (motion) DrawPatch(canvas, *motion, sweep);
 
-  char label[16];
-  std::snprintf(label, sizeof label, "CAM %02d", camera + 1);
-  canvas.Fill(4 * s, 4 * s, Canvas::TextWidth(s, label) + 4 * s, 11 * s, kBlack);
-  canvas.Text(6 * s, 6 * s, s, label, kWhite);
   const int y = h - 13 * s;
   canvas.Fill(4 * s, y, Canvas::TextWidth(s, clock) + 4 * s, 11 * s, kBlack);
   canvas.Text(6 * s, y + 2 * s, s, clock, kWhite);
+  char label[16];
+  std::snprintf(label, sizeof label, "CAM %02d", camera + 1);
+  const int labelWidth = Canvas::TextWidth(s, label) + 4 * s;
+  const int x = std::max((w - labelWidth) / 2, 8 * s + Canvas::TextWidth(s, clock));
+  canvas.Fill(x, y, labelWidth, 11 * s, kBlack);
+  canvas.Text(x + 2 * s, y + 2 * s, s, label, kWhite);
 }
 
 int LoopFrames(int frameRate, int seconds, int keyInterval) {
@@ -104,7 +142,7 @@ std::shared_ptr<const EncodedLoop> RenderLoop(const LoopParams& p) {
     char clock[32];
     std::snprintf(clock, sizeof clock, "T %02d.%d", i / p.frameRate,
                   (i % p.frameRate) * 10 / p.frameRate);
-    DrawSceneParts(canvas, p.camera, static_cast<double>(i) / p.frames, clock);
+    DrawSceneParts(canvas, p.camera, static_cast<double>(i) / p.frames, clock, p.motion);
     AddNoise(picture.data(), p.width, p.height, static_cast<uint32_t>(p.camera * 100003 + i + 7),
              kGrain, kGrainPatch);
     const auto view = codecs::ViewOf(codecs::PixelLayout::Yuv420p, p.width, p.height,

@@ -172,15 +172,15 @@ TEST_F(CaptureBoardTest, OpenPassesTheCameraSettingsToTheBoard) {
   const std::string status = Control("status");
   EXPECT_NE(status.find("board 0 size=704x480 code=15"), std::string::npos) << status;
   EXPECT_NE(status.find("firmware=1"), std::string::npos);
-  EXPECT_NE(status.find("channel 0 enabled=1 capture=0 loss=0 md=1 sensitivity=0 audio=0 mode=0 "
+  EXPECT_NE(status.find("camera 1 enabled=1 capture=0 loss=0 md=1 sensitivity=0 audio=0 mode=0 "
                         "quantizer=7"),
             std::string::npos)
       << status;
-  EXPECT_NE(status.find("channel 1 enabled=0 capture=0 loss=0 md=0"), std::string::npos);
-  EXPECT_NE(status.find("channel 1 enabled=0 capture=0 loss=0 md=0 sensitivity=0 audio=1"),
+  EXPECT_NE(status.find("camera 2 enabled=0 capture=0 loss=0 md=0"), std::string::npos);
+  EXPECT_NE(status.find("camera 2 enabled=0 capture=0 loss=0 md=0 sensitivity=0 audio=1"),
             std::string::npos)
       << "audio of channel 1 is recorded with camera 3";
-  EXPECT_NE(status.find("channel 2 enabled=1 capture=0 loss=0 md=1 sensitivity=52 audio=0 mode=0 "
+  EXPECT_NE(status.find("camera 3 enabled=1 capture=0 loss=0 md=1 sensitivity=52 audio=0 mode=0 "
                         "quantizer=0 bitrate=-1"),
             std::string::npos)
       << status;
@@ -248,8 +248,8 @@ TEST_F(CaptureBoardTest, LossMotionAndFaultsArriveInTheCallbacks) {
   ASSERT_TRUE(Open(8, Cameras(8)));
   ASSERT_EQ(board.StartPreview(0), 1);
   ASSERT_EQ(board.StartCapture(-1), 1);
-  Control("loss 6 on");
-  Control("motion 1 0 0 32 32");
+  Control("loss 7 on");  // camera 7: channel 6
+  Control("motion 2 0 0 32 32");
   Control("fault 1");
   ASSERT_TRUE(receiver.WaitFor([&] {
     bool loss = false, motion = false, fault = false, preview = false;
@@ -277,7 +277,7 @@ TEST_F(CaptureBoardTest, LossMotionAndFaultsArriveInTheCallbacks) {
     }
   }
   receiver.Clear();
-  Control("loss 6 off");
+  Control("loss 7 off");
   ASSERT_TRUE(receiver.WaitFor([&] {
     for (const auto& r : receiver.encoded)
       if (r.channel == 6 && r.loss == 0) return true;
@@ -327,7 +327,7 @@ TEST_F(CaptureBoardTest, SplitFourDeliversOneQuadPictureABoard) {
   EXPECT_EQ(board.SetPreviewSplitAndStartCh(4, 0), 1);
   EXPECT_EQ(board.SetPreviewSplitAndStartCh(5, 0), 0) << "no such split";
   EXPECT_EQ(board.SetPreviewSplitAndStartCh(4, 8), 0) << "no such channel";
-  Control("loss 5 on");
+  Control("loss 6 on");  // camera 6: channel 5
   ASSERT_EQ(board.StartPreview(0), 1);
   ASSERT_TRUE(receiver.WaitFor([&] { return receiver.previews.size() >= 6; }));
   {

@@ -14,12 +14,14 @@
 
 namespace facekit_test {
 
+// Never destroyed: Qt's test input devices are torn down at exit after a
+// static application object would be, and crash on it.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "facekit_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // The built skin in the program folder (build/bin/skin; the tests run from

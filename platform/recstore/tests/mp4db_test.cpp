@@ -23,6 +23,7 @@ class Mp4DbTest : public StoreTest {
     ASSERT_EQ(db.OpenSaveDataBase(), 1);
     for (uint64_t n = from; n < to; ++n) ASSERT_EQ(s.Save(db, n), 1) << n;
     db.CloseSaveDataBase();
+    EXPECT_EQ(StoreProblems(), "");
   }
   // Every frame of a walk from the current position, checked against the stream.
   std::vector<uint64_t> Walk(CMP4DB& db, const Stream& s, bool forward) {
@@ -55,6 +56,7 @@ TEST_F(Mp4DbTest, MapsSeeksStepsAndKeyFramesAgreeWithWhatWasWritten) {
       ASSERT_EQ(n == marked ? s.Save(db, n, path, &position) : s.Save(db, n), 1);
     db.CloseSaveDataBase();
   }
+  EXPECT_EQ(StoreProblems(), "");
   EXPECT_STREQ(path, "D:\\M4DATA\\M4DATA00001.DAT");
 
   CMP4DB db;
@@ -228,6 +230,7 @@ TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
     EXPECT_LT(volume, 4);
     db.CloseSaveDataBase();
   }
+  EXPECT_EQ(StoreProblems(), "");
   ASSERT_GT(volumeEvents.size(), 8u);
   for (auto [count, current] : volumeEvents) {
     EXPECT_EQ(count, 4);
@@ -236,7 +239,8 @@ TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
 
   Disk disk;
   disk.folder = DriveDataFolder('D');
-  auto disks = PrepareDisks(o);
+  std::vector<std::string> notes;
+  auto disks = PrepareDisks(o, notes);
   ASSERT_EQ(disks.size(), 1u);
   const tagDISKINFO& info = disks[0].info;
   EXPECT_EQ(info.slots, 5u);

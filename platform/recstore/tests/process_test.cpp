@@ -54,24 +54,6 @@ std::vector<Report> Drain(int pipeIn) {
   return out;
 }
 
-// Every frame from the first recorded day on, checked against the stream.
-std::vector<uint64_t> ReadAll(const Stream& s) {
-  CMP4DB db;
-  std::vector<uint64_t> seen;
-  if (!db.OpenSearchDataBase()) return seen;
-  tagSAVEPARAM h{};
-  SYSTEMTIME day = s.start;
-  if (!db.MoveFirstPosition(0, kAllCameras, kFirstOfDay, &day, &h, nullptr)) return seen;
-  do {
-    auto data = ReadCurrent(db, &h);
-    auto n = s.Check(h, data);
-    EXPECT_TRUE(n.has_value()) << "a frame read back differs from what was written";
-    if (!n) break;
-    if (h.keyFrame != 2) seen.push_back(*n);
-  } while (db.MoveNextPosition(&h, nullptr) == 0);
-  return seen;
-}
-
 class ProcessTest : public StoreTest {};
 
 TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
@@ -102,7 +84,8 @@ TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
       repair.SetStoreOptions(o);
       ASSERT_EQ(repair.CheckDataBase(), 0);
     }
-    std::vector<uint64_t> seen = ReadAll(s);
+    ASSERT_EQ(StoreProblems(), "") << "round " << round;
+    std::vector<uint64_t> seen = ReadEveryFrame(s);
     ASSERT_GE(seen.size(), recovered) << "round " << round << ": frames of earlier rounds lost";
     for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i) << "round " << round;
     uint64_t mustHave = recovered;
@@ -236,7 +219,8 @@ TEST_F(ProcessTest, AReaderProcessFollowsTheRecordingAcrossADayChange) {
     ASSERT_NE(db.MovePositionDirect(rep.path, 0, rep.position, &h, nullptr), 0);
     EXPECT_EQ(s.Check(h, ReadCurrent(db, &h)), rep.n);
   }
-  EXPECT_EQ(ReadAll(s).size(), frames);
+  EXPECT_EQ(ReadEveryFrame(s).size(), frames);
+  EXPECT_EQ(StoreProblems(), "");
   (void)checkedDirect;
 }
 
@@ -259,7 +243,8 @@ TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
     o.flushBytes = 16u << 10;
     db.SetStoreOptions(o);
     if (db.OpenSaveDataBase() != 1) ::_exit(3);
-    struct rlimit limit = {200u << 10, 200u << 10};
+    // The soft limit only: raising it again needs no privilege.
+    struct rlimit limit = {200u << 10, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     Stream s;
     int refused = 0;
@@ -280,8 +265,9 @@ TEST_F(ProcessTest, AFailingDiskIsReportedNotFatal) {
   ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // What reached the disk reads back whole.
+  EXPECT_EQ(StoreProblems(), "");
   Stream s;
-  for (uint64_t n : ReadAll(s)) EXPECT_LT(n, 3100u);
+  for (uint64_t n : ReadEveryFrame(s)) EXPECT_LT(n, 3100u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
+#include "platform/recstore/store_check.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
@@ -92,6 +93,18 @@ inline tagSAVEPARAM FrameHeader(int camera, const SYSTEMTIME& time, bool key, ui
 
 inline bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return TimeKey(a) == TimeKey(b); }
 
+// The offline check of the system folder's database (what dvrstore check
+// prints), as one text: empty when it finds nothing wrong.
+inline std::string StoreProblems() {
+  CheckReport report;
+  std::vector<std::filesystem::path> folders = ListedDiskFolders(report);
+  CheckReport found = CheckStore(folders);
+  std::string text;
+  for (const auto& list : {report.problems, found.problems})
+    for (const std::string& line : list) text += line + "\n";
+  return text;
+}
+
 }  // namespace recstore::testing
 
 namespace recstore::testing {
@@ -151,6 +164,25 @@ inline std::vector<uint8_t> ReadCurrent(CMP4DB& db, tagSAVEPARAM* header = nullp
   if (header) *header = h;
   if (place) *place = p;
   return data;
+}
+
+// Every frame from the first recorded day on, checked against the stream;
+// key frames stored again are left out.
+inline std::vector<uint64_t> ReadEveryFrame(const Stream& s) {
+  CMP4DB db;
+  std::vector<uint64_t> seen;
+  if (!db.OpenSearchDataBase()) return seen;
+  tagSAVEPARAM h{};
+  SYSTEMTIME day = s.start;
+  if (!db.MoveFirstPosition(0, kAllCameras, kFirstOfDay, &day, &h, nullptr)) return seen;
+  do {
+    auto data = ReadCurrent(db, &h);
+    auto n = s.Check(h, data);
+    EXPECT_TRUE(n.has_value()) << "a frame read back differs from what was written";
+    if (!n) break;
+    if (h.keyFrame != 2) seen.push_back(*n);
+  } while (db.MoveNextPosition(&h, nullptr) == 0);
+  return seen;
 }
 
 }  // namespace recstore::testing
