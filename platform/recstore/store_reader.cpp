@@ -508,10 +508,31 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
   }
   Record r;
   if (!best.volume || !ReadRecord(best.volume, best.offset, r) || !r.IsFrame()) return 0;
-  current_ = r;
+  current_ = StartOfVolumeCarry(r);
   positioned_ = true;
   keyValid_ = false;
   return 1;
+}
+
+// A camera's first pictures in a volume decode from the key frame the store
+// carried into the volume ahead of them, which no minute table names (its
+// time is older). A seek that lands on the first of those pictures starts at
+// the carried key frame instead, so that what follows decodes.
+StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed) {
+  if (landed.frame.audio != 0 || landed.frame.keyFrame != 0 || landed.head.keyFrame == 0)
+    return landed;
+  constexpr int kMostSoundRecordsBetween = 64;
+  Record back = landed;
+  for (int step = 0; step <= kMostSoundRecordsBetween; ++step) {
+    const uint32_t previous = back.head.previousSameCamera;
+    if (previous == 0 || !ReadRecord(landed.volume, previous, back) || !back.IsFrame() ||
+        back.head.camera != landed.head.camera)
+      return landed;
+    if (back.frame.audio != 0) continue;  // sound between the carry and the picture
+    const bool carried = (back.head.flags & kRecordCarriedKey) && previous == landed.head.keyFrame;
+    return carried ? back : landed;
+  }
+  return landed;
 }
 
 int StoreReader::ChangeMoveFirst(int selector, int camera) {

@@ -90,6 +90,7 @@ class StoreReader {
   VolumePtr FindVolume(char drive, int nearDisk, uint32_t number, uint32_t sequence);
   VolumePtr NeighbourVolume(const Volume& from, bool forward);
   bool ReadRecord(const VolumePtr& volume, uint32_t offset, Record& out);
+  Record StartOfVolumeCarry(const Record& landed);
   bool Matches(const Record& r) const;
   bool StepForward(Record& r);
   bool StepBackward(Record& r);

@@ -359,6 +359,25 @@ TEST_F(Mp4DbTest, ADeltaFrameFindsItsKeyFrameAfterAVolumeChange) {
   EXPECT_EQ(keyData, s.Data(0));
 }
 
+TEST_F(Mp4DbTest, ASeekIntoAWrappedRingStartsAtTheKeyFrameCarriedIntoTheOldestVolume) {
+  Stream s;
+  s.cameras = 1;
+  s.gop = 100000;  // one key frame only: every later volume starts from a carried copy
+  Record(s, 0, 2000, SmallStore("D", 3, 64u << 10));
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_NE(db.MoveFirstPosition(0, 0, kFirstOfDay, &at, &h, nullptr), 0);
+  ASSERT_NE(db.GetCurrentHeader(&h, nullptr), 0);
+  EXPECT_EQ(h.keyFrame, 2) << "the first frame read decodes: the carried key frame";
+  EXPECT_TRUE(SameTime(h.time, s.start)) << "the carry keeps its own time";
+  ASSERT_EQ(db.MoveNextPosition(nullptr, nullptr), 0);
+  ASSERT_NE(db.GetCurrentHeader(&h, nullptr), 0);
+  EXPECT_EQ(h.keyFrame, 0);
+  EXPECT_FALSE(SameTime(h.time, s.start)) << "then the volume's own frames: the ring wrapped";
+}
+
 TEST_F(Mp4DbTest, SelectorsChooseSoundAndCameras) {
   Stream s;
   s.cameras = 2;
