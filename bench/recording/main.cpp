@@ -10,8 +10,9 @@
 //    by 32 `ffmpeg -re -f m4v -i CAMERA -c copy -f segment -segment_time 60
 //    out%03d.mkv` processes at once; CPU from getrusage of the children.
 //  - The database writer alone storing the same frames.
-//  - The display's cost per picture shown: the run with it less the run with
-//    no camera drawn, over the pictures of the visible cells.
+//  - The display's cost per picture shown at split 33: the run with it less
+//    the run with no camera drawn (the board previews alike), over the
+//    pictures of the visible cells.
 // Every figure is the median of several turns, printed beside its goal, with
 // the frames stored a second beside the frames the board delivered (none
 // may be lost).
@@ -347,13 +348,13 @@ int main(int argc, char** argv) {
                   Verdict(perFrame / refs.writer, 2));
     std::printf("\n  stored %.1f frames a second, the board delivers %.1f (%s)\n", stored,
                 delivered, stored >= delivered * 0.99 ? "nothing lost" : "FRAMES LOST");
-    if (hidden && r.display->shown) {
+    // Against the run with no camera drawn, whose board previews for the
+    // same split: only split 33 compares.
+    if (hidden && r.display->shown && r.display->split == hidden->display->split) {
       const double shown = double(r.display->visible) * kFrameRate;
       const double perPicture = (own(r) - own(*hidden)) / shown;
-      std::printf("  display: %.1f us a picture shown (%.0f a second)", perPicture * 1e6, shown);
-      if (r.display->split == 33)
-        std::printf(" (goal 40 or less: %s)", Verdict(perPicture * 1e6, 40));
-      std::printf("\n");
+      std::printf("  display: %.1f us a picture shown (%.0f a second) (goal 40 or less: %s)\n",
+                  perPicture * 1e6, shown, Verdict(perPicture * 1e6, 40));
     }
   }
   return 0;
