@@ -33,6 +33,7 @@ void CRecorderCore::Stop(bool repaint) {
 }
 
 int CRecorderCore::StopAll(int mode, bool keepWindow) {
+  LockSystemKeys(false);
   engine_.Close(mode, keepWindow);
   channels_.Destroy();
   renderer_.Close();

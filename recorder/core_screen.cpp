@@ -152,6 +152,35 @@ int CCoreScreen::NextPage(bool skipEmpty) {
   return 1;
 }
 
+int CCoreScreen::SetPage(int camera) {
+  if (currentSplit_ < 1 || currentSplit_ >= 32 || camera < 0 ||
+      camera >= channels_.channelCount()) {
+    return 0;
+  }
+  int changed = 0;
+  {
+    std::lock_guard guard(layoutLock_);
+    const int oldPage = layout_.page();
+    const int page = layout_.PageOfCamera(camera);
+    if (page >= 0 && page != oldPage) {
+      layout_.SetPage(page);
+      if (board_.SetPreviewStartCh(layout_.firstCamera()) == 0) {
+        layout_.SetPage(oldPage);
+      } else {
+        renderer_.SetSplit(currentSplit_ == 4 ? 1 : currentSplit_);
+        RepositionViews();
+        changed = 1;
+      }
+    }
+  }
+  win::Sleep(1);
+  if (changed != 0) {
+    KeepSelectionOnPage();
+    window_.update();
+  }
+  return changed;
+}
+
 void CCoreScreen::ShowCameraAlone(int camera) {
   if (currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
   if (camera < 0 || camera >= channels_.channelCount()) return;
@@ -236,6 +265,8 @@ void CCoreScreen::LinkMirror() {
 
 bool CCoreScreen::CameraShows(int camera) const {
   if (camera < 0 || camera >= channels_.viewCount() || channels_.at(camera) == nullptr)
+    return false;
+  if (const channel::CChannelView* view = channels_.view(camera); view && view->noRight())
     return false;
   return layout_.CellOfCamera(camera) >= 0;
 }

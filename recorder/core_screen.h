@@ -46,6 +46,8 @@ class CCoreScreen : public channel::IViewHost {
 
   int SetSplit(int split, int page);
   int NextPage(bool skipEmpty);
+  // The page that shows the camera, below split 32; 1 when the page changed.
+  int SetPage(int camera);
   void ShowCameraAlone(int camera);
   void SetScreenSize(int mode);
   void SetActiveViewCount(int count);

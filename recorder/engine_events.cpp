@@ -2,7 +2,10 @@
 // relay actions of the event dispatcher, and the channels' reports.
 #include <ctime>
 
+#include "common/config/config_file.h"
 #include "common/config/event_action.h"
+#include "platform/win/systime.h"
+#include "recorder/date_warning.h"
 #include "recorder/recorder_engine.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -40,8 +43,35 @@ void CRecorderEngine::DrainEvents() {
   if (running_) SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
 }
 
-// The holiday table is not kept yet: every day follows the weekly schedule.
-int CRecorderEngine::HolidayMode(int, const win::SYSTEMTIME&) { return -1; }
+int CRecorderEngine::HolidayMode(int camera, const win::SYSTEMTIME& now) {
+  return holidays_.Mode(camera, now.wHour);
+}
+
+void CRecorderEngine::UpdateHolidays() {
+  holidays_.Update(win::GetLocalTime(), dvr::config::ConfigFile(config_.FilePath()));
+}
+
+bool CRecorderEngine::IsDateWarningDue() const { return IsDateWarningDueAt(std::time(nullptr)); }
+
+bool CRecorderEngine::IsDateWarningDueAt(std::time_t now) const {
+  return system_ != nullptr &&
+         DateWarningDue(system_->dateWarningUse != 0, system_->dateWarningTerm, dateWarningStart_,
+                        now);
+}
+
+void CRecorderEngine::RestartDateWarning() {
+  if (system_ == nullptr || system_->dateWarningUse == 0) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  config_.SaveDateWarningStart(local);
+  dvr::config::ConfigFile(config_.FilePath())
+      .WriteString("System", "DATEWARNING_TIME",
+                   std::to_string(local.tm_hour) + ", " + std::to_string(local.tm_min));
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  dateWarningStart_ = std::mktime(&local);
+}
 
 void CRecorderEngine::ReportRecording(int channel, int indicator) {
   PostToOwner(WM_RECORDING_STATE, static_cast<uintptr_t>(channel), indicator);

@@ -63,6 +63,7 @@ void CRecorderEngine::Start() {
   SetTimer(kTimerTextExpiry, 1000);
   if (s.dateWarningUse != 0) SetTimer(kTimerDateWarning, 60000);
   SetTimer(kTimerTail, 25);
+  UpdateHolidays();  // the first frames already follow today's holidays
   SetTimer(kTimerHolidays, 1000);
   dispatcher_->Start();
   SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
@@ -79,6 +80,11 @@ void CRecorderEngine::NoteUserActivity() {
   if (system_ == nullptr || system_->logoffTime < 1) return;
   if (activityTick_ == 0) SetTimer(kTimerLogoff, 10000);
   activityTick_ = std::max<uint32_t>(1, win::GetTickCount());
+}
+
+void CRecorderEngine::ForgetUserActivity() {
+  KillTimer(kTimerLogoff);
+  activityTick_ = 0;
 }
 
 void CRecorderEngine::SetSpotCamera(int camera, int dwellMs) {
@@ -103,7 +109,7 @@ void CRecorderEngine::OnTimer(int id) {
       break;
     case kTimerDateWarning: {
       int volumes = 0, current = 0;
-      if (database_.GetCurrVolumeNo(&volumes, &current)) {
+      if (IsDateWarningDue() && database_.GetCurrVolumeNo(&volumes, &current)) {
         NotifyOwner(WM_DB_VOLUME, volumes, current);
       }
       break;
@@ -122,7 +128,10 @@ void CRecorderEngine::OnTimer(int id) {
     case kTimerRelays:
       relays_->Tick(win::GetTickCount());
       break;
-    default:  // 705 text expiry and 710 holidays have nothing to do yet; 707 drives the tail
+    case kTimerHolidays:
+      UpdateHolidays();
+      break;
+    default:  // 705 text expiry has nothing to do yet; 707 drives the tail
       break;
   }
   RunTimerTail();

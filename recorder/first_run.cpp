@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "common/config/config_file.h"
 #include "common/config/system_section.h"
@@ -109,15 +110,47 @@ std::string AskPassword() {
   return first;
 }
 
-}  // namespace
+// What a first run adds to the system folder, taken away again when it
+// fails: the folder itself when it was missing, else the entries it did not
+// hold before.
+class FolderUndo {
+ public:
+  FolderUndo() : root_(win::SystemRootPath()) {
+    std::error_code ec;
+    existed_ = std::filesystem::exists(root_, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ec))
+      before_.insert(entry.path().filename());
+  }
+  void Undo() const {
+    std::error_code ec;
+    if (!existed_) {
+      std::filesystem::remove_all(root_, ec);
+      return;
+    }
+    std::vector<std::filesystem::path> added;
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ec))
+      if (!before_.contains(entry.path().filename())) added.push_back(entry.path());
+    for (const auto& path : added) std::filesystem::remove_all(path, ec);
+  }
 
-FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::string& password) {
-  const dvr::config::ConfigFile file;
-  if (std::filesystem::exists(file.path())) return FirstRunResult::kReady;
+ private:
+  std::filesystem::path root_;
+  bool existed_ = false;
+  std::set<std::filesystem::path> before_;
+};
+
+bool HasSettings() {
+  std::error_code ec;
+  return std::filesystem::exists(
+      win::SystemRootPath() / "windows" / dvr::config::kConfigFileName, ec);
+}
+
+FirstRunResult Prepare(const FirstRunOptions& options, const std::string& password) {
   if (password.empty()) return FirstRunResult::kNoPassword;
   if (password.size() > kMaxPasswordLength || !dvr::config::IsValidUserName(options.adminName)) {
     return FirstRunResult::kFailed;
   }
+  const dvr::config::ConfigFile file;
   std::error_code ec;
   std::filesystem::create_directories(win::DriveRoot('D'), ec);
   if (!WriteAccounts(options, password) || !WriteBoardSettings(options.cameras)) {
@@ -127,28 +160,47 @@ FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::st
   return std::filesystem::exists(file.path()) ? FirstRunResult::kCreated : FirstRunResult::kFailed;
 }
 
-int FirstRunMain(int argc, char** argv) {
+}  // namespace
+
+FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::string& password) {
+  if (HasSettings()) return FirstRunResult::kReady;
+  const FolderUndo undo;
+  const FirstRunResult result = Prepare(options, password);
+  if (result != FirstRunResult::kCreated) undo.Undo();
+  return result;
+}
+
+int FirstRunMain(int cameras) {
   FirstRunOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--cameras") == 0 && i + 1 < argc) options.cameras = std::atoi(argv[++i]);
-  }
-  if (options.cameras != 4 && options.cameras != 16) {
-    std::cerr << "Recorder: --cameras takes 4 or 16\n";
-    return 1;
-  }
+  options.cameras = cameras;
   if (const char* name = std::getenv("DVR_ADMIN_USER"); name != nullptr && *name != '\0') {
     options.adminName = name;
   }
-  if (std::filesystem::exists(dvr::config::ConfigFile().path())) return 0;
+  const std::string folder = win::SystemRootPath().string();
+  if (HasSettings()) {
+    std::cerr << "Recorder: the system folder " << folder
+              << " is prepared already (windows/halvane.dat); it stays as it is\n";
+    return 0;
+  }
+  if (!dvr::config::IsValidUserName(options.adminName)) {
+    std::cerr << "Recorder: DVR_ADMIN_USER takes 1 to 10 characters without comma, blank or "
+                 "slash; nothing was written\n";
+    return 1;
+  }
   std::string password;
   if (const char* value = std::getenv("DVR_ADMIN_PASSWORD"); value != nullptr) password = value;
   if (password.empty()) password = AskPassword();
+  if (password.size() > kMaxPasswordLength) {
+    std::cerr << "Recorder: the administrator's password takes 1 to " << kMaxPasswordLength
+              << " characters; nothing was written\n";
+    return 1;
+  }
   switch (PrepareSystemFolder(options, password)) {
     case FirstRunResult::kReady:
       return 0;
     case FirstRunResult::kCreated:
-      std::cerr << "Recorder: created the system folder " << win::SystemRoot().string() << " with "
-                << options.cameras << " simulated cameras and the administrator \""
+      std::cerr << "Recorder: created the system folder " << folder << " with " << options.cameras
+                << " simulated cameras, the recording drive D: and the administrator \""
                 << options.adminName << "\"\n";
       return 0;
     case FirstRunResult::kNoPassword:
@@ -159,9 +211,19 @@ int FirstRunMain(int argc, char** argv) {
     case FirstRunResult::kFailed:
       break;
   }
-  std::cerr << "Recorder: the system folder " << win::SystemRoot().string()
-            << " could not be prepared (the password takes 1 to 10 characters)\n";
+  std::cerr << "Recorder: the system folder " << folder
+            << " could not be prepared; nothing was left behind\n";
   return 1;
+}
+
+void NoteFolderWithoutSettings() {
+  if (HasSettings()) return;
+  const std::string folder = win::SystemRootPath().string();
+  std::cerr << "Recorder: " << folder << " has no windows/halvane.dat: this run writes the\n"
+               "  built-in defaults there (no camera in use, no account, so nobody can log in\n"
+               "  to use the Exit button; Ctrl+C stops it). For a usable system folder stop it,\n"
+               "  remove " << folder << " and prepare it with\n"
+               "  DVR_ADMIN_PASSWORD='...' Recorder --first-run [--cameras 4|16]\n";
 }
 
 }  // namespace recorder

@@ -18,11 +18,18 @@ struct FirstRunOptions {
 enum class FirstRunResult { kReady, kCreated, kNoPassword, kFailed };
 
 // Does nothing (kReady) when halvane.dat exists. `password` is the
-// administrator's; empty: kNoPassword and nothing is written.
+// administrator's; empty: kNoPassword. Whatever does not give kReady or
+// kCreated leaves the system folder as it found it.
 FirstRunResult PrepareSystemFolder(const FirstRunOptions& options, const std::string& password);
 
-// "Recorder --first-run [--cameras 4|16]": the password from the environment
-// or the terminal; gives the process exit status (0 ready, 2 no password).
-int FirstRunMain(int argc, char** argv);
+// "Recorder --first-run [--cameras 4|16]": the administrator's name from
+// DVR_ADMIN_USER, the password from DVR_ADMIN_PASSWORD or the terminal;
+// gives the process exit status (0 ready, 1 failed, 2 no password).
+int FirstRunMain(int cameras);
+
+// A recorder started on a system folder without halvane.dat runs on the
+// built-in defaults: says so on standard error, and how to prepare a usable
+// folder instead.
+void NoteFolderWithoutSettings();
 
 }  // namespace recorder

@@ -1,6 +1,7 @@
 #include "recorder/frame_router.h"
 
 #include "common/config/event_action.h"
+#include "platform/win/systime.h"
 #include "recorder/quad_picture.h"
 #include "recorder/recorder_messages.h"
 
@@ -92,6 +93,8 @@ void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
 
 void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {
   channel::CChannelRecorder& recorder = target.recorder();
+  if (CFrameRateDisplay* rates = frameRates_)
+    rates->Count(recorder.channel(), frame.kind <= M4_KIND_INTER_FRAME, win::GetTickCount());
   const int result = recorder.OnEncodedFrame(
       kSourceBoard, eRecord_, diskHalt_, frame.kind, frame.data, static_cast<int>(frame.width),
       static_cast<int>(frame.height), frame.length, static_cast<int>(frame.videoLoss));
@@ -100,7 +103,8 @@ void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE
     // the raiser keeps the latch.
     const bool first = !diskWarning_.IsRaised();
     target.RaiseEvent(dvr::config::EK_DISK_WARNING, 1, 1, 0);
-    if (first && diskWarningPopup_) post_(WM_DB_FAILURE);
+    const bool rearmed = popupRearmed_.exchange(false);
+    if ((first || rearmed) && diskWarningPopup_) post_(WM_DB_FAILURE);
   } else if (result == 1 && recorder.lastFrameStored()) {
     diskWarning_.OnFrameStored();
     if (frame.kind <= M4_KIND_INTER_FRAME) ++savedFrames_;

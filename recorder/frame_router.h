@@ -19,6 +19,7 @@
 #include "platform/boards/capture_board.h"
 #include "recorder/channel_set.h"
 #include "recorder/events/disk_warning_latch.h"
+#include "recorder/frame_rate_display.h"
 
 namespace recorder {
 
@@ -44,6 +45,11 @@ class CFrameRouter {
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
   bool saveHalted() const { return diskHalt_; }
   void SetDiskWarningPopup(bool popup) { diskWarningPopup_ = popup; }
+  // FrameCount bit 0: every record handed to a channel is counted there.
+  void SetFrameRates(CFrameRateDisplay* rates) { frameRates_ = rates; }
+  // After the operator answered the database alert, the next refused frame
+  // asks for the popup again even within the same refusal run.
+  void RearmDiskWarningPopup() { popupRearmed_ = true; }
   // Pictures stored since the last reset.
   void ResetSavedFrames() { savedFrames_ = 0; }
   uint64_t savedFrames() const { return savedFrames_; }
@@ -60,6 +66,8 @@ class CFrameRouter {
   PostToOwner post_;
   std::atomic<bool> diskHalt_{false};
   std::atomic<bool> diskWarningPopup_{false};  // DiskWarningPopup
+  std::atomic<bool> popupRearmed_{false};
+  std::atomic<CFrameRateDisplay*> frameRates_{nullptr};
   std::atomic<bool> eRecord_{false};           // the E Record button
   std::atomic<uint64_t> savedFrames_{0};
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};

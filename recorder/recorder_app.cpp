@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "common/module_folder.h"
 #include "platform/facekit/facekit.h"
@@ -34,6 +35,25 @@ bool LoadSkin() {
   return true;
 }
 
+// "Recorder: up: 4 cameras in use of 4 channels, recording drive D: (...),
+// system folder ...": what a person starting it needs to know.
+void PrintUpLine(CRecorderCore& core) {
+  int inUse = 0;
+  for (int camera = 0; camera < core.channelCount(); ++camera) {
+    const dvr::config::tagCAMERA_CONFIG* record = core.config().GetCameraRecord(camera);
+    if (record != nullptr && record->use != 0) ++inUse;
+  }
+  char drive = 0;
+  int volume = 0, volumes = 0;
+  std::string recording = "no recording drive";
+  if (core.database().GetCurrVolumeDrive(&drive, &volume, &volumes) && drive != 0) {
+    recording = std::string("recording drive ") + drive + ": (" + win::DriveRoot(drive).string() + ")";
+  }
+  std::fprintf(stderr, "Recorder: up%s: %d cameras in use of %d channels, %s, system folder %s\n",
+               shell::IsHeadless() ? ", running headless" : "", inUse, core.channelCount(),
+               recording.c_str(), win::SystemRoot().c_str());
+}
+
 }  // namespace
 
 CRecorderApp::CRecorderApp()
@@ -52,18 +72,16 @@ bool CRecorderApp::InitInstance() {
     return false;
   }
   dateMode_ = DateModeOfLanguage(SystemLanguageId());
-  if (shell::IsHeadless()) {
-    std::fprintf(stderr, "Recorder: no display; running headless (system folder %s)\n",
-                 win::SystemRoot().c_str());
-  }
   CRecorderDlg dialog(dateMode_);
   dialog_ = &dialog;
   if (!dialog.StartUp()) {
     exitCode_ = 1;
   } else if (!dialog.exited()) {  // a stop request may come during the start
+    PrintUpLine(dialog.core());
     dialog.exec();
   }
   dialog_ = nullptr;
+  std::fprintf(stderr, exitCode_ == 0 ? "Recorder: stopped\n" : "Recorder: stopped; it could not start\n");
   return false;
 }
 

@@ -1,7 +1,6 @@
 // The core window's members, its start-up order and the numbered causes.
 #include "recorder/recorder_core.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <QPainter>
@@ -67,6 +66,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   screen_.InitLayout(s);
   const dvr::config::ConfigFile file(engine_.config().FilePath());
   router_.SetDiskWarningPopup(file.Int("System", "DiskWarningPopup", 0) != 0);
+  router_.SetFrameRates((s->frameCount & 1) != 0 ? &frameRates_ : nullptr);
   // The recorder of 32 channels keeps to the first processor.
   if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
     win::SetProcessAffinity(0, 1);
@@ -106,15 +106,7 @@ void CRecorderCore::CreateViews() {
   channels_.Create(this, system(), engine_.config().GetCameraRecords(), shared);
 }
 
-void CRecorderCore::SaveColors() {
-  const int count = std::min(screen_.activeViewCount(), channels_.channelCount());
-  for (int camera = 0; camera < count; ++camera) {
-    uint8_t b = 0, c = 0, s = 0, h = 0;
-    if (engine_.board().GetColor(camera, &b, &c, &s, &h)) {
-      engine_.config().SaveCameraColor(camera, b, c, s, h, system()->overlayBoard);
-    }
-  }
-}
+void CRecorderCore::moveEvent(QMoveEvent*) { renderer_.SetOutputRect(nullptr); }
 
 void CRecorderCore::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -24,6 +24,7 @@
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
 #include "recorder/recorder_engine.h"
+#include "recorder/system_key_block.h"
 
 namespace recorder {
 
@@ -47,8 +48,21 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   void StopScreenSequence() { engine_.StopScreenSequence(); }
   void NoteUserActivity() { engine_.NoteUserActivity(); }
 
+  // Makes a user current: the given record when logging in, else (or when
+  // the record is empty) the default user of the user store. With apply the
+  // views of the cameras outside the user's camera mask show no picture and
+  // the system keys are locked unless the user holds RIGHT_DESKTOP. A log-off
+  // stops the log-off count.
+  void SetUser(bool logIn, std::string_view record, bool apply);
+  // Every camera view follows the current user's camera mask.
+  void ApplyCameraRights();
+  // While on, the system's key combinations do not reach the recorder.
+  void LockSystemKeys(bool on);
+  bool systemKeysLocked() const { return systemKeys_.on(); }
+
   int SetSplit(int split, int page) { return screen_.SetSplit(split, page); }
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
+  int SetPage(int camera) { return screen_.SetPage(camera); }
   void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
   void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
   void RepositionViews() { screen_.RepositionViews(); }
@@ -84,7 +98,33 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
   void SetSaveHalt(bool halt) { router_.SetSaveHalt(halt); }
   bool saveHalted() const { return router_.saveHalted(); }
+  // Every active camera's colour values into its section (the overlay
+  // board's keys only while that board is in use).
   void SaveColors();
+
+  // The colour operations of cameras 0 .. channel count - 1 (0 for any other
+  // camera): the values the board uses now, the values kept in the camera's
+  // section, and new values for the board. SetColor acts only on a camera
+  // whose view takes pictures.
+  enum class ColorPart { kBrightness, kContrast, kSaturation, kHue };
+  int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
+               uint8_t* hue);
+  int GetStoredColor(int camera, int* brightness, int* contrast, int* saturation, int* hue);
+  int SetColorPart(ColorPart part, int camera, int value);
+  int SetBrightness(int camera, int value) {
+    return SetColorPart(ColorPart::kBrightness, camera, value);
+  }
+  int SetContrast(int camera, int value) {
+    return SetColorPart(ColorPart::kContrast, camera, value);
+  }
+  int SetSaturation(int camera, int value) {
+    return SetColorPart(ColorPart::kSaturation, camera, value);
+  }
+  int SetHue(int camera, int value) { return SetColorPart(ColorPart::kHue, camera, value); }
+  int SetColor(int camera, int brightness, int contrast, int saturation, int hue);
+  // A system record is loaded, BD_OVERLAY is set and the live-video board
+  // binding exists.
+  bool UseOverlayBoard() const;
 
   CRecorderEngine& engine() { return engine_; }
   dvr::config::CConfigStore& config() { return engine_.config(); }
@@ -113,6 +153,10 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   bool firstScreenSet() const { return screen_.firstScreenSet(); }
   bool IsTimerArmed(int id) const { return engine_.IsTimerArmed(id); }
   int TimerPeriod(int id) const { return engine_.TimerPeriod(id); }
+  // The saved-frame rates while FrameCount bit 0 is set, else null.
+  const CFrameRateDisplay* frameRates() const {
+    return system() != nullptr && (system()->frameCount & 1) != 0 ? &frameRates_ : nullptr;
+  }
   // Frames stored since the start (both paths).
   uint64_t savedFrames() const { return router_.savedFrames(); }
 
@@ -127,6 +171,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The renderer follows the window to its new place on the screen.
+  void moveEvent(QMoveEvent* event) override;
   // The start steps that can fail, each with its own result as Init reads it.
   virtual bool OpenEventLog();
   virtual int CheckDatabase();
@@ -136,12 +182,15 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  private:
   void CreateViews();
+  bool IsColorCamera(int camera) const;
 
   CRecorderEngine engine_;
   channel::CRenderer renderer_;
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CFrameRateDisplay frameRates_;
+  SystemKeyBlock systemKeys_;
 };
 
 }  // namespace recorder

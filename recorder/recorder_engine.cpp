@@ -13,6 +13,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "recorder/board_settings.h"
+#include "recorder/date_warning.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 
@@ -67,6 +68,8 @@ const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
   config_.Load();
   system_ = config_.GetSystemRecord();
   channels_ = system_->channelCount;
+  holidays_.Invalidate();
+  dateWarningStart_ = DateWarningStart(system_->dateWarningStart, system_->dateWarningTime);
   return system_;
 }
 

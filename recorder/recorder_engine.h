@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,7 @@
 #include "recorder/events/camera_event_raiser.h"
 #include "recorder/events/disk_warning_latch.h"
 #include "recorder/events/event_dispatcher.h"
+#include "recorder/holiday_table.h"
 #include "recorder/notice_sender.h"
 #include "recorder/relay_pulse.h"
 
@@ -126,6 +129,8 @@ class CRecorderEngine : public QObject,
   void StartScreenSequence();
   void StopScreenSequence();
   void NoteUserActivity();
+  // The log-off count stops (the default user needs none).
+  void ForgetUserActivity();
   // The spot output shows the camera for the dwell time, then the sequence
   // goes on.
   void SetSpotCamera(int camera, int dwellMs);
@@ -137,6 +142,17 @@ class CRecorderEngine : public QObject,
 
   // channel::IChannelHost (capture threads; the reports are queued).
   int HolidayMode(int camera, const win::SYSTEMTIME& now) override;
+  // Builds the holiday table again when the day has changed (timer 710).
+  void UpdateHolidays();
+  const CHolidayTable& holidays() const { return holidays_; }
+
+  // DATEWARNING_USE is set and DATEWARNING_TERM days have passed since the
+  // start (DATEWARNING_STARTDATE at DATEWARNING_TIME).
+  bool IsDateWarningDue() const;
+  bool IsDateWarningDueAt(std::time_t now) const;
+  // With DATEWARNING_USE, the period starts again now: the date and the
+  // hour and minute are written to halvane.dat.
+  void RestartDateWarning();
   void ReportRecording(int channel, int indicator) override;
   void ReportLoss(int channel, int loss) override;
 
@@ -211,6 +227,8 @@ class CRecorderEngine : public QObject,
   uint32_t activityTick_ = 0;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;
+  CHolidayTable holidays_;
+  std::optional<std::time_t> dateWarningStart_;
 };
 
 }  // namespace recorder

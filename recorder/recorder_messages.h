@@ -16,6 +16,7 @@ inline constexpr uint32_t WM_SYSTEM_SHUTDOWN = 0x7FA;  // wParam 1 power off, 0 
 inline constexpr uint32_t WM_LOGOFF = 0x7FB;
 inline constexpr uint32_t WM_REQUEST_RESTART = 0x7FE;  // wParam bits: 1 capture, 2 user
 inline constexpr uint32_t WM_LOSS_STATE = 0x800;       // wParam camera, lParam loss
+inline constexpr uint32_t WM_SHOW_SPLIT = 0x805;        // wParam split, lParam camera
 inline constexpr uint32_t WM_DB_FAILURE = 0x806;
 inline constexpr uint32_t WM_SPEAK_STATE = 0x807;      // wParam output, lParam state
 inline constexpr uint32_t WM_EXIT_PROGRAM = 0xFC0;

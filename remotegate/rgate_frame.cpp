@@ -66,7 +66,11 @@ bool CRGateMainFrame::Create() {
     AppendServerLog("Settings", line);
     std::fprintf(stderr, "RemoteGate: %s\n", line.c_str());
   }
-  if (!remoteAccess) return true;
+  if (!remoteAccess) {
+    std::fprintf(stderr, "RemoteGate: up, idle: RemoteNetUse is 0 in %s, no port is open\n",
+                 context_.settings.ConfigFile().c_str());
+    return true;
+  }
   StartListening();
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
@@ -143,6 +147,10 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
+  if (up) {
+    std::fprintf(stderr, "RemoteGate: up, listening on %s port %d (main port)\n",
+                 options_.bindAddress.c_str(), mainListener_.Port());
+  }
 }
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {

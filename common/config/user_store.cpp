@@ -37,6 +37,10 @@ UserStore UserStore::ForAllUser(int allUser) {
   return UserStore(allUser != 0 ? win::Hive::LocalMachine : win::Hive::CurrentUser);
 }
 
+UserStore UserStore::ForRecorder(int allUser) {
+  return UserStore(allUser == 1 ? win::Hive::LocalMachine : win::Hive::CurrentUser);
+}
+
 std::optional<win::RegKey> UserStore::Key() const { return win::RegKey::Open(hive_, kUserKeyPath); }
 
 int UserStore::TotalUser() const {

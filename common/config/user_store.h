@@ -32,6 +32,8 @@ class UserStore {
   explicit UserStore(win::Hive hive) : hive_(hive) {}
   // The store chosen by an AllUser value (non-zero: machine-wide).
   static UserStore ForAllUser(int allUser);
+  // The recorder's readers take only AllUser 1 as machine-wide.
+  static UserStore ForRecorder(int allUser);
   win::Hive hive() const { return hive_; }
 
   // TotalUser; 0 when the key or value is missing or not a number. A count

@@ -4,14 +4,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include "common/shell/headless.h"
 #include "common/shell/message_box_presenter.h"
+#include "common/shell/runtime_folder.h"
 #include "common/shell/window_endpoint.h"
 #include "platform/win/message_box.h"
 #include "platform/win/named_mutex.h"
+#include "platform/win/paths.h"
 #include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
@@ -63,6 +67,7 @@ CShellApp::~CShellApp() {
 int CShellApp::Run(int argc, char** argv) {
   win::UsePrivateFileMode();
   ChooseHeadlessPlatformWhenNoDisplay();
+  ChooseRuntimeFolderWhenUnset();
   QApplication app(argc, argv);
   InstallMessageBoxPresenter();
 
@@ -71,6 +76,9 @@ int CShellApp::Run(int argc, char** argv) {
       win::PostMessage(traits_.bringForwardTitle, WM_SHELL_BRING_FORWARD, 0, 0);
     if (!traits_.alreadyRunningText.empty())
       win::MessageBox(traits_.alreadyRunningText, traits_.name, win::MB_OK | win::MB_ICONSTOP);
+    else
+      std::fprintf(stderr, "%s: another copy is running on the system folder %s; this one ends\n",
+                   traits_.name.c_str(), win::SystemRoot().c_str());
     win::SetMessageBoxPresenter({});
     return kExitAlreadyRunning;
   }

@@ -47,7 +47,8 @@ int CChannelRecorder::DecodeLivePicture(std::vector<uint8_t>* rgb, int* width, i
                        decoder_->MPEG4Decode(reinterpret_cast<const uint8_t*>(liveFrame_.data()),
                                              rgb->data(), w, h, int(liveFrame_.size()), 0, 1));
   if (decoded != 1) return -1;
-  *width = w;
+  // Pictures wider than 640 are reported as the 704 of the full D1 frame.
+  *width = w > 640 ? 704 : w;
   *height = h;
   *flag = 0;
   return w * h * 3;

@@ -8,6 +8,7 @@
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
 #include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
 
@@ -46,6 +47,11 @@ CChannelView::~CChannelView() { SetMirror(nullptr); }
 CChannelRecorder& CChannelView::Shown() {
   CChannelView* from = mirroredFrom_;
   return from ? from->recorder_ : recorder_;
+}
+
+bool CChannelView::ShownWithoutRight() const {
+  const CChannelView* from = mirroredFrom_;
+  return from ? from->noRight_.load() : noRight_.load();
 }
 
 uint16_t CChannelView::StatusToDraw() {
@@ -97,6 +103,10 @@ void CChannelView::SetMirror(CChannelView* spare) {
 void CChannelView::SetHighlight(bool on) {
   if (on && Shown().lossState()) return;
   if (highlight_.exchange(on) != on) Draw(lastSource_, nullptr, 0, 0, 0, 0);
+}
+
+void CChannelView::SetNoRight(bool noRight) {
+  if (noRight_.exchange(noRight) != noRight) Draw(lastSource_, nullptr, 0, 0, 0, 0);
 }
 
 bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
@@ -200,6 +210,14 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   const uint16_t status = StatusToDraw();
   const bool beyond = shown.beyondChannels();
   const bool boardDraws = system && system->overlayBoard;
+  if (ShownWithoutRight()) {
+    QPainter painter(&cell_);
+    const QRect target = cell_.rect();
+    renderer_->DrawCenteredText(painter, target, kNoRightText, QColor(160, 160, 160),
+                                Qt::AlignCenter | Qt::TextSingleLine, 0x000000);
+    renderer_->DrawBorder(painter, target);
+    return;
+  }
   // The picture goes straight into the cell; where there is none, the
   // background (the key colour in overlay mode).
   const bool drawn = status == kStatusPicture && !boardDraws && data &&
@@ -312,7 +330,7 @@ void CChannelView::OnPtzTimer() {
   }
   host_->PtzMove(direction, 1, cameraNumber_);
   direction_ = direction;
-  setCursor(rightDrag_ ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+  setCursor(PtzCursor(direction));
 }
 
 void CChannelView::StopDrag() {

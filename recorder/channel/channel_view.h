@@ -50,6 +50,7 @@ class CChannelView : public QWidget {
  public:
   static constexpr int kPtzTimerMs = 25;
   static constexpr int kNoVideoText = 76;
+  static constexpr const char* kNoRightText = "NO RIGHT";
 
   CChannelView(QWidget* parent, CChannelRecorder& recorder, CRenderer* renderer,
                IViewHost* host);
@@ -66,6 +67,11 @@ class CChannelView : public QWidget {
   // A set request is ignored during video loss.
   void SetHighlight(bool on);
   bool highlighted() const { return highlight_; }
+  // A camera the current user may not see: the cell shows neither picture
+  // nor title, only the "no right" text. What is recorded and published is
+  // not touched. A spare view follows the view it repeats.
+  void SetNoRight(bool noRight);
+  bool noRight() const { return noRight_; }
 
   // Publishes through the recorder and keeps a copy of a 24-bit picture
   // when `keep` is set. True when the view should be drawn.
@@ -102,6 +108,7 @@ class CChannelView : public QWidget {
 
   // The channel whose state the cell shows: this one, or the mirrored one.
   CChannelRecorder& Shown();
+  bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
   void DrawCell(const uint8_t* data, int width, int height, int pixelFormat, uint32_t length);
   void RequestRepaint();
@@ -128,6 +135,7 @@ class CChannelView : public QWidget {
   int position_ = -1;
   std::atomic<int> lastSource_{-1};
   std::atomic<bool> highlight_{false};
+  std::atomic<bool> noRight_{false};
   std::atomic<bool> repaintPending_{false};
   std::atomic<bool> onScreen_{false};
   std::atomic<bool> drawPending_{false};

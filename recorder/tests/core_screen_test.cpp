@@ -78,6 +78,18 @@ TEST_F(RecorderCoreScreen, PagesTurnAndTheSelectionFollowsThePage) {
   EXPECT_EQ(core_->NextPage(true), 0);
 }
 
+TEST_F(RecorderCoreScreen, SetPageBringsTheCamerasPage) {
+  ASSERT_EQ(core_->SetSplit(4, 0), 1);
+  EXPECT_EQ(core_->SetPage(9), 1);
+  EXPECT_EQ(core_->layout().firstCamera(), 8);
+  EXPECT_TRUE(core_->CameraShows(9));
+  EXPECT_EQ(core_->SetPage(10), 0);  // already shown
+  for (int camera : {-1, 16, 40}) EXPECT_EQ(core_->SetPage(camera), 0);
+  EXPECT_EQ(core_->layout().firstCamera(), 8);
+  ASSERT_EQ(core_->SetSplit(16, 0), 1);
+  EXPECT_EQ(core_->SetPage(9), 0);  // one page only
+}
+
 class RecorderCoreScreen32 : public RecorderCoreScreen {
  protected:
   int Cameras() const override { return 32; }

@@ -2,6 +2,7 @@
 // log-off records, the keypad message through the window "DVR", the exit
 // right asked of the user who logs in, and the exit in order.
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -215,6 +216,65 @@ TEST_F(RecorderLogin, WithoutADisplayNoOneLogsInAndTheRecorderRunsOn) {
   EXPECT_FALSE(dialog.exited());
   EXPECT_FALSE(dialog.loggedIn());
   EXPECT_EQ(dialog.loginDialog(), nullptr);
+  dialog.ExitAndClose(kExitUser);
+}
+
+// The views follow the camera mask of the user current: a guard who may see
+// cameras 1 and 3 only (and may not leave the desktop) is the default user;
+// the administrator sees every camera; a log-in that only authorises an
+// action leaves the screen as it is.
+TEST_F(RecorderLogin, CameraViewsAndDesktopLockFollowTheCurrentUser) {
+  using dvr::config::UserStore;
+  UserStore users = UserStore::ForAllUser(0);
+  const auto admin = users.Record(0);
+  ASSERT_TRUE(admin.has_value());
+  const std::string guard = "guard," + dvr::config::ScramblePassword("watch") + ",000000010005";
+  ASSERT_TRUE(users.WriteTable({*admin, guard}, 1));
+  // AllUser 2 keeps the recorder on this user's store (only 1 is machine-wide).
+  ASSERT_TRUE(UserStore(win::Hive::LocalMachine).WriteTable({*admin}, 0));
+  dvr::config::ConfigFile().WriteInt("SYSTEM", "AllUser", 2);
+
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  const auto seen = [&core] {
+    std::string cameras;
+    for (int c = 0; c < core.channelCount(); ++c) cameras += core.view(c)->noRight() ? '-' : 'x';
+    return cameras;
+  };
+  EXPECT_EQ(seen(), "x-x-");
+  EXPECT_TRUE(core.systemKeysLocked());
+  // Alt+Tab no longer reaches the recorder; a plain key does.
+  int keys = 0;
+  struct KeyCounter : QObject {
+    int* count;
+    explicit KeyCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress) ++*count;
+      return false;
+    }
+  } counter(&keys);
+  dialog.installEventFilter(&counter);
+  QKeyEvent altTab(QEvent::KeyPress, Qt::Key_Tab, Qt::AltModifier);
+  QApplication::sendEvent(&dialog, &altTab);
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &plain);
+  EXPECT_EQ(keys, 1);
+  EXPECT_FALSE(core.CameraShows(1));
+  EXPECT_TRUE(core.CameraShows(2));
+
+  AnswerLogin("admin", "secret");
+  ASSERT_TRUE(dialog.LogInOut(true, false));
+  EXPECT_EQ(seen(), "xxxx");
+  EXPECT_FALSE(core.systemKeysLocked());
+
+  ASSERT_TRUE(dialog.LogInOut(false, false));
+  EXPECT_EQ(seen(), "x-x-");
+  EXPECT_TRUE(core.systemKeysLocked());
+
+  AnswerLogin("admin", "secret");
+  ASSERT_TRUE(dialog.LogInOut(true, true));  // authorises only
+  EXPECT_EQ(seen(), "x-x-");
   dialog.ExitAndClose(kExitUser);
 }
 

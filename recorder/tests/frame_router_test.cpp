@@ -105,6 +105,21 @@ TEST_F(FrameRouterTest, RefusedFramesWarnOnceUntilAFrameIsStoredAgain) {
   }
 }
 
+// After the operator answered the database alert, the refusal run still
+// going on asks for the popup once more; the warning event is not repeated.
+TEST_F(FrameRouterTest, AnsweredPopupIsAskedForAgainWithinARefusalRun) {
+  router_.SetDiskWarningPopup(true);
+  store_.refuse = 4;
+  Send(1, M4_KIND_KEY_FRAME);
+  Send(1, M4_KIND_KEY_FRAME);
+  EXPECT_EQ(posts_.size(), 1u);
+  router_.RearmDiskWarningPopup();
+  Send(1, M4_KIND_KEY_FRAME);
+  Send(1, M4_KIND_KEY_FRAME);
+  EXPECT_EQ(posts_.size(), 2u);
+  EXPECT_EQ(DiskWarnings(), 1);
+}
+
 TEST_F(FrameRouterTest, SoundGoesToEveryCameraThatTakesItAndOnlyPicturesCount) {
   cameras_[0].audioChannel = 2;
   cameras_[3].audioChannel = 2;

@@ -2,11 +2,15 @@
 // clock (kept as a picture under build/artefacts), the disk gauge fed by the
 // database, and the exit that stops everything in order.
 #include <QImage>
+#include <QMouseEvent>
 
 #include <fstream>
 
+#include "common/config/config_file.h"
+#include "common/config/user_store.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
+#include "recorder/recorder_messages.h"
 #include "recorder/ui/recorder_dlg.h"
 #include "recorder/tests/recorder_fixture.h"
 
@@ -78,6 +82,71 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
   for (const char* entry : {"Recorder started", "Recorder restarted", "Recorder ended"}) {
     EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
   }
+}
+
+// The Auto button runs the page sequence once capture runs and stops it;
+// the core's request for a split with a camera shows that camera's page.
+TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
+  Prepare(16);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  core.Start();
+  for (const PanelControl& control : dialog.controls()) {
+    if (control.role == PanelRole::kFunction && control.index == kAuto) {
+      QRect place;
+      ASSERT_TRUE(facekit::GetItemRect(control.element, place));
+      const QPointF point(place.center());
+      QMouseEvent press(QEvent::MouseButtonPress, point, dialog.mapToGlobal(point),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &press);
+    }
+  }
+  EXPECT_TRUE(dialog.autoSequence());
+  EXPECT_TRUE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.OnCoreNotice(WM_SHOW_SPLIT, 4, 13);
+  EXPECT_EQ(core.currentSplit(), 4);
+  EXPECT_EQ(core.layout().firstCamera(), 12);
+  EXPECT_EQ(dialog.checkedSplit(), 4);
+  dialog.RequestRestart(1);  // a restart of capture stops the sequence
+  EXPECT_FALSE(dialog.autoSequence());
+  EXPECT_FALSE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// A default user who may see cameras 1 to 4: the other cells of split 16
+// show "no right", while every camera is still recorded. FrameCount 1 adds
+// the saved-frame rates below the pictures.
+TEST_F(RecorderMainWindow, RestrictedUserSeesOnlyTheirCameras) {
+  Prepare(16);
+  dvr::config::ConfigFile().WriteInt("System", "FrameCount", 1);
+  dvr::config::UserStore users = dvr::config::UserStore::ForAllUser(0);
+  const auto admin = users.Record(0);
+  ASSERT_TRUE(admin.has_value());
+  ASSERT_TRUE(users.WriteTable(
+      {*admin, "guard," + dvr::config::ScramblePassword("watch") + ",00000001000F"}, 1));
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        // Camera 13 records though it is not shown.
+        return testing::FirstViewsShowPictures(4, [&](int c) { return core.view(c); }) &&
+               core.view(12)->recorder().recordingIndicator() >= 1 && core.savedFrames() > 32;
+      },
+      8000));
+  for (int camera = 0; camera < 16; ++camera)
+    EXPECT_EQ(core.view(camera)->noRight(), camera >= 4) << camera;
+  ASSERT_NE(core.frameRates(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return core.frameRates()->Lines().front().text != "SAVE = 0 f/sec"; },
+                        3000));
+  dialog.update();
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(dialog.grab().toImage().save(
+      QString::fromStdString((folder / "recorder-16-split-no-right.png").string())));
+  dialog.ExitAndClose(kExitUser);
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ inline bool ShowsPicture(channel::CChannelView* view) {
          !view->CellPicture().isNull();
 }
 
+// Views 0 .. count - 1 (as `viewOf` gives them) all show pictures.
+inline bool FirstViewsShowPictures(int count,
+                                   const std::function<channel::CChannelView*(int)>& viewOf) {
+  for (int camera = 0; camera < count; ++camera)
+    if (!ShowsPicture(viewOf(camera))) return false;
+  return true;
+}
+
 class RecorderTest : public win::testing::TempRootTest {
  protected:
   void SetUp() override {

@@ -216,7 +216,7 @@ void CLoginDlg::CloseKeyboard() {
 
 void CLoginDlg::accept() {
   const dvr::config::LoginOutcome outcome =
-      dvr::config::CheckLogin(dvr::config::UserStore::ForAllUser(allUser_),
+      dvr::config::CheckLogin(dvr::config::UserStore::ForRecorder(allUser_),
                               idEdit_->text().toStdString(), passwordEdit_->text().toStdString());
   if (outcome.text != dvr::config::TEXT_NONE) {
     // Above the dialog, which stays on top.

@@ -2,13 +2,13 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cstdio>
-#include <ctime>
 
 #include "common/config/config_file.h"
 #include "platform/facekit/facekit.h"
@@ -17,6 +17,7 @@
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
 #include "recorder/date_mode.h"
+#include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -34,22 +35,6 @@ constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
 constexpr win::UINT kTimerBlink = 879;
 
-// DATEWARNING_USE: due once DATEWARNING_TERM days have passed since
-// DATEWARNING_STARTDATE.
-bool DateWarningDue(const dvr::config::tagSYSTEM_CONFIG& s) {
-  if (s.dateWarningUse == 0 || s.dateWarningStart[0] <= 0) return false;
-  std::tm start{};
-  start.tm_year = s.dateWarningStart[0] - 1900;
-  start.tm_mon = s.dateWarningStart[1] - 1;
-  start.tm_mday = s.dateWarningStart[2];
-  start.tm_hour = 12;
-  start.tm_isdst = -1;
-  const std::time_t from = std::mktime(&start);
-  if (from == static_cast<std::time_t>(-1)) return false;
-  const double days = std::difftime(std::time(nullptr), from) / 86400.0;
-  return days >= s.dateWarningTerm;
-}
-
 }  // namespace
 
 CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QWidget* parent)
@@ -66,6 +51,7 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
 
 CRecorderDlg::~CRecorderDlg() {
   if (!exited_ && startCause_ == 0) ExitProgram(kExitUser);
+  facekit::AttachWindow(kBackgroundFull, nullptr);
 }
 
 bool CRecorderDlg::StartUp() {
@@ -79,6 +65,7 @@ bool CRecorderDlg::StartUp() {
     }
     if (exited_) return true;  // stopped while waiting: nothing was started
   }
+  facekit::AttachWindow(kBackgroundFull, this);  // the skin repaints its items here
   startCause_ = core_.Init(this, false);
   if (startCause_ != kStartOk) {
     ReportCause(startCause_);
@@ -124,6 +111,7 @@ void CRecorderDlg::OnTimer(win::UINT id) {
 
 void CRecorderDlg::StartCore() {
   core_.Start();
+  if (autoSequence_) core_.StartScreenSequence();
   if (!shell::IsHeadless()) {
     raise();
     activateWindow();
@@ -177,8 +165,20 @@ std::string CRecorderDlg::LabelText(const PanelControl& control) const {
   }
 }
 
+// The Auto button: pressed, the pages change by themselves every
+// SCR_AutoChange seconds once capture runs; released, they stay.
+void CRecorderDlg::SetAutoSequence(bool on) {
+  autoSequence_ = on;
+  if (on)
+    core_.StartScreenSequence();
+  else
+    core_.StopScreenSequence();
+  update();
+}
+
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
   if (control.role == PanelRole::kFunction && control.index == kLogin) return loggedIn_;
+  if (control.role == PanelRole::kFunction && control.index == kAuto) return autoSequence_;
   if (panelStates_.IsOn(control)) return true;
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
@@ -203,6 +203,22 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
     const std::string text = LabelText(control);
     if (!text.empty()) facekit::DrawItemText(control.element, painter, text);
   }
+  if (const CFrameRateDisplay* rates = core_.frameRates()) {
+    painter.setPen(Qt::yellow);
+    for (const CFrameRateDisplay::Line& line : rates->Lines())
+      painter.drawText(line.x, line.y, QString::fromStdString(line.text));
+  }
+}
+
+bool CRecorderDlg::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && displayMode_ == 0 && gaugeLevel_ > 0) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    if (facekit::HitTest(DiskGaugeElement(gaugeLevel_), help->pos())) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(gaugeTip_), this);
+      return true;
+    }
+  }
+  return shell::CShellDialog::event(e);
 }
 
 void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
@@ -228,6 +244,10 @@ void CRecorderDlg::OnControlClicked(const PanelControl& control) {
     OnExitButton();
   } else if (control.role == PanelRole::kFunction && control.index == kLogin) {
     LogInOut(!loggedIn_, false);
+  } else if (control.role == PanelRole::kFunction && control.index == kAuto) {
+    SetAutoSequence(!autoSequence_);
+  } else if (control.role == PanelRole::kFunction && control.index == kChange) {
+    core_.NextPage(false);
   }
 }
 
@@ -313,12 +333,22 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       checkedSplit_ = static_cast<int>(wParam);
       update();
       return 1;
+    case WM_SHOW_SPLIT:
+      if (core_.SetSplit(static_cast<int>(wParam), -1)) {
+        core_.SetPage(static_cast<int>(lParam));
+        checkedSplit_ = static_cast<int>(wParam);
+        update();
+      }
+      return 1;
     case WM_CAMERA_SELECTED:
       panelCamera_ = static_cast<int>(wParam);
       update();
       return 1;
     case WM_DB_FAILURE:
-      if (!alertShown_) ShowAlert(true, GetSkinText(41), 0);
+      if (!dbAlertShown_) {
+        dbAlertShown_ = true;
+        ShowAlert(true, GetSkinText(41), 0);
+      }
       return 1;
     case WM_RECORDING_STATE:
       if (panelStates_.SetCameraLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
@@ -357,15 +387,25 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   core_.database().GetCurrVolumeDrive(&notice.drive, &notice.volumeNo, &notice.volumeCount);
   volumeText_ = VolumeLabelText(notice);
   const int level = DiskGaugeLevel(notice);
-  if (level > 0) gaugeLevel_ = level;
+  if (level > 0) {
+    gaugeLevel_ = level;
+    gaugeTip_ = SkinTextWith(1094,
+                             {current + 1, volumes, notice.drive ? notice.drive : '?',
+                              notice.volumeNo + 1, notice.volumeCount},
+                             "%d/%d (%c: %d/%d)");
+  }
   const dvr::config::tagSYSTEM_CONFIG& s = *core_.system();
   const DiskWarningSettings settings{s.diskWarningUse, s.diskWarningValue, s.diskWarningOption,
                                      s.diskWarningSave};
-  const int state = DiskState(notice, settings, DateWarningDue(s));
-  const DiskAlertStep step = NextDiskAlert(state, alertShown_);
+  const int state = DiskState(notice, settings, core_.engine().IsDateWarningDue());
+  if (state != 0) RaiseDiskEvent(state);
+  const bool shown = state == 0 ? alertState_ != 0 : state == alertState_;
+  const DiskAlertStep step = NextDiskAlert(state, shown);
   if (step.action == DiskAlertStep::kHide) {
+    alertState_ = 0;
     ShowAlert(false, {}, -1);
   } else if (step.action == DiskAlertStep::kShow) {
+    alertState_ = state;
     if (step.haltSaving) core_.SetSaveHalt(true);
     const std::string text = GetSkinText(step.skinText);
     ShowAlert(true, text, step.kind);
@@ -376,29 +416,39 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   update();
 }
 
-void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
-  if (!show) {
-    if (kind == 0 || kind == 1) core_.SetSaveHalt(false);
-    alertShown_ = false;
-    if (alert_ != nullptr) alert_->hide();
-    return;
-  }
-  alertShown_ = true;
-  if (shell::IsHeadless()) {
-    std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
-    return;
-  }
-  if (alert_ == nullptr) {
-    alert_ = new QMessageBox(QMessageBox::Warning, "DVR", {}, QMessageBox::Ok, this);
-    alert_->setModal(false);
-    connect(alert_, &QMessageBox::finished, this, [this] { ShowAlert(false, {}, 0); });
-  }
-  alert_->setText(QString::fromStdString(text));
-  alert_->show();
+// The disk event of the state, so that its configured actions run.
+void CRecorderDlg::RaiseDiskEvent(int state) {
+  events::tagALARM_EVENT event;
+  event.kind = dvr::config::EK_DISK;
+  event.index = -1;
+  event.state = state;
+  event.act = 1;
+  event.time = core_.GetTimeSeconds();
+  core_.PostEvent(event);
 }
 
-bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
-  const int cameras = channels_ > 0 ? channels_ : core_.channelCount();
+void CRecorderDlg::ShowAlert(bool show, const std::string& text, int kind) {
+  if (show) {
+    if (shell::IsHeadless()) std::fprintf(stderr, "Recorder: alert: %s\n", text.c_str());
+    if (alert_ == nullptr)
+      alert_ = new CAlertDlg(this, [this](int answer) { ShowAlert(false, {}, answer); });
+    alert_->ShowAlert(text, kind);
+    return;
+  }
+  if (kind == CAlertDlg::kAnswerExit) {
+    OnExitButton();
+    return;
+  }
+  if (kind == CAlertDlg::kAnswerRestartPeriod) core_.engine().RestartDateWarning();
+  if (kind == CAlertDlg::kAnswerContinue || kind == CAlertDlg::kAnswerRestartPeriod)
+    core_.SetSaveHalt(false);
+  // The alert goes: the database's next refusal is reported again.
+  if (dbAlertShown_) core_.router().RearmDiskWarningPopup();
+  dbAlertShown_ = false;
+  if (alert_ != nullptr) alert_->hide();
+}
+
+bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
   std::string name;
   if (logIn) {
     if (loginDialog_ != nullptr) return false;
@@ -407,7 +457,8 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
     const int result = RunLoginDialog(dialog);
     loginDialog_ = nullptr;
     if (result != kLoginResultOk) return false;
-    core_.config().SetUserRecord(true, dialog.GetRecord(), cameras);
+    // A log-in asked with messages only authorises an action.
+    core_.SetUser(true, dialog.GetRecord(), !showMessages);
     if (!shell::IsHeadless()) activateWindow();
     loggedIn_ = true;
     core_.config().GetUserName(name);
@@ -417,9 +468,11 @@ bool CRecorderDlg::LogInOut(bool logIn, bool /*showMessages*/) {
     if (loggedIn_ && core_.config().GetUserName(name) > 0) {
       core_.Log(4, 0, 0, name + " " + GetSkinText(77));
     }
-    core_.config().SetUserRecord(false, {}, cameras);
+    core_.SetUser(false, {}, true);
     loggedIn_ = false;
   }
+  // The operator without the desktop right cannot leave the recorder minimised.
+  if (core_.systemKeysLocked() && isMinimized()) showNormal();
   LayOutControls();
   update();
   return true;
@@ -450,11 +503,12 @@ void CRecorderDlg::ShutdownWindows(bool powerOff) { RunPowerCommand(powerOff); }
 void CRecorderDlg::RequestRestart(unsigned bits) {
   if (exited_) return;
   const int split = core_.currentSplit() > 0 ? core_.currentSplit() : checkedSplit_;
-  alertShown_ = false;
+  alertState_ = 0;
   show();
   raise();
   if ((bits & 1u) != 0) {
     KillTimer(kTimerStart);
+    SetAutoSequence(false);
     LogInOut(false, false);
     core_.Stop(true);
     const int cause = core_.Restart(this);

@@ -19,10 +19,9 @@
 #include "recorder/ui/panel_states.h"
 #include "recorder/recorder_core.h"
 
-class QMessageBox;
-
 namespace recorder {
 
+class CAlertDlg;
 class CLoginDlg;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
@@ -51,7 +50,15 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   // The current user's rights (all of the bits, or any); when missing and
   // showMessage is set, says so.
   bool HasRight(int bits, bool all, bool showMessage);
+  // Shows the alert with the text, or (show false) takes the operator's
+  // answer: kind 0 saves again, 1 restarts the date-warning period and saves
+  // again, 2 runs the Exit button and leaves the alert up, -1 (the disk
+  // state is back to 0) only hides it.
   void ShowAlert(bool show, const std::string& text, int kind);
+  // The alert once it was needed, else null.
+  CAlertDlg* alert() const { return alert_; }
+  // The disk gauge's tooltip (skin text 1094).
+  const std::string& gaugeTip() const { return gaugeTip_; }
   // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
   void RequestRestart(unsigned bits);
@@ -65,6 +72,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const CPanelStates& panelStates() const { return panelStates_; }
   bool exited() const { return exited_; }
   bool loggedIn() const { return loggedIn_; }
+  bool autoSequence() const { return autoSequence_; }
   // The login dialog while it is open, else null.
   CLoginDlg* loginDialog() const { return loginDialog_; }
 
@@ -73,6 +81,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -87,15 +96,17 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void TickClock();
   void StartCore();
   void OnVolumeNotice(int volumes, int current);
+  void RaiseDiskEvent(int state);
   void OnControlClicked(const PanelControl& control);
   void OnExitButton();
+  void SetAutoSequence(bool on);
   void OnBlinkNotice(int camera, bool on);
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
 
   int dateMode_;
   CRecorderCore core_;
-  QMessageBox* alert_ = nullptr;
+  CAlertDlg* alert_ = nullptr;
   CLoginDlg* loginDialog_ = nullptr;
   std::vector<PanelControl> controls_;
   CPanelStates panelStates_;
@@ -105,11 +116,16 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   int checkedSplit_ = -1;
   int gaugeLevel_ = 0;
   int panelCamera_ = 0;
-  bool alertShown_ = false;
+  // The disk state the alert was last shown for (0: none since the state was
+  // 0): a state already shown, answered or not, does not come back.
+  int alertState_ = 0;
+  bool dbAlertShown_ = false;  // the database alert, until it is answered
   bool loggedIn_ = false;
+  bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
+  std::string gaugeTip_;
 };
 
 }  // namespace recorder

@@ -3,36 +3,59 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dvrclient [options] [command...]\n"
-    "Connects to the main port of a recorder's network server, logs in when\n"
-    "--user is given, then runs the commands in order:\n"
-    "  hello         the hello and status reply (version, session key, cameras)\n"
-    "  names [CAM]   the camera names, of all cameras or of camera CAM (0-based)\n"
-    "  version       the version reply\n"
-    "  echo          the echo reply\n"
-    "options:\n"
-    "  --host ADDR       server address (default 127.0.0.1)\n"
-    "  --port N          main port (default 3000)\n"
-    "  --user NAME       log in as NAME; the password is taken from the\n"
-    "                    environment variable DVR_PASSWORD, else from the first\n"
-    "                    line of standard input\n"
-    "  --scramble        send the name and password scrambled under the login key\n"
-    "  --login-key K     the login key (default the server's default)\n"
-    "  --timeout MS      how long to wait for each reply (default 5000)\n"
-    "  --help            this text\n"
-    "exit codes: 0 done, 1 usage, 2 no connection, 3 login refused, 4 no reply\n";
+constexpr dvr::ProgramHelp kHelp{
+    .name = "dvrclient",
+    .usage =
+        "usage: dvrclient --user NAME [options] [command...]\n"
+        "Connects to the main port of a recorder's network server, logs in as NAME,\n"
+        "then runs the commands in order:\n"
+        "  hello         the hello and status reply (version, session key, cameras)\n"
+        "  names [CAM]   the camera names, of all cameras or of camera CAM, numbered\n"
+        "                from 0 as the protocol does (camera 00 is the window's 1)\n"
+        "  version       the version reply\n"
+        "  echo          the echo reply\n"
+        "The server answers nothing before a log-in, so --user is needed; the\n"
+        "account needs the remote right. Every argument is checked before connecting.\n"
+        "options:\n"
+        "  --host ADDR       server address (default 127.0.0.1)\n"
+        "  --port N          main port (default 3000)\n"
+        "  --user NAME       log in as NAME; the password is taken from the\n"
+        "                    environment variable DVR_PASSWORD, else from the first\n"
+        "                    line of standard input\n"
+        "  --scramble        send the name and password scrambled under the login key\n"
+        "  --login-key K     the login key (default the server's default)\n"
+        "  --timeout MS      how long to wait for each reply (default 5000)\n",
+    .exitCodes =
+        "0 done, 1 the server has no such camera, 2 bad usage, 3 log-in refused,\n"
+        "4 no reply, 5 no connection.\n"};
 
-enum Exit { kDone = 0, kUsageError = 1, kNoConnection = 2, kRefused = 3, kNoReply = 4 };
+enum Exit {
+  kDone = 0,
+  kNoSuchCamera = 1,
+  kUsageError = dvr::kExitUsage,
+  kRefused = 3,
+  kNoReply = 4,
+  kNoConnection = 5
+};
+
+constexpr int kAllCameras = 99;
+constexpr int kMaxCamera = 31;
+
+struct Command {
+  std::string name;
+  int camera = kAllCameras;  // names
+};
 
 int Fail(const dvrclient::DvrClient& client) {
   std::cerr << "dvrclient: " << client.error() << "\n";
@@ -46,6 +69,66 @@ std::string Password() {
   return line;
 }
 
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The words after the options: each command, "names" with its camera.
+std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>& words) {
+  std::vector<Command> commands;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word != "hello" && word != "names" && word != "version" && word != "echo") {
+      dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
+      return std::nullopt;
+    }
+    Command command{word};
+    if (word == "names" && i + 1 < words.size() && IsNumber(words[i + 1])) {
+      command.camera = std::atoi(words[++i].c_str());
+      if (command.camera > kMaxCamera) {
+        dvr::UsageError(kHelp.name, "camera " + words[i] + " is out of range (0 to 31)");
+        return std::nullopt;
+      }
+    }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+int RunCommand(dvrclient::DvrClient& client, const Command& command) {
+  if (command.name == "hello") {
+    auto hello = client.Hello();
+    if (!hello) return Fail(client);
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", hello->sessionKey);
+    std::cout << "hello: version=" << hello->version << " key=" << key
+              << " pos=" << hello->posButton << " channels=" << hello->channels
+              << " cameras=" << hello->cameras << "\n";
+  } else if (command.name == "names") {
+    auto names = client.CameraNames(command.camera);
+    if (!names) return Fail(client);
+    if (names->empty() && command.camera != kAllCameras) {
+      std::cerr << "dvrclient: the server has no camera " << command.camera
+                << " (\"names\" lists them all)\n";
+      return kNoSuchCamera;
+    }
+    for (const auto& [number, name] : *names) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%02d", number);
+      std::cout << "camera " << digits << ": " << name << "\n";
+    }
+  } else if (command.name == "version") {
+    auto version = client.Version();
+    if (!version) return Fail(client);
+    std::cout << "version: " << *version << "\n";
+  } else {
+    auto echo = client.Echo();
+    if (!echo) return Fail(client);
+    std::cout << "echo: " << *echo << "\n";
+  }
+  return kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,41 +136,44 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1", user;
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;
-  std::vector<std::string> commands;
+  std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "dvrclient: " << arg << " needs a value\n";
-        std::exit(kUsageError);
-      }
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
       return argv[++i];
     };
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return kDone;
-    } else if (arg == "--host") {
-      host = value();
-    } else if (arg == "--port") {
-      port = std::atoi(value().c_str());
-    } else if (arg == "--user") {
-      user = value();
+    auto number = [&](int& into) {
+      std::optional<std::string> text = value();
+      if (!text || !IsNumber(*text)) return false;
+      into = std::atoi(text->c_str());
+      return true;
+    };
+    if (dvr::IsHelpArgument(arg)) {
+      return dvr::PrintHelp(kHelp);
+    } else if (arg == "--host" || arg == "--user") {
+      std::optional<std::string> text = value();
+      if (!text || text->empty()) return dvr::UsageError(kHelp.name, arg + " needs a value");
+      (arg == "--host" ? host : user) = *text;
+    } else if (arg == "--port" || arg == "--login-key" || arg == "--timeout") {
+      int& into = arg == "--port" ? port : arg == "--login-key" ? loginKey : timeoutMs;
+      if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
     } else if (arg == "--scramble") {
       scramble = true;
-    } else if (arg == "--login-key") {
-      loginKey = std::atoi(value().c_str());
-    } else if (arg == "--timeout") {
-      timeoutMs = std::atoi(value().c_str());
-    } else if (arg.rfind("--", 0) == 0) {
-      std::cerr << "dvrclient: unknown option " << arg << "\n" << kUsage;
-      return kUsageError;
+    } else if (arg.rfind("-", 0) == 0) {
+      return dvr::UnknownArgument(kHelp.name, arg);
     } else {
-      commands.push_back(arg);
+      words.push_back(arg);
     }
   }
-  if (port <= 0 || port > 65535 || timeoutMs <= 0 || loginKey <= 0 || loginKey > 255) {
-    std::cerr << "dvrclient: bad port, time-out or login key\n";
-    return kUsageError;
+  if (port <= 0 || port > 65535) return dvr::UsageError(kHelp.name, "--port takes 1 to 65535");
+  if (timeoutMs <= 0) return dvr::UsageError(kHelp.name, "--timeout takes 1 ms or more");
+  if (loginKey <= 0 || loginKey > 255) return dvr::UsageError(kHelp.name, "--login-key takes 1 to 255");
+  const std::optional<std::vector<Command>> commands = ParseCommands(words);
+  if (!commands) return kUsageError;
+  if (user.empty()) {
+    return dvr::UsageError(kHelp.name,
+                           "--user NAME is needed: the server answers nothing before a log-in");
   }
 
   dvrclient::DvrClient client(timeoutMs);
@@ -95,47 +181,18 @@ int main(int argc, char** argv) {
     std::cerr << "dvrclient: " << client.error() << "\n";
     return kNoConnection;
   }
-  if (!user.empty()) {
-    auto reply = client.Login(user, Password(),
-                              scramble ? std::optional<uint8_t>(static_cast<uint8_t>(loginKey))
-                                       : std::nullopt);
-    if (!reply) return Fail(client);
-    std::cout << "login: " << reply->result << " rights=" << reply->rights << "\n";
-    if (reply->result == "NO") return kRefused;
+  auto reply = client.Login(user, Password(),
+                            scramble ? std::optional<uint8_t>(static_cast<uint8_t>(loginKey))
+                                     : std::nullopt);
+  if (!reply) return Fail(client);
+  std::cout << "login: " << reply->result << " rights=" << reply->rights << "\n";
+  if (reply->result == "NO") {
+    std::cerr << "dvrclient: the server refused the log-in of \"" << user
+              << "\": the name or password is wrong, or the account lacks the remote right\n";
+    return kRefused;
   }
-  for (size_t i = 0; i < commands.size(); ++i) {
-    const std::string& command = commands[i];
-    if (command == "hello") {
-      auto hello = client.Hello();
-      if (!hello) return Fail(client);
-      char key[16];
-      std::snprintf(key, sizeof key, "%08x", hello->sessionKey);
-      std::cout << "hello: version=" << hello->version << " key=" << key
-                << " pos=" << hello->posButton << " channels=" << hello->channels
-                << " cameras=" << hello->cameras << "\n";
-    } else if (command == "names") {
-      int camera = 99;
-      if (i + 1 < commands.size() && commands[i + 1].find_first_not_of("0123456789") == std::string::npos)
-        camera = std::atoi(commands[++i].c_str());
-      auto names = client.CameraNames(camera);
-      if (!names) return Fail(client);
-      for (const auto& [number, name] : *names) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%02d", number);
-        std::cout << "camera " << digits << ": " << name << "\n";
-      }
-    } else if (command == "version") {
-      auto version = client.Version();
-      if (!version) return Fail(client);
-      std::cout << "version: " << *version << "\n";
-    } else if (command == "echo") {
-      auto echo = client.Echo();
-      if (!echo) return Fail(client);
-      std::cout << "echo: " << *echo << "\n";
-    } else {
-      std::cerr << "dvrclient: unknown command " << command << "\n" << kUsage;
-      return kUsageError;
-    }
+  for (const Command& command : *commands) {
+    if (const int status = RunCommand(client, command); status != kDone) return status;
   }
   return kDone;
 }

@@ -66,9 +66,11 @@ int List(std::ostream& out) {
     std::string rights;
     for (int i = 0; i < kRightCount; ++i)
       if (r.rights[i]) rights += (rights.empty() ? "" : ",") + std::string(kRightNames[i]);
-    char mask[16] = "none";
-    if (r.level == LEVEL_ADMIN) std::snprintf(mask, sizeof mask, "all");
-    else if (r.cameraMask) std::snprintf(mask, sizeof mask, "%08X", *r.cameraMask);
+    // The cameras the account sees: an administrator every one, another
+    // account those of its mask (none without one).
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "%08X",
+                  r.level == LEVEL_ADMIN ? 0xFFFFFFFFu : r.cameraMask.value_or(0));
     out << u.index << ' ' << u.record.name
         << " level=" << (r.level >= 0 && r.level <= 2 ? kLevelNames[r.level] : "?")
         << " rights=" << (rights.empty() ? "none" : rights) << " cameras=" << mask
@@ -87,11 +89,9 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "dvrconfig: a user name has 1 to 10 characters, without comma, blank or slash\n";
     return 2;
   }
-  UserRights rights;
-  for (bool& right : rights.rights) right = true;
+  std::optional<UserRights> rights;
   uint32_t mask = 0xFFFFFFFFu;
   std::optional<int> level;
-  bool restricted = false;
   for (size_t i = 1; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) {
       err << "dvrconfig: " << args[i] << " needs a value\n";
@@ -105,7 +105,6 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
       }
       rights = *parsed;
-      restricted = true;
     } else if (args[i] == "--cameras") {
       auto parsed = ParseMask(value);
       if (!parsed) {
@@ -113,7 +112,6 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
       }
       mask = *parsed;
-      restricted = true;
     } else if (args[i] == "--level") {
       level = ParseLevel(value);
       if (!level) {
@@ -121,13 +119,18 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
       }
     } else {
-      err << "dvrconfig: unknown option " << args[i] << '\n';
+      err << "dvrconfig: unknown argument '" << args[i] << "' (see dvrconfig --help)\n";
       return 2;
     }
   }
-  rights.level = level.value_or(restricted ? LEVEL_USER : LEVEL_ADMIN);
+  // No right unless asked for; an administrator holds every right unless
+  // --rights names them.
+  const int accountLevel = level.value_or(LEVEL_USER);
+  if (!rights) rights = *ParseRightsOption(accountLevel == LEVEL_ADMIN ? "all" : "none");
+  rights->level = accountLevel;
 
-  std::optional<std::string> password = ReadHiddenValue("DVR_USER_PASSWORD", "Password", err);
+  std::optional<std::string> password = ReadHiddenValue(
+      "DVR_USER_PASSWORD", "Password (1 to " + std::to_string(kMaxLoginLength) + " characters)", err);
   if (!password) return 1;
   if (password->empty() || password->size() > kMaxLoginLength) {
     err << "dvrconfig: a password has 1 to " << kMaxLoginLength << " characters\n";
@@ -139,7 +142,7 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 1;
   }
   UserStore store = Store();
-  UserRecord record{name, storedPassword, FormatRights(rights, mask), 0, 0};
+  UserRecord record{name, storedPassword, FormatRights(*rights, mask), 0, 0};
   for (const StoredUser& u : store.ReadAll())
     if (u.record.name == name) {
       err << "dvrconfig: user " << name << " exists\n";
@@ -172,7 +175,8 @@ int RunUserCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (args.size() == 1 && args[0] == "list") return List(out);
   if (!args.empty() && args[0] == "add") return Add({args.begin() + 1, args.end()}, out, err);
   if (!args.empty() && args[0] == "remove") return Remove({args.begin() + 1, args.end()}, out, err);
-  err << "dvrconfig: user list | user add NAME [options] | user remove NAME\n";
+  err << "dvrconfig: unknown user command" << (args.empty() ? "" : " '" + args[0] + "'")
+      << " (user list | user add NAME [options] | user remove NAME)\n";
   return 2;
 }
 

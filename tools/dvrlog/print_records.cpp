@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/dvrlog/log_type_names.h"
+
 using dvr::eventlog::FieldText;
 using dvr::eventlog::tagLOGRECORD;
 
@@ -30,12 +32,12 @@ std::string EscapeText(std::string_view text) {
 }
 
 void PrintRecord(std::ostream& out, size_t number, const tagLOGRECORD& r) {
-  char head[128];
+  char head[160];
   std::snprintf(head, sizeof head,
-                "#%zu %04u-%02u-%02u %02u:%02u:%02u.%03u type=%d mask=0x%08X sub=%d origin=%u",
+                "#%zu %04u-%02u-%02u %02u:%02u:%02u.%03u %s type=%d mask=0x%08X sub=%d origin=%u",
                 number, r.time.wYear, r.time.wMonth, r.time.wDay, r.time.wHour, r.time.wMinute,
-                r.time.wSecond, r.time.wMilliseconds, r.typeCode, r.cameraMask, r.subKind,
-                r.origin);
+                r.time.wSecond, r.time.wMilliseconds, TypeName(r.typeCode).c_str(), r.typeCode,
+                r.cameraMask, r.subKind, r.origin);
   out << head;
   if (auto source = FieldText(r.source, sizeof r.source); !source.empty())
     out << " source=" << EscapeText(source);

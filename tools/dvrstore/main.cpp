@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/program_help.h"
 #include "platform/recstore/disk_files.h"
 #include "platform/recstore/store_check.h"
 #include "platform/recstore/store_writer.h"
@@ -54,10 +55,8 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-  if (args.empty() || args[0] != "check") {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (args.empty()) return dvr::UsageError("dvrstore", "no command given");
+  if (args[0] != "check") return dvr::UnknownArgument("dvrstore", args[0]);
   bool repair = false;
   std::vector<std::string> folders;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -67,8 +66,7 @@ int main(int argc, char** argv) {
       ::setenv("DVR_ROOT", args[++i].c_str(), 1);
       win::ResetPathCache();
     } else if (!args[i].empty() && args[i][0] == '-') {
-      std::cerr << "dvrstore: unknown option '" << args[i] << "'\n" << kUsage;
-      return 2;
+      return dvr::UnknownArgument("dvrstore", args[i]);
     } else {
       folders.push_back(args[i]);
     }

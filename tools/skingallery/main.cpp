@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/paths.h"
 #include "tools/skingallery/gallery_window.h"
@@ -36,8 +37,7 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--grab" && i + 1 < args.size()) {
       grab = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
-      std::cerr << "skingallery: unknown option '" << args[i] << "'\n" << kUsage;
-      return 2;
+      return dvr::UsageError("skingallery", "unknown option '" + args[i] + "'");
     } else if (file.empty()) {
       file = args[i];
     } else {

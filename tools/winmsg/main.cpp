@@ -18,15 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "platform/win/private_files.h"
 #include "platform/win/winmsg.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: winmsg [--timeout MS] [--from NAME] COMMAND ...
+constexpr dvr::ProgramHelp kHelp{
+    .name = "winmsg",
+    .usage = R"(usage: winmsg [--timeout MS] [--from NAME] COMMAND ...
 
-Window-message endpoints of the running programs (titles match without
-regard to case; numbers are decimal or 0x hexadecimal).
+Window-message endpoints of the running programs of the system folder, in its
+run/ (titles match without regard to case; numbers are decimal or 0x
+hexadecimal).
 
   list                                  live endpoints: title and process id
   send TITLE MESSAGE [WPARAM [LPARAM]]  synchronous private message; prints the result
@@ -41,10 +45,8 @@ regard to case; numbers are decimal or 0x hexadecimal).
 Options:
   --timeout MS   time-out of a synchronous send (default 5000)
   --from NAME    sender name carried with the message (default "winmsg")
-  --help         this text
-
-Exit status: 0 done, 1 the message could not be delivered, 2 bad usage.
-)";
+)",
+    .exitCodes = "0 done, 1 the message could not be delivered, 2 bad usage.\n"};
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -147,18 +149,14 @@ int Listen(const std::string& title, win::LRESULT result, long count) {
 int Run(std::vector<std::string> args) {
   win::SendOptions options;
   std::string from = "winmsg";
-  while (!args.empty() && args[0].rfind("--", 0) == 0) {
-    if (args[0] == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  while (!args.empty() && args[0].rfind("-", 0) == 0) {
+    if (dvr::IsHelpArgument(args[0])) return dvr::PrintHelp(kHelp);
+    if (args[0] != "--timeout" && args[0] != "--from") throw Usage{"unknown argument '" + args[0] + "'"};
     if (args.size() < 2) throw Usage{args[0] + " needs a value"};
     if (args[0] == "--timeout")
       options.timeoutMs = Number<int>(args[1]);
-    else if (args[0] == "--from")
-      from = args[1];
     else
-      throw Usage{"unknown option " + args[0]};
+      from = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
   options.sender = from;
@@ -209,7 +207,7 @@ int Run(std::vector<std::string> args) {
       else if (args[i] == "--count")
         count = Number<long>(args[i + 1]);
       else
-        throw Usage{"unknown option " + args[i]};
+        throw Usage{"unknown argument '" + args[i] + "'"};
     }
     return Listen(args[1], result, count);
   }
@@ -223,7 +221,6 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Usage& usage) {
-    std::fprintf(stderr, "winmsg: %s (see winmsg --help)\n", usage.problem.c_str());
-    return 2;
+    return dvr::UsageError(kHelp.name, usage.problem);
   }
 }

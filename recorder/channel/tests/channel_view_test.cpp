@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recorder/channel/cell_marks.h"
+#include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/tests/channel_fakes.h"
@@ -54,6 +55,16 @@ TEST(PtzDrag, Directions) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DragDirection(c.dx, c.dy, c.right), c.want) << c.dx << "," << c.dy;
+}
+
+TEST(PtzCursors, EachDirectionHasItsOwnCursor) {
+  const int resources[][2] = {{0, 142}, {1, 143}, {2, 144}, {3, 140}, {4, 139}, {5, 138},
+                              {6, 137}, {7, 141}, {11, 131}, {12, 132}, {-1, 0}, {8, 0}};
+  for (const auto& r : resources) EXPECT_EQ(PtzCursorResource(r[0]), r[1]) << r[0];
+  EnsureApplication();
+  EXPECT_EQ(PtzCursor(-1).shape(), Qt::ArrowCursor);
+  EXPECT_NE(PtzCursor(0).pixmap().toImage(), PtzCursor(4).pixmap().toImage());
+  EXPECT_NE(PtzCursor(11).pixmap().toImage(), PtzCursor(12).pixmap().toImage());
 }
 
 class FakeViewHost : public IViewHost {
@@ -104,6 +115,15 @@ class ChannelViewTest : public ::testing::Test {
     view_->OnPreviewFrame(0, 352, 240, 0, uint32_t(picture_.size()), picture_.data(), true, 0);
     view_->Draw(0, picture_.data(), 352, 240, 0, uint32_t(picture_.size()));
   }
+  // The spare view (88 x 72), repeating the view.
+  CChannelView& MirrorIntoSpare() {
+    spareRecorder_.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
+    spare_ = std::make_unique<CChannelView>(nullptr, spareRecorder_, renderer_.get(), &viewHost_);
+    const Rect cell{0, 0, 88, 72};
+    spare_->Place(&cell, 32, 32, true);
+    view_->SetMirror(spare_.get());
+    return *spare_;
+  }
   bool AnyRed(const QImage& image, QRect area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) {
@@ -134,6 +154,9 @@ class ChannelViewTest : public ::testing::Test {
   FakeViewHost viewHost_;
   CChannelRecorder recorder_;
   std::unique_ptr<CRenderer> renderer_;
+  // Declared before the view, so that the view leaves its spare first.
+  CChannelRecorder spareRecorder_;
+  std::unique_ptr<CChannelView> spare_;
   std::unique_ptr<CChannelView> view_;
   std::vector<uint8_t> picture_;
 };
@@ -210,17 +233,31 @@ TEST_F(ChannelViewTest, CameraOffShowsOnlyItsNumber) {
 }
 
 TEST_F(ChannelViewTest, SpareViewRepeatsTheMirroredView) {
-  CChannelRecorder spareRecorder;
-  spareRecorder.Init(32, &system_, nullptr, nullptr, ChannelPorts{nullptr, &feed_, &clock_});
-  CChannelView spare(nullptr, spareRecorder, renderer_.get(), &viewHost_);
-  const Rect cell{0, 0, 88, 72};
-  spare.Place(&cell, 32, 32, true);
-  view_->SetMirror(&spare);
+  CChannelView& spare = MirrorIntoSpare();
   const size_t published = feed_.images.size();
   Preview(200);
   EXPECT_EQ(spare.CellPicture().pixelColor(20, 60), QColor(200, 200, 200));
   // Only the channel itself publishes; the spare never does.
   EXPECT_EQ(feed_.images.size(), published + 1);
+  view_->SetMirror(nullptr);
+}
+
+// A camera outside the user's mask: no picture and no title in its cell nor
+// in the spare view repeating it; the live feed still gets every picture.
+TEST_F(ChannelViewTest, NoRightCellHidesPictureAndTitle) {
+  CChannelView& spare = MirrorIntoSpare();
+  BoardFrame(0);  // recording: a red title when shown
+  view_->SetNoRight(true);
+  const size_t published = feed_.images.size();
+  Preview(200);
+  EXPECT_EQ(feed_.images.size(), published + 1);
+  for (const QImage& shown : {view_->CellPicture(), spare.CellPicture()}) {
+    EXPECT_NE(shown.pixelColor(10, shown.height() - 10), QColor(200, 200, 200));
+    EXPECT_FALSE(AnyRed(shown, QRect(0, 0, shown.width(), 20)));
+  }
+  view_->SetNoRight(false);  // back to the held picture at once
+  EXPECT_EQ(view_->CellPicture().pixelColor(40, 100), QColor(200, 200, 200));
+  EXPECT_EQ(spare.CellPicture().pixelColor(20, 60), QColor(200, 200, 200));
   view_->SetMirror(nullptr);
 }
 
@@ -231,7 +268,9 @@ TEST_F(ChannelViewTest, ClicksSelectAndDragsMoveTheCamera) {
   WaitForMoves(1);
   Mouse(QEvent::MouseMove, Qt::LeftButton, {52, 60});  // 2 right, 10 down
   WaitForMoves(3);
+  EXPECT_EQ(view_->cursor().shape(), Qt::BitmapCursor);  // the "down" cursor
   Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {52, 60});
+  EXPECT_EQ(view_->cursor().shape(), Qt::ArrowCursor);
   using Move = FakeViewHost::Move;
   EXPECT_EQ(viewHost_.moves, (std::vector<Move>{{3, 1, 2}, {3, 0, 2}, {4, 1, 2}, {4, 0, 2}}));
 

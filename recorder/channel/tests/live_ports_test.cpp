@@ -43,8 +43,23 @@ class LivePortsTest : public ::testing::Test {
                                    240, static_cast<uint32_t>(copy.size()), 0);
   }
 
+  // Channel 7 as a network camera (its pictures encoded here) that records
+  // at every hour.
+  void StartNetworkCamera() {
+    camera_.type = 1;
+    camera_.compressRate = 80;
+    for (auto& day : camera_.schedule)
+      for (int& h : day) h = 1;
+    ASSERT_EQ(encoders_.Init(), 1);
+    network_.Init(7, &system_, &camera_, &encoders_, ChannelPorts{&store_, &feed_, &clock_});
+    network_.SetEnabled(true);
+  }
+
   TempRoot root_;
   recstore::CMP4DB database_;
+  DatabasePort store_{database_};
+  CEncoderPool encoders_;
+  CChannelRecorder network_;
   dvr::config::tagSYSTEM_CONFIG system_;
   dvr::config::tagCAMERA_CONFIG camera_;
   FakeClock clock_;
@@ -94,16 +109,8 @@ TEST_F(LivePortsTest, KeyFrameReadBackFromTheFeedIsStoredBeforeItsInterFrame) {
 }
 
 TEST_F(LivePortsTest, NetworkPicturesAreEncodedPublishedAndDecodedAgain) {
-  camera_.type = 1;
-  camera_.compressRate = 80;
-  for (auto& day : camera_.schedule)
-    for (int& h : day) h = 1;
-  DatabasePort store(database_);
-  CEncoderPool encoders;
-  ASSERT_EQ(encoders.Init(), 1);
-  CChannelRecorder recorder;
-  recorder.Init(7, &system_, &camera_, &encoders, ChannelPorts{&store, &feed_, &clock_});
-  recorder.SetEnabled(true);
+  StartNetworkCamera();
+  CChannelRecorder& recorder = network_;
 
   std::vector<uint8_t> grey(352 * 240 * 3, 100);
   for (int i = 0; i < 3; ++i) {
@@ -133,6 +140,24 @@ TEST_F(LivePortsTest, NetworkPicturesAreEncodedPublishedAndDecodedAgain) {
   EXPECT_NEAR(rgb[rgb.size() / 2], 100, 8);
   recorder.SetEnabled(false);
   EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), -1);
+}
+
+// A picture wider than 640 is reported 704 wide (the full D1 frame); the
+// size given back stays that of the decoded picture.
+TEST_F(LivePortsTest, WidePicturesAreReportedAs704Wide) {
+  StartNetworkCamera();
+  CChannelRecorder& recorder = network_;
+  for (const int w : {640, 720}) {
+    std::vector<uint8_t> grey(size_t(w) * 480 * 3, 100);
+    clock_.tick += 100;
+    ASSERT_EQ(recorder.OnEncodedFrame(0, 0, 0, kKeyFrame, grey.data(), w, 480,
+                                      uint32_t(grey.size()), 0), 1);
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0, flag = -1;
+    EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), w * 480 * 3);
+    EXPECT_EQ(width, w > 640 ? 704 : w);
+    EXPECT_EQ(height, 480);
+  }
 }
 
 }  // namespace

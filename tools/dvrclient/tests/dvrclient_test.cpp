@@ -52,11 +52,41 @@ TEST_F(DvrClientTool, ScrambledLoginAndRefusals) {
   EXPECT_EQ(Tool("--user admin --scramble echo", "Secret1").exitCode, 0);
   const ToolRun refused = Tool("--user admin hello", "wrong");
   EXPECT_EQ(refused.exitCode, 3);
-  EXPECT_EQ(refused.output, "login: NO rights=\n");
-  // Without a login the hello goes unanswered.
-  EXPECT_EQ(Tool("--timeout 300 hello").exitCode, 4);
-  EXPECT_EQ(Tool("frobnicate").exitCode, 1);
+  EXPECT_EQ(refused.output,
+            "login: NO rights=\n"
+            "dvrclient: the server refused the log-in of \"admin\": the name or password is "
+            "wrong, or the account lacks the remote right\n");
   EXPECT_EQ(Tool("--help").exitCode, 0);
+}
+
+// Each mistake is named at once (the arguments before any connection) with
+// its exit status.
+TEST_F(DvrClientTool, MistakesAreNamedWithTheirStatus) {
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"hello", 2,
+       "dvrclient: --user NAME is needed: the server answers nothing before a log-in (see "
+       "dvrclient --help)\n"},
+      {"--user guest frobnicate", 2,
+       "dvrclient: unknown command 'frobnicate' (see dvrclient --help)\n"},
+      {"--user guest names x", 2, "dvrclient: unknown command 'x' (see dvrclient --help)\n"},
+      {"--user guest names 32", 2,
+       "dvrclient: camera 32 is out of range (0 to 31) (see dvrclient --help)\n"},
+      {"--user guest --bogus", 2, "dvrclient: unknown argument '--bogus' (see dvrclient --help)\n"},
+      {"--user guest --timeout soon hello", 2,
+       "dvrclient: --timeout needs a number (see dvrclient --help)\n"},
+      {"--user guest names 7", 1,
+       "login: OK rights=0001000200\ndvrclient: the server has no camera 7 (\"names\" lists "
+       "them all)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(c.args, "visit");
+    EXPECT_EQ(run.exitCode, c.status) << c.args;
+    EXPECT_EQ(run.output, c.message) << c.args;
+  }
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(DvrconfigTest, ShowsEveryKeyTheStoreLoadsAndNoOther) {
 TEST_F(DvrconfigTest, ShowsEveryDefaultWithoutAFile) { CheckGolden("show-defaults.golden"); }
 
 TEST_F(DvrconfigTest, UserCommands) {
-  RunResult added = Dvrconfig("user add admin", "DVR_USER_PASSWORD=Secret1");
+  RunResult added = Dvrconfig("user add admin --level admin", "DVR_USER_PASSWORD=Secret1");
   EXPECT_EQ(added.status, 0) << added.out;
   EXPECT_EQ(Dvrconfig("user add bob --rights search,export --cameras 000F",
                       "DVR_USER_PASSWORD=pw").status, 0);
@@ -119,13 +119,15 @@ TEST_F(DvrconfigTest, UserCommands) {
   EXPECT_NE(Dvrconfig("user add carl", "DVR_USER_PASSWORD=12345678901").status, 0);  // too long
   EXPECT_NE(Dvrconfig("user add carl --rights fly", "DVR_USER_PASSWORD=pw").status, 0);
   EXPECT_NE(Dvrconfig("user add carl").status, 0);  // no password and no terminal
+  EXPECT_EQ(Dvrconfig("user add dora", "DVR_USER_PASSWORD=pw").status, 0);  // no right asked for
 
   RunResult list = Dvrconfig("user list");
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out,
-            "0 admin level=admin rights=setup,search,desktop,remote,export,exit,control cameras=all\n"
+            "0 admin level=admin rights=setup,search,desktop,remote,export,exit,control cameras=FFFFFFFF\n"
             "1 bob level=user rights=search,export cameras=0000000F\n"
-            "2 eve level=visitor rights=remote cameras=FFFFFFFF\n");
+            "2 eve level=visitor rights=remote cameras=FFFFFFFF\n"
+            "3 dora level=user rights=none cameras=FFFFFFFF\n");
   EXPECT_EQ(list.out.find("Secret1"), std::string::npos);
 
   dvr::config::UserStore store(win::Hive::CurrentUser);
@@ -165,4 +167,66 @@ TEST_F(DvrconfigTest, HelpAndBadCommands) {
   EXPECT_EQ(Dvrconfig("--help").status, 0);
   EXPECT_NE(Dvrconfig("").status, 0);
   EXPECT_NE(Dvrconfig("frobnicate").status, 0);
+}
+
+// Each mistake is named with its exit status.
+TEST_F(DvrconfigTest, MistakesAreNamedWithTheirStatus) {
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"frobnicate", 2, "dvrconfig: unknown command 'frobnicate' (see dvrconfig --help)\n"},
+      {"", 2, "dvrconfig: no command given (see dvrconfig --help)\n"},
+      {"show all", 2, "dvrconfig: unknown argument 'all' (see dvrconfig --help)\n"},
+      {"user fly", 2,
+       "dvrconfig: unknown user command 'fly' (user list | user add NAME [options] | user "
+       "remove NAME)\n"},
+      {"user add carl --colour red", 2,
+       "dvrconfig: unknown argument '--colour' (see dvrconfig --help)\n"},
+      {"user add carl --level boss", 2,
+       "dvrconfig: bad --level (admin, user or visitor): boss\n"},
+      {"user remove nobody", 1, "dvrconfig: no user nobody\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = Dvrconfig(c.args, "DVR_USER_PASSWORD=pw");
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.out, c.message) << c.args;
+  }
+  RunResult tooLong = Dvrconfig("user add carl", "DVR_USER_PASSWORD=12345678901");
+  EXPECT_EQ(tooLong.out, "dvrconfig: a password has 1 to 10 characters\n");
+}
+
+TEST_F(DvrconfigTest, SetWritesKeysOfAPreparedFolderOnly) {
+  RunResult unprepared = Dvrconfig("set Camera1 USE=1");
+  EXPECT_EQ(unprepared.status, 1);
+  EXPECT_NE(unprepared.out.find("halvane.dat; prepare the system folder with Recorder --first-run"),
+            std::string::npos)
+      << unprepared.out;
+  EXPECT_FALSE(fs::exists(win::WindowsDirectory() / "halvane.dat"));
+
+  std::ofstream(win::WindowsDirectory() / "halvane.dat") << "; kept\n[Camera1]\nUSE=0\n";
+  RunResult set = Dvrconfig("set Camera1 USE=1 MD_POS1=0,0,352,240 Empty=");
+  EXPECT_EQ(set.status, 0) << set.out;
+  EXPECT_EQ(set.out, "[Camera1] USE=1\n[Camera1] MD_POS1=0,0,352,240\n[Camera1] Empty=\n");
+  const std::string file = ReadFile(win::WindowsDirectory() / "halvane.dat");
+  EXPECT_EQ(file.rfind("; kept\n[Camera1]\nUSE=1\n", 0), 0u) << file;
+  EXPECT_NE(file.find("MD_POS1=0,0,352,240"), std::string::npos) << file;
+
+  for (const char* bad : {"set Camera1", "set Camera1 USE", "set Camera1 =1", "set System set2=x"}) {
+    EXPECT_EQ(Dvrconfig(bad).status, 2) << bad;
+  }
+  EXPECT_EQ(ReadFile(win::WindowsDirectory() / "halvane.dat").find("set2"), std::string::npos);
+}
+
+TEST_F(DvrconfigTest, NoCommandMakesAMissingSystemFolder) {
+  const fs::path missing = root.path() / "none";
+  for (const char* args : {"show", "user list", "user add carl", "user remove carl", "secret Set1"}) {
+    RunResult run = Dvrconfig(args, "DVR_ROOT=" + missing.string());
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.out, "dvrconfig: there is no system folder " + missing.string() +
+                           " (DVR_ROOT); prepare one with Recorder --first-run\n")
+        << args;
+    EXPECT_FALSE(fs::exists(missing)) << args;
+  }
 }

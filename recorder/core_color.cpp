@@ -1,0 +1,68 @@
+// The cameras' colour values: read from and given to the capture board, and
+// kept in the cameras' sections at exit.
+#include <algorithm>
+
+#include "recorder/recorder_core.h"
+
+namespace recorder {
+
+bool CRecorderCore::UseOverlayBoard() const {
+  // No live-video board binding exists in this system: with BD_OVERLAY set
+  // the pictures still come from the capture board.
+  return false;
+}
+
+bool CRecorderCore::IsColorCamera(int camera) const {
+  return camera >= 0 && camera < channels_.channelCount();
+}
+
+int CRecorderCore::GetColor(int camera, uint8_t* brightness, uint8_t* contrast,
+                            uint8_t* saturation, uint8_t* hue) {
+  if (!IsColorCamera(camera)) return 0;
+  return engine_.board().GetColor(camera, brightness, contrast, saturation, hue);
+}
+
+int CRecorderCore::GetStoredColor(int camera, int* brightness, int* contrast, int* saturation,
+                                  int* hue) {
+  const dvr::config::tagCAMERA_CONFIG* c =
+      IsColorCamera(camera) ? config().GetCameraRecord(camera) : nullptr;
+  if (c == nullptr) return 0;
+  const bool overlay = UseOverlayBoard();
+  *brightness = overlay ? c->brightOv : c->bright;
+  *contrast = overlay ? c->contrastOv : c->contrast;
+  *saturation = overlay ? c->saturationOv : c->saturationU;
+  *hue = overlay ? c->hueOv : c->hue;
+  return 1;
+}
+
+int CRecorderCore::SetColorPart(ColorPart part, int camera, int value) {
+  if (!IsColorCamera(camera)) return 0;
+  boards::CCaptureBoard& board = engine_.board();
+  switch (part) {
+    case ColorPart::kBrightness: return board.SetBrightness(camera, value);
+    case ColorPart::kContrast: return board.SetContrast(camera, value);
+    case ColorPart::kSaturation: return board.SetSaturation(camera, value);
+    case ColorPart::kHue: return board.SetHue(camera, value);
+  }
+  return 0;
+}
+
+int CRecorderCore::SetColor(int camera, int brightness, int contrast, int saturation, int hue) {
+  if (!IsColorCamera(camera) || camera >= screen_.activeViewCount()) return 0;
+  int done = SetColorPart(ColorPart::kBrightness, camera, brightness);
+  done &= SetColorPart(ColorPart::kContrast, camera, contrast);
+  done &= SetColorPart(ColorPart::kSaturation, camera, saturation);
+  done &= SetColorPart(ColorPart::kHue, camera, hue);
+  return done;
+}
+
+void CRecorderCore::SaveColors() {
+  const int count = std::min(screen_.activeViewCount(), channels_.channelCount());
+  const int overlay = UseOverlayBoard() ? 1 : 0;
+  for (int camera = 0; camera < count; ++camera) {
+    uint8_t b = 0, c = 0, s = 0, h = 0;
+    if (GetColor(camera, &b, &c, &s, &h)) config().SaveCameraColor(camera, b, c, s, h, overlay);
+  }
+}
+
+}  // namespace recorder
