@@ -16,10 +16,12 @@ void CRecorderCore::Start() {
   // channel records from the board's first key frame.
   SetActiveViewCount(channels_.channelCount());
   engine_.Start();
+  intake_.SetRunning(true);
 }
 
 void CRecorderCore::Stop(bool repaint) {
   if (!engine_.running()) return;
+  intake_.SetRunning(false);
   engine_.Halt();
   {
     std::lock_guard guard(screen_.layoutLock());

@@ -37,6 +37,10 @@ void CRecorderEngine::PulseRelay(int relay, int durationMs) {
   if (relays_) relays_->Pulse(relay, durationMs);
 }
 
+void CRecorderEngine::SetRelay(int relay, bool on) {
+  if (relays_ && relay >= 0 && relay < system_->relayCount) relays_->Pulse(relay, on ? -1 : 0);
+}
+
 void CRecorderEngine::DrainEvents() {
   KillTimer(kTimerEventDrain);
   dispatcher_->OnDrainTimer();

@@ -139,9 +139,9 @@ void CRecorderEngine::OnTimer(int id) {
 
 void CRecorderEngine::RunTimerTail() {
   if (system_ != nullptr && system_->remoteNetUse != 0 &&
-      win::TickDiff(win::GetTickCount(), heartbeatTick_) > kHeartbeatSilenceMs) {
-    heartbeatTick_ = win::GetTickCount();
-    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 0);
+      win::TickDiff(win::GetTickCount(), siblings_.heartbeatTick()) > kHeartbeatSilenceMs) {
+    siblings_.NoteHeartbeat();
+    siblings_.FindOrStartProgram(kRemoteGateProgram, 1, 0);
   }
   // A notice raised between reading and clearing its flag must not be lost.
   for (int b = 0; b < kBoardNotices; ++b) {
@@ -173,6 +173,18 @@ void CRecorderEngine::StepSpotSequence() {
   if (camera < 0) return;
   spotPosition_ = camera + 1;
   board_.SelectCameraOut(camera);
+}
+
+bool CRecorderEngine::QueueCommand(const tagCORE_COMMAND& command) {
+  std::lock_guard guard(commandLock_);
+  if (commands_.size() >= kCommandLimit) return false;
+  commands_.push_back(command);
+  return true;
+}
+
+size_t CRecorderEngine::QueuedCommands() {
+  std::lock_guard guard(commandLock_);
+  return commands_.size();
 }
 
 void CRecorderEngine::CommandWorker() {

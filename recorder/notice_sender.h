@@ -5,27 +5,30 @@
 // them (WM_COPYDATA, record 10), each only when its program's window
 // exists; so a program that hangs delays only its notices, never the
 // dispatcher or a capture thread. Phone and e-mail jobs are not served.
+//
+// The network server gets nothing while it is switched off (RemoteNetUse
+// 0). Two masks hold notices back, kept across restarts: a camera's bit in
+// the camera mask holds back the notices that name the camera, a sensor's
+// bit in the sensor mask those of the sensor (kind 1). Sensor and relay
+// notices (kinds 1 and 2) need the sensor poller and the relay controller,
+// which this recorder does not have yet: they are not sent.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <span>
 #include <thread>
+#include <vector>
 
+#include "common/records/program_records.h"
 #include "recorder/events/event_targets.h"
 
 namespace recorder {
 
-// One notice as the receivers read it: 16 words, the first four filled.
-struct tagEVENT_NOTICE {
-  int32_t kind = 0;
-  uint32_t cameraMask = 0;
-  int32_t index = 0;
-  int32_t extra = 0;  // 1: the event was raised
-  uint32_t reserved[12] = {};
-};
-static_assert(sizeof(tagEVENT_NOTICE) == 64);
+using dvr::records::tagEVENT_NOTICE;
 
 class CNoticeSender final : public events::INoticeSender {
  public:
@@ -38,6 +41,19 @@ class CNoticeSender final : public events::INoticeSender {
   CNoticeSender& operator=(const CNoticeSender&) = delete;
 
   void SendEventNotice(Target target, const events::tagALARM_EVENT& event) override;
+  // A speaker-out output's new state (kind 7) for the network server.
+  void SendSpeakerNotice(int output, int state);
+  // Any record for the network server (the colour reply), through the same
+  // queue; nothing while the server is switched off.
+  void SendToServer(uint32_t dwData, std::span<const std::byte> record);
+
+  void SetServerEnabled(bool enabled) { serverEnabled_ = enabled; }
+  void MuteCamera(int camera, bool mute);
+  void MuteSensor(int sensor, bool mute);
+  uint32_t cameraMask() const { return cameraMask_; }
+  uint32_t sensorMask() const { return sensorMask_; }
+  // Whether a notice of this kind, camera mask and index passes the masks.
+  bool Passes(int kind, uint32_t cameraMask, int index) const;
   void SendPhoneJob(const dvr::config::tagACTION_PHONE&, const events::tagALARM_EVENT&) override {}
   MailResult SendMailJob(const dvr::config::tagACTION_MAIL&, const events::tagALARM_EVENT&) override {
     return MailResult::NotSent;
@@ -51,9 +67,15 @@ class CNoticeSender final : public events::INoticeSender {
  private:
   struct Pending {
     std::string title;
-    tagEVENT_NOTICE notice;
+    uint32_t dwData = 0;
+    std::vector<std::byte> record;
   };
+  void Queue(Pending pending);
   void Run(std::stop_token stop);
+
+  std::atomic<bool> serverEnabled_{true};
+  std::atomic<uint32_t> cameraMask_{0};
+  std::atomic<uint32_t> sensorMask_{0};
 
   mutable std::mutex lock_;
   std::condition_variable_any wake_;

@@ -27,6 +27,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  engine_.SetTextLinkReceiver([this](std::span<const std::byte> bytes) { OnTextLink(bytes); });
 }
 
 CRecorderCore::~CRecorderCore() {
@@ -67,9 +68,11 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   const dvr::config::ConfigFile file(engine_.config().FilePath());
   router_.SetDiskWarningPopup(file.Int("System", "DiskWarningPopup", 0) != 0);
   router_.SetFrameRates((s->frameCount & 1) != 0 ? &frameRates_ : nullptr);
-  // The recorder of 32 channels keeps to the first processor.
-  if (channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0)
-    win::SetProcessAffinity(0, 1);
+  // The recorder of 32 channels keeps to the first processor, the programs
+  // it starts to the second.
+  const bool pin = channels_.channelCount() == 32 && file.Int("System", "USE_AFFINITY", 1) != 0;
+  if (pin) win::SetProcessAffinity(0, 1);
+  engine_.siblings().SetPinning(pin);
   if (!OpenEventLog()) return kCauseEventLog;
   for (const std::string& line : problems.Lines()) Log(1, 0, 0, line);
   if (CheckDatabase() > 0) return kCauseDatabaseCheck;

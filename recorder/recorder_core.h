@@ -20,10 +20,14 @@
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
+#include "platform/win/winmsg.h"
 #include "recorder/core_owner.h"
+#include "recorder/core_remote.h"
+#include "recorder/core_text_link.h"
 #include "recorder/core_screen.h"
 #include "recorder/frame_router.h"
 #include "recorder/recorder_engine.h"
+#include "recorder/remote_intake.h"
 #include "recorder/system_key_block.h"
 
 namespace recorder {
@@ -85,6 +89,21 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // The views' requests (user-interface thread).
   void SelectCamera(int camera) { screen_.SelectCamera(camera); }
   void ToggleCameraView(int camera, int kind) { screen_.ToggleCameraView(camera, kind); }
+
+  // The network server's records (the main window checked the sender):
+  // 1 when taken, 0 when ignored or outside Start..Stop.
+  int OnCopyData(uint32_t dwData, std::span<const std::byte> data) {
+    return intake_.OnCopyData(dwData, data);
+  }
+  // Sends camera's colour now in force to the network server; 0 for a
+  // camera out of range.
+  int OnCameraColorRequest(int camera);
+  // A text-link record's bytes (716 and its data); 0 when they hold no
+  // whole record.
+  int OnTextLink(std::span<const std::byte> bytes) { return textLink_.OnTextLink(bytes); }
+  // Queues a channel command (codes 6..9) for a camera in use with an audio
+  // channel; 1 when queued.
+  int OnChannelCommand(int channel, int code);
 
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
@@ -189,6 +208,10 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CCoreRemote remote_{*this};
+  CRemoteIntake intake_{remote_};
+  CCoreTextLink textLinkTarget_{*this};
+  CTextLink textLink_{textLinkTarget_};
   CFrameRateDisplay frameRates_;
   SystemKeyBlock systemKeys_;
 };

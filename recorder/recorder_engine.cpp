@@ -25,9 +25,6 @@ namespace recorder {
 
 namespace {
 
-// The text link's records (message 0x80B) are not taken yet.
-constexpr uint32_t WM_TEXT_LINK = 0x80B;
-
 void ShowBoardMessage(std::string_view text) {
   win::MessageBox(text, "DVR", win::MB_OK | win::MB_ICONSTOP);
 }
@@ -68,6 +65,8 @@ const dvr::config::tagSYSTEM_CONFIG* CRecorderEngine::LoadConfiguration() {
   config_.Load();
   system_ = config_.GetSystemRecord();
   channels_ = system_->channelCount;
+  notices_.SetServerEnabled(system_->remoteNetUse != 0);
+  siblings_.SetRemoteNetUse(system_->remoteNetUse != 0);
   holidays_.Invalidate();
   dateWarningStart_ = DateWarningStart(system_->dateWarningStart, system_->dateWarningTime);
   return system_;
@@ -140,6 +139,9 @@ bool CRecorderEngine::SetHornOutput(int output, int state, bool notify) {
   board_.GetHornStates(states, boards::CCaptureBoard::kHornCount);
   states[output] = state;
   board_.SetHornStates(states, boards::CCaptureBoard::kHornCount);
+  // The shared feed's states first, so the server reads the new one.
+  PublishSpeakOutState();
+  notices_.SendSpeakerNotice(output, state);
   if (notify) NotifyOwner(WM_SPEAK_STATE, static_cast<uintptr_t>(output), state);
   return true;
 }
@@ -161,52 +163,38 @@ void CRecorderEngine::PostToOwner(uint32_t message, uintptr_t wParam, intptr_t l
 void CRecorderEngine::StartSiblings() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   if (s.remoteNetUse != 0) {
-    FindOrStartProgram("RemoteGate", "RemoteGate_m.exe", 1, 2);
-    FindOrStartProgram("Notifier", "Notifier.exe", 1, 2);
+    siblings_.FindOrStartProgram(kRemoteGateProgram, 1, 2);
+    siblings_.FindOrStartProgram(kNotifierProgram, 1, 2);
   }
   if (s.externalPort != 0) {
-    PTL_SetInterfaceValues([](uint32_t, const tagTEXT_LINK_RECORD*, size_t) {}, s.externalPort,
-                           WM_TEXT_LINK);
+    // The link's thread: the record is valid during the call only.
+    PTL_SetInterfaceValues(
+        [this](uint32_t, const tagTEXT_LINK_RECORD* record, size_t size) {
+          if (record == nullptr) return;
+          const auto* first = reinterpret_cast<const std::byte*>(record);
+          QMetaObject::invokeMethod(
+              this,
+              [this, bytes = std::vector<std::byte>(first, first + size)] {
+                if (textLink_) textLink_(bytes);
+              },
+              Qt::QueuedConnection);
+        },
+        s.externalPort, WM_TEXT_LINK);
     if (PTL_Listen() == 0) {
       win::MessageBox(SkinTextWith(47, {s.externalPort}, "The text link port %d could not be opened."),
                       "DVR", win::MB_OK | win::MB_ICONEXCLAMATION);
     }
-    FindOrStartProgram("Collector", "Collector.exe", 1, 2);
+    siblings_.FindOrStartProgram(kCollectorProgram, 1, 2);
   }
 }
 
 void CRecorderEngine::CloseSiblings(bool force) {
-  if (!force) FindOrStartProgram("SpotRouter", "SpotRouter.exe", 0, 2);
+  if (!force) siblings_.FindOrStartProgram(kSpotRouterProgram, 0, 2);
   PTL_End();
-  for (const char* title : {"Collector", "Notifier", "WallDisplay", "RemoteGate"}) {
-    FindOrStartProgram(title, "", 0, force ? 1 : 2);
+  for (const SiblingProgram& program :
+       {kCollectorProgram, kNotifierProgram, kWallDisplayProgram, kRemoteGateProgram}) {
+    siblings_.FindOrStartProgram(program, 0, force ? 1 : 2);
   }
-}
-
-bool CRecorderEngine::FindOrStartProgram(std::string_view title, std::string_view executable,
-                                       int start, int kill) {
-  if (title == "RemoteGate" && (system_ == nullptr || system_->remoteNetUse == 0)) return false;
-  bool found = win::FindWindow(title);
-  if (kill != 0 && found) {
-    if (kill == 2 && start == 0) {
-      win::PostMessage(title, win::WM_CLOSE, 0, 0);
-    } else if (auto pid = win::GetWindowProcessId(title)) {
-      // By force, after a second in which our programs can stop in order.
-      win::EndProcess(*pid, 1000);
-    }
-    found = win::FindWindow(title);
-  }
-  if (start == 0 || found) return found;
-  // The suite's programs lie beside the recorder under their own names.
-  std::string name(executable);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
-  if (name == "RemoteGate_m") name = "RemoteGate";
-  const std::filesystem::path program = win::ProgramFolder() / name;
-  if (!std::filesystem::exists(program)) return false;
-  win::StartProcess(std::vector<std::string>{program.string()}, win::ProgramFolder());
-  heartbeatTick_ = win::GetTickCount();
-  win::Sleep(100);
-  return win::FindWindow(title);
 }
 
 }  // namespace recorder

@@ -14,10 +14,12 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,7 @@
 
 #include "common/config/config_store.h"
 #include "common/eventlog/event_log.h"
+#include "common/records/program_records.h"
 #include "common/shell/window_timers.h"
 #include "common/worker_thread.h"
 #include "platform/boards/capture_board.h"
@@ -38,17 +41,11 @@
 #include "recorder/holiday_table.h"
 #include "recorder/notice_sender.h"
 #include "recorder/relay_pulse.h"
+#include "recorder/sibling_programs.h"
 
 namespace recorder {
 
-// One command of the command queue (audio modes and packets from the
-// network server).
-struct tagCORE_COMMAND {
-  int32_t channel = 0;
-  int32_t code = 0;
-  int32_t length = 0;
-  uint8_t data[5000] = {};
-};
+using dvr::records::tagCORE_COMMAND;
 
 // Core timers.
 enum CoreTimer : int {
@@ -86,6 +83,7 @@ class CRecorderEngine : public QObject,
                         public events::IRelayOutput {
  public:
   static constexpr int kBoardNotices = 8;
+  static constexpr size_t kCommandLimit = 64;
 
   // libraryFolder: where the board libraries lie (empty: the program folder).
   CRecorderEngine(std::filesystem::path libraryFolder, IEngineHost& host,
@@ -108,6 +106,16 @@ class CRecorderEngine : public QObject,
   void PrepareBoard();
   void SetupWatchdog();
   void StartSiblings();
+  // Who takes the text link's records, on the user-interface thread: a
+  // copy of each record's bytes (716 and its data).
+  void SetTextLinkReceiver(std::function<void(std::span<const std::byte>)> receiver) {
+    textLink_ = std::move(receiver);
+  }
+  // The sibling programs (see CSiblingPrograms).
+  CSiblingPrograms& siblings() { return siblings_; }
+  bool FindOrStartProgram(const SiblingProgram& program, int start, int kill) {
+    return siblings_.FindOrStartProgram(program, start, kill);
+  }
   // The start record, with the time of the newest recording.
   void LogStart();
   void PublishSpeakOutState();
@@ -136,6 +144,15 @@ class CRecorderEngine : public QObject,
   void SetSpotCamera(int camera, int dwellMs);
   // IRelayOutput.
   void PulseRelay(int relay, int durationMs) override;
+  // Relay 0..RelayCount-1 on until switched off, or off.
+  void SetRelay(int relay, bool on);
+  // The network server's heartbeat (a client list) came now.
+  void NoteHeartbeat() { siblings_.NoteHeartbeat(); }
+  uint32_t heartbeatTick() const { return siblings_.heartbeatTick(); }
+  // Appends to the command queue; false when it holds kCommandLimit already
+  // (nothing serves the queue yet, so it must not grow without end).
+  bool QueueCommand(const tagCORE_COMMAND& command);
+  size_t QueuedCommands();
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify);
@@ -194,11 +211,6 @@ class CRecorderEngine : public QObject,
   void StepSpotSequence();
   void CommandWorker();
   void CloseSiblings(bool force);
-  // Finds a sibling program's window by title; starts or ends it as asked
-  // (start 1: start when missing; kill 2 with start 0: close politely; kill
-  // with start: end by force, then start). True when its window is there.
-  bool FindOrStartProgram(std::string_view title, std::string_view executable, int start,
-                          int kill);
 
   IEngineHost& host_;
   std::filesystem::path libraryFolder_;
@@ -223,7 +235,8 @@ class CRecorderEngine : public QObject,
   std::unique_ptr<events::CEventDispatcher> dispatcher_;
   std::unique_ptr<CRelayPulse> relays_;
   int spotPosition_ = 0;
-  uint32_t heartbeatTick_ = 0;
+  CSiblingPrograms siblings_;
+  std::function<void(std::span<const std::byte>)> textLink_;
   uint32_t activityTick_ = 0;
   shell::WindowTimers timers_;
   std::map<int, int> timerPeriods_;

@@ -68,8 +68,15 @@ LinkClient::~LinkClient() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LinkClient::Send(const ShowRecord& show) {
-  std::string bytes = EncodeShow(show);
+bool LinkClient::Send(const ShowRecord& show) { return SendBytes(EncodeShow(show)); }
+
+bool LinkClient::SendRecord(std::string_view record) {
+  const std::string bytes = EncodeRecord(record);
+  return !bytes.empty() && SendBytes(bytes);
+}
+
+// Once more on a fresh connection when the old one broke.
+bool LinkClient::SendBytes(const std::string& bytes) {
   if (fd_ >= 0 && Exchange(fd_, bytes)) return true;
   if (fd_ >= 0) ::close(fd_);
   fd_ = Open(host_, port_);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/portlink/show_record.h"
 
@@ -21,10 +22,13 @@ class LinkClient {
 
   // True when the whole message went out.
   bool Send(const ShowRecord& show);
+  // A whole record with its data (false when it does not fit, see RecordFits).
+  bool SendRecord(std::string_view record);
 
  private:
   LinkClient(std::string host, int port, int fd) : host_(std::move(host)), port_(port), fd_(fd) {}
   static int Open(const std::string& host, int port);
+  bool SendBytes(const std::string& bytes);
 
   std::string host_;
   int port_;

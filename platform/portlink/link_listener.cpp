@@ -111,16 +111,20 @@ void LinkListener::Run() {
       ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
       bool keep = got > 0;
       if (keep) connection.decoder.Append(buffer, static_cast<size_t>(got));
-      std::string key;
+      std::string key, record;
       ShowRecord show;
       while (keep) {
-        auto result = connection.decoder.Next(&key, &show);
+        auto result = connection.decoder.Next(&key, &show, &record);
         if (result == FrameDecoder::Result::kNeedMore) break;
         if (result == FrameDecoder::Result::kHello && !connection.admitted) {
           connection.admitted = KeysEqual(key, key_);
           keep = connection.admitted && SendAck(connection.fd);
         } else if (result == FrameDecoder::Result::kShow && connection.admitted) {
-          for (const auto& record : ToTextLinkRecords(show)) handler_(record, sizeof record);
+          for (const auto& r : ToTextLinkRecords(show)) handler_(r, sizeof r);
+          keep = SendAck(connection.fd);
+        } else if (result == FrameDecoder::Result::kRecord && connection.admitted) {
+          // The record and its data, in one buffer of record.size() bytes.
+          handler_(*reinterpret_cast<const tagTEXT_LINK_RECORD*>(record.data()), record.size());
           keep = SendAck(connection.fd);
         } else {
           keep = false;  // a bad message, a second hello, or text before the key

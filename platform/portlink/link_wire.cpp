@@ -1,5 +1,6 @@
 #include "platform/portlink/link_wire.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace portlink {
@@ -8,6 +9,7 @@ namespace {
 constexpr uint32_t kMagic = 0x314C5450;  // "PTL1"
 constexpr uint32_t kHello = 1;
 constexpr uint32_t kShow = 2;
+constexpr uint32_t kRecord = 3;
 
 #pragma pack(push, 1)
 struct FrameHeader {
@@ -48,12 +50,25 @@ std::string EncodeShow(const ShowRecord& show) {
   return Frame(kShow, body);
 }
 
-FrameDecoder::Result FrameDecoder::Next(std::string* key, ShowRecord* show) {
+bool RecordFits(std::string_view record) {
+  if (record.size() < sizeof(tagTEXT_LINK_RECORD)) return false;
+  uint32_t dataLength = 0;
+  std::memcpy(&dataLength, record.data() + offsetof(tagTEXT_LINK_RECORD, dataLength),
+              sizeof dataLength);
+  return dataLength <= record.size() - sizeof(tagTEXT_LINK_RECORD);
+}
+
+std::string EncodeRecord(std::string_view record) {
+  if (!RecordFits(record) || record.size() > kMaxBody) return {};
+  return Frame(kRecord, record);
+}
+
+FrameDecoder::Result FrameDecoder::Next(std::string* key, ShowRecord* show, std::string* record) {
   if (pending_.size() < sizeof(FrameHeader)) return Result::kNeedMore;
   FrameHeader header;
   std::memcpy(&header, pending_.data(), sizeof header);
   if (header.magic != kMagic || header.length > kMaxBody ||
-      (header.kind != kHello && header.kind != kShow))
+      (header.kind != kHello && header.kind != kShow && header.kind != kRecord))
     return Result::kBad;
   if (pending_.size() < sizeof header + header.length) return Result::kNeedMore;
   std::string body = pending_.substr(sizeof header, header.length);
@@ -62,6 +77,11 @@ FrameDecoder::Result FrameDecoder::Next(std::string* key, ShowRecord* show) {
   if (header.kind == kHello) {
     *key = std::move(body);
     return Result::kHello;
+  }
+  if (header.kind == kRecord) {
+    if (record == nullptr || !RecordFits(body)) return Result::kBad;
+    *record = std::move(body);
+    return Result::kRecord;
   }
   ShowHeader fields;
   if (body.size() < sizeof fields) return Result::kBad;

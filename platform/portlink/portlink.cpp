@@ -65,6 +65,13 @@ int PTL_SendShow(int tableIndex, int deviceType, uint32_t cameraMask, int camera
   return g_client && g_client->Send(show);
 }
 
+int PTL_SendRecord(const tagTEXT_LINK_RECORD* record, size_t size) {
+  if (record == nullptr) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(record), size);
+  std::lock_guard lock(g_mutex);
+  return g_client && g_client->SendRecord(bytes);
+}
+
 void PTL_End() {
   std::lock_guard lock(g_mutex);
   g_listener.reset();

@@ -3,7 +3,8 @@
 // capture program sends each device text with PTL_SendShow; the recorder's
 // listener hands it on as tagTEXT_LINK_RECORD records (kind 1, the cameras of
 // the mask flagged) to the window it was given, with the message it was
-// given. Both sides take the port from ExternalPort (PTL_ConfiguredPort).
+// given. PTL_SendRecord carries a whole record of any kind instead; the
+// receiver gets it with its size (716 and the data). Both sides take the port from ExternalPort (PTL_ConfiguredPort).
 // The link runs over TCP on the loopback address; a sender is admitted only
 // with the link key that the listener keeps in the system folder's run/.
 // Non-zero is success.
@@ -34,5 +35,8 @@ int PTL_Connect(const char* host);
 // could not be sent (no link).
 int PTL_SendShow(int tableIndex, int deviceType, uint32_t cameraMask, int cameraCount,
                  const char* text, int length);
+// Any program: one whole record of any kind, size bytes (716 and its data);
+// 0 when it could not be sent or its dataLength exceeds the size.
+int PTL_SendRecord(const tagTEXT_LINK_RECORD* record, size_t size);
 // Stops listening and closes the connection.
 void PTL_End();

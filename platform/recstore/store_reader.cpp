@@ -517,18 +517,19 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
 // A camera's first pictures in a volume decode from the key frame the store
 // carried into the volume ahead of them, which no minute table names (its
 // time is older). A seek that lands on the first of those pictures starts at
-// the carried key frame instead, so that what follows decodes.
+// the carried key frame instead, so that what follows decodes. Between the
+// two the camera's chain may hold its sound and its minute tables.
 StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed) {
   if (landed.frame.audio != 0 || landed.frame.keyFrame != 0 || landed.head.keyFrame == 0)
     return landed;
-  constexpr int kMostSoundRecordsBetween = 64;
+  constexpr int kMostRecordsBetween = 64;
   Record back = landed;
-  for (int step = 0; step <= kMostSoundRecordsBetween; ++step) {
+  for (int step = 0; step <= kMostRecordsBetween; ++step) {
     const uint32_t previous = back.head.previousSameCamera;
-    if (previous == 0 || !ReadRecord(landed.volume, previous, back) || !back.IsFrame() ||
+    if (previous == 0 || !ReadRecord(landed.volume, previous, back) ||
         back.head.camera != landed.head.camera)
       return landed;
-    if (back.frame.audio != 0) continue;  // sound between the carry and the picture
+    if (!back.IsFrame() || back.frame.audio != 0) continue;  // a minute table or sound
     const bool carried = (back.head.flags & kRecordCarriedKey) && previous == landed.head.keyFrame;
     return carried ? back : landed;
   }

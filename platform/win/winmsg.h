@@ -62,6 +62,7 @@ struct Message {
   std::vector<std::byte> data;  // WM_COPYDATA: the handler's own copy
   std::string sender;           // the sender's endpoint name
   pid_t senderPid = 0;          // the sending process, from the socket
+  std::string senderProgram;    // its executable, read as it connected (may be empty)
   bool posted = false;          // PostMessage: the result goes nowhere
 };
 

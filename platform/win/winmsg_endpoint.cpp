@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -130,6 +131,11 @@ void Endpoint::Impl::Take(UniqueFd connection) {
     return;
   }
 
+  // Read at once: a poster may end as soon as its message is written.
+  std::error_code ec;
+  const std::string program =
+      std::filesystem::read_symlink("/proc/" + std::to_string(peer->pid) + "/exe", ec).string();
+
   auto deadline = winmsg::DeadlineAfter(kFrameReadTimeoutMs);
   tagWINMSG_HEADER header;
   auto headerBytes = std::as_writable_bytes(std::span(&header, 1));
@@ -156,6 +162,7 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   m.lParam = static_cast<LPARAM>(header.lParam);
   m.dwData = static_cast<ULONG_PTR>(header.dwData);
   m.senderPid = peer->pid;
+  m.senderProgram = program;
   m.posted = header.kind == static_cast<uint16_t>(WireKind::Post);
   UniqueFd replyTo = m.posted ? UniqueFd() : std::move(connection);
   Pending pending{std::move(m), std::move(replyTo)};

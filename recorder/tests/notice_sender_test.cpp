@@ -3,6 +3,7 @@
 // and the waiting notices are bounded.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -82,6 +83,53 @@ TEST_F(RecorderNoticeSender, AServerThatDoesNotAnswerHoldsUpNoCaller) {
   }
   stop = true;
   serverThread.join();
+}
+
+// The masks hold back the notices of a muted camera (and of a muted
+// sensor); a switched-off server gets nothing; the speaker-out notice and
+// the colour reply come through the same queue.
+TEST_F(RecorderNoticeSender, MasksAndTheServerSwitchDecideWhatIsSent) {
+  std::vector<std::pair<uint32_t, uint32_t>> received;  // dwData, camera mask or camera
+  win::Endpoint server("RemoteGate", [&](const win::Message& m) -> win::LRESULT {
+    uint32_t word = 0;
+    if (m.data.size() >= 8) std::memcpy(&word, m.data.data() + (m.dwData == 1 ? 0 : 4), 4);
+    received.emplace_back(static_cast<uint32_t>(m.dwData), word);
+    return 1;
+  });
+  ASSERT_TRUE(server.IsValid());
+  CNoticeSender sender;
+  auto sendAndWait = [&] {
+    sender.Flush();
+    server.WaitAndDispatch(200);
+    while (server.WaitAndDispatch(50) > 0) {
+    }
+  };
+  sender.MuteCamera(3, true);
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(3));
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(4));
+  sender.SendSpeakerNotice(3, 1);  // no camera: no mask holds it back
+  tagALARM_EVENT sensor;
+  sensor.kind = 1;
+  sensor.index = 2;
+  sensor.cameraMask = 1u << 3;
+  sender.MuteSensor(2, true);
+  EXPECT_FALSE(sender.Passes(sensor.kind, sensor.cameraMask, sensor.index));
+  EXPECT_TRUE(sender.Passes(sensor.kind, sensor.cameraMask, 3));  // the camera mask is not asked
+  sendAndWait();
+  sender.MuteCamera(3, false);
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(3));
+  const std::array<std::byte, 8> color{std::byte{7}};
+  sender.SendToServer(1, color);
+  sendAndWait();
+  sender.SetServerEnabled(false);
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, LossOf(5));
+  sender.SendToServer(1, color);
+  sendAndWait();
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {10, 1u << 4}, {10, 0}, {10, 1u << 3}, {1, 7}};
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(sender.cameraMask(), 0u);
+  EXPECT_EQ(sender.sensorMask(), 1u << 2);
 }
 
 }  // namespace

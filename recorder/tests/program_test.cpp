@@ -10,6 +10,7 @@
 #include "platform/recstore/mp4db.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/tests/program_run.h"
+#include "recorder/tests/sim_control.h"
 
 namespace recorder {
 namespace {
@@ -99,7 +100,8 @@ TEST_F(RecorderProgram, HeadlessRunStopsInOrderOnSigtermAndTheDatabaseOpensAgain
 
 // Another program's close message ends the recorder as a user exit does; a
 // shut-down request does too, and without the installer's command the
-// machine keeps running.
+// machine keeps running. Both count only from a program of the recorder's
+// folder: the same messages from elsewhere (this test) change nothing.
 TEST_F(RecorderProgram, CloseAndShutdownMessagesStopInOrder) {
   Prepare(4);
   struct Case {
@@ -110,7 +112,11 @@ TEST_F(RecorderProgram, CloseAndShutdownMessagesStopInOrder) {
     SCOPED_TRACE(c.message);
     RecorderProcess recorder(Program(), ErrorFile("message.txt"));
     ASSERT_TRUE(WaitForWindow(recorder)) << recorder.Errors();
-    ASSERT_TRUE(win::PostMessage("DVR", c.message, 0, 0).ok());
+    EXPECT_EQ(win::SendMessage("DVR", c.message, 0, 0).result, 0);
+    EXPECT_FALSE(recorder.Wait(300).has_value());
+    // Sent, not posted: a poster that has ended by the time its message is
+    // read cannot be told from one outside the folder.
+    testing::RunTool("winmsg", "send DVR " + std::to_string(c.message));
     ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
     EXPECT_NE(recorder.Errors().find(c.said), std::string::npos) << recorder.Errors();
     EXPECT_FALSE(win::FindWindow("DVR"));

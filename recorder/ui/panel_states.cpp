@@ -1,6 +1,7 @@
 #include "recorder/ui/panel_states.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace recorder {
 namespace {
@@ -29,12 +30,20 @@ bool CPanelStates::SetBlink(int camera, bool on) {
   return blinking_ != before;
 }
 
+bool CPanelStates::SetNetClients(std::string clients) {
+  const bool changed = clients.empty() != netClients_.empty();
+  netClients_ = std::move(clients);
+  return changed;
+}
+
 bool CPanelStates::IsOn(const PanelControl& control) const {
   switch (control.role) {
     case PanelRole::kCameraLamp:
       return control.index >= 0 && control.index < kCameras && lamps_[control.index];
     case PanelRole::kSpeakButton:
       return control.index >= 0 && control.index < kSpeakOutputs && speak_[control.index];
+    case PanelRole::kNetClientsLamp:
+      return !netClients_.empty();
     default:
       return false;
   }

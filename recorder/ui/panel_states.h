@@ -2,10 +2,12 @@
 // What the main window's indicators and state buttons show: the camera
 // indicators (lit while the camera records), the speak buttons (pressed
 // while their output is on) and the camera buttons that blink while their
-// camera has lost its video (hidden and shown again on every blink tick).
+// camera has lost its video (hidden and shown again on every blink tick),
+// and the network-clients lamp (lit while the network server lists clients).
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "recorder/ui/panel_layout.h"
 
@@ -21,6 +23,9 @@ class CPanelStates {
   bool SetCameraLamp(int camera, int state);
   bool SetSpeak(int output, int state);
   bool SetBlink(int camera, bool on);
+  // The network server's client list; empty: no client.
+  bool SetNetClients(std::string clients);
+  const std::string& netClients() const { return netClients_; }
   // A blink tick: blinking buttons hide or show again.
   void Tick() { blinkHidden_ = !blinkHidden_; }
   // True while any camera button blinks (the blink timer runs).
@@ -36,6 +41,7 @@ class CPanelStates {
   std::array<bool, kSpeakOutputs> speak_{};
   uint32_t blinking_ = 0;
   bool blinkHidden_ = false;
+  std::string netClients_;
 };
 
 }  // namespace recorder

@@ -98,6 +98,7 @@ void CRecorderDlg::ReportCause(int cause) {
 }
 
 void CRecorderDlg::OnTimer(win::UINT id) {
+  if (OnHighlightTimer(id)) return;
   if (id == kTimerClock) {
     TickClock();
   } else if (id == kTimerStart) {
@@ -299,9 +300,11 @@ win::LRESULT CRecorderDlg::OnMessage(const win::Message& m) {
   switch (m.message) {
     case win::WM_CLOSE:  // ends the recorder in order, as a user exit does
     case WM_EXIT_PROGRAM:
+      if (!FromProgramFolder(m)) return 0;
       ExitAndClose(kExitUser);
       return 1;
     case WM_SYSTEM_SHUTDOWN:
+      if (!FromProgramFolder(m)) return 0;
       ExitProgram(kExitForShutdown);
       ShutdownWindows(wParam != 0);
       done(0);
@@ -315,7 +318,10 @@ win::LRESULT CRecorderDlg::OnMessage(const win::Message& m) {
       if (loginDialog_ == nullptr) return 0;
       loginDialog_->KeypadKey(static_cast<int>(wParam));
       return 1;
+    case win::WM_COPYDATA:
+      return OnCopyData(m);
     default:
+      if (auto result = OnProgramMessage(m)) return *result;
       return shell::DefWindowProc(this, m);
   }
 }

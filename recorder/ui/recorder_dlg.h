@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,15 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnTimer(win::UINT id) override;
 
  private:
+  // The other programs' records and private messages (dialog_messages.cpp).
+  win::LRESULT OnCopyData(const win::Message& m);
+  // Gives nullopt for a message that is not one of theirs.
+  std::optional<win::LRESULT> OnProgramMessage(const win::Message& m);
+  // Exit and shut-down come only from the suite's programs.
+  static bool FromProgramFolder(const win::Message& m);
+  // The camera's view is highlighted for the seconds (timer 2000 + camera).
+  void HighlightCamera(int camera, int seconds);
+  bool OnHighlightTimer(win::UINT id);
   void ReportCause(int cause);
   void LayOutControls();
   void TickClock();

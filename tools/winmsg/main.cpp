@@ -4,8 +4,12 @@
 //   winmsg post TITLE MESSAGE [WPARAM [LPARAM]]
 //   winmsg copydata TITLE DWDATA (--hex BYTES | --file PATH | --text TEXT)
 //   winmsg listen TITLE [--result N] [--count N]
+//     (the send, post and copydata lines read on standard input go out
+//      from TITLE's endpoint)
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +45,11 @@ hexadecimal).
   copydata TITLE DWDATA --text TEXT     ... from a text (no terminating zero)
   listen TITLE [--result N] [--count N] register TITLE and print each message that
                                         arrives, answering N (default 0); stops after
-                                        --count messages, or on SIGINT or SIGTERM
+                                        --count messages, or on SIGINT or SIGTERM.
+                                        Meanwhile each "send", "post" or "copydata"
+                                        line on standard input (the commands above,
+                                        without "winmsg") goes out from TITLE, so
+                                        the listener can stand in for that program
 
 Options:
   --timeout MS   time-out of a synchronous send (default 5000)
@@ -125,6 +134,31 @@ void PrintMessage(const win::Message& m) {
   std::fflush(stdout);
 }
 
+int SendCommand(const std::vector<std::string>& args, const win::SendOptions& options);
+
+// One line of a listener's input, sent from its own endpoint; a bad line is
+// reported and skipped.
+void RunInputLine(const std::string& line, const std::string& title) {
+  std::vector<std::string> args;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) args.push_back(word);
+  if (args.empty()) return;
+  // A --text takes the rest of the line, blanks included.
+  if (args[0] == "copydata" && args.size() > 4 && args[3] == "--text") {
+    const size_t at = line.find("--text");
+    args.resize(4);
+    args.push_back(line.substr(line.find_first_not_of(' ', at + 6)));
+  }
+  win::SendOptions options;
+  options.sender = title;
+  try {
+    SendCommand(args, options);
+  } catch (const Usage& usage) {
+    std::fprintf(stderr, "winmsg: %s\n", usage.problem.c_str());
+  }
+  std::fflush(stdout);
+}
+
 int Listen(const std::string& title, win::LRESULT result, long count) {
   struct sigaction stop {};
   stop.sa_handler = [](int) { g_stop = 1; };
@@ -142,8 +176,60 @@ int Listen(const std::string& title, win::LRESULT result, long count) {
                  endpoint.error() == win::Endpoint::Error::TitleInUse ? ": the title is in use" : "");
     return 1;
   }
-  while (!g_stop && (count <= 0 || seen < count)) endpoint.WaitAndDispatch(100);
+  bool input = true;
+  std::string line;
+  while (!g_stop && (count <= 0 || seen < count)) {
+    pollfd polled[2] = {{endpoint.WakeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    ::poll(polled, input ? 2 : 1, 100);
+    endpoint.DispatchPending();
+    if (input && (polled[1].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got <= 0) {
+        input = false;  // the end of the input: go on listening
+        continue;
+      }
+      line.append(buffer, static_cast<size_t>(got));
+      for (size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1)) {
+        RunInputLine(line.substr(0, end), title);
+      }
+    }
+  }
   return 0;
+}
+
+// send, post and copydata.
+int SendCommand(const std::vector<std::string>& args, const win::SendOptions& options) {
+  const std::string& command = args[0];
+  auto need = [&](size_t least, size_t most) {
+    if (args.size() < least || args.size() > most) throw Usage{"wrong arguments for " + command};
+  };
+  if (command == "send" || command == "post") {
+    need(3, 5);
+    auto message = Number<win::UINT>(args[2]);
+    auto wParam = args.size() > 3 ? Number<win::WPARAM>(args[3]) : 0;
+    auto lParam = args.size() > 4 ? Number<win::LPARAM>(args[4]) : 0;
+    if (command == "send")
+      return Report(args[1], win::SendMessage(args[1], message, wParam, lParam, options), true);
+    return Report(args[1], win::PostMessage(args[1], message, wParam, lParam, options), false);
+  }
+  if (command == "copydata") {
+    need(5, 5);
+    std::vector<std::byte> data;
+    if (args[3] == "--hex")
+      data = HexBytes(args[4]);
+    else if (args[3] == "--file")
+      data = FileBytes(args[4]);
+    else if (args[3] == "--text")
+      data = std::vector<std::byte>(reinterpret_cast<const std::byte*>(args[4].data()),
+                                    reinterpret_cast<const std::byte*>(args[4].data()) + args[4].size());
+    else
+      throw Usage{"copydata needs --hex, --file or --text"};
+    if (data.size() > win::kMaxCopyData) throw Usage{"record too large"};
+    auto dwData = Number<win::ULONG_PTR>(args[2]);
+    return Report(args[1], win::SendCopyData(args[1], dwData, data, options), true);
+  }
+  throw Usage{"unknown command " + command};
 }
 
 int Run(std::vector<std::string> args) {
@@ -171,31 +257,7 @@ int Run(std::vector<std::string> args) {
     for (const auto& w : win::ListWindows()) std::printf("%s\t%d\n", w.title.c_str(), w.pid);
     return 0;
   }
-  if (command == "send" || command == "post") {
-    need(3, 5);
-    auto message = Number<win::UINT>(args[2]);
-    auto wParam = args.size() > 3 ? Number<win::WPARAM>(args[3]) : 0;
-    auto lParam = args.size() > 4 ? Number<win::LPARAM>(args[4]) : 0;
-    if (command == "send")
-      return Report(args[1], win::SendMessage(args[1], message, wParam, lParam, options), true);
-    return Report(args[1], win::PostMessage(args[1], message, wParam, lParam, options), false);
-  }
-  if (command == "copydata") {
-    need(5, 5);
-    std::vector<std::byte> data;
-    if (args[3] == "--hex")
-      data = HexBytes(args[4]);
-    else if (args[3] == "--file")
-      data = FileBytes(args[4]);
-    else if (args[3] == "--text")
-      data = std::vector<std::byte>(reinterpret_cast<const std::byte*>(args[4].data()),
-                                    reinterpret_cast<const std::byte*>(args[4].data()) + args[4].size());
-    else
-      throw Usage{"copydata needs --hex, --file or --text"};
-    if (data.size() > win::kMaxCopyData) throw Usage{"record too large"};
-    auto dwData = Number<win::ULONG_PTR>(args[2]);
-    return Report(args[1], win::SendCopyData(args[1], dwData, data, options), true);
-  }
+  if (command == "send" || command == "post" || command == "copydata") return SendCommand(args, options);
   if (command == "listen") {
     need(2, 6);
     win::LRESULT result = 0;

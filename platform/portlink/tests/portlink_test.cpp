@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -57,8 +58,8 @@ class PortLinkTest : public ::testing::Test {
           [this](uint32_t message, const tagTEXT_LINK_RECORD* record, size_t size) {
             std::lock_guard lock(mutex_);
             EXPECT_EQ(message, kTextLinkMessage);
-            EXPECT_EQ(size, sizeof(tagTEXT_LINK_RECORD));
             records_.push_back(*record);
+            bytes_.emplace_back(reinterpret_cast<const char*>(record), size);
             arrived_.notify_all();
           },
           port_, kTextLinkMessage);
@@ -81,6 +82,7 @@ class PortLinkTest : public ::testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<tagTEXT_LINK_RECORD> records_;
+  std::vector<std::string> bytes_;  // each record as handed over, its data included
 };
 
 TEST_F(PortLinkTest, EveryShowReachesTheHandlerOnceInOrderWithItsFields) {
@@ -102,7 +104,50 @@ TEST_F(PortLinkTest, EveryShowReachesTheHandlerOnceInOrderWithItsFields) {
     EXPECT_EQ(record.lines, 2);
     for (int camera = 0; camera < 32; ++camera)
       EXPECT_EQ(record.cameraFlags[camera], camera == i % 16 ? 1 : 0);
+    EXPECT_EQ(bytes_[i].size(), sizeof(tagTEXT_LINK_RECORD));
   }
+}
+
+// A whole record of any kind travels as it is, with its data; one whose
+// dataLength names more than it holds is not sent, and a forged one that
+// claims more is refused by the listener.
+TEST_F(PortLinkTest, WholeRecordsOfAnyKindArriveWithTheirData) {
+  ASSERT_TRUE(PTL_Connect("127.0.0.1"));
+  std::string bytes(sizeof(tagTEXT_LINK_RECORD) + 5, '\0');
+  tagTEXT_LINK_RECORD record{};
+  record.kind = 2;
+  record.cameraFlags[5] = 1;
+  record.time[0] = 2026;
+  record.dataLength = 5;
+  std::memcpy(bytes.data(), &record, sizeof record);
+  std::memcpy(bytes.data() + sizeof record, "12345", 5);
+  const auto* whole = reinterpret_cast<const tagTEXT_LINK_RECORD*>(bytes.data());
+  EXPECT_EQ(PTL_SendRecord(whole, sizeof record), 0);  // the data is missing
+  ASSERT_EQ(PTL_SendRecord(whole, bytes.size()), 1);
+  const auto records = WaitFor(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(bytes_[0], bytes);
+
+  int fd = RawConnect(port_);
+  ASSERT_GE(fd, 0);
+  std::string key;
+  std::ifstream(win::RunDirectory() / ("portlink-" + std::to_string(port_) + ".key")) >> key;
+  std::string forged(sizeof record, '\0');
+  record.dataLength = 100;
+  std::memcpy(forged.data(), &record, sizeof record);
+  // EncodeRecord refuses it, so the frame is put together by hand.
+  const uint32_t header[3] = {0x314C5450, 3, static_cast<uint32_t>(forged.size())};
+  const std::string message = portlink::EncodeHello(key) +
+                              std::string(reinterpret_cast<const char*>(header), sizeof header) +
+                              forged;
+  ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(message.size()));
+  char byte = 0;
+  EXPECT_EQ(::recv(fd, &byte, 1, 0), 1);  // the hello's answer
+  EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);  // then closed
+  ::close(fd);
+  std::lock_guard lock(mutex_);  // the listener closed only after judging it
+  EXPECT_EQ(records_.size(), 1u);
 }
 
 TEST_F(PortLinkTest, ASenderWithoutTheKeyIsDropped) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/tests/temp_root.h"
 #include "platform/win/winmsg.h"
@@ -70,4 +71,36 @@ TEST(WinMsgTool, ListsSendsPostsAndListens) {
   EXPECT_EQ(RunTool("send 'DVR Replay' twelve").status, 2);
   EXPECT_EQ(RunTool("copydata x 1 --hex 0g").status, 2);
   EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+// A listener sends the lines of its input from its own endpoint, so that a
+// receiver sees it as the program whose title it took, and answers the
+// messages that come meanwhile.
+TEST(WinMsgTool, AListenerSendsItsInputFromItsOwnEndpoint) {
+  TempRoot root;
+  std::vector<win::Message> received;
+  win::Endpoint receiver("Dvr", [&](const win::Message& m) -> win::LRESULT {
+    received.push_back(m);
+    return 5;
+  });
+  ASSERT_TRUE(receiver.IsValid());
+  const std::string input =
+      "send Dvr 0x401 1 2\\ncopydata Dvr 13 --text two words\\nbogus line\\npost Dvr 0xFBC 2 3\\n";
+  FILE* listener = ::popen(
+      ("printf '" + input + "' | " + Tool() + " listen RemoteGate --count 1").c_str(), "r");
+  ASSERT_TRUE(listener);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < 3 && std::chrono::steady_clock::now() < end) receiver.WaitAndDispatch(50);
+  ASSERT_EQ(received.size(), 3u);
+  for (const win::Message& m : received) EXPECT_TRUE(win::IsFromWindow(m, "RemoteGate"));
+  EXPECT_EQ(received[0].message, 0x401u);
+  EXPECT_EQ(received[1].dwData, 13u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(received[1].data.data()), received[1].data.size()),
+            "two words");
+  EXPECT_TRUE(received[2].posted);
+  EXPECT_EQ(ReadLine(listener), "5\n");  // the answers of the two sends
+  EXPECT_EQ(ReadLine(listener), "5\n");
+  EXPECT_EQ(win::SendMessage("RemoteGate", 0x400, 0, 0).status, win::SendStatus::Ok);  // --count 1
+  EXPECT_THAT(ReadLine(listener), StartsWith("send 0x0400"));
+  EXPECT_EQ(::pclose(listener), 0);
 }

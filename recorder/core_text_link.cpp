@@ -1,0 +1,47 @@
+#include "recorder/core_text_link.h"
+
+#include <system_error>
+
+#include "common/config/user_account.h"
+#include "common/records/program_records.h"
+#include "platform/win/process.h"
+#include "platform/win/winmsg.h"
+#include "recorder/recorder_core.h"
+
+namespace recorder {
+
+namespace records = dvr::records;
+
+int CCoreTextLink::channelCount() const { return core_.channelCount(); }
+
+void CCoreTextLink::ShowCameraAlone(int camera) { core_.ShowCameraAlone(camera); }
+
+void CCoreTextLink::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }
+
+bool CCoreTextLink::SendJump(std::string_view jumpText) {
+  if (!win::FindWindow(records::kReplayTitle)) return false;
+  win::SendOptions options;
+  options.timeoutMs = kJumpTimeoutMs;
+  win::SendCopyData(records::kReplayTitle, records::to_replay::CDS_JUMP_TIME,
+                    std::as_bytes(std::span(jumpText.data(), jumpText.size())), options);
+  return true;
+}
+
+// Started from the program folder, not pinned to a processor.
+void CCoreTextLink::StartReplay(const std::vector<std::string>& arguments) {
+  const std::filesystem::path program = core_.engine().siblings().ProgramPath("Replay.exe");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(program, ec)) return;
+  std::vector<std::string> args{program.string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  win::StartProcess(args, program.parent_path());
+}
+
+std::optional<std::string> CCoreTextLink::SearchingUser() const {
+  if (core_.config().HasRights(dvr::config::RIGHT_SEARCH, true) == 0) return std::nullopt;
+  std::string name;
+  core_.config().GetUserName(name);
+  return name;
+}
+
+}  // namespace recorder
