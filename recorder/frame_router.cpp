@@ -43,14 +43,15 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   const int height = static_cast<int>(frame.height);
   const int format = static_cast<int>(frame.status & M4_STATUS_FORMAT_MASK);
   const int first = static_cast<int>(frame.channel);
-  // The channel may burn its text into the picture: it gets a copy.
+  // The channel may burn its text into the picture: it gets a copy, which
+  // the view then takes over to draw.
   auto show = [this](int index, int loss, int w, int h, int pixelFormat) {
     CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
     if (target == nullptr) return;
     const auto length = static_cast<uint32_t>(previewPicture_.size());
     if (target->view().OnPreviewFrame(loss, w, h, pixelFormat, length, previewPicture_.data(),
                                       true, 0)) {
-      target->view().Draw(0, previewPicture_.data(), w, h, pixelFormat, length);
+      target->view().TakePicture(previewPicture_, w, h, pixelFormat);
     }
   };
   if ((frame.status & M4_STATUS_QUAD) != 0) {

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
@@ -37,6 +38,8 @@ CChannelView::CChannelView(QWidget* parent, CChannelRecorder& recorder, CRendere
   setCursor(Qt::ArrowCursor);
   ptzTimer_.setInterval(kPtzTimerMs);
   connect(&ptzTimer_, &QTimer::timeout, this, [this] { OnPtzTimer(); });
+  drawTimer_.setSingleShot(true);
+  connect(&drawTimer_, &QTimer::timeout, this, [this] { DrawTakenPicture(); });
 }
 
 CChannelView::~CChannelView() { SetMirror(nullptr); }
@@ -119,6 +122,58 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
     held_.data.assign(data, data + length);
   }
   return draw;
+}
+
+void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
+                               int pixelFormat) {
+  lastSource_ = 0;
+  if (!onScreen_ && !mirror_) return;
+  {
+    std::lock_guard guard(lock_);
+    taken_.width = width;
+    taken_.height = height;
+    taken_.pixelFormat = pixelFormat;
+    taken_.data.swap(picture);
+    pictureTaken_ = true;
+  }
+  RequestPictureDraw();
+}
+
+void CChannelView::RequestPictureDraw() {
+  if (drawPending_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        const QScreen* shown = screen();
+        const double hertz = shown && shown->refreshRate() > 0 ? shown->refreshRate() : 60.0;
+        const qint64 interval = static_cast<qint64>(1000.0 / hertz);
+        const qint64 since = lastDrawn_.isValid() ? lastDrawn_.elapsed() : interval;
+        if (since >= interval)
+          DrawTakenPicture();
+        else if (!drawTimer_.isActive())
+          drawTimer_.start(static_cast<int>(interval - since));
+      },
+      Qt::QueuedConnection);
+}
+
+void CChannelView::DrawTakenPicture() {
+  drawPending_ = false;
+  lastDrawn_.start();
+  CChannelView* mirror = mirror_;
+  {
+    std::lock_guard guard(lock_);
+    if (!pictureTaken_) return;
+    pictureTaken_ = false;
+    const auto length = static_cast<uint32_t>(taken_.data.size());
+    DrawCell(taken_.data.data(), taken_.width, taken_.height, taken_.pixelFormat, length);
+    if (mirror) {
+      std::lock_guard spare(mirror->lock_);
+      mirror->DrawCell(taken_.data.data(), taken_.width, taken_.height, taken_.pixelFormat,
+                       length);
+    }
+  }
+  if (mirror) mirror->update();
+  update();
 }
 
 void CChannelView::Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
@@ -237,6 +292,10 @@ void CChannelView::paintEvent(QPaintEvent*) {
   else
     painter.drawImage(0, 0, cell_);
 }
+
+void CChannelView::showEvent(QShowEvent*) { onScreen_ = true; }
+
+void CChannelView::hideEvent(QHideEvent*) { onScreen_ = false; }
 
 void CChannelView::mousePressEvent(QMouseEvent* event) {
   const int camera = cameraNumber_;

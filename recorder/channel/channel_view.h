@@ -8,14 +8,19 @@
 // repainting, repeats itself in the spare view when it is mirrored there,
 // and turns mouse drags into pan/tilt/zoom moves.
 //
-// OnPreviewFrame and Draw come on the capture threads; placing, painting and
-// the mouse on the user-interface thread. The view's lock guards its picture.
+// OnPreviewFrame and TakePicture come on the board's threads; TakePicture
+// only keeps the newest picture of a cell on the screen, which the
+// user-interface thread draws at most at the screen's refresh rate, so that
+// neither a slow paint nor a hidden cell costs the board. Placing, drawing,
+// painting and the mouse run on the user-interface thread. The view's lock
+// guards its pictures.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -72,6 +77,9 @@ class CChannelView : public QWidget {
   // when `keep` is set. True when the view should be drawn.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
                       uint8_t* data, bool keep, int connectionState, const QuadPart& part = {});
+  // Takes the picture (swapping buffers with `picture`) to be drawn on the
+  // user-interface thread, when the cell or its mirror is on the screen.
+  void TakePicture(std::vector<uint8_t>& picture, int width, int height, int pixelFormat);
   // Draws a picture into the cell, or with no data from the held picture,
   // and asks for a repaint.
   void Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
@@ -85,6 +93,8 @@ class CChannelView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -102,6 +112,8 @@ class CChannelView : public QWidget {
   uint16_t StatusToDraw();
   void DrawCell(const uint8_t* data, int width, int height, int pixelFormat, uint32_t length);
   void RequestRepaint();
+  void RequestPictureDraw();
+  void DrawTakenPicture();
   void OnPtzTimer();
   void StopDrag();
 
@@ -116,6 +128,8 @@ class CChannelView : public QWidget {
   QImage cell_;
   CRenderer::TitleStamp titleStamp_;
   HeldPicture held_;
+  HeldPicture taken_;  // the newest picture from TakePicture, not drawn yet
+  bool pictureTaken_ = false;
   Rect rect_{};
   int cameraNumber_ = -1;
   int position_ = -1;
@@ -123,6 +137,10 @@ class CChannelView : public QWidget {
   std::atomic<bool> highlight_{false};
   std::atomic<bool> noRight_{false};
   std::atomic<bool> repaintPending_{false};
+  std::atomic<bool> onScreen_{false};
+  std::atomic<bool> drawPending_{false};
+  QTimer drawTimer_;  // holds a picture back to the screen's refresh rate
+  QElapsedTimer lastDrawn_;
 
   QTimer ptzTimer_;
   QPoint dragStart_;

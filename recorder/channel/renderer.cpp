@@ -8,6 +8,7 @@
 
 #include "platform/boards/surfacer_binding.h"
 #include "platform/codecs/picture_convert.h"
+#include "platform/codecs/screen_convert.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
@@ -39,7 +40,7 @@ void DrawOutlined(QPainter& painter, QPoint at, const QString& text, QColor colo
 
 // What a DrawDib context was: the conversion state of one channel.
 struct CRenderer::ChannelCanvas {
-  codecs::PictureConverter converter{codecs::Scaling::kFast};
+  codecs::ScreenConverter converter;
 };
 
 bool IsWebGateRunning() { return !win::FindProcesses("WebGate.exe").empty(); }
@@ -182,20 +183,9 @@ bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFo
   }
   ChannelCanvas* canvas = canvases_[channel].get();
   if (!canvas || cell.format() != QImage::Format_RGB32) return false;
-  // Converted and scaled in one pass. The scaler takes a far slower path
-  // for an odd width: such a cell gets its last column from the one before.
-  const int even = cell.width() > 1 ? cell.width() & ~1 : cell.width();
-  const int stride = static_cast<int>(cell.bytesPerLine());
-  if (!canvas->converter.Convert(codecs::ViewOf(layout, width, height, data),
-                                 codecs::ScreenRowsOf(even, cell.height(), cell.bits(), stride)))
-    return false;
-  if (even < cell.width()) {
-    for (int y = 0; y < cell.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(cell.scanLine(y));
-      row[even] = row[even - 1];
-    }
-  }
-  return true;
+  return canvas->converter.Convert(layout, width, height, data, cell.bits(),
+                                   static_cast<int>(cell.bytesPerLine()), cell.width(),
+                                   cell.height());
 }
 
 void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& text,

@@ -28,9 +28,6 @@ class QWidget;
 namespace boards {
 class CSurfacerBinding;
 }
-namespace codecs {
-class PictureConverter;
-}
 
 namespace channel {
 

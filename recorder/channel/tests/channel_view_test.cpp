@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <thread>
 #include <vector>
 
 #include "recorder/channel/cell_marks.h"
@@ -174,6 +175,39 @@ TEST_F(ChannelViewTest, PictureWithTitleAndMask) {
   const QImage recording = view_->CellPicture();
   EXPECT_TRUE(AnyRed(recording, QRect(0, 0, 80, 20)));
   EXPECT_EQ(recording.pixelColor(40, 100), QColor(128, 128, 128));
+}
+
+// Pictures from the board's thread are only taken there; the user-interface
+// thread draws the newest, and only for a cell on the screen.
+TEST_F(ChannelViewTest, BoardPicturesAreDrawnLaterOnTheInterfaceThreadNewestOnly) {
+  auto takeOnBoardThread = [&](uint8_t grey) {
+    std::vector<uint8_t> picture(352 * 240 * 3, grey);
+    view_->OnPreviewFrame(0, 352, 240, 0, uint32_t(picture.size()), picture.data(), false, 0);
+    std::thread board([&] { view_->TakePicture(picture, 352, 240, 0); });
+    board.join();
+    return picture;  // what the view gave back in exchange
+  };
+  auto drawnGrey = [&] { return view_->CellPicture().pixelColor(40, 100); };
+  auto processEvents = [] {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  processEvents();
+  const QColor before = drawnGrey();
+
+  // Taken, not drawn yet: the board never waits for a drawing.
+  EXPECT_TRUE(takeOnBoardThread(60).empty());
+  EXPECT_EQ(drawnGrey(), before);
+  EXPECT_EQ(takeOnBoardThread(90).size(), size_t(352 * 240 * 3));  // the first, given back
+  processEvents();
+  EXPECT_EQ(drawnGrey(), QColor(90, 90, 90));
+
+  // A hidden cell keeps nothing and draws nothing.
+  view_->hide();
+  EXPECT_EQ(takeOnBoardThread(30).size(), size_t(352 * 240 * 3));
+  processEvents();
+  EXPECT_EQ(drawnGrey(), QColor(90, 90, 90));
 }
 
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {

@@ -1,0 +1,93 @@
+#include "bench/recording/stored_frames.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/recstore/mp4db.h"
+
+namespace bench {
+
+namespace {
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
+  std::vector<StoredFrame> frames;
+  recstore::CMP4DB reader;
+  if (reader.OpenSearchDataBase() != 1) return frames;
+  for (int camera = 0; camera < cameras; ++camera) {
+    recstore::tagSAVEPARAM h{};
+    if (reader.MoveFirstPosition(0, camera, recstore::kAtOrAfterSecond, &from, &h, nullptr) == 0)
+      continue;
+    do {
+      if (reader.GetCurrentHeader(&h, nullptr) == 0 || h.camera != camera) break;
+      StoredFrame f{h, std::vector<uint8_t>(h.dataLength)};
+      recstore::tagDB_DATA_POS place{};
+      if (reader.GetCurrentData(f.data.data(), h.dataLength, nullptr, 0, &place) != 0)
+        frames.push_back(std::move(f));
+    } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
+  }
+  reader.CloseSearchDataBase();
+  auto ms = [](const win::SYSTEMTIME& t) {
+    return static_cast<int64_t>(win::TimeTFromSystemTime(t).value_or(0)) * 1000 + t.wMilliseconds;
+  };
+  std::stable_sort(frames.begin(), frames.end(), [&](const StoredFrame& a, const StoredFrame& b) {
+    return ms(a.header.time) < ms(b.header.time);
+  });
+  return frames;
+}
+
+double StoreAlone(const std::vector<StoredFrame>& frames) {
+  recstore::CMP4DB writer;
+  if (writer.CheckDataBase() != 0) return -1;
+  const double cpu = CpuSeconds();
+  if (writer.OpenSaveDataBase() != 1) return -1;
+  size_t stored = 0;
+  for (const StoredFrame& f : frames)
+    stored += writer.SaveImageToDB(&f.header, f.data.data(), nullptr, nullptr) == 1;
+  writer.CloseSaveDataBase();
+  if (stored != frames.size()) {
+    std::fprintf(stderr, "bench_recording: the database alone stored %zu of %zu frames\n", stored,
+                 frames.size());
+    return -1;
+  }
+  return CpuSeconds() - cpu;
+}
+
+std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& frames,
+                                               int cameras, size_t perCamera,
+                                               const std::filesystem::path& folder,
+                                               uint64_t* written) {
+  std::vector<std::filesystem::path> files;
+  *written = 0;
+  for (int camera = 0; camera < cameras; ++camera) {
+    char name[24];
+    std::snprintf(name, sizeof name, "cam%02d.m4v", camera + 1);
+    std::ofstream out(folder / name, std::ios::binary);
+    size_t count = 0;
+    for (const StoredFrame& f : frames) {
+      if (f.header.camera != camera || f.header.audio != 0) continue;
+      if (count == 0 && f.header.keyFrame == 0) continue;
+      if (count == perCamera) break;
+      out.write(reinterpret_cast<const char*>(f.data.data()),
+                static_cast<std::streamsize>(f.data.size()));
+      ++count;
+    }
+    if (count == 0 || !out) continue;
+    files.push_back(folder / name);
+    *written += count;
+  }
+  return files;
+}
+
+}  // namespace bench

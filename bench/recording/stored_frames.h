@@ -1,0 +1,35 @@
+#pragma once
+// The frames a recorder run stored, read back from its database: to be
+// stored again by the database writer alone, and dumped to one MPEG-4
+// elementary stream a camera for the peer recorder.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/recstore/records.h"
+#include "platform/win/systime.h"
+
+namespace bench {
+
+struct StoredFrame {
+  recstore::tagSAVEPARAM header;
+  std::vector<uint8_t> data;
+};
+
+// Every picture stored since `from`, in the order they were taken.
+std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras);
+
+// CPU seconds of storing the frames into a fresh database (open to close);
+// negative when it refused one.
+double StoreAlone(const std::vector<StoredFrame>& frames);
+
+// Writes "cam01.m4v".. into `folder`: each camera's pictures from its first
+// key frame, at most `perCamera` of them. Gives the files and, in `frames`,
+// the pictures they hold in all.
+std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& frames,
+                                               int cameras, size_t perCamera,
+                                               const std::filesystem::path& folder,
+                                               uint64_t* written);
+
+}  // namespace bench

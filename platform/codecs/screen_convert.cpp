@@ -1,0 +1,41 @@
+#include "platform/codecs/screen_convert.h"
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
+namespace codecs {
+
+bool ScreenConverter::Convert(PixelLayout layout, int width, int height, const uint8_t* picture,
+                              uint8_t* rows, int stride, int rowsWidth, int rowsHeight) {
+  if (!picture || !rows || width <= 0 || height <= 0 || rowsWidth <= 0 || rowsHeight <= 0)
+    return false;
+  const bool same = width == rowsWidth && height == rowsHeight;
+  uint8_t* target = rows;
+  int targetStride = stride;
+  if (!same) {
+    unscaled_.resize(static_cast<size_t>(width) * height * 4);
+    target = unscaled_.data();
+    targetStride = width * 4;
+  }
+  int converted = -1;
+  switch (layout) {
+    case PixelLayout::Uyvy:
+      converted = libyuv::UYVYToARGB(picture, width * 2, target, targetStride, width, height);
+      break;
+    case PixelLayout::Bgr24TopDown:
+      converted = libyuv::RGB24ToARGB(picture, width * 3, target, targetStride, width, height);
+      break;
+    case PixelLayout::Bgr24BottomUp:
+      // A negative height reads the rows from the last.
+      converted = libyuv::RGB24ToARGB(picture, width * 3, target, targetStride, width, -height);
+      break;
+    case PixelLayout::Yuv420p:
+      return false;
+  }
+  if (converted != 0) return false;
+  if (same) return true;
+  return libyuv::ARGBScale(unscaled_.data(), width * 4, width, height, rows, stride, rowsWidth,
+                           rowsHeight, libyuv::kFilterBilinear) == 0;
+}
+
+}  // namespace codecs
