@@ -74,9 +74,13 @@ void CSiblingPrograms::EndByForce(std::string_view title, std::string_view execu
   const auto pid = win::GetWindowProcessId(title);
   if (!pid || executable.empty() || !RunsProgram(*pid, ProgramPath(executable))) return;
   ::kill(*pid, SIGKILL);
+  // The process has ended once it is reaped or gone and its window has let
+  // go of the title: a killed process's main thread may be a zombie while
+  // its other threads still serve the window for a moment.
   const uint32_t since = win::GetTickCount();
-  while (!win::WaitForProcess(*pid, 0) && win::IsProcessAlive(*pid) &&
-         win::TickDiff(win::GetTickCount(), since) < kForcedEndMs) {
+  while (win::TickDiff(win::GetTickCount(), since) < kForcedEndMs) {
+    const bool ended = win::WaitForProcess(*pid, 0).has_value() || !win::IsProcessAlive(*pid);
+    if (ended && win::GetWindowProcessId(title) != pid) break;
     shell::PumpMessages();
     win::Sleep(10);
     ::kill(*pid, SIGKILL);
