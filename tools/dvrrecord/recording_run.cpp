@@ -24,6 +24,18 @@
 namespace recording_run {
 namespace {
 
+// A local time from its fields (not checked).
+win::SYSTEMTIME LocalTime(int y, int mo, int d, int h, int mi, int s) {
+  win::SYSTEMTIME st{};
+  st.wYear = static_cast<uint16_t>(y);
+  st.wMonth = static_cast<uint16_t>(mo);
+  st.wDay = static_cast<uint16_t>(d);
+  st.wHour = static_cast<uint16_t>(h);
+  st.wMinute = static_cast<uint16_t>(mi);
+  st.wSecond = static_cast<uint16_t>(s);
+  return st;
+}
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -77,13 +89,7 @@ std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
   if (at == std::string::npos || std::sscanf(reply.c_str() + at, "clock=%d-%d-%d %d:%d:%d.%d", &y,
                                              &mo, &d, &h, &mi, &s, &ms) != 7)
     return std::nullopt;
-  win::SYSTEMTIME st{};
-  st.wYear = static_cast<uint16_t>(y);
-  st.wMonth = static_cast<uint16_t>(mo);
-  st.wDay = static_cast<uint16_t>(d);
-  st.wHour = static_cast<uint16_t>(h);
-  st.wMinute = static_cast<uint16_t>(mi);
-  st.wSecond = static_cast<uint16_t>(s);
+  const win::SYSTEMTIME st = LocalTime(y, mo, d, h, mi, s);
   const auto seconds = win::TimeTFromSystemTime(st);
   if (!seconds) return std::nullopt;
   return FakedClock{static_cast<int64_t>(*seconds) * 1000 + ms, speed,
@@ -157,13 +163,7 @@ std::optional<std::time_t> ParseLocalTime(std::string_view text) {
     if (rest.size() != 3 || std::sscanf(rest.data(), ":%2d%n", &s, &more) != 1 || more != 3)
       return std::nullopt;
   }
-  win::SYSTEMTIME st{};
-  st.wYear = static_cast<uint16_t>(y);
-  st.wMonth = static_cast<uint16_t>(mo);
-  st.wDay = static_cast<uint16_t>(d);
-  st.wHour = static_cast<uint16_t>(h);
-  st.wMinute = static_cast<uint16_t>(mi);
-  st.wSecond = static_cast<uint16_t>(s);
+  const win::SYSTEMTIME st = LocalTime(y, mo, d, h, mi, s);
   if (y < 1970 || !win::IsValidSystemTime(st)) return std::nullopt;
   return win::TimeTFromSystemTime(st);
 }
