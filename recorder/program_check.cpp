@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/win/process.h"
+
 namespace recorder {
 
 namespace fs = std::filesystem;
@@ -17,16 +19,15 @@ fs::path Canonical(const fs::path& path) {
   return ec ? fs::path() : canonical;
 }
 
-}  // namespace
-
-fs::path ProcessExecutable(pid_t pid) {
-  if (pid <= 0) return {};
+// The program file the process runs, when it is still there: a file
+// replaced or removed since the process started reads "... (deleted)".
+fs::path ExistingExecutable(pid_t pid) {
+  const fs::path exe = win::ProcessExecutable(pid);
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  // A program file replaced or removed since it started reads "... (deleted)".
-  if (ec || !fs::exists(exe, ec)) return {};
-  return exe;
+  return !exe.empty() && fs::exists(exe, ec) ? exe : fs::path();
 }
+
+}  // namespace
 
 bool RunsFromFolder(pid_t pid, const fs::path& executable, const fs::path& folder) {
   if (pid > 0 && pid == ::getpid()) return true;
@@ -36,7 +37,7 @@ bool RunsFromFolder(pid_t pid, const fs::path& executable, const fs::path& folde
 }
 
 bool RunsProgram(pid_t pid, const fs::path& program) {
-  const fs::path exe = ProcessExecutable(pid);
+  const fs::path exe = ExistingExecutable(pid);
   const fs::path canonicalProgram = Canonical(program);
   return !exe.empty() && !canonicalProgram.empty() && exe == canonicalProgram;
 }

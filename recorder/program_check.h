@@ -9,8 +9,6 @@
 
 namespace recorder {
 
-// The running executable's path; empty when it cannot be read.
-std::filesystem::path ProcessExecutable(pid_t pid);
 // True for this process and for an executable (as a message carries it)
 // that lies in folder.
 bool RunsFromFolder(pid_t pid, const std::filesystem::path& executable,

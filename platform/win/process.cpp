@@ -108,11 +108,10 @@ std::optional<ProcStat> ReadProcStat(pid_t pid) {
 }
 
 std::string ExecutableName(pid_t pid) {
-  std::error_code ec;
-  std::string target = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+  std::string target = ProcessExecutable(pid).string();
   constexpr std::string_view kDeleted = " (deleted)";
   if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
-  return ec ? std::string() : target;
+  return target;
 }
 
 bool MatchesName(pid_t pid, const ProcStat& stat, const std::string& key) {
@@ -235,6 +234,13 @@ std::vector<pid_t> FindProcesses(std::string_view name) {
   ::closedir(proc);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+fs::path ProcessExecutable(pid_t pid) {
+  if (pid <= 0) return {};
+  std::error_code ec;
+  fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return ec ? fs::path() : target;
 }
 
 bool IsProcessAlive(pid_t pid) {

@@ -39,6 +39,11 @@ std::optional<pid_t> StartProcess(std::string_view commandLine,
 // ("Collector.exe" finds Collector). Sorted by pid.
 std::vector<pid_t> FindProcesses(std::string_view name);
 
+// The program file a process runs, as /proc/<pid>/exe names it (ending in
+// " (deleted)" when the file was removed or replaced since it started);
+// empty when it cannot be read.
+std::filesystem::path ProcessExecutable(pid_t pid);
+
 // True while the process exists and is not a zombie.
 bool IsProcessAlive(pid_t pid);
 

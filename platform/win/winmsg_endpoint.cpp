@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "platform/win/process.h"
 #include "platform/win/winmsg.h"
 #include "platform/win/winmsg_endpoint_list.h"
 #include "platform/win/winmsg_socket.h"
@@ -132,9 +132,7 @@ void Endpoint::Impl::Take(UniqueFd connection) {
   }
 
   // Read at once: a poster may end as soon as its message is written.
-  std::error_code ec;
-  const std::string program =
-      std::filesystem::read_symlink("/proc/" + std::to_string(peer->pid) + "/exe", ec).string();
+  const std::string program = ProcessExecutable(peer->pid).string();
 
   auto deadline = winmsg::DeadlineAfter(kFrameReadTimeoutMs);
   tagWINMSG_HEADER header;

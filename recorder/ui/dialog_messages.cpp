@@ -86,15 +86,16 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
                          static_cast<win::WPARAM>(core_.selectedCamera()), 0);
       }
       return 1;
-    // Taken, without effect until their parts come: the layout kept across
-    // a configuration upload and the live overlay, the PTZ port, the wall
-    // display's popups, live sound, the text-capture overlay settings.
+    // Known, but nothing carries them out yet (the layout kept across a
+    // configuration upload and the live overlay, the PTZ port, the wall
+    // display's popups, live sound, the text-capture overlay settings): a
+    // sender that waits is told they were not done.
     case records::WM_SAVE_LAYOUT:
     case records::WM_PTZ_RELEASE:
     case records::WM_POPUP_CAMERA:
     case records::WM_LIVE_SOUND:
     case records::WM_RELOAD_CAPTURE_SETTINGS:
-      return 1;
+      return 0;
     // The recorder's messages to itself never come from outside.
     case records::WM_CAMERA_COLOR_REQUEST:
     case records::WM_TEXT_LINK:
