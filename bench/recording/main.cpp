@@ -78,12 +78,6 @@ constexpr DisplayKind kDisplays[] = {
     {"none", 33, false, 0},
 };
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 fs::path UseFreshRoot(const char* name) {
   std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
   const fs::path root = ::mkdtemp(pattern.data());
@@ -130,10 +124,10 @@ std::vector<Window> MeasureTurns(const Options& options, Count count) {
   for (int turn = 0; turn < options.turns; ++turn) {
     Window w;
     const uint64_t first = count();
-    const double cpu = CpuSeconds();
+    const double cpu = bench::CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     RunLoopFor(options.seconds * 1000);
-    w.cpu = CpuSeconds() - cpu;
+    w.cpu = bench::CpuSeconds() - cpu;
     w.frames = count() - first;
     w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     turns.push_back(w);

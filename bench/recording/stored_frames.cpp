@@ -1,25 +1,14 @@
 #include "bench/recording/stored_frames.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "bench/support/timing.h"
 #include "platform/recstore/mp4db.h"
 
 namespace bench {
-
-namespace {
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
   std::vector<StoredFrame> frames;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "common/config/config_store.h"
 #include "platform/boards/capture_board.h"
 #include "platform/boards/m4sim_client.h"
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCameras = 16;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::atomic<uint64_t> pictures{0};
 
@@ -56,17 +51,13 @@ bool SetMotion(bool on) {
 double Turn(int seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // settle after the change
   const uint64_t before = pictures.load();
-  const double cpu = CpuSeconds();
+  const double cpu = bench::CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double used = CpuSeconds() - cpu;
+  const double used = bench::CpuSeconds() - cpu;
   const uint64_t delivered = pictures.load() - before;
   return delivered > 0 ? used / static_cast<double>(delivered) : -1;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -112,11 +103,11 @@ int main(int argc, char** argv) {
   board.Close();
   std::error_code ec;
   fs::remove_all(root, ec);
-  if (!ok || Median(still) <= 0 || Median(moving) <= 0) return 1;
-  const double ratio = Median(moving) / Median(still);
+  if (!ok || bench::SpreadOf(still).median <= 0 || bench::SpreadOf(moving).median <= 0) return 1;
+  const double ratio = bench::SpreadOf(moving).median / bench::SpreadOf(still).median;
   std::printf(
       "simulated board, %d cameras and split 16: %.1f us a picture without motion, "
       "%.1f us with motion in every camera: ratio %.3f (goal 1.10 or less)\n",
-      kCameras, Median(still) * 1e6, Median(moving) * 1e6, ratio);
+      kCameras, bench::SpreadOf(still).median * 1e6, bench::SpreadOf(moving).median * 1e6, ratio);
   return ratio <= 1.10 ? 0 : 2;
 }

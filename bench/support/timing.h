@@ -2,6 +2,8 @@
 // Timing helpers shared by the benchmarks: the cost of one call as the best
 // of several runs, and the median and spread of several turns of a figure.
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,13 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The CPU time the whole process (every thread) has used so far, in seconds.
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Nanoseconds per call of step(i) over `rounds` calls, the best of `runs` runs.
 template <typename Step>
