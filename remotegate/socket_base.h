@@ -2,7 +2,9 @@
 // A TCP endpoint on a POSIX socket. The thread that owns a session is the only
 // one that closes its descriptor; other threads may only Shutdown() it, so a
 // descriptor is never reused under a thread that still reads from it. Sends
-// from several threads are serialised so that two messages never interleave.
+// from several threads are serialised: one SendAll is never interleaved with
+// another thread's, and a message sent in several calls (a header, then its
+// frame) stays whole while its sender holds HoldSends().
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,11 @@ class CSocketBase {
   // else the bytes sent. Pushes to many clients pass a short stall so that
   // one slow client cannot hold up the others.
   int SendAll(const void* data, int length, int stallMs = kSendStallMs);
+  // Keeps every other thread's sends out until the lock goes: hold it across
+  // the calls of one message. The holder's own sends pass.
+  std::unique_lock<std::recursive_mutex> HoldSends() {
+    return std::unique_lock<std::recursive_mutex>(sendMutex_);
+  }
   // Waits up to `seconds` for data and reads at most `length` bytes: the
   // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
   // peer closed or the read failed.
@@ -65,7 +72,7 @@ class CSocketBase {
  private:
   std::string ReadPeerAddress() const;
 
-  std::mutex sendMutex_;
+  std::recursive_mutex sendMutex_;
   std::string peer_;  // read once when the connection is taken
 };
 

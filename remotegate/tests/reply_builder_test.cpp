@@ -1,8 +1,15 @@
 #include "remotegate/reply_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "remotegate/protocol_tables.h"
+#include "remotegate/socket_base.h"
 
 using namespace rgate;
 
@@ -35,4 +42,36 @@ TEST(ProtocolTables, LookUpByCode) {
   EXPECT_EQ(FindSetupCode("NT"), 4);
   EXPECT_EQ(std::string(ReplyCodes()[RPL_FZ].code), "FZ");
   EXPECT_EQ(ReplyCodes()[RPL_MA].paramBytes, 0);
+}
+
+TEST(ReplyBuilder, MessagesSentInPiecesFromTwoThreadsNeverInterleave) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  int small = 2048;  // a full buffer makes the senders wait between pieces
+  ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ::setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  CSocketBase sender;
+  sender.AttachHandle(fds[0]);
+  constexpr int kMessage = 6000, kMessages = 40;
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    while (received.size() < 2u * kMessage * kMessages) {
+      ssize_t n = ::read(fds[1], buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  auto send = [&](char letter) {
+    std::string message(kMessage, letter);
+    for (int i = 0; i < kMessages; ++i) SendPieces(sender, 100, kMessage, message.data());
+  };
+  std::thread a(send, 'a'), b(send, 'b');
+  a.join();
+  b.join();
+  reader.join();
+  ::close(fds[1]);
+  ASSERT_EQ(received.size(), 2u * kMessage * kMessages);
+  for (size_t at = 0; at < received.size(); at += kMessage)
+    ASSERT_EQ(received.substr(at, kMessage), std::string(kMessage, received[at])) << at;
 }
