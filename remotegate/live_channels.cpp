@@ -151,8 +151,8 @@ int CLiveFrameMaker::MakeReencoded(int channel, LiveChannel& state, const tagLIV
 
 tagLIVE_STATUS MakeLiveStatus(int channel, const char* code) {
   tagLIVE_STATUS status{};
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02d", channel % 100);
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02d", (channel % 100 + 100) % 100);
   std::memcpy(status.code, "XX", 2);
   std::memcpy(status.channel, digits, 2);
   std::memcpy(status.zero, "00", 2);
