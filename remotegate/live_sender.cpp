@@ -66,7 +66,6 @@ void CLiveSender::Reset() {
   cursor_ = 0;
   channels_ = LiveChannelArray{};
   for (LiveChannel& ch : channels_) ch.lastSentSequence = 0;
-  justStarted_.fill(false);
 }
 
 void CLiveSender::ForceChannelZero() {
@@ -99,7 +98,6 @@ void CLiveSender::TakeChanges() {
       const char c = change.text[i];
       if (c != '0' && c != '1') continue;
       ch.requested = c == '1' && allowed_[i];
-      justStarted_[i] = false;
       ch.known = false;
       ch.started = false;
     }
@@ -130,7 +128,6 @@ bool CLiveSender::SendStatus(int channel) {
   ch.reported = true;
   ch.known = false;
   ch.started = false;
-  justStarted_[channel] = false;
   const tagLIVE_STATUS status = MakeLiveStatus(channel, kLiveNoFrame);
   return session_.SendAll(&status, sizeof status) == static_cast<int>(sizeof status);
 }
@@ -139,21 +136,12 @@ bool CLiveSender::SendNextFrame() {
   TakeChanges();
   // Above 16 channels channel 0 streams on even after a reset.
   if (channelCount_ > 16 && allowed_[0]) channels_[0].requested = true;
-  if (cursor_ >= channelCount_) cursor_ = 0;
-  int c = cursor_;
-  // The frame after a stream's first goes out at once.
-  if (!(justStarted_[c] && channels_[c].requested)) {
-    c = WaitForNewFrame();
-    if (c < 0) return true;
-  }
+  const int c = WaitForNewFrame();
+  if (c < 0) return true;
   cursor_ = (c + 1) % channelCount_;
   LiveChannel& ch = channels_[c];
   const LiveFrame frame = maker_.Make(c, ch, request_, modemSpeed_);
-  if (frame.outcome <= 0) {
-    justStarted_[c] = false;
-    return SendStatus(c);
-  }
-  justStarted_[c] = frame.first();
+  if (frame.outcome <= 0) return SendStatus(c);
   if (!frame.first()) ch.reported = false;
   {
     auto hold = session_.HoldSends();
@@ -165,7 +153,8 @@ bool CLiveSender::SendNextFrame() {
                    reinterpret_cast<const char*>(frame.data)) <= 0)
       return false;
   }
-  if (!run_) return true;
+  // The scan starts again at a stream's first frame: the channel's next
+  // frame, when there is one, goes out at once.
   if (frame.first()) cursor_ = c;
   return true;
 }

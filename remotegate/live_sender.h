@@ -71,7 +71,6 @@ class CLiveSender {
   tagLIVE_REQUEST request_{};
   CameraAllowance allowed_{};
   LiveChannelArray channels_{};
-  std::array<bool, kLiveChannels> justStarted_{};
   uint32_t newest_[kLiveSequenceEntries] = {};
   int cursor_ = 0;
   CLiveFrameMaker maker_;

@@ -21,7 +21,6 @@ CLiveStreamHandler::CLiveStreamHandler(const LiveStreamServices& services)
 
 void CLiveStreamHandler::Reset() {
   next_ = 0;
-  repeat_ = false;
   channels_ = LiveChannelArray{};
   std::memset(newest_, 0, sizeof newest_);
   current_ = tagLIVE_REQUEST{};
@@ -109,20 +108,17 @@ CLiveStreamHandler::Pass CLiveStreamHandler::SendNextFrame(tagSTREAM_CONTEXT& co
   if (!ticket || (ticket->deadlineMs != 0 && SteadyMs() >= ticket->deadlineMs))
     return Pass::kClose;
   int outcome = 0;
-  if (!repeat_) {
-    int chosen = -1;
-    if (ReadNewestSequences(newest_, kLiveSequenceEntries))
-      chosen = FindChannelWithNewFrame(channels_, newest_, next_, kLiveChannels);
-    if (chosen >= 0) {
-      next_ = chosen;
-      channels_[chosen].lastSentSequence = newest_[chosen];
-    } else {
-      outcome = -1;
-    }
+  int chosen = -1;
+  if (ReadNewestSequences(newest_, kLiveSequenceEntries))
+    chosen = FindChannelWithNewFrame(channels_, newest_, next_, kLiveChannels);
+  if (chosen >= 0) {
+    next_ = chosen;
+    channels_[chosen].lastSentSequence = newest_[chosen];
+  } else {
+    outcome = -1;
   }
   const int c = next_;
   next_ = (c + 1) % kLiveChannels;
-  repeat_ = false;
   if (!ticket_.cameraFlags[c]) {
     channels_[c].requested = false;
     return SendStatus(context, c, outcome);
@@ -134,11 +130,9 @@ CLiveStreamHandler::Pass CLiveStreamHandler::SendNextFrame(tagSTREAM_CONTEXT& co
   ch.reported = false;
   context.Queue(&frame.header, sizeof frame.header, kLivePieceBytes);
   context.Queue(frame.data, frame.header.total, kLivePieceBytes);
-  // A stream's first frame is followed at once by the channel's next.
-  if (frame.first()) {
-    repeat_ = true;
-    next_ = c;
-  }
+  // The scan starts again at a stream's first frame: the channel's next
+  // frame, when there is one, goes out at once.
+  if (frame.first()) next_ = c;
   return Pass::kQueued;
 }
 

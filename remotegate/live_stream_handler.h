@@ -47,7 +47,6 @@ class CLiveStreamHandler {
   LiveChannelArray channels_{};
   uint32_t newest_[kLiveSequenceEntries] = {};
   int next_ = 0;
-  bool repeat_ = false;
   int errors_ = 0;
   bool haveRecord_ = false;
   tagLIVE_REQUEST current_{};
