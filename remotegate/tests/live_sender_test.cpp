@@ -76,7 +76,7 @@ TEST_F(LiveSenderTest, EachChannelStartsWithAKeyFrameAndItsNextFrameFollowsAtOnc
     EXPECT_EQ(got[0].header.continuation, 0);
     EXPECT_EQ(got[0].data, "key of " + std::to_string(camera));
     EXPECT_EQ(got[0].header.kind, 'E');
-    EXPECT_EQ(got[0].header.width, 352);
+    EXPECT_EQ(int{got[0].header.width}, 352);
     EXPECT_EQ(got[1].header.frameType, 'P');
     EXPECT_EQ(got[1].header.continuation, 1);
     EXPECT_EQ(got[1].data, "next of " + std::to_string(camera));
@@ -156,8 +156,8 @@ TEST_F(LiveSenderTest, SmallerPicturesAreScaledAndEncodedAgain) {
     EXPECT_EQ(frame->header.kind, 'U');
     EXPECT_EQ(frame->header.frameType, 'I');
     EXPECT_EQ(frame->header.continuation, 0);
-    EXPECT_EQ(frame->header.width, c.width);
-    EXPECT_EQ(frame->header.height, c.height);
+    EXPECT_EQ(int{frame->header.width}, c.width);
+    EXPECT_EQ(int{frame->header.height}, c.height);
     auto decoder = codecs::Mpeg4Decoder::Create();
     ASSERT_TRUE(decoder->Decode(reinterpret_cast<const uint8_t*>(frame->data.data()),
                                 frame->header.length));

@@ -191,7 +191,7 @@ TEST_F(LiveStreamTest, ALargeKeyFrameArrivesByteForByte) {
   ASSERT_TRUE(client.Send(LiveRecord(LiveRequest(0b1000, 0, 0, Ticket(5)))));
   auto key = ReadLive(client);
   ASSERT_TRUE(key);
-  EXPECT_EQ(key->header.length, frame.size());
+  EXPECT_EQ(size_t{key->header.length}, frame.size());
   EXPECT_TRUE(key->data == frame);
   auto next = ReadLive(client);
   ASSERT_TRUE(next);
