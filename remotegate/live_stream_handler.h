@@ -37,6 +37,10 @@ class CLiveStreamHandler {
   // too many errors; kIdle: no channel had a new frame.
   Pass SendNextFrame(tagSTREAM_CONTEXT& context);
   bool HasTicket() const { return ticket_.sessionKey != 0; }
+  // True when a channel of the client's has a frame newer than it was sent.
+  bool HasNewFrame(const uint32_t (&newest)[kLiveSequenceEntries]) const {
+    return FindChannelWithNewFrame(channels_, newest, 0, kLiveChannels) >= 0;
+  }
 
  private:
   bool TakeTicket(const tagSTREAM_CONTEXT& context, uint32_t key);

@@ -241,18 +241,16 @@ void CLiveStreamServer::WorkerLoop() {
 }
 
 void CLiveStreamServer::TickerLoop() {
-  uint32_t previous[kLiveSequenceEntries] = {};
   uint32_t newest[kLiveSequenceEntries] = {};
   while (RestUnlessStopped(stopFd_, kTickMs)) {
     const bool read = ReadNewestSequences(newest, kLiveSequenceEntries);
-    const bool changed = read && std::memcmp(newest, previous, sizeof newest) != 0;
-    if (read) std::memcpy(previous, newest, sizeof newest);
     const uint64_t now = SteadyMs();
     for (int slot = 0; slot < kConnections; ++slot) {
       tagSTREAM_CONTEXT& context = pool_[slot];
       std::lock_guard lock(context.lock);
       if (!context.inUse || !context.idle) continue;
-      if (!changed && now - context.idleSinceMs < kIdleWakeMs) continue;
+      const bool news = read && context.handler->HasNewFrame(newest);
+      if (!news && now - context.idleSinceMs < kIdleWakeMs) continue;
       context.idle = false;
       Arm(slot, context);
     }

@@ -1,5 +1,6 @@
 #include "tools/dvrclient/live_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -81,7 +82,7 @@ std::string TimeText(const uint16_t (&t)[8]) {
 
 // Prints the messages and writes each camera's frames, from the first frame
 // of its stream on, until every camera asked for gave `frames` frames or
-// nothing comes within the client's time-out.
+// none of them gave one within the client's time-out.
 int Receive(DvrClient& client, const LiveCommand& command, const LiveOptions& options) {
   std::map<int, int> wanted;
   for (int camera : command.cameras) wanted[camera] = options.frames;
@@ -93,7 +94,11 @@ int Receive(DvrClient& client, const LiveCommand& command, const LiveOptions& op
       if (left > 0) return false;
     return true;
   };
-  while (!done()) {
+  // Statuses alone do not keep the command waiting: it ends when no frame
+  // of a camera asked for came within the time-out.
+  const auto patience = std::chrono::milliseconds(options.timeoutMs);
+  auto lastFrame = std::chrono::steady_clock::now();
+  while (!done() && std::chrono::steady_clock::now() - lastFrame < patience) {
     std::optional<Message> message = ReadMessage(client);
     if (!message) break;
     if (!message->status.empty()) {
@@ -118,7 +123,10 @@ int Receive(DvrClient& client, const LiveCommand& command, const LiveOptions& op
       file->write(message->data.data(), std::min<std::streamsize>(h.length, message->data.size()));
       ++written[camera];
     }
-    if (wanted.count(camera) && file) --wanted[camera];
+    if (wanted.count(camera) && file && wanted[camera] > 0) {
+      --wanted[camera];
+      lastFrame = std::chrono::steady_clock::now();
+    }
   }
   for (const auto& [camera, count] : written)
     std::cout << "written: camera=" << TwoDigits(camera) << " frames=" << count << "\n";
