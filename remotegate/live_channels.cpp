@@ -93,9 +93,11 @@ LiveFrame CLiveFrameMaker::Make(int channel, LiveChannel& state, const tagLIVE_R
 
 int CLiveFrameMaker::MakeEncoded(int channel, LiveChannel& state, tagLIVE_FRAME_HEADER& header) {
   LiveFrameInfo info;
-  const int length = ReadEncodedLiveFrame(channel, !state.started, &state.lastKeySequence,
-                                          encoded_.get(), kLiveBufferBytes, extra_.get(), &info);
+  const int length =
+      ReadEncodedLiveFrame(channel, !state.started, &state.lastKeySequence,
+                           state.lastTakenSequence, encoded_.get(), kLiveBufferBytes, extra_.get(), &info);
   if (info.sequence >= 0) state.lastSentSequence = info.sequence;
+  state.lastTakenSequence = length > 0 ? info.sequence : -1;
   if (length <= 0) return length;
   std::memcpy(header.time, &info.time, sizeof header.time);
   header.kind = info.kind;

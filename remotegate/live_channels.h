@@ -26,6 +26,7 @@ struct LiveChannel {
   int encodedQuality = -1;  // the quality the channel's encoder was made for
   int64_t lastKeySequence = -1;
   int64_t lastSentSequence = -1;
+  int64_t lastTakenSequence = -1;  // of the encoded frame taken last
 };
 
 using LiveChannelArray = std::array<LiveChannel, kLiveChannels>;

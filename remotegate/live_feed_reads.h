@@ -35,11 +35,13 @@ struct LiveFrameInfo {
 // kLiveExtraBytes are left free behind the frame) and its extra data into
 // `extra` (kLiveExtraBytes). The key frame is taken when `keyRequest` or a
 // key frame other than *lastKeySequence is there, else the newest frame; a
-// key frame taken moves *lastKeySequence. The frame's length; -2 for a
-// failed read or a channel outside 0..31, 0 for an empty frame, -3 on video
-// loss.
-int ReadEncodedLiveFrame(int channel, bool keyRequest, int64_t* lastKeySequence, uint8_t* buffer,
-                         uint32_t size, uint8_t* extra, LiveFrameInfo* frame);
+// key frame taken moves *lastKeySequence. `previousSequence` is the
+// sequence of the channel's frame taken last (-1 for none). The frame's
+// length; -2 for a failed read or a channel outside 0..31, 0 for an empty
+// frame, -3 on video loss.
+int ReadEncodedLiveFrame(int channel, bool keyRequest, int64_t* lastKeySequence,
+                         int64_t previousSequence, uint8_t* buffer, uint32_t size, uint8_t* extra,
+                         LiveFrameInfo* frame);
 
 // The raw picture of `channel` with its extra data (kLiveExtraBytes): its
 // length; -2 for a channel outside 0..31, 0 for a failed read, -3 (and no

@@ -24,16 +24,19 @@ void TakeRow(Pixels pixels, const unsigned char* in, int W, size_t rowBytes, uns
     case Pixels::kWhole:
       std::memcpy(out, in, rowBytes);
       break;
-    case Pixels::kHalve422:
-      // Bytes 0, 1, 2 and 5 of every 8: two pixels of four.
-      for (int i = 0; i + 8 <= W * 2; i += 8, out += 4) {
+    case Pixels::kHalve422: {
+      // Bytes 0, 1, 2 and 5 of every 8: two pixels of four, 8 bytes a step
+      // (a loop the compiler vectorises).
+      const int groups = W * 2 / 8;
+      for (int g = 0; g < groups; ++g) {
         uint64_t group;
-        std::memcpy(&group, in + i, 8);
-        const uint32_t taken = static_cast<uint32_t>(group & 0xFFFFFF) |
-                               static_cast<uint32_t>((group >> 40) & 0xFF) << 24;
-        std::memcpy(out, &taken, 4);
+        std::memcpy(&group, in + 8 * g, 8);
+        const uint32_t taken =
+            static_cast<uint32_t>((group & 0xFFFFFFu) | ((group >> 16) & 0xFF000000u));
+        std::memcpy(out + 4 * g, &taken, 4);
       }
       break;
+    }
     case Pixels::kQuarter422:
       // Bytes 0, 1, 2 and 9 of every 16: two pixels of eight.
       for (int i = 0; i + 16 <= W * 2; i += 16, out += 4) {

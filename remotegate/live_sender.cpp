@@ -8,7 +8,8 @@
 namespace rgate {
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// How often the sequences are looked at while no channel has a new frame.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr int kPassesBetweenRests = 33;
 
 }  // namespace

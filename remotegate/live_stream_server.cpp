@@ -23,7 +23,7 @@ constexpr uint64_t kStopKey = ~0ull;
 constexpr int kEventsPerWait = 16;
 constexpr int kPiecesPerSend = 16;
 constexpr int kPassesPerEvent = 32;
-constexpr int kTickMs = 5;
+constexpr int kTickMs = 10;
 constexpr int kOutOfDescriptorsMs = 100;
 constexpr int kAcceptFailureMs = 10;
 
@@ -215,7 +215,7 @@ void CLiveStreamServer::Admit(int fd, const std::string& peer) {
     context.peer = peer;
     context.parse = context.end = 0;
     context.ClearQueue();
-    context.idle = false;
+    SetIdle(context, false);
     context.handler->Reset();
     ++inUse_;
     epoll_event event{};
@@ -240,9 +240,17 @@ void CLiveStreamServer::WorkerLoop() {
   }
 }
 
+void CLiveStreamServer::SetIdle(tagSTREAM_CONTEXT& context, bool idle) {
+  if (context.idle == idle) return;
+  context.idle = idle;
+  if (idle) context.idleSinceMs = SteadyMs();
+  idle ? ++idleCount_ : --idleCount_;
+}
+
 void CLiveStreamServer::TickerLoop() {
   uint32_t newest[kLiveSequenceEntries] = {};
   while (RestUnlessStopped(stopFd_, kTickMs)) {
+    if (idleCount_ == 0) continue;  // every connection streams or waits for its socket
     const bool read = ReadNewestSequences(newest, kLiveSequenceEntries);
     const uint64_t now = SteadyMs();
     for (int slot = 0; slot < kConnections; ++slot) {
@@ -251,7 +259,7 @@ void CLiveStreamServer::TickerLoop() {
       if (!context.inUse || !context.idle) continue;
       const bool news = read && context.handler->HasNewFrame(newest);
       if (!news && now - context.idleSinceMs < kIdleWakeMs) continue;
-      context.idle = false;
+      SetIdle(context, false);
       Arm(slot, context);
     }
   }
@@ -268,7 +276,7 @@ void CLiveStreamServer::Serve(int slot, uint32_t generation, uint32_t events) {
       const ssize_t n = ::recv(context.fd, context.receive + context.end, room, MSG_DONTWAIT);
       if (n > 0) {
         context.end += static_cast<size_t>(n);
-        context.idle = false;  // a new request is served at once
+        SetIdle(context, false);  // a new request is served at once
         if (!context.handler->OnReceive(context)) {
           Close(context);
           return;
@@ -301,8 +309,7 @@ bool CLiveStreamServer::Drive(tagSTREAM_CONTEXT& context) {
         case CLiveStreamHandler::Pass::kClose:
           return false;
         case CLiveStreamHandler::Pass::kIdle:
-          context.idle = true;
-          context.idleSinceMs = SteadyMs();
+          SetIdle(context, true);
           break;
         default:
           break;
@@ -337,7 +344,7 @@ void CLiveStreamServer::Close(tagSTREAM_CONTEXT& context) {
   ++context.generation;
   context.ClearQueue();
   context.peer.clear();
-  context.idle = false;
+  SetIdle(context, false);
   context.parse = context.end = 0;
   context.handler->Reset();
   --inUse_;

@@ -65,12 +65,15 @@ class CLiveStreamServer {
   bool Drive(tagSTREAM_CONTEXT& context);
   void Arm(int slot, tagSTREAM_CONTEXT& context);
   void Close(tagSTREAM_CONTEXT& context);
+  // Under the context's lock.
+  void SetIdle(tagSTREAM_CONTEXT& context, bool idle);
 
   CLiveTickets& tickets_;
   CLiveKeyGuard keyGuard_;
   LiveStreamOptions options_;
   std::array<tagSTREAM_CONTEXT, kConnections> pool_;
   std::atomic<int> inUse_{0};
+  std::atomic<int> idleCount_{0};  // connections waiting for a new frame
   int listenFd_ = -1;
   int epollFd_ = -1;
   int stopFd_ = -1;  // an eventfd: readable once the server stops
