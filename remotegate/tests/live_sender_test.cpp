@@ -21,7 +21,7 @@ namespace {
 class LiveSenderTest : public ServerTest {
  protected:
   void SetUp() override {
-    WriteConfig(BasicConfig("NETPORT9=0\n"));
+    WriteConfig(BasicConfig());
     WriteStandardUsers();
     StartServer();
   }

@@ -25,9 +25,7 @@ class LiveStreamTest : public ServerTest {
     WriteStandardUsers();
   }
   void Start() {
-    FrameOptions options;
-    options.livePort = 0;
-    StartServer(options);
+    StartServer();
     ASSERT_TRUE(frame().LiveServer().IsRunning());
   }
   void TearDown() override {
