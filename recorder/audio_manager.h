@@ -48,6 +48,8 @@ class CAudioManager {
   void CloseRemoteOutput();
   bool monitorOpen();
   bool remoteOpen();
+  // The monitor device's last error (6: no device).
+  int monitorError() { return monitor_.wave.lastError(); }
   int GetBitsPerSample() const { return 16; }
   int GetSampleRate() const { return 8000; }
   CWindowSendQueue& packets() { return packets_; }

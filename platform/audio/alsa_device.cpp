@@ -17,6 +17,15 @@ namespace {
 
 constexpr unsigned kLatencyUs = 200000;
 
+// ALSA's own messages (a missing card, say) would go to standard error:
+// the error code tells the caller.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaMessage); });
+}
+
 int ErrorOf(int alsaError) {
   switch (-alsaError) {
     case ENOENT:
@@ -41,6 +50,7 @@ class AlsaDevice final : public IWaveDevice {
     Close();
     if (format.formatTag != kFormatPcm || (format.bitsPerSample != 8 && format.bitsPerSample != 16))
       return kWaveBadFormat;
+    QuietAlsaLibrary();
     snd_pcm_t* pcm = nullptr;
     int result = snd_pcm_open(&pcm, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0) return ErrorOf(result);
