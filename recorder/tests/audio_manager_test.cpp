@@ -148,7 +148,7 @@ TEST(AudioManager, ReceivedPacketsPlayOnlyWhatFitsAndNeverOverrun) {
     CAudioManager manager(Recording(played));
     // An exact heap copy, so that AddressSanitizer sees a read past its end.
     std::unique_ptr<uint8_t[]> record(new uint8_t[std::max<size_t>(c.record.size(), 1)]);
-    std::memcpy(record.get(), c.record.data(), c.record.size());
+    if (!c.record.empty()) std::memcpy(record.get(), c.record.data(), c.record.size());
     const int result = manager.PlayRemote(c.null ? nullptr : record.get(),
                                           static_cast<int>(c.record.size()));
     EXPECT_EQ(result, c.played);
