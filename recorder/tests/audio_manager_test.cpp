@@ -16,14 +16,11 @@
 #include "common/records/program_records.h"
 #include "platform/audio/ima_adpcm.h"
 #include "platform/codecs/audio_codecs.h"
+#include "platform/codecs/tests/encode_sound.h"
 #include "platform/win/tests/temp_root.h"
 #include "platform/win/winmsg.h"
 #include "recorder/audio_manager.h"
 #include "recorder/events/wave_buzzer.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace recorder {
 namespace {
@@ -89,31 +86,9 @@ std::vector<uint8_t> ImaBlocks(size_t bytes) {
 }
 
 std::vector<uint8_t> G726Payload() {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_G726);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->sample_rate = 8000;
-  c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-  c->sample_fmt = AV_SAMPLE_FMT_S16;
-  c->bit_rate = 32000;
-  EXPECT_EQ(avcodec_open2(c, codec, nullptr), 0);
-  AVFrame* frame = av_frame_alloc();
-  frame->nb_samples = c->frame_size > 0 ? c->frame_size : 800;
-  frame->format = AV_SAMPLE_FMT_S16;
-  av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
-  av_frame_get_buffer(frame, 0);
-  auto* s = reinterpret_cast<int16_t*>(frame->data[0]);
-  for (int i = 0; i < frame->nb_samples; ++i) s[i] = static_cast<int16_t>(6000 * std::sin(i * 0.3));
-  avcodec_send_frame(c, frame);
-  AVPacket* packet = av_packet_alloc();
-  std::vector<uint8_t> out;
-  while (avcodec_receive_packet(c, packet) == 0) {
-    out.insert(out.end(), packet->data, packet->data + packet->size);
-    av_packet_unref(packet);
-  }
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&c);
-  return out;
+  std::vector<int16_t> pcm(1600);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(6000 * std::sin(i * 0.3));
+  return codecs::testing::EncodeSound(AV_CODEC_ID_ADPCM_G726, 4, pcm);
 }
 
 TEST(AudioManager, ReceivedPacketsPlayOnlyWhatFitsAndNeverOverrun) {

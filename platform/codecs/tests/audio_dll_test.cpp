@@ -12,6 +12,7 @@ extern "C" {
 
 #include "platform/codecs/audio_codecs.h"
 #include "platform/codecs/audio_dll.h"
+#include "platform/codecs/tests/encode_sound.h"
 
 namespace {
 
@@ -31,39 +32,6 @@ double Frequency(const int16_t* s, size_t count) {
   return rising * 8000.0 / static_cast<double>(count);
 }
 
-std::vector<uint8_t> Encode(AVCodecID id, int codedBits, const std::vector<int16_t>& pcm) {
-  const AVCodec* codec = avcodec_find_encoder(id);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->sample_rate = 8000;
-  c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-  c->sample_fmt = AV_SAMPLE_FMT_S16;
-  c->bits_per_coded_sample = codedBits;
-  if (codedBits) c->bit_rate = 8000 * codedBits;
-  EXPECT_EQ(avcodec_open2(c, codec, nullptr), 0);
-  const int frameSize = c->frame_size > 0 ? c->frame_size : 400;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  std::vector<uint8_t> out;
-  for (size_t at = 0; at + frameSize <= pcm.size(); at += frameSize) {
-    frame->nb_samples = frameSize;
-    frame->format = AV_SAMPLE_FMT_S16;
-    frame->sample_rate = 8000;
-    av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
-    EXPECT_EQ(av_frame_get_buffer(frame, 0), 0);
-    std::memcpy(frame->data[0], pcm.data() + at, frameSize * 2);
-    EXPECT_EQ(avcodec_send_frame(c, frame), 0);
-    av_frame_unref(frame);
-    while (avcodec_receive_packet(c, packet) == 0) {
-      out.insert(out.end(), packet->data, packet->data + packet->size);
-      av_packet_unref(packet);
-    }
-  }
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&c);
-  return out;
-}
-
 TEST(AudioDll, EachLibraryCodecDecodesItsTone) {
   const struct {
     int codec;
@@ -77,7 +45,7 @@ TEST(AudioDll, EachLibraryCodecDecodesItsTone) {
   const std::vector<int16_t> tone = Tone(500, 8000);
   for (const auto& c : cases) {
     SCOPED_TRACE(FindAudioCodec(c.codec)->name);
-    const std::vector<uint8_t> encoded = Encode(c.encoder, c.codedBits, tone);
+    const std::vector<uint8_t> encoded = codecs::testing::EncodeSound(c.encoder, c.codedBits, tone);
     ASSERT_FALSE(encoded.empty());
     CAudioDll dll;
     const size_t capacity = MaxDecodedBytes(c.codec, encoded.size());
