@@ -86,7 +86,7 @@ std::vector<uint8_t> ImaBlocks(size_t bytes) {
 }
 
 std::vector<uint8_t> G726Payload() {
-  std::vector<int16_t> pcm(1600);
+  std::vector<int16_t> pcm(2048);  // one frame of the encoder
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(6000 * std::sin(i * 0.3));
   return codecs::testing::EncodeSound(AV_CODEC_ID_ADPCM_G726, 4, pcm);
 }
