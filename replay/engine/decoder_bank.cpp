@@ -75,7 +75,9 @@ int DecoderChannel::DecodeMpeg4(const uint8_t* source, uint8_t* destination, int
     mode_ = m.mode;
     ++setups_;
   }
-  return mpeg4_.MPEG4Decode(source, destination, width, height, length, 0, mode_) >= 0 ? 1 : 0;
+  if (mpeg4_.MPEG4Decode(source, destination, width, height, length, 0, mode_) < 0) return 0;
+  ++pictures_;
+  return 1;
 }
 
 int DecoderChannel::DecodePostFiltered(const uint8_t* source, uint8_t* destination, int width,
@@ -93,6 +95,7 @@ int DecoderChannel::DecodePostFiltered(const uint8_t* source, uint8_t* destinati
   d.sourceLength = length;
   d.destination = destination;
   const int result = postFiltered_.Decompress(&d);
+  if (result > 0) ++pictures_;
   if (widthOut) *widthOut = d.width;
   if (heightOut) *heightOut = d.height;
   return result;
@@ -134,6 +137,10 @@ int CDecoderBank::Setups(int channel) const {
 CDecoderSet::CDecoderSet() : CDecoderSet(ReadPostFilterSettings(ReplayIniFile())) {}
 CDecoderSet::CDecoderSet(const PostFilterSettings& settings) : channel_(0, settings) {}
 CDecoderSet::~CDecoderSet() = default;
+
+int CDecoderBank::Pictures(int channel) const {
+  return channel >= 0 && channel < kDecoderChannels ? channels_[channel]->pictures() : 0;
+}
 
 int CDecoderSet::Decode(const tagSAVEPARAM* header, const uint8_t* source, uint8_t* destination,
                         int* width, int* height, int*) {

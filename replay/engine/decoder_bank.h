@@ -60,8 +60,10 @@ class DecoderChannel {
   int DecodePostFiltered(const uint8_t* source, uint8_t* destination, int width, int height,
                          int* widthOut, int* heightOut, int length);
 
-  // Set-ups of either decoder since construction (not counting the first).
+  // Set-ups of either decoder since construction (not counting the first)
+  // and the decodes that gave a picture.
   int setups() const { return setups_; }
+  int pictures() const { return pictures_; }
 
  private:
   int channel_;
@@ -71,6 +73,7 @@ class DecoderChannel {
   CAudpack postFiltered_;
   int filteredWidth_ = 352, filteredHeight_ = 240;
   int setups_ = 0;
+  int pictures_ = 0;
 };
 
 class CDecoderBank {
@@ -93,6 +96,7 @@ class CDecoderBank {
                          int height, int* widthOut, int* heightOut, int, int length);
 
   int Setups(int channel) const;
+  int Pictures(int channel) const;
   const PostFilterSettings& settings() const { return settings_; }
 
  private:
@@ -116,6 +120,7 @@ class CDecoderSet {
                          int* widthOut, int* heightOut, int, int length);
 
   int Setups() const { return channel_.setups(); }
+  int Pictures() const { return channel_.pictures(); }
 
  private:
   DecoderChannel channel_;
