@@ -189,9 +189,11 @@ TEST_F(SmallStorePlayback, ALongTextIsCutToTheTextBufferAndABadHeaderIsRefused) 
   EXPECT_EQ(notices_, std::vector<int>{kTextBadHeader});
 }
 
-TEST_F(SmallStorePlayback, AClosedEngineAnswersNothing) {
-  Record({10});
+TEST_F(SmallStorePlayback, AClosedEngineAnswersNothingAndAFailedOpenIsTriedAgain) {
   CPlaybackEngine engine{PostFilterSettings{}};
+  EXPECT_EQ(engine.OpenDatabase(nullptr), 0) << "nothing recorded yet";
+  Record({10});
+  EXPECT_FALSE(engine.IsOpen());
   EXPECT_TRUE(engine.IsBufferReady());
   EXPECT_FALSE(engine.IsOpen());
   tagSAVEPARAM header{};
@@ -204,6 +206,11 @@ TEST_F(SmallStorePlayback, AClosedEngineAnswersNothing) {
   EXPECT_EQ(engine.HasRecordingAt(MakeTime(2026, 3, 28, kHour, 10, 0), kCamera), 0);
   ASSERT_EQ(engine.OpenDatabase(nullptr), 1);
   EXPECT_EQ(engine.HasRecordingAt(MakeTime(2026, 3, 28, kHour, 10, 0), kCamera), 1);
+  // Another database (a backup folder) is opened in its place.
+  EXPECT_EQ(engine.OpenDatabase((root_ / "no-such-backup").c_str()), 0);
+  EXPECT_FALSE(engine.IsOpen());
+  const std::string folder = recstore::DriveDataFolder('D').string();
+  ASSERT_EQ(engine.OpenDatabase(folder.c_str()), 1);
   EXPECT_EQ(engine.HasRecordingAt(MakeTime(2026, 3, 28, kHour + 1, 10, 0), kCamera), 0);
   EXPECT_EQ(engine.HasRecordingAt(MakeTime(2026, 3, 28, kHour, 10, 0), 40), 0);
   EXPECT_EQ(engine.GetHourCell(kHour, 40), 0);
