@@ -8,27 +8,18 @@
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
+#include "platform/recstore/tests/test_support.h"
 #include "replay/engine/playback_engine.h"
 #include "replay/engine/tests/replay_recording.h"
 
 namespace replay {
 namespace {
 
+using recstore::testing::MakeTime;
 using testing::kCutCamera;
 
 int64_t Ms(const SYSTEMTIME& t) {
   return int64_t(win::TimeTFromSystemTime(t).value_or(0)) * 1000 + t.wMilliseconds;
-}
-
-SYSTEMTIME Local(int y, int mo, int d, int h, int mi, int s) {
-  SYSTEMTIME t{};
-  t.wYear = uint16_t(y);
-  t.wMonth = uint16_t(mo);
-  t.wDay = uint16_t(d);
-  t.wHour = uint16_t(h);
-  t.wMinute = uint16_t(mi);
-  t.wSecond = uint16_t(s);
-  return t;
 }
 
 bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b) {
@@ -79,7 +70,7 @@ class RecordedPlayback : public testing::RecordedTest {
 };
 
 TEST_F(RecordedPlayback, ForwardStepsOverEveryVolumeChangeShowEveryFrameInTimeOrder) {
-  for (const SYSTEMTIME& day : {Local(2026, 3, 28, 0, 0, 0), Local(2026, 3, 29, 0, 0, 0)}) {
+  for (const SYSTEMTIME& day : {MakeTime(2026, 3, 28, 0, 0, 0), MakeTime(2026, 3, 29, 0, 0, 0)}) {
     SCOPED_TRACE(day.wDay);
     const std::vector<tagSAVEPARAM> stored = StoredPictures(0, day);
     ASSERT_GT(stored.size(), 50u);
@@ -137,7 +128,7 @@ std::vector<tagSAVEPARAM> StoredFrom(int camera, const SYSTEMTIME& at) {
 }
 
 TEST_F(RecordedPlayback, SkipValueOneShowsEveryFrameAndFourEveryFourthAndEveryKeyFrame) {
-  const SYSTEMTIME at = Local(2026, 3, 28, 23, 59, 0);
+  const SYSTEMTIME at = MakeTime(2026, 3, 28, 23, 59, 0);
   const std::vector<tagSAVEPARAM> stored = StoredFrom(1, at);
   ASSERT_GT(stored.size(), 60u);
   ShowOnly(1);
@@ -189,7 +180,7 @@ TEST_F(RecordedPlayback, SkipValueOneShowsEveryFrameAndFourEveryFourthAndEveryKe
 // The last stored picture of a camera before the first gap of more than
 // 50 s (its video loss), and the one after it.
 std::pair<tagSAVEPARAM, tagSAVEPARAM> AroundTheLoss(int camera) {
-  std::vector<tagSAVEPARAM> stored = StoredPictures(camera, Local(2026, 3, 29, 0, 0, 0));
+  std::vector<tagSAVEPARAM> stored = StoredPictures(camera, MakeTime(2026, 3, 29, 0, 0, 0));
   std::erase_if(stored, [](const tagSAVEPARAM& h) { return h.keyFrame == 2; });
   for (size_t i = 1; i < stored.size(); ++i)
     if (Ms(stored[i].time) - Ms(stored[i - 1].time) > 50'000) return {stored[i - 1], stored[i]};
@@ -211,7 +202,7 @@ TEST_F(RecordedPlayback, ACameraStepsOverItsVideoLossOntoAKeyFrame) {
 }
 
 TEST_F(RecordedPlayback, ASeekShowsTheFrameAtOrBeforeItsSecondOrTheNearestRecordedMinute) {
-  const std::vector<tagSAVEPARAM> stored = StoredFrom(0, Local(2026, 3, 28, 23, 58, 0));
+  const std::vector<tagSAVEPARAM> stored = StoredFrom(0, MakeTime(2026, 3, 28, 23, 58, 0));
   ASSERT_GT(stored.size(), 50u);
   // The first frame of a second (the one before it is of another second).
   size_t first = 10;
@@ -234,7 +225,7 @@ TEST_F(RecordedPlayback, ASeekShowsTheFrameAtOrBeforeItsSecondOrTheNearestRecord
       {0, stored[first].time, Ms(stored[first].time)},
       {kCutCamera, inLoss, Ms(before.time)},
       // No recording at 23:30: the nearest recorded minute of the hour.
-      {0, Local(2026, 3, 28, 23, 30, 10), Ms(stored.front().time)},
+      {0, MakeTime(2026, 3, 28, 23, 30, 10), Ms(stored.front().time)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Ms(c.at));
@@ -248,13 +239,13 @@ TEST_F(RecordedPlayback, ASeekShowsTheFrameAtOrBeforeItsSecondOrTheNearestRecord
   }
   // An hour without a recording finds no frame.
   shown_.clear();
-  EXPECT_EQ(engine_.SeekToTime(Local(2026, 3, 28, 22, 30, 0), 0, nullptr), 0);
+  EXPECT_EQ(engine_.SeekToTime(MakeTime(2026, 3, 28, 22, 30, 0), 0, nullptr), 0);
   EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(RecordedPlayback, BackwardStepsStartEachCameraFromAKeyFrameAgain) {
   ShowOnly(2);
-  ASSERT_NE(engine_.SeekToTime(Local(2026, 3, 29, 0, 1, 0), 2, nullptr), 0);
+  ASSERT_NE(engine_.SeekToTime(MakeTime(2026, 3, 29, 0, 1, 0), 2, nullptr), 0);
   for (int i = 0; i < 20; ++i) ASSERT_FALSE(engine_.StepForward(1));
   EXPECT_TRUE(engine_.IsForwardPrimed(2));
   const int64_t reached = Ms(shown_.back().header.time);
@@ -268,7 +259,7 @@ TEST_F(RecordedPlayback, BackwardStepsStartEachCameraFromAKeyFrameAgain) {
 
 TEST_F(RecordedPlayback, WithNoCameraChosenAStepShowsNothingAndEndsAtTheDaysEnd) {
   ShowOnly(1);
-  ASSERT_NE(engine_.SeekToTime(Local(2026, 3, 28, 23, 59, 30), 1, nullptr), 0);
+  ASSERT_NE(engine_.SeekToTime(MakeTime(2026, 3, 28, 23, 59, 30), 1, nullptr), 0);
   engine_.SetCameraList(0, nullptr);
   shown_.clear();
   EXPECT_TRUE(engine_.StepForward(1));
