@@ -194,9 +194,8 @@ TEST_F(RecordedPlayback, ACameraStepsOverItsVideoLossOntoAKeyFrame) {
   ShowOnly(kCutCamera);
   ASSERT_NE(engine_.SeekToTime(before.time, kCutCamera, nullptr), 0);
   ASSERT_FALSE(shown_.empty());
-  const int64_t lastBefore = Ms(shown_.back().header.time);
-  EXPECT_LE(lastBefore, Ms(before.time));
-  while (Ms(shown_.back().header.time) <= lastBefore) ASSERT_FALSE(engine_.StepForward(1));
+  EXPECT_LE(Ms(shown_.back().header.time), Ms(before.time)) << "the first frame of its second";
+  while (Ms(shown_.back().header.time) <= Ms(before.time)) ASSERT_FALSE(engine_.StepForward(1));
   EXPECT_EQ(Ms(shown_.back().header.time), Ms(after.time));
   EXPECT_EQ(shown_.back().header.keyFrame, 1) << "the video comes back with a key frame";
 }
@@ -209,24 +208,27 @@ TEST_F(RecordedPlayback, ASeekShowsTheFrameAtOrBeforeItsSecondOrTheNearestRecord
   while (first < stored.size() && stored[first].time.wSecond == stored[first - 1].time.wSecond)
     ++first;
   ASSERT_LT(first, stored.size());
-  // A second inside the camera's loss, in the minute the loss began.
-  const auto [before, after] = AroundTheLoss(kCutCamera);
-  ASSERT_EQ(before.marker, recstore::kRecordMarker);
-  SYSTEMTIME inLoss = before.time;
-  inLoss.wMilliseconds = 0;
-  inLoss.wSecond = uint16_t(std::min(59, before.time.wSecond + 2));
-  ASSERT_LT(Ms(inLoss), Ms(after.time));
-
   struct Case {
     int camera;
     SYSTEMTIME at;
     int64_t shows;
-  } const cases[] = {
+  };
+  std::vector<Case> cases = {
       {0, stored[first].time, Ms(stored[first].time)},
-      {kCutCamera, inLoss, Ms(before.time)},
       // No recording at 23:30: the nearest recorded minute of the hour.
       {0, MakeTime(2026, 3, 28, 23, 30, 10), Ms(stored.front().time)},
   };
+  // A second inside the camera's loss, in the minute the loss began (when
+  // the minute has such a second left).
+  const auto [before, after] = AroundTheLoss(kCutCamera);
+  ASSERT_EQ(before.marker, recstore::kRecordMarker);
+  if (before.time.wSecond <= 57) {
+    SYSTEMTIME inLoss = before.time;
+    inLoss.wMilliseconds = 0;
+    inLoss.wSecond = uint16_t(before.time.wSecond + 2);
+    ASSERT_LT(Ms(inLoss), Ms(after.time));
+    cases.push_back({kCutCamera, inLoss, Ms(before.time)});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(Ms(c.at));
     shown_.clear();
