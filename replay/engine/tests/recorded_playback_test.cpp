@@ -245,18 +245,31 @@ TEST_F(RecordedPlayback, ASeekShowsTheFrameAtOrBeforeItsSecondOrTheNearestRecord
   EXPECT_TRUE(shown_.empty());
 }
 
-TEST_F(RecordedPlayback, BackwardStepsStartEachCameraFromAKeyFrameAgain) {
+TEST_F(RecordedPlayback, BackwardStepsStartFromAKeyFrameAgainAndWalkBackOverTheVolumeChanges) {
+  const SYSTEMTIME day = MakeTime(2026, 3, 29, 0, 0, 0);
+  std::vector<tagSAVEPARAM> stored = StoredPictures(2, day);
+  std::erase_if(stored, [](const tagSAVEPARAM& h) { return h.keyFrame == 2; });
   ShowOnly(2);
   ASSERT_NE(engine_.SeekToTime(MakeTime(2026, 3, 29, 0, 1, 0), 2, nullptr), 0);
   for (int i = 0; i < 20; ++i) ASSERT_FALSE(engine_.StepForward(1));
   EXPECT_TRUE(engine_.IsForwardPrimed(2));
   const int64_t reached = Ms(shown_.back().header.time);
+  const size_t forward = shown_.size();
+
   ASSERT_FALSE(engine_.StepBackward(1));
-  EXPECT_LT(Ms(shown_.back().header.time), reached);
-  EXPECT_FALSE(engine_.IsForwardPrimed(2));
-  for (int i = 0; i < 40; ++i) ASSERT_FALSE(engine_.StepBackward(1));
-  for (size_t i = shown_.size() - 40; i < shown_.size(); ++i)
-    EXPECT_LT(Ms(shown_[i].header.time), Ms(shown_[i - 1].header.time));
+  EXPECT_FALSE(engine_.IsForwardPrimed(2)) << "the decoder no longer holds the forward walk";
+  while (!engine_.StepBackward(1)) {
+  }
+  // Every picture before the turn, back to the day's first, once each.
+  std::vector<int64_t> want, got;
+  for (auto h = stored.rbegin(); h != stored.rend(); ++h)
+    if (Ms(h->time) < reached) want.push_back(Ms(h->time));
+  for (size_t i = forward; i < shown_.size(); ++i) {
+    EXPECT_NE(shown_[i].header.keyFrame, 2);
+    got.push_back(Ms(shown_[i].header.time));
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_FALSE(engine_.IsBackwardPrimed(2)) << "the day is over";
 }
 
 TEST_F(RecordedPlayback, WithNoCameraChosenAStepShowsNothingAndEndsAtTheDaysEnd) {
