@@ -30,9 +30,8 @@ CAudioManager::~CAudioManager() {
 
 void CAudioManager::SendAudioToRemote(int camera, const uint8_t* data, size_t length,
                                       const std::string& window) {
-  if (data == nullptr || length == 0 || window.empty() ||
-      length + kHeader >= dvr::records::to_recorder::kMaxAudioBytes)
-    return;
+  // The encoded size (length + 4) is a 16-bit field.
+  if (data == nullptr || length == 0 || window.empty() || length > 0xFFFF - 4) return;
   tagAUDIO_PACKET header;
   header.bits = 16;
   header.codec = codecs::kAudioBoard;

@@ -34,7 +34,7 @@ class CAudioManager {
   ~CAudioManager();
 
   // A packet of the board's sound for `window` (nothing without data,
-  // length or window, or for more than a packet holds).
+  // length or window, or for more than its 16-bit sizes hold).
   void SendAudioToRemote(int camera, const uint8_t* data, size_t length, const std::string& window);
   // Decodes and plays a received packet on the remote output; the bytes
   // played, 0 when the packet was dropped or nothing played.
