@@ -26,6 +26,7 @@
 #include "common/records/disc_writer.h"
 #include "platform/disc/tests/disc_test_support.h"
 #include "platform/win/profile.h"
+#include "recorder/channel/tests/qt_app.h"
 
 namespace discwriter {
 namespace {
@@ -35,15 +36,6 @@ using disc::testing::ExtractImage;
 using disc::testing::ReadFile;
 using disc::testing::WriteFile;
 using testing::TheRecording;
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "discwriter_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
 
 tag_BURN_FILE Record(const std::string& path) {
   tag_BURN_FILE record{};
@@ -64,7 +56,7 @@ QString MB(uint64_t bytes) { return QString::asprintf(" %7.3f MB", bytes * 0.000
 class BurnDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    channel::testing::EnsureApplication();
     const testing::Recording& rec = TheRecording(8, 256);
     ASSERT_TRUE(rec.failure.empty()) << rec.failure;
     ASSERT_GE(rec.volumes.size(), 3u);
