@@ -57,10 +57,7 @@ class BurnDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     channel::testing::EnsureApplication();
-    const testing::Recording& rec = TheRecording(8, 256);
-    ASSERT_TRUE(rec.failure.empty()) << rec.failure;
-    ASSERT_GE(rec.volumes.size(), 3u);
-    root_ = rec.root;
+    root_ = testing::ProgramRoot();
     work_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);
     image_ = work_ / "disc.iso";
@@ -123,6 +120,8 @@ class BurnDialogTest : public ::testing::Test {
 
 TEST_F(BurnDialogTest, ThreeVolumesInOrderAndADialogThatWaitsForItsBurn) {
   const testing::Recording& rec = TheRecording(8, 256);
+  ASSERT_TRUE(rec.failure.empty()) << rec.failure;
+  ASSERT_GE(rec.volumes.size(), 3u);
   // Windows-style paths, as the backup program builds them.
   const std::vector<std::string> paths = {"D:\\M4DATA\\" + rec.volumes[0].filename().string(),
                                           "D:\\M4DATA\\" + rec.volumes[1].filename().string(),
@@ -210,8 +209,10 @@ TEST_F(BurnDialogTest, APreparedListUnderTwoFoldersWithJolietNames) {
 }
 
 TEST_F(BurnDialogTest, AnUnreadableSecondEntryFailsAndWritesNothing) {
-  const testing::Recording& rec = TheRecording(8, 256);
-  RunDialog({rec.volumes[0].string(), (work_ / "gone.dat").string(), rec.volumes[1].string()},
+  WriteFile(work_ / "one.dat", std::string(5000, '1'));
+  WriteFile(work_ / "three.dat", "3");
+  RunDialog({(work_ / "one.dat").string(), (work_ / "gone.dat").string(),
+             (work_ / "three.dat").string()},
             [&](QDialog* dialog) {
               Write(dialog, "DVR");
               EXPECT_TRUE(WaitForButtons(dialog));
@@ -224,7 +225,7 @@ TEST_F(BurnDialogTest, AnUnreadableSecondEntryFailsAndWritesNothing) {
 }
 
 TEST_F(BurnDialogTest, TooLittleSpaceAndAFileOfFiveGigabytes) {
-  const testing::Recording& rec = TheRecording(8, 256);
+  WriteFile(work_ / "small.dat", std::string(2048, 's'));
   const fs::path big = work_ / "big.dat";
   WriteFile(big, "");
   fs::resize_file(big, 5ull << 30);  // a hole of 5 GiB
@@ -236,7 +237,8 @@ TEST_F(BurnDialogTest, TooLittleSpaceAndAFileOfFiveGigabytes) {
     Write(dialog, "");
   });
   SetImage(image_, 1);
-  RunDialog({rec.volumes[0].string()}, [&](QDialog* dialog) { Write(dialog, ""); });
+  // Free space equal to the total is too little.
+  RunDialog({(work_ / "small.dat").string()}, [&](QDialog* dialog) { Write(dialog, ""); });
   const std::string said = ::testing::internal::GetCapturedStderr();
   size_t refusals = 0;
   for (size_t at = 0; (at = said.find("it is not enough for burning data", at)) != std::string::npos;
@@ -248,10 +250,11 @@ TEST_F(BurnDialogTest, TooLittleSpaceAndAFileOfFiveGigabytes) {
 }
 
 TEST_F(BurnDialogTest, TicksKeysAndRemovals) {
-  const testing::Recording& rec = TheRecording(8, 256);
-  const uint64_t b = fs::file_size(rec.volumes[1]);
+  WriteFile(work_ / "a.dat", std::string(3000, 'a'));
+  WriteFile(work_ / "b.dat", std::string(7000, 'b'));
+  const uint64_t b = 7000;
   ::testing::internal::CaptureStderr();
-  RunDialog({rec.volumes[0].string(), rec.volumes[1].string()}, [&](QDialog* dialog) {
+  RunDialog({(work_ / "a.dat").string(), (work_ / "b.dat").string()}, [&](QDialog* dialog) {
     auto* list = Control<QTreeWidget>(dialog, "1008");
     auto* total = Control<QLabel>(dialog, "4004");
     // A tick changed without the mouse counts as well.

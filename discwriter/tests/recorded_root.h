@@ -1,8 +1,9 @@
 #pragma once
-// One real recording per test program: build/bin/Recorder records its 4
-// simulated cameras headless for a while in a private system folder (DVR_ROOT,
-// kept to the end of the program) and is stopped with SIGTERM. The volume
-// files it wrote are what the disc writer's tests burn.
+// The system folder of a test program, one for the whole program (DVR_ROOT,
+// removed at its end: the disc writer's library keeps the folder it first
+// saw), and at most one real recording in it: build/bin/Recorder records its
+// 4 simulated cameras headless for a while and is stopped with SIGTERM. The
+// volume files it wrote are what the disc writer's tests burn.
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,17 @@ struct Recording {
   std::string failure;                         // empty when the run went well
 };
 
+inline const std::filesystem::path& ProgramRoot() {
+  static TempRoot root("dvr-burn");
+  return root.path();
+}
+
 // Records on the first call (for `seconds` of capture, in volumes of
 // `volumeKiB`), then gives the same recording.
 inline const Recording& TheRecording(int seconds, uint32_t volumeKiB) {
-  static TempRoot root("dvr-burn");
   static const Recording recording = [&] {
     Recording r;
-    r.root = root.path();
+    r.root = ProgramRoot();
     recording_run::RunSettings s;
     s.programs = std::getenv("DVR_TEST_BIN");
     s.cameras = 4;

@@ -45,9 +45,8 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
 class DvrburnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto& rec = discwriter::testing::TheRecording(20, 1024);
-    ASSERT_TRUE(rec.failure.empty()) << rec.failure;
-    work_ = rec.root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    work_ = discwriter::testing::ProgramRoot() /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);
   }
   fs::path work_;
@@ -55,6 +54,7 @@ class DvrburnTest : public ::testing::Test {
 
 TEST_F(DvrburnTest, ARecordingBurntAndReadBackIsTheRecording) {
   const auto& rec = discwriter::testing::TheRecording(20, 1024);
+  ASSERT_TRUE(rec.failure.empty()) << rec.failure;
   ASSERT_GE(rec.volumes.size(), 2u);
   const fs::path image = work_ / "backup.iso";
   int status = -1;
