@@ -157,8 +157,8 @@ TEST_F(BurnDialogTest, ThreeVolumesInOrderAndADialogThatWaitsForItsBurn) {
 
     // The burn writes into the FIFO, and waits there until the test reads.
     Write(dialog, "DVR\\D");
-    EXPECT_FALSE(Control<QPushButton>(dialog, "1010")->isEnabled());
-    EXPECT_FALSE(Control<QComboBox>(dialog, "1002")->isEnabled());
+    for (const char* id : {"1010", "4006", "4001", "4002", "4000", "1002"})
+      EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
     Control<QPushButton>(dialog, "1")->click();
     QTest::qWait(300);
     EXPECT_TRUE(dialog->isVisible()) << "closed during its burn";
