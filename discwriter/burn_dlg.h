@@ -70,13 +70,13 @@ class CBurnDlg : public QDialog {
   std::vector<uint64_t> sizes_;  // one per entry, in list order
   disc::CDiscMaster master_;
   int recorder_ = -1;
-  QLabel* freeLabel_ = nullptr;      // 4005
-  QLabel* totalLabel_ = nullptr;     // 4004
-  QProgressBar* progress_ = nullptr; // 1006
-  QLineEdit* cdFolder_ = nullptr;    // 4003
-  QLineEdit* status_ = nullptr;      // 1005
-  QComboBox* recorders_ = nullptr;   // 1002
-  QTreeWidget* entries_ = nullptr;   // 1008
+  QLabel* freeLabel_ = nullptr;       // 4005
+  QLabel* totalLabel_ = nullptr;      // 4004
+  QProgressBar* progress_ = nullptr;  // 1006
+  QLineEdit* cdFolder_ = nullptr;     // 4003
+  QLineEdit* status_ = nullptr;       // 1005
+  QComboBox* recorders_ = nullptr;    // 1002
+  QTreeWidget* entries_ = nullptr;    // 1008
   std::vector<tag_BURN_FILE> prepared_;
   uint64_t total_ = 0;
   uint64_t free_ = 0;

@@ -56,8 +56,8 @@ void CBurnDlg::ShowTotal() {
 }
 
 void CBurnDlg::OnAddFile() {
-  const QString file = QFileDialog::getOpenFileName(this, "File to select", "*.*",
-                                                    "All files (*.*)");
+  const QString file =
+      QFileDialog::getOpenFileName(this, "File to select", "*.*", "All files (*.*)");
   if (file.isEmpty()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AddEntry(file.toStdString());

@@ -1,8 +1,8 @@
 // CBurnDlg: the write button's checks and the burn job on its worker thread,
 // whose reports reach the status line and the bar on the UI thread.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QComboBox>
 
 #include "discwriter/burn_dlg.h"
 #include "platform/disc/write_check.h"
@@ -22,9 +22,14 @@ void CBurnDlg::OnWriteCD() {
   const WriteCheck check =
       disc::CheckWrite(free_, total_, TickedPaths(), cdFolder_->text().toStdString());
   switch (check) {
-    case WriteCheck::kReady: break;
-    case WriteCheck::kNotEnoughSpace: Message(disc::WriteCheckMessage(check)); return;
-    case WriteCheck::kNothingTicked: EnableControls(true); return;
+    case WriteCheck::kReady:
+      break;
+    case WriteCheck::kNotEnoughSpace:
+      Message(disc::WriteCheckMessage(check));
+      return;
+    case WriteCheck::kNothingTicked:
+      EnableControls(true);
+      return;
     default:
       Message(disc::WriteCheckMessage(check));
       EnableControls(true);
@@ -41,12 +46,13 @@ void CBurnDlg::StartBurn() {
   burning_ = true;
   if (job_.joinable()) job_.join();
   job_ = std::thread([this, request = std::move(request)] {
-    const disc::BurnOutcome outcome = disc::RunBurnJob(
-        master_, request, [this](int code, int n, int total) {
+    const disc::BurnOutcome outcome =
+        disc::RunBurnJob(master_, request, [this](int code, int n, int total) {
           QMetaObject::invokeMethod(
               this, [this, code, n, total] { ShowStatus(code, n, total); }, Qt::QueuedConnection);
         });
-    QMetaObject::invokeMethod(this, [this, outcome] { BurnEnded(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { BurnEnded(outcome); }, Qt::QueuedConnection);
   });
 }
 

@@ -1,6 +1,5 @@
 // The exported class: the dialog made by Init, run by Show, deleted by Uninit.
 #include "common/records/disc_writer.h"
-
 #include "common/shell/message_box_presenter.h"
 #include "discwriter/burn_dlg.h"
 

@@ -5,11 +5,16 @@
 // not close while its burn runs (the image written into a FIFO held by the
 // test). A picture of the dialog is kept as build/artefacts/burn-dialog.png.
 // Before Qt, whose "slots" keyword would clash with the run settings.
+// clang-format off
 #include "discwriter/tests/recorded_root.h"
+// clang-format on
+
+#include <sys/stat.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,8 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -138,10 +141,9 @@ TEST_F(BurnDialogTest, ThreeVolumesInOrderAndADialogThatWaitsForItsBurn) {
       sizes.push_back(KB(fs::file_size(rec.volumes[i])));
       sum += fs::file_size(rec.volumes[i]);
     }
-    EXPECT_EQ(Column(dialog, 0),
-              (std::vector<QString>{QString::fromStdString(paths[0]),
-                                    QString::fromStdString(paths[1]),
-                                    QString::fromStdString(paths[2])}));
+    EXPECT_EQ(Column(dialog, 0), (std::vector<QString>{QString::fromStdString(paths[0]),
+                                                       QString::fromStdString(paths[1]),
+                                                       QString::fromStdString(paths[2])}));
     EXPECT_EQ(Column(dialog, 1), sizes);
     auto* list = Control<QTreeWidget>(dialog, "1008");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked);
@@ -153,7 +155,8 @@ TEST_F(BurnDialogTest, ThreeVolumesInOrderAndADialogThatWaitsForItsBurn) {
 
     const fs::path artefacts = fs::path(std::getenv("DVR_TEST_BIN")).parent_path() / "artefacts";
     fs::create_directories(artefacts);
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString((artefacts / "burn-dialog.png").string())));
+    EXPECT_TRUE(
+        dialog->grab().save(QString::fromStdString((artefacts / "burn-dialog.png").string())));
 
     // The burn writes into the FIFO, and waits there until the test reads.
     Write(dialog, "DVR\\D");
@@ -203,7 +206,8 @@ TEST_F(BurnDialogTest, APreparedListUnderTwoFoldersWithJolietNames) {
   EXPECT_EQ(ReadFile(out / "A/B/Backup Folder/Inner File.dat"), "inner");
   EXPECT_TRUE(fs::is_directory(out / "A/B/Backup Folder/Nested Empty"));
   size_t entries = 0;
-  for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator(); ++it)
+  for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator();
+       ++it)
     ++entries;
   EXPECT_EQ(entries, 6u);  // A, B, the file, the folder, its file and its empty folder
 }
@@ -211,16 +215,16 @@ TEST_F(BurnDialogTest, APreparedListUnderTwoFoldersWithJolietNames) {
 TEST_F(BurnDialogTest, AnUnreadableSecondEntryFailsAndWritesNothing) {
   WriteFile(work_ / "one.dat", std::string(5000, '1'));
   WriteFile(work_ / "three.dat", "3");
-  RunDialog({(work_ / "one.dat").string(), (work_ / "gone.dat").string(),
-             (work_ / "three.dat").string()},
-            [&](QDialog* dialog) {
-              Write(dialog, "DVR");
-              EXPECT_TRUE(WaitForButtons(dialog));
-              EXPECT_EQ(Status(dialog), "burning is failed");
-              EXPECT_EQ(Bar(dialog), 100);
-              for (const char* id : {"1010", "4006", "4001", "4002", "4000", "1002"})
-                EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
-            });
+  RunDialog(
+      {(work_ / "one.dat").string(), (work_ / "gone.dat").string(), (work_ / "three.dat").string()},
+      [&](QDialog* dialog) {
+        Write(dialog, "DVR");
+        EXPECT_TRUE(WaitForButtons(dialog));
+        EXPECT_EQ(Status(dialog), "burning is failed");
+        EXPECT_EQ(Bar(dialog), 100);
+        for (const char* id : {"1010", "4006", "4001", "4002", "4000", "1002"})
+          EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+      });
   EXPECT_FALSE(fs::exists(image_));
 }
 
@@ -241,12 +245,43 @@ TEST_F(BurnDialogTest, TooLittleSpaceAndAFileOfFiveGigabytes) {
   RunDialog({(work_ / "small.dat").string()}, [&](QDialog* dialog) { Write(dialog, ""); });
   const std::string said = ::testing::internal::GetCapturedStderr();
   size_t refusals = 0;
-  for (size_t at = 0; (at = said.find("it is not enough for burning data", at)) != std::string::npos;
-       ++at)
+  for (size_t at = 0;
+       (at = said.find("it is not enough for burning data", at)) != std::string::npos; ++at)
     ++refusals;
   EXPECT_EQ(refusals, 2u) << said;
   EXPECT_EQ(said.find("Do you want to write CD ?"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(image_));
+}
+
+// Chooses `path` in the file dialog that opens next.
+void ChooseInTheNextFileDialog(const fs::path& path) {
+  QTimer::singleShot(0, [path] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* files = qobject_cast<QFileDialog*>(w); files && files->isVisible()) {
+        files->selectFile(QString::fromStdString(path.string()));
+        QMetaObject::invokeMethod(files, "accept");
+        return;
+      }
+    ADD_FAILURE() << "no file dialog";
+  });
+}
+
+TEST_F(BurnDialogTest, AFileAndAFolderAddedThroughTheirDialogs) {
+  WriteFile(work_ / "single.dat", std::string(300, 's'));
+  WriteFile(work_ / "tree/a.dat", std::string(1000, 'a'));
+  WriteFile(work_ / "tree/sub/b.dat", std::string(2000, 'b'));
+  fs::create_directories(work_ / "tree/sub/empty");
+  RunDialog({}, [&](QDialog* dialog) {
+    ChooseInTheNextFileDialog(work_ / "single.dat");
+    Control<QPushButton>(dialog, "4000")->click();
+    ChooseInTheNextFileDialog(work_ / "tree");
+    Control<QPushButton>(dialog, "4002")->click();
+    EXPECT_EQ(Column(dialog, 0),
+              (std::vector<QString>{QString::fromStdString((work_ / "single.dat").string()),
+                                    QString::fromStdString((work_ / "tree").string())}));
+    EXPECT_EQ(Column(dialog, 1), (std::vector<QString>{KB(300), KB(3000)}));
+    EXPECT_EQ(Control<QLabel>(dialog, "4004")->text(), MB(3300));
+  });
 }
 
 TEST_F(BurnDialogTest, TicksKeysAndRemovals) {

@@ -5,9 +5,12 @@
 #include <string.h>
 #include <unistd.h>
 
+// libisoburn.h wants the integer types, libisofs.h and libburn.h before it.
+// clang-format off
 #include <libisofs/libisofs.h>
 #include <libburn/libburn.h>
 #include <libisoburn/libisoburn.h>
+// clang-format on
 
 static void copy_text(char* to, size_t size, const char* from) {
   if (size == 0) return;

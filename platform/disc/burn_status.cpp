@@ -16,17 +16,25 @@ StatusStep Step(int n, int total, int scale, int offset, const char* text) {
 
 std::vector<StatusStep> ShowStatus(int code, int n, int total) {
   switch (code) {
-    case kStatusChecking: return {{std::nullopt, "checking ..."}};
-    case kStatusBlocks: return {Step(n, total, 50, 40, "Data Burn is processing ...")};
-    case kStatusAdding: return {Step(n, total, 10, 10, "Data is Adding...")};
-    case kStatusTrack: return {Step(n, total, 5, 90, "the burning  is finishing ...")};
-    case kStatusCompleted: return {Step(n, total, 5, 95, "burning is completed")};
-    case kStatusStart: return {Step(n, total, 10, 20, "Burning is start...")};
+    case kStatusChecking:
+      return {{std::nullopt, "checking ..."}};
+    case kStatusBlocks:
+      return {Step(n, total, 50, 40, "Data Burn is processing ...")};
+    case kStatusAdding:
+      return {Step(n, total, 10, 10, "Data is Adding...")};
+    case kStatusTrack:
+      return {Step(n, total, 5, 90, "the burning  is finishing ...")};
+    case kStatusCompleted:
+      return {Step(n, total, 5, 95, "burning is completed")};
+    case kStatusStart:
+      return {Step(n, total, 10, 20, "Burning is start...")};
     case kStatusPreparing:
       return {Step(n, total, 10, 0, "Data is preparing..."),
               Step(n, total, 10, 10, "Data is Adding...")};
-    case kStatusFailed: return {Step(n, total, 5, 95, "burning is failed")};
-    default: return {};
+    case kStatusFailed:
+      return {Step(n, total, 5, 95, "burning is failed")};
+    default:
+      return {};
   }
 }
 

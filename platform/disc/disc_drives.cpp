@@ -24,10 +24,17 @@ bool ReportMessages() {
 void Progress(void* context, int event, int n, int total) {
   auto* sink = static_cast<CBurnProgress*>(context);
   switch (event) {
-    case kStatusBlocks: sink->NotifyBlockProgress(n, total); break;
-    case kStatusTrack: sink->NotifyTrackProgress(n, total); break;
-    case kStatusStart: sink->NotifyPreparingBurn(n); break;
-    default: break;
+    case kStatusBlocks:
+      sink->NotifyBlockProgress(n, total);
+      break;
+    case kStatusTrack:
+      sink->NotifyTrackProgress(n, total);
+      break;
+    case kStatusStart:
+      sink->NotifyPreparingBurn(n);
+      break;
+    default:
+      break;
   }
 }
 

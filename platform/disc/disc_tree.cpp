@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include <cstdint>
+// After <cstdint>: libisofs.h wants the integer types.
 #include <libisofs/libisofs.h>
 
 #include "platform/disc/disc_libraries.h"
@@ -29,7 +30,7 @@ void RemoveChild(IsoDir* parent, const std::string& name) {
 bool Readable(const std::filesystem::path& source) {
   const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  struct stat info{};
+  struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return regular;

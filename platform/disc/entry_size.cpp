@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 uint64_t FileSize(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  struct stat info{};
+  struct stat info {};
   const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return ok ? static_cast<uint64_t>(info.st_size) : 0;

@@ -44,9 +44,12 @@ WriteCheck CheckWrite(uint64_t freeBytes, uint64_t total, const std::vector<std:
   if (freeBytes <= total) return WriteCheck::kNotEnoughSpace;
   if (ticked.empty()) return WriteCheck::kNothingTicked;
   switch (CheckEntries(ticked)) {
-    case kNameTooLong: return WriteCheck::kFileNameTooLong;
-    case kNameInvalid: return WriteCheck::kFileNameInvalid;
-    default: break;
+    case kNameTooLong:
+      return WriteCheck::kFileNameTooLong;
+    case kNameInvalid:
+      return WriteCheck::kFileNameInvalid;
+    default:
+      break;
   }
   const auto components = SplitFolderPath(cdFolder);
   const int r = components ? CheckComponents(*components) : kNameInvalid;
@@ -58,7 +61,8 @@ WriteCheck CheckWrite(uint64_t freeBytes, uint64_t total, const std::vector<std:
 
 std::string_view WriteCheckMessage(WriteCheck check) {
   switch (check) {
-    case WriteCheck::kNotEnoughSpace: return "it is not enough for burning data";
+    case WriteCheck::kNotEnoughSpace:
+      return "it is not enough for burning data";
     case WriteCheck::kFileNameTooLong:
       return "The filename is too long,Please correct it within 32 character.";
     case WriteCheck::kFileNameInvalid:
@@ -67,7 +71,8 @@ std::string_view WriteCheckMessage(WriteCheck check) {
       return "some folder name include invalid character (ex:!\\;*?/<>|\"),Please correct it.";
     case WriteCheck::kFolderNameTooLong:
       return "The folder is too long,Please correct it within 32 character.";
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -62,8 +62,8 @@ std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
       o.list = true;
       continue;
     }
-    const bool takesValue = a == "--recorder" || a == "--image" || a == "--sectors" ||
-                            a == "--folder";
+    const bool takesValue =
+        a == "--recorder" || a == "--image" || a == "--sectors" || a == "--folder";
     if (!takesValue) {
       if (!a.empty() && a[0] == '-') return dvr::UnknownArgument(kName, a);
       o.paths.push_back(a);
@@ -156,14 +156,20 @@ int RunBurnCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitFailed;
   }
   StatusPrinter printer(out);
-  const disc::BurnOutcome outcome = disc::RunBurnJob(
-      master, {recorder, o.paths, o.folder},
-      [&printer](int code, int n, int t) { printer.Report(code, n, t); });
+  const disc::BurnOutcome outcome =
+      disc::RunBurnJob(master, {recorder, o.paths, o.folder},
+                       [&printer](int code, int n, int t) { printer.Report(code, n, t); });
   switch (outcome) {
-    case disc::BurnOutcome::kCompleted: return kExitDone;
-    case disc::BurnOutcome::kNoStorage: err << "dvrburn: " << disc::kNoStorageMessage << "\n"; break;
-    case disc::BurnOutcome::kNoDiscMaster: err << "dvrburn: the recorders cannot be opened\n"; break;
-    default: break;
+    case disc::BurnOutcome::kCompleted:
+      return kExitDone;
+    case disc::BurnOutcome::kNoStorage:
+      err << "dvrburn: " << disc::kNoStorageMessage << "\n";
+      break;
+    case disc::BurnOutcome::kNoDiscMaster:
+      err << "dvrburn: the recorders cannot be opened\n";
+      break;
+    default:
+      break;
   }
   return kExitFailed;
 }

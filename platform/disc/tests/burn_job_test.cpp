@@ -81,8 +81,8 @@ TEST_F(BurnJobTest, ThreeEntriesAreStagedInTurnThenRecorded) {
 TEST_F(BurnJobTest, AnEntryThatCannotBeStagedRecordsNothing) {
   WriteFile(image_, "an old image");
   ASSERT_EQ(Burn({Src("one.dat"), Src("gone.dat"), Src("three.dat")}, "A"), BurnOutcome::kFailed);
-  const std::vector<Report> expected = {{kStatusChecking, 0, 0}, {kStatusPreparing, 0, 3},
-                                        {kStatusFailed, 1, 1}};
+  const std::vector<Report> expected = {
+      {kStatusChecking, 0, 0}, {kStatusPreparing, 0, 3}, {kStatusFailed, 1, 1}};
   EXPECT_EQ(reports_, expected);
   EXPECT_EQ(ReadFile(image_), "an old image");
 }

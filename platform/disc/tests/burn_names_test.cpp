@@ -29,9 +29,15 @@ TEST(SplitFolderPath, Components) {
     const char* text;
     List components;
   } cases[] = {
-      {"A\\B", {"A", "B"}},  {"A\\B\\", {"A", "B"}}, {"\\A", {"\\A"}},
-      {"A\\\\B", {"A", "\\B"}}, {"", {}},           {".x", {".x"}},
-      {"A", {"A"}},          {"\\", {"\\"}},        {"A\\B\\C", {"A", "B", "C"}},
+      {"A\\B", {"A", "B"}},
+      {"A\\B\\", {"A", "B"}},
+      {"\\A", {"\\A"}},
+      {"A\\\\B", {"A", "\\B"}},
+      {"", {}},
+      {".x", {".x"}},
+      {"A", {"A"}},
+      {"\\", {"\\"}},
+      {"A\\B\\C", {"A", "B", "C"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

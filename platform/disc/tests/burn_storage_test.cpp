@@ -4,7 +4,6 @@
 #include "platform/disc/burn_storage.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>
@@ -25,8 +24,7 @@ class BurnStorageTest : public win::testing::TempRootTest {
   std::map<std::string, std::string> Tree() const {
     std::map<std::string, std::string> tree;
     for (const DiscTree::Element& e : storage_.GetRoot()->List())
-      tree[e.path] = e.folder ? "dir"
-                              : std::to_string(e.size) + " " + e.source.filename().string();
+      tree[e.path] = e.folder ? "dir" : std::to_string(e.size) + " " + e.source.filename().string();
     return tree;
   }
   bool AddFile(const fs::path& file, const std::string& cdFolder) {

@@ -43,9 +43,9 @@ inline std::string Quoted(const fs::path& path) { return "'" + path.string() + "
 // osirrox succeeded.
 inline bool ExtractImage(const fs::path& image, const fs::path& folder) {
   std::string output;
-  const int status = RunCommand("osirrox -rockridge off -joliet on -indev " + Quoted(image) +
-                             " -extract / " + Quoted(folder),
-                         &output);
+  const int status = RunCommand(
+      "osirrox -rockridge off -joliet on -indev " + Quoted(image) + " -extract / " + Quoted(folder),
+      &output);
   if (status != 0) ADD_FAILURE() << output;
   return status == 0;
 }

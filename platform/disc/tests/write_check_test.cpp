@@ -46,10 +46,19 @@ TEST_F(WriteCheckTest, Precedence) {
       {"two backslashes", 2, 1, {At("plain.dat")}, "A\\\\B", W::kFolderNameInvalid},
       {"leading dot", 2, 1, {At("plain.dat")}, "A\\.x", W::kFolderNameInvalid},
       {"colon in the folder", 2, 1, {At("plain.dat")}, "A:B", W::kFolderNameInvalid},
-      {"long component", 2, 1, {At("plain.dat")}, "A\\" "0123456789012345678901234567890X",
+      {"long component",
+       2,
+       1,
+       {At("plain.dat")},
+       "A\\"
+       "0123456789012345678901234567890X",
        W::kFolderNameTooLong},
-      {"invalid before long", 2, 1, {At("plain.dat")},
-       "0123456789012345678901234567890X\\A\\\\B", W::kFolderNameInvalid},
+      {"invalid before long",
+       2,
+       1,
+       {At("plain.dat")},
+       "0123456789012345678901234567890X\\A\\\\B",
+       W::kFolderNameInvalid},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

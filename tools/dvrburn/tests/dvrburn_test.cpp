@@ -4,13 +4,11 @@
 // every file byte for byte, and the database reader finds every camera's
 // frames from a key frame, each of which decodes. Also its refusals.
 
-// Before the codec and database headers (see recorded_root.h).
-#include "discwriter/tests/recorded_root.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "discwriter/tests/recorded_root.h"
 #include "platform/disc/tests/disc_test_support.h"
 #include "platform/win/systime.h"
 #include "recorder/tests/recorded_frames.h"
@@ -27,9 +25,8 @@ using disc::testing::WriteFile;
 
 std::string Dvrburn(const std::string& arguments, int* status) {
   std::string output;
-  *status = RunCommand((fs::path(std::getenv("DVR_TEST_BIN")) / "dvrburn").string() + " " +
-                           arguments,
-                       &output);
+  *status = RunCommand(
+      (fs::path(std::getenv("DVR_TEST_BIN")) / "dvrburn").string() + " " + arguments, &output);
   return output;
 }
 
