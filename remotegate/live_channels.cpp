@@ -9,6 +9,7 @@ namespace rgate {
 namespace {
 
 constexpr int kBandwidths[] = {3, 8, 16, 32, 96, 210, 350};
+constexpr size_t kHeaderRoom = sizeof(tagLIVE_FRAME_HEADER);
 constexpr int kCutHeight = 120;  // sent as 112 lines
 constexpr int kSentHeight = 112;
 
@@ -54,8 +55,8 @@ CLiveFrameMaker::CLiveFrameMaker(int initValue, bool recreateOnQuality)
       recreateOnQuality_(recreateOnQuality),
       raw_(Buffer(kLiveBufferBytes)),
       scaled_(Buffer(kLiveBufferBytes)),
-      reencoded_(Buffer(kLiveBufferBytes)),
-      encoded_(Buffer(kLiveBufferBytes)),
+      reencoded_(Buffer(kHeaderRoom + kLiveBufferBytes)),
+      encoded_(Buffer(kHeaderRoom + kLiveBufferBytes)),
       extra_(Buffer(kLiveExtraBytes)) {
   encoders_.Initialize();
 }
@@ -80,11 +81,13 @@ LiveFrame CLiveFrameMaker::Make(int channel, LiveChannel& state, const tagLIVE_R
     state.encodedQuality = state.quality;
     frame.outcome = MakeReencoded(channel, state, request, BandwidthOfModemSpeed(modem), recreate,
                                   header);
-    frame.data = reencoded_.get();
+    frame.message = reencoded_.get();
   } else {
     frame.outcome = MakeEncoded(channel, state, header);
-    frame.data = encoded_.get();
+    frame.message = encoded_.get();
   }
+  // The header goes in front of the frame: the message is one run of bytes.
+  if (frame.outcome > 0) std::memcpy(frame.message, &header, kHeaderRoom);
   state.failed = frame.outcome <= 0;
   // A stream that missed a frame starts again with a key frame.
   if (frame.outcome <= 0) state.started = false;
@@ -95,7 +98,8 @@ int CLiveFrameMaker::MakeEncoded(int channel, LiveChannel& state, tagLIVE_FRAME_
   LiveFrameInfo info;
   const int length =
       ReadEncodedLiveFrame(channel, !state.started, &state.lastKeySequence,
-                           state.lastTakenSequence, encoded_.get(), kLiveBufferBytes, extra_.get(), &info);
+                           state.lastTakenSequence, encoded_.get() + kHeaderRoom, kLiveBufferBytes,
+                           extra_.get(), &info);
   if (info.sequence >= 0) state.lastSentSequence = info.sequence;
   state.lastTakenSequence = length > 0 ? info.sequence : -1;
   if (length <= 0) return length;
@@ -106,7 +110,7 @@ int CLiveFrameMaker::MakeEncoded(int channel, LiveChannel& state, tagLIVE_FRAME_
   header.height = info.height;
   if (!state.started) header.continuation = 0;
   state.started = true;
-  std::memcpy(encoded_.get() + length, extra_.get(), info.extraLength);
+  std::memcpy(encoded_.get() + kHeaderRoom + length, extra_.get(), info.extraLength);
   header.length = static_cast<uint32_t>(length);
   header.total = static_cast<uint32_t>(length) + info.extraLength;
   return length;
@@ -132,7 +136,8 @@ int CLiveFrameMaker::MakeReencoded(int channel, LiveChannel& state, const tagLIV
   }
   int length = static_cast<int>(kLiveBufferBytes - kLiveExtraBytes);
   const int result = encoders_.Encode(CEncoderSet::kSoftwareMpeg4, channel, picture, width,
-                                      height, format, reencoded_.get(), &length, state.quality,
+                                      height, format, reencoded_.get() + kHeaderRoom, &length,
+                                      state.quality,
                                       !state.started, initValue_, bandwidth, recreate);
   if (result < 0) return -3;
   if (length <= 0) return 0;
@@ -145,7 +150,7 @@ int CLiveFrameMaker::MakeReencoded(int channel, LiveChannel& state, const tagLIV
     if (!state.started) header.continuation = 0;
     state.started = true;
   }
-  std::memcpy(reencoded_.get() + length, extra_.get(), info.textLength);
+  std::memcpy(reencoded_.get() + kHeaderRoom + length, extra_.get(), info.textLength);
   header.length = static_cast<uint32_t>(length);
   header.total = static_cast<uint32_t>(length) + info.textLength;
   return length;

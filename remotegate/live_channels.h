@@ -54,7 +54,9 @@ struct LiveFrame {
   // -3 video lost or the encoder failed.
   int outcome = 0;
   tagLIVE_FRAME_HEADER header{};
-  const uint8_t* data = nullptr;  // the frame and its extra data, header.total bytes
+  // The whole message: the header, then the frame and its extra data.
+  uint8_t* message = nullptr;
+  size_t size() const { return sizeof header + header.total; }
   bool first() const { return outcome > 0 && header.continuation == 0; }
 };
 

@@ -144,16 +144,10 @@ bool CLiveSender::SendNextFrame() {
   const LiveFrame frame = maker_.Make(c, ch, request_, modemSpeed_);
   if (frame.outcome <= 0) return SendStatus(c);
   if (!frame.first()) ch.reported = false;
-  {
-    auto hold = session_.HoldSends();
-    if (session_.SendAll(&frame.header, sizeof frame.header) !=
-        static_cast<int>(sizeof frame.header))
-      return false;
-    if (frame.header.total > 0 &&
-        SendPieces(session_, kLivePieceBytes, static_cast<int>(frame.header.total),
-                   reinterpret_cast<const char*>(frame.data)) <= 0)
-      return false;
-  }
+  // One message: no other send of the session comes between its pieces.
+  if (SendPieces(session_, kLivePieceBytes, static_cast<int>(frame.size()),
+                 reinterpret_cast<const char*>(frame.message)) <= 0)
+    return false;
   // The scan starts again at a stream's first frame: the channel's next
   // frame, when there is one, goes out at once.
   if (frame.first()) cursor_ = c;

@@ -5,7 +5,7 @@
 // "NC" changes the channels of a running stream. The request handlers only
 // leave their change under the lock; the worker takes it at the start of a
 // pass and waits and sends outside the lock, each frame as one message
-// (the session's sends held across its header and pieces).
+// (the session's sends held across its pieces, header and frame alike).
 
 #include <array>
 #include <atomic>

@@ -128,8 +128,7 @@ CLiveStreamHandler::Pass CLiveStreamHandler::SendNextFrame(tagSTREAM_CONTEXT& co
   const LiveFrame frame = maker_.Make(c, ch, current_, services_.modemSpeed);
   if (frame.outcome <= 0) return SendStatus(context, c, frame.outcome);
   ch.reported = false;
-  context.Queue(&frame.header, sizeof frame.header, kLivePieceBytes);
-  context.Queue(frame.data, frame.header.total, kLivePieceBytes);
+  context.Queue(frame.message, frame.size(), kLivePieceBytes);
   // The scan starts again at a stream's first frame: the channel's next
   // frame, when there is one, goes out at once.
   if (frame.first()) next_ = c;
