@@ -166,6 +166,33 @@ TEST_F(LiveSenderTest, SmallerPicturesAreScaledAndEncodedAgain) {
   }
 }
 
+// A re-encoded stream whose picture went away starts again with a key
+// frame when the picture comes back.
+TEST_F(LiveSenderTest, AReencodedStreamRestartsWithAKeyFrameAfterALostPicture) {
+  PublishPicture(1, 352, 240, 1, 1);
+  TestClient& client = LoggedIn();
+  ASSERT_TRUE(client.Send(LiveRecord(LiveRequest(0b10, 50))));
+  auto first = ReadLive(client);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->header.frameType, 'I');
+  PublishPicture(1, 352, 240, 1, 2);
+  auto second = ReadLive(client);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->header.frameType, 'P');
+  tagLIVE_IMAGE_INFO lost{};
+  lost.videoLoss = 1;
+  ASSERT_TRUE(SHF_WriteCurrentImageInfoEx(1, &lost, nullptr, 0, nullptr, 0));
+  ASSERT_TRUE(SHF_WriteEncodeInfoHeader(1, 3));
+  auto status = ReadLive(client);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->statusText, "XX01002200");
+  PublishPicture(1, 352, 240, 1, 4);
+  auto back = ReadLive(client);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->header.frameType, 'I');
+  EXPECT_EQ(back->header.continuation, 0);
+}
+
 TEST_F(LiveSenderTest, SnapshotNamesTheResolutionAndDecodes) {
   PublishPicture(0, 704, 576, 0, 1);
   TestClient& client = LoggedIn();
