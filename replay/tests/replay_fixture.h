@@ -114,7 +114,7 @@ class FakeEngine : public EnginePort {
   bool Step() {
     Guard guard(*this);
     const int n = ++steps;
-    return !Emit(Header(2, 23, 59, n % 60, (n * 40) % 1000));
+    return !Emit(Header(2, 23, 59, (n * 40 / 1000) % 60, (n * 40) % 1000));
   }
   bool Emit(const recstore::tagSAVEPARAM& header) {
     if (!sink_) return false;
