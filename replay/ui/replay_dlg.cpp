@@ -219,6 +219,11 @@ JumpResult CReplayDlg::ExecuteJump(std::string_view text) {
     result = JumpResult::kNoRecording;
   } else if (!ShowTimeOnCamera(time, jump->camera)) {
     result = JumpResult::kNotFound;
+  } else {
+    const win::SYSTEMTIME& t = shownHeader_.time;
+    std::fprintf(stderr, "Replay: camera %d at %04d-%02d-%02d %02d:%02d:%02d shows its frame of %02d:%02d:%02d\n",
+                 jump->camera, jump->year, jump->month, jump->day, jump->hour, jump->minute, jump->second,
+                 t.wHour, t.wMinute, t.wSecond);
   }
   AfterJump();
   return result;
@@ -239,6 +244,7 @@ bool CReplayDlg::ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera) {
     ShowMessage(kTextNoFrameFound);
     return false;
   }
+  shownHeader_ = header;
   SelectDate(header.time.wYear, header.time.wMonth, header.time.wDay);
   MarkRecordedDays(header.time.wYear, header.time.wMonth);
   timeline_.SetGroup(camera / 4, channels_);

@@ -141,6 +141,7 @@ class CReplayDlg : public shell::CShellDialog {
   std::atomic<bool> frameShown_{false};
   win::SYSTEMTIME previousFrameTime_{}, currentFrameTime_{};
   int lastSizeCode_ = -1;
+  recstore::tagSAVEPARAM shownHeader_{};  // the frame the last jump showed
   UserRights rights_;
   PermissionTable permission_{};
   bool recorderPresent_ = false;
