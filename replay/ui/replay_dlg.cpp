@@ -19,7 +19,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/process.h"
 #include "replay/frame_info.h"
-#include "replay/g721_decoder.h"
+#include "replay/sound_output.h"
 #include "replay/replay_login.h"
 
 namespace replay {
@@ -72,6 +72,8 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
   };
   hooks.ended = [this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); };
   control_ = std::make_unique<CPlayControl>(*engine_, std::move(hooks));
+  soundSink_ = MakeSoundSink();
+  soundConverter_ = MakeSoundConverter();
   CPlayPanel::Owner owner;
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
   owner.viewMode = [this] { return viewMode_; };
@@ -352,29 +354,31 @@ void CReplayDlg::SingleStep(bool forward) {
   DrainFrames();
 }
 
-// The sound thread's walk. The samples have nowhere to go yet (no sound
-// output on this system): they are decoded and paced, not heard.
+// The sound thread's walk: pictures shown between the sound frames, each
+// sound frame played and paced by the length of what it gave.
 void CReplayDlg::SoundWalk(const std::atomic<bool>& stop) {
-  CG721Decoder g721;
-  const bool g721Ready = g721.Init();
-  std::vector<uint8_t> buffer(kSoundBufferBytes);
+  CSoundPlayer player(*soundSink_, soundConverter_.get(), playPanel_->settings().gaps);
   auto previous = std::chrono::steady_clock::time_point();
   const FrameSink pictures = [this](const DecodedFrame& frame) { return OnFrame(frame, false); };
+  int soundFrames = 0;
   while (!stop) {
     const SoundWalkStep step = engine_->SoundWalkNext(pictures);
     if (step.moveResult != 0) break;  // 1, 2: the end; any other answer ends the walk too
     if (step.header.audio != 1) continue;
-    size_t produced = step.sound.size();
-    if (step.header.codec == 8 && g721Ready) {
-      produced = g721.Decode(step.sound, buffer, [](std::span<const uint8_t>) {});
-    }
-    const int gap = SoundGap(playPanel_->settings().gaps, static_cast<int>(produced));
+    const std::optional<size_t> produced = player.Play(step.header, step.sound);
+    if (!produced) break;  // no wave output
     if (previous != std::chrono::steady_clock::time_point()) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - previous).count();
-      control_->SleepUnlessStopped(gap - static_cast<int>(elapsed));
+      control_->SleepUnlessStopped(player.GapAfter(*produced) - static_cast<int>(elapsed));
     }
     previous = std::chrono::steady_clock::now();
+    if (++soundFrames % 4 == 0) {
+      QMetaObject::invokeMethod(this, [this, soundFrames] {
+        timeline_.ShowSoundActivity((soundFrames / 4) % 2 == 1);
+        update();
+      }, Qt::QueuedConnection);
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include "replay/engine_port.h"
 #include "replay/play_control.h"
 #include "replay/play_speed.h"
+#include "replay/sound_player.h"
 #include "replay/user_rights.h"
 #include "replay/ui/display_manager.h"
 #include "replay/ui/play_panel.h"
@@ -131,6 +132,8 @@ class CReplayDlg : public shell::CShellDialog {
   CDbSourcePanel dbSourcePanel_;
   CToolsPanel toolsPanel_;
   CPlainPanel plainPanel_;
+  std::unique_ptr<SoundSink> soundSink_;
+  std::unique_ptr<SoundConverter> soundConverter_;
 
   ReplayOptions options_;
   int startMode_ = 0;
