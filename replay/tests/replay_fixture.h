@@ -1,10 +1,7 @@
 #pragma once
-// What the playback program's tests share: the Qt application, a pump with a
-// time limit, the program folder, and a fake engine that notes any two calls
+// What the playback program's tests share: the window tests' Qt application,
+// pump and program folder, and a fake engine that notes any two calls
 // that overlap (the engine allows one user at a time).
-
-#include <QApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -15,29 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/shell/tests/qt_test_app.h"
 #include "replay/engine_port.h"
 
 namespace replay::testing {
 
-inline std::filesystem::path TestBin() {
-  const char* bin = std::getenv("DVR_TEST_BIN");
-  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path();
-}
-
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "replay_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using shell::testing::App;
+using shell::testing::PumpUntil;
+using shell::testing::TestBin;
 
 inline recstore::tagSAVEPARAM Header(int camera, int hour, int minute, int second, int ms = 0) {
   recstore::tagSAVEPARAM h{};
