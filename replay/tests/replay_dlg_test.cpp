@@ -186,3 +186,34 @@ TEST_F(ReplayDialog, JumpsDuringPlayLeaveTheEngineOneUser) {
 
 }  // namespace
 }  // namespace replay
+
+namespace replay {
+namespace {
+
+// The play buttons' tooltips come from the skin; a PC with the recorder
+// asks a user without the export right to log in again.
+TEST_F(ReplayDialog, ToolTipsAndTheExportRight) {
+  auto dialog = Make({.jump = std::nullopt, .user = "viewer"});
+  ASSERT_TRUE(dialog->StartUp());
+  QRect play;
+  ASSERT_TRUE(facekit::GetItemRect(kItemPlay, play));
+  EXPECT_EQ(dialog->ToolTipAt(play.center()), facekit::GetText(1000 + kItemPlay).value_or("?"));
+  EXPECT_FALSE(dialog->ToolTipAt(play.center()).empty());
+  EXPECT_TRUE(dialog->ToolTipAt(QPoint(300, 300)).empty());  // the display
+  EXPECT_FALSE(dialog->CheckExportRight(false));
+  int logins = 0;
+  SetReplayLoginRunner([&](CReplayLoginDlg& login) {
+    ++logins;
+    login.idEdit().setText("admin");
+    login.passwordEdit().setText("Secret1");
+    login.accept();
+    return login.record();
+  });
+  EXPECT_TRUE(dialog->CheckExportRight(true));
+  EXPECT_EQ(logins, 1);
+  EXPECT_TRUE(dialog->CheckExportRight(true));  // held now: no second login
+  EXPECT_EQ(logins, 1);
+}
+
+}  // namespace
+}  // namespace replay

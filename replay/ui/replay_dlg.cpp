@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QToolTip>
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,9 @@ constexpr size_t kMaxText = 5120;
 constexpr size_t kMaxWaitingFrames = 4;
 constexpr win::UINT kAdministratorTimer = 1000;
 const QRect kDragStrip(0, 0, 900, 20);
+// The items with a tooltip: the main window's buttons, then the play buttons.
+constexpr int kToolTipItems[] = {3,  16, 17, 18, 19, 52, 53, 42, 43, 44, 45, 46, 31, 50, 51, 33, 79, 81, 82,
+                                 83, 23, 24, 25, 26, 27, 28, 20, 21, 191};
 
 enum StatusItem : int {
   kItemBackground = 1, kItemDisplay = 15, kItemTime = 55, kItemCamera = 56, kItemEvent = 57,
@@ -330,6 +334,38 @@ void CReplayDlg::StopPlayback() {
 void CReplayDlg::ShowStatusText(const std::string& text) {
   statusText_ = text;
   update();
+}
+
+bool CReplayDlg::CheckExportRight(bool ask) {
+  if (!recorderPresent_) return true;
+  if (rights_.Has(dvr::config::POS_EXPORT) || !ask) return rights_.Has(dvr::config::POS_EXPORT);
+  const std::optional<std::string> record = RunReplayLogin(this);
+  if (!record) return false;
+  rights_ = ApplyRights(*record, channels_);
+  if (rights_.Has(dvr::config::POS_EXPORT)) return true;
+  ShowMessage(kTextNoRight);
+  return false;
+}
+
+std::string CReplayDlg::ToolTipAt(QPoint point) const {
+  for (int item : kToolTipItems) {
+    if (facekit::HitTest(item, point)) return SkinText(1000 + item);
+  }
+  return {};
+}
+
+bool CReplayDlg::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && skinLoaded_) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::string tip = ToolTipAt(help->pos());
+    if (tip.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
+    }
+    return true;
+  }
+  return shell::CShellDialog::event(event);
 }
 
 void CReplayDlg::StartPlay(PlayState state) {

@@ -73,6 +73,12 @@ class CReplayDlg : public shell::CShellDialog {
   bool CheckFrameShown();
   void StopPlayback();
   void ShowStatusText(const std::string& text);
+  // The export right; with `ask`, a user who lacks it may log in again. Any
+  // user has it on a PC without the recorder.
+  bool CheckExportRight(bool ask);
+  // The tooltip of the skin item under a point (text 1000 + item); empty
+  // where there is none.
+  std::string ToolTipAt(QPoint point) const;
 
   // Frames waiting for the window's thread, shown now.
   void DrainFrames();
@@ -105,6 +111,7 @@ class CReplayDlg : public shell::CShellDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   bool OnFrame(const DecodedFrame& frame, bool paced);
