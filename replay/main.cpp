@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     }
   }
   options.command = dvr::records::ParseReplayArguments(switches);
+  options.handOver = dvr::records::IsHandOver(switches);
   options.programFolder = win::ProgramFolder();
   return replay::CReplayApp(std::move(options)).Run(argc, argv);
 }

@@ -78,10 +78,7 @@ namespace {
 
 ReplayCommand ParseJumpAndUser(const std::vector<std::string>& args, size_t jumpLimit, size_t userLimit) {
   ReplayCommand command;
-  if (args.size() == 1 && args[0] == "1") {
-    command.handOver = true;
-    return command;
-  }
+  if (IsHandOver(args)) return command;
   for (const std::string& arg : args) {
     const char letter = SwitchOf(arg);
     if (letter == 'd') command.jump = ValueOf(arg, jumpLimit);
@@ -91,6 +88,12 @@ ReplayCommand ParseJumpAndUser(const std::vector<std::string>& args, size_t jump
 }
 
 }  // namespace
+
+bool IsHandOver(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == "1"; }
+
+int StartMode(const ReplayCommand& command, bool handOver) {
+  return (handOver || command.jump ? 1 : 0) + (command.user ? 2 : 0);
+}
 
 ReplayCommand ParseReplayArguments(const std::vector<std::string>& args) {
   return ParseJumpAndUser(args, kJumpTextLength, kMaxUserName);
@@ -116,11 +119,19 @@ SifterCommand ParseSifterArguments(const std::vector<std::string>& args) {
     if (letter == 'a') command.cameraMask = static_cast<uint32_t>(std::strtoul(ValueOf(arg, 9).c_str(), nullptr, 16));
     if (letter == 'f') command.searchDatabase = true;
     if (letter == 'o') command.exportAllowed = std::strtol(ValueOf(arg, 9).c_str(), nullptr, 10) != 0;
-    if (letter == 'c') command.startCamera = static_cast<int>(std::strtol(ValueOf(arg, 9).c_str(), nullptr, 10));
-    if (letter == 'd') command.date = ValueOf(arg, 19);
-    if (letter == 'p') command.backupFolder = ValueOf(arg, 259);
   }
   return command;
+}
+
+SifterStart ParseSifterStart(const std::vector<std::string>& args) {
+  SifterStart start;
+  for (const std::string& arg : args) {
+    const char letter = SwitchOf(arg);
+    if (letter == 'c') start.startCamera = static_cast<int>(std::strtol(ValueOf(arg, 9).c_str(), nullptr, 10));
+    if (letter == 'd') start.date = ValueOf(arg, 19);
+    if (letter == 'p') start.backupFolder = ValueOf(arg, 259);
+  }
+  return start;
 }
 
 JournalCommand ParseJournalArguments(const std::vector<std::string>& args) {

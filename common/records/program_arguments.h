@@ -42,17 +42,19 @@ inline constexpr int kJumpTextLength = 16;
 struct ReplayCommand {
   std::optional<std::string> jump;  // the jump text as given
   std::optional<std::string> user;
-  bool handOver = false;            // "1" as the whole command line
   bool operator==(const ReplayCommand&) const = default;
-  // 0 a plain start, 1 a hand-over (or a jump), plus 2 with a user name.
-  int StartMode() const { return (handOver || jump ? 1 : 0) + (user ? 2 : 0); }
 };
 inline constexpr size_t kMaxUserName = 99;
 std::vector<std::string> ReplayArguments(const ReplayCommand& command);
 // Switches in either letter case and any order; other letters are skipped;
-// a jump keeps at most 16 characters, a user name at most 99. "1" is the
-// hand-over only when it is the one argument.
+// a jump keeps at most 16 characters, a user name at most 99.
 ReplayCommand ParseReplayArguments(const std::vector<std::string>& args);
+
+// "1" as the one argument: a hand-over start (no switches then).
+bool IsHandOver(const std::vector<std::string>& args);
+// The start mode of a playback program: 0 a plain start, 1 a hand-over or
+// a jump, plus 2 with a user name.
+int StartMode(const ReplayCommand& command, bool handOver);
 
 // The clip window takes the same switches, each value up to 254 characters.
 inline constexpr size_t kMaxSwitchValue = 254;
@@ -62,13 +64,19 @@ struct SifterCommand {
   uint32_t cameraMask = 0;
   bool searchDatabase = false;  // "/f"
   bool exportAllowed = false;   // "/o" with a value other than 0
-  std::optional<int> startCamera;           // "/c", decimal
-  std::optional<std::string> date;          // "/d": YYYYMMDD[hhmmss], up to 19
-  std::optional<std::string> backupFolder;  // "/p", up to 259
   bool operator==(const SifterCommand&) const = default;
 };
 std::vector<std::string> SifterArguments(const SifterCommand& command);
 SifterCommand ParseSifterArguments(const std::vector<std::string>& args);
+
+// The search program's further switches.
+struct SifterStart {
+  std::optional<int> startCamera;           // "/c", decimal
+  std::optional<std::string> date;          // "/d": YYYYMMDD[hhmmss], up to 19
+  std::optional<std::string> backupFolder;  // "/p", up to 259
+  bool operator==(const SifterStart&) const = default;
+};
+SifterStart ParseSifterStart(const std::vector<std::string>& args);
 
 struct JournalCommand {
   std::optional<std::string> access;    // "/a"

@@ -44,11 +44,12 @@ class ReplayDialog : public ::testing::Test {
     win::SetMessageBoxPresenter({});
     SetReplayLoginRunner({});
   }
-  std::unique_ptr<CReplayDlg> Make(dvr::records::ReplayCommand command) {
+  std::unique_ptr<CReplayDlg> Make(dvr::records::ReplayCommand command, bool handOver = false) {
     auto engine = std::make_unique<FakeEngine>();
     fake = engine.get();
     ReplayOptions options;
     options.command = std::move(command);
+    options.handOver = handOver;
     options.programFolder = TestBin();
     return std::make_unique<CReplayDlg>(std::move(engine), std::move(options));
   }
@@ -84,14 +85,14 @@ TEST_F(ReplayDialog, StartModesAndTheirCameras) {
     EXPECT_TRUE(Said(kTextNoRight));
   }
   {
-    auto dialog = Make({.jump = std::nullopt, .user = std::nullopt, .handOver = true});
+    auto dialog = Make({.jump = std::nullopt, .user = std::nullopt}, true);
     ASSERT_TRUE(dialog->StartUp());
     EXPECT_EQ(dialog->startMode(), 1);
     EXPECT_TRUE(dialog->topmost());
     EXPECT_EQ(fake->permission, PermissionTable{});  // no camera until a login
   }
   {
-    auto dialog = Make({});
+    auto dialog = Make({.jump = std::nullopt, .user = std::nullopt});
     SetReplayLoginRunner([](CReplayLoginDlg& login) {
       login.idEdit().setText("admin");
       login.passwordEdit().setText("SECRET1");
@@ -104,7 +105,7 @@ TEST_F(ReplayDialog, StartModesAndTheirCameras) {
     EXPECT_EQ(fake->permission[16], 0);  // 16 channels
   }
   {
-    auto dialog = Make({});
+    auto dialog = Make({.jump = std::nullopt, .user = std::nullopt});
     SetReplayLoginRunner([](CReplayLoginDlg&) { return std::optional<std::string>(); });
     EXPECT_FALSE(dialog->StartUp());  // cancelled
   }

@@ -97,7 +97,7 @@ TEST(ReplaySecondStart, RaisesTheFirstWindow) {
   TempRoot root;
   ASSERT_TRUE(win::IsFirstInstance("Replay"));
   ReplayOptions options;
-  options.command.handOver = true;
+  options.handOver = true;
   options.programFolder = TestBin();
   CReplayDlg dialog(std::make_unique<testing::FakeEngine>(), options);
   ASSERT_TRUE(dialog.StartUp());

@@ -118,7 +118,7 @@ bool CReplayDlg::StartUp() {
   timeMode_ = config.Byte("System", "TIME_MODE", 0);
   channels_ = dvr::config::ReadChannelCount(config);
   rightButton_ = config.Byte("Search", "RightButtonDefine", 0);
-  startMode_ = options_.command.StartMode();
+  startMode_ = dvr::records::StartMode(options_.command, options_.handOver);
   if (startMode_ >= 1 && channels_ == 32) win::SetProcessAffinity(0, 2);
   setFixedSize(1024, 768);
   move(0, 0);

@@ -47,6 +47,7 @@ inline constexpr int kMessageNotAdministrator = 78;
 
 struct ReplayOptions {
   dvr::records::ReplayCommand command;
+  bool handOver = false;  // "1" alone
   std::filesystem::path programFolder;
   std::filesystem::path databasePath;  // empty: the local recordings
   std::filesystem::path grabFile;      // a picture of the window after the start and each jump

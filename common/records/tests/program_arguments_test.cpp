@@ -69,20 +69,19 @@ TEST(ProgramArguments, CommandLinesOfEveryProgram) {
   };
   for (const ReplayCase& c : replay) {
     const ReplayCommand read = ParseReplayArguments(c.args);
-    EXPECT_EQ(read.StartMode(), c.startMode) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(StartMode(read, IsHandOver(c.args)), c.startMode) << ::testing::PrintToString(c.args);
     EXPECT_EQ(read.jump, c.jump) << ::testing::PrintToString(c.args);
     EXPECT_EQ(read.user, c.user) << ::testing::PrintToString(c.args);
   }
   const ReplayCommand clip = ParseEventPlayerArguments({"/d" + std::string(300, '1'), "/uop"});
   EXPECT_EQ(clip.jump->size(), kMaxSwitchValue);
-  EXPECT_EQ(clip.StartMode(), 3);
+  EXPECT_EQ(StartMode(clip, false), 3);
 
-  const SifterCommand sifter =
-      ParseSifterArguments({"/AfF", "/c3", "/D20260328235959", "/P/srv/dvr backup/2026", "/O0", "/f"});
+  const std::vector<std::string> sifterArgs{"/AfF", "/c3", "/D20260328235959", "/P/srv/dvr backup/2026", "/O0", "/f"};
+  const SifterCommand sifter = ParseSifterArguments(sifterArgs);
   EXPECT_EQ(sifter.cameraMask, 0xFFu);
-  EXPECT_EQ(sifter.startCamera, 3);
-  EXPECT_EQ(sifter.date, "20260328235959");
-  EXPECT_EQ(sifter.backupFolder, "/srv/dvr backup/2026");
+  EXPECT_EQ(ParseSifterStart(sifterArgs),
+            (SifterStart{.startCamera = 3, .date = "20260328235959", .backupFolder = "/srv/dvr backup/2026"}));
   EXPECT_FALSE(sifter.exportAllowed);
   EXPECT_TRUE(sifter.searchDatabase);
   EXPECT_TRUE(ParseSifterArguments({"/o2"}).exportAllowed);
