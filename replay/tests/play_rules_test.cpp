@@ -83,3 +83,25 @@ TEST(FrameInfo, StatusFieldsAndPacing) {
 
 }  // namespace
 }  // namespace replay
+
+#include "replay/cpu_load.h"
+
+namespace replay {
+namespace {
+
+TEST(CpuLoad, ShareOfBusyTimeBetweenSamples) {
+  TempRoot root;
+  const std::filesystem::path stat = root.path() / "stat";
+  std::ofstream(stat) << "cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 1 2 3\n";
+  CCpuLoad load(stat);
+  // 400 more jiffies, 100 of them idle or waiting.
+  std::ofstream(stat) << "cpu  300 0 200 750 150 0 0 0 0 0\n";
+  EXPECT_DOUBLE_EQ(load.GetCpuLoad(), 75.0);
+  std::ofstream(stat) << "cpu  300 0 200 750 150 0 0 0 0 0\n";
+  EXPECT_DOUBLE_EQ(load.GetCpuLoad(), 0.0);  // no time passed
+  std::filesystem::remove(stat);
+  EXPECT_DOUBLE_EQ(load.GetCpuLoad(), -1.0);
+}
+
+}  // namespace
+}  // namespace replay

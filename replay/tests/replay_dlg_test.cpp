@@ -218,3 +218,45 @@ TEST_F(ReplayDialog, ToolTipsAndTheExportRight) {
 
 }  // namespace
 }  // namespace replay
+
+namespace replay {
+namespace {
+
+// The play buttons: nothing plays before a frame is shown; a press starts
+// play, the next press on any play button stops it (joined: one thread), a
+// single step stops play first.
+TEST_F(ReplayDialog, PlayButtons) {
+  auto dialog = Make({.jump = std::nullopt, .user = "admin"});
+  ASSERT_TRUE(dialog->StartUp());
+  auto centre = [](int item) {
+    QRect rect;
+    EXPECT_TRUE(facekit::GetItemRect(item, rect)) << item;
+    return rect.center();
+  };
+  CPlayPanel& panel = dialog->playPanel();
+  panel.OnButtonDown(centre(kItemPlay));
+  EXPECT_TRUE(Said(kTextNoFrameYet));
+  EXPECT_EQ(dialog->playControl().state(), kStopped);
+  ASSERT_EQ(dialog->ReceiveJump("2026032823590002"), JumpResult::kShown);
+  panel.OnButtonDown(centre(kItemPlay));
+  panel.OnButtonUp(centre(kItemPlay));
+  EXPECT_EQ(dialog->playControl().state(), kPlayForward);
+  ASSERT_TRUE(PumpUntil([&] { return fake->steps.load() > 2; }, 3000));
+  panel.OnButtonDown(centre(kItemFastForward));  // stops
+  EXPECT_EQ(dialog->playControl().state(), kStopped);
+  const int stepsAfterStop = fake->steps.load();
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(fake->steps.load(), stepsAfterStop);  // the thread has ended
+  panel.OnButtonDown(centre(kItemFastForward));
+  EXPECT_EQ(dialog->playControl().state(), kFastForward);
+  panel.OnButtonDown(centre(kItemStepForward));
+  EXPECT_EQ(dialog->playControl().state(), kStopped);
+  // Speed buttons change the speed outside normal play only.
+  panel.OnButtonDown(centre(kItemFaster));
+  panel.OnButtonUp(centre(kItemFaster));
+  EXPECT_EQ(panel.speedText(), "6");
+  EXPECT_FALSE(fake->overlapped.load());
+}
+
+}  // namespace
+}  // namespace replay
