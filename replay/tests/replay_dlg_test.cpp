@@ -260,3 +260,38 @@ TEST_F(ReplayDialog, PlayButtons) {
 
 }  // namespace
 }  // namespace replay
+
+namespace replay {
+namespace {
+
+// A frame's recorded text is burnt into the picture as shown (its font,
+// colour and place), and the view keeps the clean picture for the overlay
+// switch.
+TEST_F(ReplayDialog, RecordedTextBurntIn) {
+  auto dialog = Make({.jump = std::nullopt, .user = "admin"});
+  ASSERT_TRUE(dialog->StartUp());
+  fake->text = "POS 1";
+  dialog->show();
+  ASSERT_EQ(dialog->ReceiveJump("2026032823590002"), JumpResult::kShown);
+  CVideoView* view = dialog->display().view(2);
+  ASSERT_TRUE(view->HasOverlayText());
+  std::string text;
+  int camera = -1;
+  ASSERT_TRUE(dialog->display().GetSelectedText(text, camera));
+  EXPECT_EQ(text, "POS 1");
+  EXPECT_EQ(camera, 2);
+  QImage burnt = view->frame().picture.copy();
+  BurnOverlayText(burnt, view->frame().textHeader, view->frame().text);
+  int yellow = 0;
+  for (int y = 0; y < burnt.height(); ++y) {
+    for (int x = 0; x < burnt.width(); ++x) yellow += QColor(burnt.pixel(x, y)).blue() < 0x60;
+  }
+  EXPECT_GT(yellow, 4);
+  EXPECT_EQ(view->frame().picture.pixel(3, 3), QColor(0x80, 0x80, 0x80).rgb());  // the clean copy
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog->Grab(folder / "replay-recorded-text.png"));
+}
+
+}  // namespace
+}  // namespace replay

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,7 @@ class FakeEngine : public EnginePort {
   std::vector<int> cameraList;
   PermissionTable permission{};
   std::vector<recstore::tagSAVEPARAM> seekCalls;
+  std::string text;  // the recorded text every frame carries (none when empty)
 
   bool OpenDatabase(const std::filesystem::path&) override { return Enter(), open_ = true; }
   void CloseDatabase() override { Enter(), open_ = false; }
@@ -104,6 +106,15 @@ class FakeEngine : public EnginePort {
     frame.header = header;
     frame.picture = picture_.data();
     frame.width = 32, frame.height = 24;
+    if (!text.empty()) {
+      frame.textHeader.marker = 0x0202;
+      frame.textHeader.textLength = static_cast<uint32_t>(text.size());
+      frame.textHeader.font.lfHeight = -4;
+      frame.textHeader.colour = 0x00FFFF;  // yellow
+      frame.textHeader.x = 2, frame.textHeader.y = 2;
+      frame.textHeader.show = 1;
+      frame.text = text.data();
+    }
     return sink_(frame);
   }
   std::atomic<int> inside_{0};
