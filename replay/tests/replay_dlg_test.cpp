@@ -291,6 +291,16 @@ TEST_F(ReplayDialog, RecordedTextBurntIn) {
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(dialog->Grab(folder / "replay-recorded-text.png"));
+
+  // The text-data window shows the selected view's text and its camera.
+  ASSERT_TRUE(dialog->ShowTextWindow(true));
+  EXPECT_EQ(dialog->textWindow()->text(), "POS 1");
+  EXPECT_EQ(dialog->textWindow()->BandText(), "CAM3");
+  fake->text = "POS 2";
+  ASSERT_EQ(dialog->ReceiveJump("2026032823590102"), JumpResult::kShown);
+  EXPECT_EQ(dialog->textWindow()->text(), "POS 2");
+  EXPECT_TRUE(dialog->textWindow()->grab().toImage().save(
+      QString::fromStdString((folder / "replay-text-window.png").string())));
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ void CDisplayManager::SelectView(int view) {
   if (CVideoView* previous = this->view(selected_)) previous->SetSelected(false);
   selected_ = view;
   v->SetSelected(true);
+  if (selectionSink_) selectionSink_(view);
 }
 
 void CDisplayManager::ToggleSingleCamera(int view) {

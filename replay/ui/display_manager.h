@@ -23,6 +23,8 @@ class CDisplayManager {
 
   bool CreateViews(QWidget* parent, int count);
   void SetCameraListSink(CameraListSink sink) { cameraListSink_ = std::move(sink); }
+  // Told the view selected (the text-data window shows its text).
+  void SetSelectionSink(std::function<void(int view)> sink) { selectionSink_ = std::move(sink); }
   void SetDisplayRect(const QRect& rect) { area_ = rect; }
   const QRect& displayRect() const { return area_; }
 
@@ -66,6 +68,7 @@ class CDisplayManager {
  private:
   std::vector<CVideoView*> views_;
   CameraListSink cameraListSink_;
+  std::function<void(int)> selectionSink_;
   QRect area_{0, 0, 640, 480};
   int split_ = 1;
   std::vector<int> shown_ = std::vector<int>(DefaultCameraOrder().begin(), DefaultCameraOrder().end());

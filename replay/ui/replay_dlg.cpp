@@ -127,6 +127,11 @@ bool CReplayDlg::StartUp() {
   facekit::GetItemRect(kItemDisplay, area);
   display_.CreateViews(this, channels_ == 32 ? 32 : 24);
   display_.SetCameraListSink([this](const std::vector<int>& cameras) { engine_->SetCameraList(cameras); });
+  display_.SetSelectionSink([this](int) {
+    std::string text;
+    int camera = -1;
+    if (textWindow_ && display_.GetSelectedText(text, camera)) textWindow_->SetText(text, camera);
+  });
   display_.SetDisplayRect(area);
   display_.ShowCameras(1, {display_.cameraOrder().begin(), display_.cameraOrder().end()});
   display_.SetSingleSize(config.Int("System", "SEARCH_INIT_SIZE", 2));
@@ -336,6 +341,17 @@ void CReplayDlg::ShowStatusText(const std::string& text) {
   update();
 }
 
+bool CReplayDlg::ShowTextWindow(bool show) {
+  if (!textWindow_) {
+    textWindow_ = std::make_unique<CTextDataWindow>(this);
+    std::string text;
+    int camera = -1;
+    if (display_.GetSelectedText(text, camera)) textWindow_->SetText(text, camera);
+  }
+  textWindow_->setVisible(show);
+  return true;
+}
+
 bool CReplayDlg::CheckExportRight(bool ask) {
   if (!recorderPresent_) return true;
   if (rights_.Has(dvr::config::POS_EXPORT) || !ask) return rights_.Has(dvr::config::POS_EXPORT);
@@ -471,8 +487,10 @@ void CReplayDlg::ShowFrameNow(ShownFrame frame) {
     timeline_.ClearSelection();
   }
   timelineMinute_ = header.time.wMinute;
+  const std::string text = frame.text;
   display_.ShowFrame(std::move(frame));
   UpdateFrameInfo(header);
+  if (textWindow_) textWindow_->SetText(text, header.camera);
   frameShown_ = true;
 }
 
@@ -499,6 +517,7 @@ void CReplayDlg::OnTimer(win::UINT id) {
   KillTimer(kAdministratorTimer);
   control_->StopAndJoin();
   engine_->CloseDatabase();
+  textWindow_.reset();
 }
 
 bool CReplayDlg::Grab(const std::filesystem::path& file) {

@@ -27,6 +27,7 @@
 #include "replay/ui/display_manager.h"
 #include "replay/ui/play_panel.h"
 #include "replay/ui/stand_in_panels.h"
+#include "replay/ui/text_data_window.h"
 
 namespace replay {
 
@@ -77,6 +78,10 @@ class CReplayDlg : public shell::CShellDialog {
   // The export right; with `ask`, a user who lacks it may log in again. Any
   // user has it on a PC without the recorder.
   bool CheckExportRight(bool ask);
+  // Shows or hides the text-data window, made on first use with the
+  // selected view's text.
+  bool ShowTextWindow(bool show);
+  CTextDataWindow* textWindow() const { return textWindow_.get(); }
   // The tooltip of the skin item under a point (text 1000 + item); empty
   // where there is none.
   std::string ToolTipAt(QPoint point) const;
@@ -163,6 +168,7 @@ class CReplayDlg : public shell::CShellDialog {
   bool skinLoaded_ = false;
   std::optional<QPoint> dragOffset_;
 
+  std::unique_ptr<CTextDataWindow> textWindow_;
   std::mutex handOffMutex_;
   std::deque<ShownFrame> handOff_;
 };
