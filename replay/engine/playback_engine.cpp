@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace replay {
 namespace {
@@ -41,9 +42,12 @@ CPlaybackEngine::CPlaybackEngine(const PostFilterSettings& settings)
 CPlaybackEngine::~CPlaybackEngine() { CloseDatabase(); }
 
 int CPlaybackEngine::OpenDatabase(const char* path) {
-  if (db_) return 1;
+  const std::string wanted = path ? path : "";
+  if (db_ && open_ && wanted == path_) return 1;
+  CloseDatabase();
   db_ = std::make_unique<recstore::CMP4DB>();
   open_ = db_->OpenSearchDataBase(path);
+  path_ = wanted;
   return open_;
 }
 

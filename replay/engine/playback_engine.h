@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
@@ -55,7 +56,9 @@ class CPlaybackEngine {
   CPlaybackEngine(const CPlaybackEngine&) = delete;
   CPlaybackEngine& operator=(const CPlaybackEngine&) = delete;
 
-  // 1 at once when a database object exists; else the open's result.
+  // 1 at once when that database is open; else closes the one open (a
+  // failed open included) and gives the open's result. Path: null or empty
+  // for the recorder's database, or a backup folder.
   int OpenDatabase(const char* path);
   void CloseDatabase();
   bool IsOpen() const { return open_ != 0; }
@@ -143,6 +146,7 @@ class CPlaybackEngine {
   CDecoderBank decoders_;
   std::unique_ptr<recstore::CMP4DB> db_;
   int open_ = 0;
+  std::string path_;  // of the open database
   std::vector<uint8_t> frame_, key_, picture_;
   std::vector<char> text_;
   int viewMode_ = 0;

@@ -3,7 +3,8 @@
 // cameras at 352 x 240 under a faked clock from 2026-03-28 23:58 to
 // 2026-03-29 00:02 (20 times as fast), in volumes of 512 KiB (several
 // volume changes a minute), sound on cameras 0 and 1, camera 3 cut for 5 s
-// of real time (100 s of the faked clock) from 45 s after the capture began.
+// of real time (100 s of the faked clock, after midnight) from 130 s after
+// the capture began.
 //
 // ctest runs every test in a process of its own, so the recording is made
 // once into build/tests/replay-recording (under a file lock: the first
@@ -56,8 +57,8 @@ inline recording_run::RunSettings RecordingSettings(const fs::path& programs) {
     s.settings.push_back({"Camera" + std::to_string(camera), "UseSound", "-1"});
   const std::string cut = std::to_string(kCutCamera + 1);
   s.stepsFromCapture = true;
-  s.steps.push_back({std::chrono::seconds(45), "loss " + cut + " on"});
-  s.steps.push_back({std::chrono::seconds(145), "loss " + cut + " off"});
+  s.steps.push_back({std::chrono::seconds(130), "loss " + cut + " on"});
+  s.steps.push_back({std::chrono::seconds(230), "loss " + cut + " off"});
   return s;
 }
 
@@ -67,7 +68,7 @@ inline std::string Stamp(const fs::path& programs) {
   std::error_code ec;
   const fs::path recorder = programs / "Recorder";
   std::ostringstream out;
-  out << "replay-recording 1 " << fs::file_size(recorder, ec) << " "
+  out << "replay-recording 2 " << fs::file_size(recorder, ec) << " "
       << fs::last_write_time(recorder, ec).time_since_epoch().count();
   return out.str();
 }
