@@ -76,6 +76,14 @@ bool CEngineAdapter::ImageSize(int sizeCode, int codec, int& width, int& height)
   return true;
 }
 
+bool CEngineAdapter::ChangeMoveFirstPosition(int selector, int camera) {
+  recstore::CMP4DB* db = engine_.GetDatabase();
+  if (db == nullptr || !engine_.IsOpen()) return false;
+  tagSAVEPARAM header{};
+  tagTEXT_HEADER text{};
+  return db->ChangeMoveFirstPosition(selector, camera, &header, &text) != 0;
+}
+
 SoundWalkStep CEngineAdapter::SoundWalkNext(const FrameSink& pictures) {
   SoundWalkStep step;
   recstore::CMP4DB* db = engine_.GetDatabase();

@@ -24,6 +24,7 @@ class CEngineAdapter : public EnginePort {
   bool StepForward(int n) override { return engine_.StepForward(n); }
   bool StepBackward(int n) override { return engine_.StepBackward(n); }
   SoundWalkStep SoundWalkNext(const FrameSink& pictures) override;
+  bool ChangeMoveFirstPosition(int selector, int camera) override;
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetViewMode(int mode) override { engine_.SetViewMode(mode); }
   void SetCameraList(const std::vector<int>& cameras) override;

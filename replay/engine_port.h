@@ -63,6 +63,9 @@ class EnginePort {
   // is decoded and, when its camera is shown and it is not a decoder refresh,
   // handed to `pictures`; a sound frame's data is copied into the step.
   virtual SoundWalkStep SoundWalkNext(const FrameSink& pictures) = 0;
+  // Which records the walks pass from here on: selector 0 pictures, 2
+  // pictures and sound; camera 32 every camera. False when closed.
+  virtual bool ChangeMoveFirstPosition(int selector, int camera) = 0;
 
   virtual void SetFrameSink(FrameSink sink) = 0;
   virtual void SetViewMode(int mode) = 0;

@@ -74,6 +74,7 @@ class FakeEngine : public EnginePort {
   bool StepForward(int) override { return Step(); }
   bool StepBackward(int) override { return Step(); }
   SoundWalkStep SoundWalkNext(const FrameSink&) override { return Enter(), SoundWalkStep{1, {}, {}}; }
+  bool ChangeMoveFirstPosition(int, int) override { return Enter(), true; }
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetViewMode(int) override { Enter(); }
   void SetCameraList(const std::vector<int>& cameras) override { Enter(), cameraList = cameras; }

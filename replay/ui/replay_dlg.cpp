@@ -256,6 +256,7 @@ bool CReplayDlg::ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera) {
     return false;
   }
   shownHeader_ = header;
+  currentCamera_ = camera;
   SelectDate(header.time.wYear, header.time.wMonth, header.time.wDay);
   MarkRecordedDays(header.time.wYear, header.time.wMonth);
   timeline_.SetGroup(camera / 4, channels_);
@@ -334,6 +335,16 @@ bool CReplayDlg::CheckFrameShown() {
 void CReplayDlg::StopPlayback() {
   control_->StopAndJoin();
   DrainFrames();
+}
+
+void CReplayDlg::SetSoundMode(int mode) {
+  StopPlayback();
+  playPanel_->SetSoundMode(mode);
+  timeline_.SetSoundMode(mode);
+  engine_->ChangeMoveFirstPosition(mode == 2 ? 2 : 0, currentCamera_);
+  engine_->StepBackward(0);
+  DrainFrames();
+  update();
 }
 
 void CReplayDlg::ShowStatusText(const std::string& text) {

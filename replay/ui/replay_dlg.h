@@ -74,6 +74,9 @@ class CReplayDlg : public shell::CShellDialog {
   void SetViewMode(int mode, int argument);
   bool CheckFrameShown();
   void StopPlayback();
+  // The timeline's sound switch: 2 plays the sound of the current camera
+  // with its pictures, 0 pictures only; the position is shown again.
+  void SetSoundMode(int mode);
   void ShowStatusText(const std::string& text);
   // The export right; with `ask`, a user who lacks it may log in again. Any
   // user has it on a PC without the recorder.
@@ -163,6 +166,7 @@ class CReplayDlg : public shell::CShellDialog {
   bool recorderPresent_ = false;
   int timeMode_ = 0, channels_ = 16, rightButton_ = 0;
   int timelineHour_ = -1, timelineMinute_ = -1;
+  int currentCamera_ = 0;
   std::string statusText_, captionText_, timeText_, byteText_, cameraText_, eventText_, codecText_,
       sizeText_, dateText_;
   bool skinLoaded_ = false;

@@ -24,6 +24,7 @@ class CTimeline : public CSkinPanel {
   void ClearDayTable() { dayTable_.fill(0); }
   void SetSoundMode(int mode) { soundMode_ = mode; }
   void ShowSoundActivity(bool on) { soundLamp_ = on; }
+  bool soundLamp() const { return soundLamp_; }
   void OnPaint(QPainter& painter) override;
   int selectedHour() const { return hour_; }
   int selectedMinute() const { return minute_; }
