@@ -26,6 +26,7 @@ class CEngineAdapter : public EnginePort {
   SoundWalkStep SoundWalkNext(const FrameSink& pictures) override;
   bool ChangeMoveFirstPosition(int selector, int camera) override;
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
+  void SetNotice(std::function<void(int)> notice) override { engine_.SetNotice(std::move(notice)); }
   void SetViewMode(int mode) override { engine_.SetViewMode(mode); }
   void SetCameraList(const std::vector<int>& cameras) override;
   void SetCameraPermissions(const PermissionTable& permission) override;

@@ -68,6 +68,9 @@ class EnginePort {
   virtual bool ChangeMoveFirstPosition(int selector, int camera) = 0;
 
   virtual void SetFrameSink(FrameSink sink) = 0;
+  // Told a skin text when the user should hear of a fault (a frame header
+  // without its marker: text 64); called on the thread using the engine.
+  virtual void SetNotice(std::function<void(int text)> notice) = 0;
   virtual void SetViewMode(int mode) = 0;
   virtual void SetCameraList(const std::vector<int>& cameras) = 0;
   virtual void SetCameraPermissions(const PermissionTable& permission) = 0;

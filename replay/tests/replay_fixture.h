@@ -75,6 +75,7 @@ class FakeEngine : public EnginePort {
   bool StepBackward(int) override { return Step(); }
   SoundWalkStep SoundWalkNext(const FrameSink&) override { return Enter(), SoundWalkStep{1, {}, {}}; }
   bool ChangeMoveFirstPosition(int, int) override { return Enter(), true; }
+  void SetNotice(std::function<void(int)>) override {}
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetViewMode(int) override { Enter(); }
   void SetCameraList(const std::vector<int>& cameras) override { Enter(), cameraList = cameras; }

@@ -89,6 +89,9 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
       *control_,
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
   engine_->SetFrameSink([this](const DecodedFrame& frame) { return OnFrame(frame, true); });
+  engine_->SetNotice([this](int text) {
+    QMetaObject::invokeMethod(this, [text] { ShowMessage(text); }, Qt::QueuedConnection);
+  });
 }
 
 CReplayDlg::~CReplayDlg() {
