@@ -41,7 +41,7 @@ bool CReplayApp::InitInstance() {
   splash->Destroy();
   if (!started) {
     exitCode_ = 1;
-    std::fprintf(stderr, "Replay: stopped; no user may search\n");
+    std::fprintf(stderr, "Replay: stopped; no login with the search right\n");
   } else {
     std::fprintf(stderr, "Replay: up%s: %s, %d channels, user %s, system folder %s\n",
                  shell::IsHeadless() ? ", running headless" : "",

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,24 @@ TEST_F(ReplayDialog, StartModesAndTheirCameras) {
   }
   {
     auto dialog = Make({.jump = std::nullopt, .user = std::nullopt});
-    SetReplayLoginRunner([](CReplayLoginDlg& login) {
+    SetReplayLoginRunner([this](CReplayLoginDlg& login) {
+      // The entries the dialog refuses keep it open with their message.
+      for (const auto& [id, password, text] : std::vector<std::tuple<const char*, const char*, int>>{
+               {"", "x", 10}, {"admin", "", 11}, {"abcdefghijk", "x", 12}, {"admin", "abcdefghijk", 13},
+               {"admin", "Secret2", 14}, {"Admin", "Secret1", 63}, {"abcdefghij", "abcdefghij", 63}}) {
+        messages.clear();
+        login.idEdit().setText(id);
+        login.passwordEdit().setText(password);
+        login.accept();
+        EXPECT_FALSE(login.record()) << id << "/" << password;
+        EXPECT_TRUE(Said(text)) << id << "/" << password << ": " << ::testing::PrintToString(messages);
+      }
+      login.show();
+      const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+      std::filesystem::create_directories(folder);
+      EXPECT_TRUE(login.grab().toImage().save(QString::fromStdString((folder / "replay-login.png").string())));
       login.idEdit().setText("admin");
-      login.passwordEdit().setText("SECRET1");
+      login.passwordEdit().setText("SECRET1");  // the password without regard to case
       login.accept();
       return login.record();
     });
