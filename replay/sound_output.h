@@ -1,8 +1,7 @@
 #pragma once
 // The wave output and the IMA ADPCM converter the sound thread plays
-// through. Until the suite has a sound layer, the output takes the samples
-// and drops them and there is no converter: sound play walks, paces and
-// shows its pictures, but is not heard.
+// through: the suite's wave audio ("replay", the device DVR_AUDIO chooses)
+// and its ACM converter.
 
 #include <memory>
 
@@ -11,6 +10,6 @@
 namespace replay {
 
 std::unique_ptr<SoundSink> MakeSoundSink();
-std::unique_ptr<SoundConverter> MakeSoundConverter();  // null: none
+std::unique_ptr<SoundConverter> MakeSoundConverter();
 
 }  // namespace replay

@@ -45,7 +45,8 @@ class CSoundPlayer {
   static constexpr int kOutputBuffers = 10;
   static constexpr size_t kImaBlock = 508;
 
-  // Without a converter, IMA ADPCM frames are paced but not heard.
+  // Without a converter (or when it does not open), IMA ADPCM frames are
+  // paced but not heard.
   CSoundPlayer(SoundSink& sink, SoundConverter* converter, SoundGaps gaps, Clock clock = {});
   ~CSoundPlayer();
 

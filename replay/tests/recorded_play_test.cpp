@@ -6,6 +6,9 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/config/user_store.h"
 #include "platform/facekit/facekit.h"
 #include "replay/engine/tests/replay_recording.h"
@@ -78,6 +81,123 @@ TEST_F(RecordedPlay, SoundWalkShowsPictures) {
   EXPECT_TRUE(PumpUntil([&] { return dialog->timeline().soundLamp(); }, 10000));
   dialog->StopPlayback();
   EXPECT_EQ(dialog->playControl().state(), kStopped);
+}
+
+}  // namespace
+}  // namespace replay
+
+#include <fstream>
+#include <stdlib.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include "platform/recstore/mp4db.h"
+#include "platform/win/tests/temp_root.h"
+
+namespace replay {
+namespace {
+
+// Camera 0's sound blocks from a time on, decoded by libavcodec's IMA ADPCM
+// (WAV) decoder: an independent decode of what the recorder stored.
+std::vector<int16_t> IndependentSound(int camera, const win::SYSTEMTIME& from) {
+  recstore::CMP4DB reader;
+  std::vector<int16_t> pcm;
+  if (reader.OpenSearchDataBase() != 1) return pcm;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  c->sample_rate = 8000;
+  c->block_align = 508;
+  c->bits_per_coded_sample = 4;
+  av_channel_layout_default(&c->ch_layout, 1);
+  EXPECT_EQ(avcodec_open2(c, codec, nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  recstore::tagSAVEPARAM header{};
+  std::vector<uint8_t> data;
+  if (reader.MoveFirstPosition(recstore::kWithSound, camera, recstore::kAtOrAfterSecond, &from, &header,
+                               nullptr) != 0) {
+    do {
+      if (reader.GetCurrentHeader(&header, nullptr) == 0 || header.camera != camera) break;
+      if (header.audio == 0) continue;
+      data.resize(header.dataLength);
+      recstore::tagDB_DATA_POS place{};
+      if (reader.GetCurrentData(data.data(), header.dataLength, nullptr, 0, &place) == 0) continue;
+      av_new_packet(packet, static_cast<int>(data.size()));
+      std::memcpy(packet->data, data.data(), data.size());
+      if (avcodec_send_packet(c, packet) == 0) {
+        while (avcodec_receive_frame(c, frame) == 0) {
+          const auto* s = reinterpret_cast<const int16_t*>(frame->data[0]);
+          pcm.insert(pcm.end(), s, s + frame->nb_samples);
+        }
+      }
+      av_packet_unref(packet);
+    } while (reader.MoveNextPosition(nullptr, nullptr) == 0 && pcm.size() < 8000 * 60);
+  }
+  reader.CloseSearchDataBase();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&c);
+  return pcm;
+}
+
+std::vector<int16_t> WavSamples(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<int16_t> pcm;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() <= 44) continue;
+    const auto* s = reinterpret_cast<const int16_t*>(bytes.data() + 44);
+    pcm.insert(pcm.end(), s, s + (bytes.size() - 44) / 2);
+  }
+  return pcm;
+}
+
+// Sound play of camera 0 into the WAV-file device: the tone the simulated
+// board records, sample for sample the independent decode of the blocks.
+TEST_F(RecordedPlay, SoundIntoWavFilesHoldsTheRecordedTone) {
+  TempRoot wavRoot("replay-wav");
+  const std::filesystem::path folder = wavRoot.path() / "wav";
+  std::filesystem::create_directories(folder);
+  SetUp();  // TempRoot set DVR_ROOT: back to the recording
+  ::setenv("DVR_AUDIO", ("wav:" + folder.string()).c_str(), 1);
+  {
+    auto dialog = Make();
+    ASSERT_EQ(dialog->ReceiveJump("2026032900000000"), JumpResult::kShown);
+    dialog->SetSoundMode(2);
+    dialog->StartPlay(kPlayForward);
+    int toggles = 0;
+    bool lamp = false;
+    PumpUntil([&] {
+      if (dialog->timeline().soundLamp() != lamp) lamp = !lamp, ++toggles;
+      return toggles >= 4;  // 16 sound frames
+    }, 20000);
+    dialog->StopPlayback();
+  }
+  ::setenv("DVR_AUDIO", "null", 1);
+  const std::vector<int16_t> played = WavSamples(folder);
+  ASSERT_GE(played.size(), 12u * 1009) << "sound frames played";
+  win::SYSTEMTIME from{};
+  from.wYear = 2026, from.wMonth = 3, from.wDay = 29;
+  const std::vector<int16_t> decoded = IndependentSound(0, from);
+  ASSERT_GT(decoded.size(), played.size());
+  // The walk begins near the jump: find its first block in the decode.
+  const auto start = std::search(decoded.begin(), decoded.end(), played.begin(), played.begin() + 1009);
+  ASSERT_NE(start, decoded.end());
+  const size_t offset = static_cast<size_t>(start - decoded.begin());
+  ASSERT_GE(decoded.size() - offset, played.size());
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), start));
+  int rising = 0;
+  for (size_t i = 1; i < played.size(); ++i) rising += played[i - 1] < 0 && played[i] >= 0;
+  const double hertz = rising * 8000.0 / static_cast<double>(played.size());
+  EXPECT_GT(hertz, 250.0);
+  EXPECT_LT(hertz, 450.0);
+  RecordProperty("hertz", std::to_string(hertz));
 }
 
 }  // namespace

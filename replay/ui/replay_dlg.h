@@ -74,6 +74,8 @@ class CReplayDlg : public shell::CShellDialog {
   void SetViewMode(int mode, int argument);
   bool CheckFrameShown();
   void StopPlayback();
+  // Starts play in a state: the sound walk for play forward in sound mode.
+  void StartPlay(PlayState state);
   // The timeline's sound switch: 2 plays the sound of the current camera
   // with its pictures, 0 pictures only; the position is shown again.
   void SetSoundMode(int mode);
@@ -131,7 +133,6 @@ class CReplayDlg : public shell::CShellDialog {
   void HandPermissionsToEngine();
   void LoadDayTable();
   void MakeTopmost(bool on);
-  void StartPlay(PlayState state);
   void SingleStep(bool forward);
   void SoundWalk(const std::atomic<bool>& stop);
   void AfterJump();
