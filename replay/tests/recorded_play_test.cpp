@@ -89,13 +89,9 @@ TEST_F(RecordedPlay, SoundWalkShowsPictures) {
 #include <fstream>
 #include <stdlib.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-}
-
 #include "platform/recstore/mp4db.h"
 #include "platform/win/tests/temp_root.h"
+#include "replay/tests/decode_sound.h"
 
 namespace replay {
 namespace {
@@ -104,43 +100,21 @@ namespace {
 // (WAV) decoder: an independent decode of what the recorder stored.
 std::vector<int16_t> IndependentSound(int camera, const win::SYSTEMTIME& from) {
   recstore::CMP4DB reader;
-  std::vector<int16_t> pcm;
-  if (reader.OpenSearchDataBase() != 1) return pcm;
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->sample_rate = 8000;
-  c->block_align = 508;
-  c->bits_per_coded_sample = 4;
-  av_channel_layout_default(&c->ch_layout, 1);
-  EXPECT_EQ(avcodec_open2(c, codec, nullptr), 0);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
+  std::vector<std::vector<uint8_t>> blocks;
+  if (reader.OpenSearchDataBase() != 1) return {};
   recstore::tagSAVEPARAM header{};
-  std::vector<uint8_t> data;
   if (reader.MoveFirstPosition(recstore::kWithSound, camera, recstore::kAtOrAfterSecond, &from, &header,
                                nullptr) != 0) {
     do {
       if (reader.GetCurrentHeader(&header, nullptr) == 0 || header.camera != camera) break;
       if (header.audio == 0) continue;
-      data.resize(header.dataLength);
+      std::vector<uint8_t> data(header.dataLength);
       recstore::tagDB_DATA_POS place{};
-      if (reader.GetCurrentData(data.data(), header.dataLength, nullptr, 0, &place) == 0) continue;
-      av_new_packet(packet, static_cast<int>(data.size()));
-      std::memcpy(packet->data, data.data(), data.size());
-      if (avcodec_send_packet(c, packet) == 0) {
-        while (avcodec_receive_frame(c, frame) == 0) {
-          const auto* s = reinterpret_cast<const int16_t*>(frame->data[0]);
-          pcm.insert(pcm.end(), s, s + frame->nb_samples);
-        }
-      }
-      av_packet_unref(packet);
-    } while (reader.MoveNextPosition(nullptr, nullptr) == 0 && pcm.size() < 8000 * 60);
+      if (reader.GetCurrentData(data.data(), header.dataLength, nullptr, 0, &place) != 0) blocks.push_back(data);
+    } while (reader.MoveNextPosition(nullptr, nullptr) == 0 && blocks.size() < 500);
   }
   reader.CloseSearchDataBase();
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&c);
-  return pcm;
+  return testing::DecodeSound(AV_CODEC_ID_ADPCM_IMA_WAV, 4, 508, blocks);
 }
 
 std::vector<int16_t> WavSamples(const std::filesystem::path& folder) {
