@@ -321,3 +321,24 @@ TEST_F(ReplayDialog, RecordedTextBurntIn) {
 
 }  // namespace
 }  // namespace replay
+
+#include <fstream>
+
+namespace replay {
+namespace {
+
+// A user outside the administrators' group is told so; a second later the
+// recordings are closed and the window stays.
+TEST_F(ReplayDialog, NotAnAdministrator) {
+  std::filesystem::create_directories(root.path() / "windows");
+  std::ofstream(root.path() / "windows" / "halvane.dat") << "[System]\nAdminGroup=no-such-group-of-this-suite\n";
+  auto dialog = Make({.jump = std::nullopt, .user = "admin"});
+  ASSERT_TRUE(dialog->StartUp());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), facekit::GetMessageText(kMessageNotAdministrator)),
+            messages.end());
+  EXPECT_TRUE(fake->IsOpen());
+  EXPECT_TRUE(PumpUntil([&] { return !fake->IsOpen(); }, 3000));
+}
+
+}  // namespace
+}  // namespace replay

@@ -101,11 +101,12 @@ CReplayDlg::~CReplayDlg() {
 
 bool CReplayDlg::StartUp() {
   const ConfigFile config;
+  // The skin first: the administrator message is one of its texts.
+  skinLoaded_ = facekit::LoadSkin(options_.programFolder / "skin" / "searchSkin.ini") >= 1;
   if (!IsWindowsAdministrator(config.String("System", "AdminGroup"))) {
     win::MessageBox(facekit::GetMessageText(kMessageNotAdministrator), kWindowTitle, win::MB_OK);
     SetTimer(kAdministratorTimer, 1000);
   }
-  skinLoaded_ = facekit::LoadSkin(options_.programFolder / "skin" / "searchSkin.ini") >= 1;
   if (!skinLoaded_) {
     win::MessageBox("Błąd zasobów  ", kWindowTitle, win::MB_OK);
     return true;  // the window stays, without its content
