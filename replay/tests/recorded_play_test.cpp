@@ -23,7 +23,7 @@ using testing::App;
 using testing::PumpUntil;
 using testing::TestBin;
 
-class RecordedPlay : public testing::RecordedTest {
+class RecordedPlay : public testing::PrivateRecordingTest {
  protected:
   std::unique_ptr<CReplayDlg> Make() {
     App();
@@ -90,7 +90,6 @@ TEST_F(RecordedPlay, SoundWalkShowsPictures) {
 #include <stdlib.h>
 
 #include "platform/recstore/mp4db.h"
-#include "platform/win/tests/temp_root.h"
 #include "replay/tests/decode_sound.h"
 
 namespace replay {
@@ -135,10 +134,8 @@ std::vector<int16_t> WavSamples(const std::filesystem::path& folder) {
 // Sound play of camera 0 into the WAV-file device: the tone the simulated
 // board records, sample for sample the independent decode of the blocks.
 TEST_F(RecordedPlay, SoundIntoWavFilesHoldsTheRecordedTone) {
-  TempRoot wavRoot("replay-wav");
-  const std::filesystem::path folder = wavRoot.path() / "wav";
+  const std::filesystem::path folder = root() / "wav";
   std::filesystem::create_directories(folder);
-  SetUp();  // TempRoot set DVR_ROOT: back to the recording
   ::setenv("DVR_AUDIO", ("wav:" + folder.string()).c_str(), 1);
   {
     auto dialog = Make();

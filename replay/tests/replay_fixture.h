@@ -1,7 +1,10 @@
 #pragma once
 // What the playback program's tests share: the window tests' Qt application,
-// pump and program folder, and a fake engine that notes any two calls
-// that overlap (the engine allows one user at a time).
+// pump and program folder, a fake engine that notes any two calls that
+// overlap (the engine allows one user at a time), and a private copy of the
+// shared recording.
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "common/shell/tests/qt_test_app.h"
+#include "platform/win/tests/temp_root.h"
+#include "replay/engine/tests/replay_recording.h"
 #include "replay/engine_port.h"
 
 namespace replay::testing {
@@ -123,6 +128,31 @@ class FakeEngine : public EnginePort {
   bool open_ = false;
   FrameSink sink_;
   std::vector<uint8_t> picture_ = std::vector<uint8_t>(32 * 24 * 3, 0x80);
+};
+
+}  // namespace replay::testing
+
+namespace replay::testing {
+
+// A private copy of the shared recording as the system folder: the windows
+// of a test register their titles in it, clear of other tests' windows.
+class PrivateRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ReplayRecording& shared = SharedRecording();
+    ASSERT_TRUE(shared.ok()) << shared.failure;
+    root_ = std::make_unique<TempRoot>("replay-recording");
+    for (const auto& entry : std::filesystem::directory_iterator(shared.root)) {
+      if (entry.path().filename() == "run") continue;
+      std::filesystem::copy(entry.path(), root_->path() / entry.path().filename(),
+                            std::filesystem::copy_options::recursive);
+    }
+  }
+  void TearDown() override { root_.reset(); }
+  const std::filesystem::path& root() const { return root_->path(); }
+
+ private:
+  std::unique_ptr<TempRoot> root_;
 };
 
 }  // namespace replay::testing

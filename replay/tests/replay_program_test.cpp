@@ -54,12 +54,12 @@ std::string CopyData(const std::string& text) {
   return RunProgram(TestBin() / "winmsg", {"copydata", kWindowTitle, "0", "--text", text}).output;
 }
 
-class ReplayProgram : public testing::RecordedTest {};
+class ReplayProgram : public testing::PrivateRecordingTest {};
 
 TEST_F(ReplayProgram, OpensOnTheJumpAndTakesJumpsWhileRunning) {
   const fs::path shot = Artefacts() / "replay-window.png";
   fs::remove(shot);
-  const fs::path errors = fs::temp_directory_path() / ("replay-program-" + std::to_string(::getpid()) + ".err");
+  const fs::path errors = root() / "replay.err";
   ChildProcess replay(TestBin() / "Replay", errors, {"/d2026032823595902", "/uadmin", "--grab", shot.string()},
                       {"QT_QPA_PLATFORM=offscreen"});
   ASSERT_TRUE(replay.started());
@@ -88,7 +88,6 @@ TEST_F(ReplayProgram, OpensOnTheJumpAndTakesJumpsWhileRunning) {
   replay.Signal(SIGTERM);
   EXPECT_EQ(replay.Wait(10000), 0) << replay.Errors();
   EXPECT_NE(replay.Errors().find("Replay: stopped"), std::string::npos);
-  fs::remove(errors);
 }
 
 // A second start finds the first copy and asks its window forward, then ends.
