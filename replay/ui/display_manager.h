@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ class CDisplayManager {
   CameraListSink cameraListSink_;
   std::function<void(int)> selectionSink_;
   QRect area_{0, 0, 640, 480};
-  int split_ = 1;
+  std::atomic<int> split_{1};  // read by the play thread (its speed table)
   std::vector<int> shown_ = std::vector<int>(DefaultCameraOrder().begin(), DefaultCameraOrder().end());
   CameraOrder order_ = DefaultCameraOrder();
   int target_ = 0;

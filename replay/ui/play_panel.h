@@ -4,6 +4,7 @@
 // faster and slower, the speed number in 69). A press on a play button
 // stops a running play or starts one; the thread itself is CPlayControl's.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -50,7 +51,7 @@ class CPlayPanel : public CSkinPanel {
   PlaySettings settings_;
   Owner owner_;
   int pressed_ = -1;
-  int speedIndex_ = kStartSpeedIndex;
+  std::atomic<int> speedIndex_{kStartSpeedIndex};  // read by the play thread
   std::string speedText_ = SpeedText(kStartSpeedIndex);
   int soundMode_ = 0;
 };

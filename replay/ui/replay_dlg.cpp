@@ -206,18 +206,30 @@ void CReplayDlg::MakeTopmost(bool on) {
 
 win::LRESULT CReplayDlg::OnMessage(const win::Message& message) {
   if (message.message == win::WM_COPYDATA) {
-    const std::string text(reinterpret_cast<const char*>(message.data.data()), message.data.size());
-    return ReceiveJump(text) == JumpResult::kRefused ? 0 : 1;
+    // The sender waits for the answer only: a jump taken is carried out
+    // after it, on its own copy of the text.
+    std::string text(reinterpret_cast<const char*>(message.data.data()), message.data.size());
+    if (!IsJumpTaken(text)) return 0;
+    QMetaObject::invokeMethod(this, [this, text = std::move(text)] { ExecuteJump(text); }, Qt::QueuedConnection);
+    return 1;
   }
   return shell::CShellDialog::OnMessage(message);
 }
 
-JumpResult CReplayDlg::ReceiveJump(std::string_view text) {
+bool CReplayDlg::IsJumpTaken(std::string_view text) {
   if (text.size() != dvr::records::kJumpTextLength) {
     std::fprintf(stderr, "Replay: a jump text of %zu bytes refused (16 expected)\n", text.size());
-    return JumpResult::kRefused;
+    return false;
   }
-  return ExecuteJump(text);
+  if (!dvr::records::ParsePlaybackJump(text)) {
+    std::fprintf(stderr, "Replay: jump text '%.*s' refused\n", static_cast<int>(text.size()), text.data());
+    return false;
+  }
+  return true;
+}
+
+JumpResult CReplayDlg::ReceiveJump(std::string_view text) {
+  return IsJumpTaken(text) ? ExecuteJump(text) : JumpResult::kRefused;
 }
 
 JumpResult CReplayDlg::ExecuteJump(std::string_view text) {

@@ -65,7 +65,9 @@ class CReplayDlg : public shell::CShellDialog {
   // The dialog's initialisation; false ends the program (no login, no right).
   bool StartUp();
 
-  // A jump text as WM_COPYDATA brings it: exactly 16 characters.
+  // A jump text as WM_COPYDATA brings it: exactly 16 characters of a jump
+  // (IsJumpTaken), carried out at once here.
+  static bool IsJumpTaken(std::string_view text);
   JumpResult ReceiveJump(std::string_view text);
   JumpResult ExecuteJump(std::string_view text);
   bool ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera);
