@@ -233,6 +233,22 @@ TEST_F(LiveStreamTest, BlockedAddressesAreClosed) {
   EXPECT_TRUE(blocked.ClosedWithoutData());
 }
 
+TEST_F(LiveStreamTest, AnAddressGetsNoMoreConnectionsThanItsCap) {
+  FrameOptions options;
+  options.limits = ListenerLimits{256, 2, 64, 16};
+  StartServer(options);
+  PublishFrame(0, 1, true, "key");
+  const uint32_t key = Ticket(31);
+  TestClient one(livePort()), two(livePort());
+  ASSERT_TRUE(Connections(2));
+  TestClient three(livePort());
+  EXPECT_TRUE(three.ClosedWithoutData());
+  TestClient other(livePort(), "127.0.0.2");  // another address has its own
+  ASSERT_TRUE(Connections(3));
+  ASSERT_TRUE(one.Send(LiveRecord(LiveRequest(1, 0, 0, key))));
+  EXPECT_TRUE(ReadLive(one));
+}
+
 // Clients come and go while frames flow, then the server stops under
 // streaming clients; the sanitizer build runs this too.
 TEST_F(LiveStreamTest, ConnectingAndLeavingWhileFramesFlowThenAStop) {
