@@ -39,8 +39,8 @@ void Pause(int piece) {
 struct Disks {
   std::vector<std::pair<char, uint32_t>> list;
   uint32_t SlotsOf(char drive) const {
-    for (const auto& [letter, slots] : list)
-      if (letter == drive) return slots;
+    for (const auto& [letter, slotCount] : list)
+      if (letter == drive) return slotCount;
     return 0;
   }
 };
@@ -72,14 +72,14 @@ bool ReadDayFile(char drive, int year, int month, int day, tagDAYINDEXHEADER& he
 
 std::string DaySummary::Bytes() const {
   std::string out(title, kSummaryTitleBytes);
-  out.append(reinterpret_cast<const char*>(slots.data()), slots.size() * 4);
+  out.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 4);
   return out;
 }
 
 bool DaySummary::Parse(const char* bytes, int form) {
   std::memcpy(title, bytes, kSummaryTitleBytes);
-  slots.resize(kSummarySlots * (form == 1 ? 1 : kVolumesPerSlot));
-  std::memcpy(slots.data(), bytes + kSummaryTitleBytes, slots.size() * 4);
+  cells.resize(kSummarySlots * (form == 1 ? 1 : kVolumesPerSlot));
+  std::memcpy(cells.data(), bytes + kSummaryTitleBytes, cells.size() * 4);
   // "YYYY/MM/DD( X: )"
   year = static_cast<int>(FieldToNumber(title, 0, 4));
   month = static_cast<int>(FieldToNumber(title, 5, 2));
@@ -101,7 +101,7 @@ DaySummary SummarizeDay(const tagDAYINDEXHEADER& header,
   std::snprintf(title, sizeof title, "%04d/%02d/%02d( %c: )", s.year % 10000, s.month % 100,
                 s.day % 100, drive);
   std::strncpy(s.title, title, kSummaryTitleBytes);
-  s.slots.assign(kSummarySlots * (form == 1 ? 1 : kVolumesPerSlot), 0);
+  s.cells.assign(kSummarySlots * (form == 1 ? 1 : kVolumesPerSlot), 0);
   uint32_t last = 0;
   int lastSlot = -1;
   for (int c = 0; c < kCameras; ++c) {
@@ -110,15 +110,15 @@ DaySummary SummarizeDay(const tagDAYINDEXHEADER& header,
       const tagDAYINDEXENTRY& e = entries[size_t(c) * kSummarySlots + size_t(slot)];
       if (e.used == 0) continue;
       if (form == 1) {
-        if ((shownMask >> c) & 1u) s.slots[size_t(slot)] |= 1u << c;
+        if ((shownMask >> c) & 1u) s.cells[size_t(slot)] |= 1u << c;
         continue;
       }
       if (e.value < 1 || e.value > 99 || e.volume == 0) continue;
-      uint32_t* here = &s.slots[size_t(slot) * kVolumesPerSlot];
+      uint32_t* here = &s.cells[size_t(slot) * kVolumesPerSlot];
       if (last != 0 && e.volume >= last + 2) {
         // A jump: the volumes between go after the first number of the
         // slot where the last one was seen (three numbers there at most).
-        uint32_t* before = &s.slots[size_t(lastSlot) * kVolumesPerSlot];
+        uint32_t* before = &s.cells[size_t(lastSlot) * kVolumesPerSlot];
         for (int k = 1; k < kVolumesPerSlot && last + uint32_t(k) <= e.volume; ++k)
           before[k] = last + uint32_t(k);
       }
@@ -147,7 +147,8 @@ bool CDownloader::Going() const { return transfer_ && !session_.IsStopping() && 
 std::vector<DaySummary> CDownloader::BuildSummaries(int form, uint32_t shownMask) {
   std::vector<DaySummary> out;
   const Disks disks = LoadDisks();
-  for (const auto& [drive, slots] : disks.list) {
+  for (const auto& [drive, slotCount] : disks.list) {
+    (void)slotCount;
     for (uint32_t key : recstore::ListDayIndexes(recstore::DriveDataFolder(drive))) {
       tagDAYINDEXHEADER header{};
       std::vector<tagDAYINDEXENTRY> entries;
@@ -192,15 +193,15 @@ void CDownloader::OnDownloadRequest(const RecordedAccess& access, const char* pa
     DaySummary day;
     if (!day.Parse(data + i * bytes, form)) continue;
     if (form == 1) {
-      for (uint32_t& mask : day.slots) mask &= access.ShownMask();
+      for (uint32_t& mask : day.cells) mask &= access.ShownMask();
     } else {
       // The server names the files: only a loaded recording disk, and only
       // the volume numbers it has.
-      const uint32_t slots = disks.SlotsOf(day.drive);
-      if (slots == 0) continue;
-      for (uint32_t& volume : day.slots)
-        if (volume >= slots) volume = 0;
-      for (uint32_t volume : day.slots) {
+      const uint32_t slotCount = disks.SlotsOf(day.drive);
+      if (slotCount == 0) continue;
+      for (uint32_t& volume : day.cells)
+        if (volume >= slotCount) volume = 0;
+      for (uint32_t volume : day.cells) {
         if (volume == 0 || volumes_.size() >= kMostVolumes || Keeps({day.drive, volume})) continue;
         volumes_.push_back({day.drive, volume});
       }
@@ -300,7 +301,7 @@ void CDownloader::RunForm1() {
     for (int slot = 0; ok && slot < kSummarySlots && Going(); ++slot) {
       if (slot % 61 == 60) continue;
       for (int channel = 0; ok && channel < kCameras && Going(); ++channel) {
-        if (!((day.slots[size_t(slot)] >> channel) & 1u)) continue;
+        if (!((day.cells[size_t(slot)] >> channel) & 1u)) continue;
         if (dayRead < 0) dayRead = db.GetDateInformation(day.year, day.month, day.day, map, 0, 0);
         if (dayRead == 0) continue;
         ok = SendMinute(db, day, slot / 61, slot % 61, channel, buffer);
@@ -393,7 +394,7 @@ void CDownloader::RunForm2() {
     if (!Going() || !(ok = SendVolume(volume, volume.number, newest))) break;
     for (const DaySummary& day : wanted_) {
       if (day.drive != volume.drive ||
-          std::find(day.slots.begin(), day.slots.end(), volume.number) == day.slots.end())
+          std::find(day.cells.begin(), day.cells.end(), volume.number) == day.cells.end())
         continue;
       if (!(ok = SendDayIndex(day))) break;
     }

@@ -29,10 +29,10 @@ inline constexpr size_t kForm1SummaryBytes = kSummaryTitleBytes + kSummarySlots 
 inline constexpr size_t kForm2SummaryBytes = kSummaryTitleBytes + kSummarySlots * 4 * 4;  // 23444
 
 // A day summary of either form: the title "%04d/%02d/%02d( %c: )" and the
-// slots (form 1: a channel mask each; form 2: four volume numbers each).
+// cells (form 1: a channel mask each; form 2: four volume numbers each).
 struct DaySummary {
   char title[kSummaryTitleBytes] = {};
-  std::vector<uint32_t> slots;
+  std::vector<uint32_t> cells;
   int year = 0, month = 0, day = 0;
   char drive = 0;
 
