@@ -11,6 +11,7 @@
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
+#include "tools/dvrclient/recorded_commands.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr dvr::ProgramHelp kHelp{
         "                from 0 as the protocol does (camera 00 is the window's 1)\n"
         "  version       the version reply\n"
         "  echo          the echo reply\n"
+        DVRCLIENT_RECORDED_USAGE
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -37,7 +39,8 @@ constexpr dvr::ProgramHelp kHelp{
         "  --login-key K     the login key (default the server's default)\n"
         "  --timeout MS      how long to wait for each reply (default 5000)\n",
     .exitCodes =
-        "0 done, 1 the server has no such camera, 2 bad usage, 3 log-in refused,\n"
+        "0 done, 1 the server has no such camera (or refused a request on the\n"
+        "recordings, or has nothing there), 2 bad usage, 3 log-in refused,\n"
         "4 no reply, 5 no connection.\n"};
 
 enum Exit {
@@ -55,6 +58,7 @@ constexpr int kMaxCamera = 31;
 struct Command {
   std::string name;
   int camera = kAllCameras;  // names
+  std::optional<dvrclient::RecordedCommand> recorded;
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -78,11 +82,22 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   std::vector<Command> commands;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (dvrclient::IsRecordedCommand(word)) {
+      std::string error;
+      auto recorded = dvrclient::ParseRecordedCommand(words, i, error);
+      if (!recorded) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      commands.push_back({word, kAllCameras, recorded});
+      --i;  // the loop steps past the command's last word
+      continue;
+    }
     if (word != "hello" && word != "names" && word != "version" && word != "echo") {
       dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
       return std::nullopt;
     }
-    Command command{word};
+    Command command{word, kAllCameras, std::nullopt};
     if (word == "names" && i + 1 < words.size() && IsNumber(words[i + 1])) {
       command.camera = std::atoi(words[++i].c_str());
       if (command.camera > kMaxCamera) {
@@ -96,6 +111,7 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
 }
 
 int RunCommand(dvrclient::DvrClient& client, const Command& command) {
+  if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
   if (command.name == "hello") {
     auto hello = client.Hello();
     if (!hello) return Fail(client);
