@@ -154,10 +154,11 @@ void CRemoteMotionSearch::Walk() {
       primed = true;
       if (frame.keyFrame == 0) DecodeCurrent(true, width, height);
     }
-    const bool decoded = DecodeCurrent(false, width, height);
     // A key frame the store carried into a new volume repeats an older
-    // picture: it keeps the decoder right and is not compared.
-    if (decoded && frame.keyFrame != 2 &&
+    // picture for readers that start there; the walk's decoder already
+    // holds the pictures the frames after it build on.
+    const bool carried = frame.audio == 0 && frame.keyFrame == 2;
+    if (!carried && DecodeCurrent(false, width, height) &&
         comparer_.Compare(picture_.data(), width, height, sensitivity_))
       Send(&frame.time);
     if (!MoveOn()) break;
