@@ -100,7 +100,7 @@ DaySummary SummarizeDay(const tagDAYINDEXHEADER& header,
   char title[32];
   std::snprintf(title, sizeof title, "%04d/%02d/%02d( %c: )", s.year % 10000, s.month % 100,
                 s.day % 100, drive);
-  std::strncpy(s.title, title, kSummaryTitleBytes);
+  std::memcpy(s.title, title, std::min(std::strlen(title), kSummaryTitleBytes));
   s.cells.assign(kSummarySlots * (form == 1 ? 1 : kVolumesPerSlot), 0);
   uint32_t last = 0;
   int lastSlot = -1;
