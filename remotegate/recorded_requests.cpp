@@ -268,7 +268,10 @@ void CRecordedRequests::OnFrameStep(CSocketBase& session, const RecordedAccess& 
       SendStepMessage(session, result, camera, false);
     else
       SendFrameReply(session, RPL_ED, result, cameraText, false);
-    if (restartedOnArrival || result.carried) result = MoveAndRead(camera, step, stepHeader);
+    // After a key frame carried into a volume the step goes on to the
+    // frame it leads, whatever count was asked.
+    const char next[2] = {result.carried ? '0' : step[0], step[1]};
+    if (restartedOnArrival || result.carried) result = MoveAndRead(camera, next, stepHeader);
   }
   if (result.error.empty() && !result.frame.audio && !access.IsShown(result.frame.camera))
     result.error = "02";
