@@ -76,7 +76,6 @@ void CRemoteMotionSearch::OnRequest(const RecordedAccess& access, const char* pa
   comparer_.SetZones(reinterpret_cast<const uint8_t*>(params + 17));
   bank_.CloseChannel(channel_);
   run_ = true;
-  running_ = true;
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -89,7 +88,6 @@ void CRemoteMotionSearch::Run() {
   Walk();
   // A search stopped by the next one leaves the end message to it.
   if (run_) Send(nullptr);
-  running_ = false;
 }
 
 bool CRemoteMotionSearch::MoveOn() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/recstore/mp4db.h"
 #include "remotegate/motion_zones.h"
@@ -40,7 +41,6 @@ class CRemoteMotionSearch {
   CRemoteMotionSearch& operator=(const CRemoteMotionSearch&) = delete;
 
   void OnRequest(const RecordedAccess& access, const char* params);
-  bool IsRunning() const { return running_; }
 
  private:
   void Stop();
@@ -56,7 +56,6 @@ class CRemoteMotionSearch {
   CClientSock& session_;
   std::thread worker_;
   std::atomic<bool> run_{false};
-  std::atomic<bool> running_{false};
   recstore::CMP4DB db_;
   bool open_ = false;
   CSearchDecoderBank bank_;
