@@ -179,6 +179,28 @@ TEST_F(DownloaderTest, SendsAVolumeInPiecesThenItsDayIndexes) {
   EXPECT_EQ(messages.back(), kEnd);
 }
 
+// A day index that no longer names the volume (its slots were cleared when
+// the ring reused it) sends its opening message alone, declaring what it
+// carries.
+TEST_F(DownloaderTest, ADayThatKeptNothingDeclaresWhatItSends) {
+  RecordedClient client(port());
+  ASSERT_TRUE(client.LogIn("admin", "Secret1"));
+  auto days = List(client, 2, 3);
+  ASSERT_EQ(days.size(), 3u);
+  WriteDay('D', 1, {{0, 10, 5, 5}});
+  const auto messages = Download(client, 2, days[0].substr(22));
+  std::vector<std::string> dayOne;
+  for (const std::string& m : messages)
+    if (m.substr(0, 2) == "BL" && m.substr(22, 4) == std::string("\xe8\x07\0\0", 4) && m[26] == 3 &&
+        m[30] == 1)
+      dayOne.push_back(m);
+  ASSERT_FALSE(dayOne.empty());
+  // Sent for each of its volumes, keeping nothing each time.
+  EXPECT_EQ(dayOne[0], "BL0000000026" + std::string(10, '0') +
+                           std::string("\xe8\x07\0\0\3\0\0\0\1\0\0\0\0\0\0\0", 16));
+  EXPECT_EQ(messages.back(), kEnd);
+}
+
 TEST_F(DownloaderTest, RefusesWhatTheLoginMayNotTake) {
   RecordedClient admin(port());
   ASSERT_TRUE(admin.LogIn("admin", "Secret1"));

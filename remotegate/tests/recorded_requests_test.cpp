@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "remotegate/recorded_layout.h"
+#include "remotegate/reply_builder.h"
 #include "remotegate/tests/recorded_fixture.h"
 
 using namespace rgate;
@@ -86,6 +87,19 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
   uint32_t id;
   std::memcpy(&id, ed[1].data() + 32, 4);
   EXPECT_EQ(id, KnownRecording::Id(0, 3));
+
+  // "EG" the same, its second reply with the frame's text and the frame's
+  // own length at bytes 30 to 37.
+  ASSERT_EQ(client.Exchange(Ec("1000")).size(), 1u);
+  auto eg = client.Exchange("EG2024031010" "00" "03");
+  ASSERT_EQ(eg.size(), 2u);
+  EXPECT_EQ(eg[0].substr(0, 2), "ED");
+  EXPECT_EQ(eg[0][31], '1');
+  const std::string text = KnownRecording{}.Text(0, 3);
+  EXPECT_EQ(eg[1].substr(0, 2), "EG");
+  EXPECT_EQ(eg[1].substr(20, 8), Padded(400 + 80 + long(text.size()), 8));
+  EXPECT_EQ(eg[1].substr(32, 8), "00000400");
+  EXPECT_EQ(eg[1].substr(40 + 400 + 80), text);
 
   struct Case {
     const char* request;
