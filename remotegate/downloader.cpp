@@ -142,7 +142,9 @@ void CDownloader::Stop() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool CDownloader::Going() const { return transfer_ && !session_.IsStopping() && session_.IsConnected(); }
+bool CDownloader::Going() const {
+  return transfer_ && !session_.IsStopping() && session_.IsConnected();
+}
 
 std::vector<DaySummary> CDownloader::BuildSummaries(int form, uint32_t shownMask) {
   std::vector<DaySummary> out;
@@ -237,8 +239,8 @@ void CDownloader::SendEnd() {
 
 // "BK", the frame size plus 120 as 10 digits, the frame record, the text
 // header and the frame bytes (the data, then the text).
-static std::string FrameMessage(const tagSAVEPARAM& frame, const tagTEXT_HEADER& text, const char* bytes,
-                                uint32_t size) {
+static std::string FrameMessage(const tagSAVEPARAM& frame, const tagTEXT_HEADER& text,
+                                const char* bytes, uint32_t size) {
   std::string message = "BK";
   PadNumber(message, size + 120LL, 10);
   message.append(reinterpret_cast<const char*>(&frame), sizeof frame);
@@ -356,8 +358,8 @@ bool CDownloader::SendDayIndex(const DaySummary& day) {
     else
       e = {};
   }
-  const std::string total =
-      Padded(kept ? DeclaredTotal(sizeof header + recstore::kDayIndexTableBytes + rest.size()) : 0, 10);
+  const std::string total = Padded(
+      kept ? DeclaredTotal(sizeof header + recstore::kDayIndexTableBytes + rest.size()) : 0, 10);
   std::string record;
   PutLe32(record, uint32_t(day.year));
   PutLe32(record, uint32_t(day.month));

@@ -27,8 +27,7 @@ std::string MapReply(std::string_view code, const uint8_t* map, int length);
 
 // The 30 (withPictureLength: 38) parameter bytes of a recorded frame reply.
 std::string FrameReplyParams(const recstore::tagSAVEPARAM& frame, std::string_view camera,
-                             long long dataLength, bool atRestart,
-                             long long pictureLength = -1);
+                             long long dataLength, bool atRestart, long long pictureLength = -1);
 // The 25 bytes after "EH"; keyFlag is byte 18 as the caller decided it.
 std::string StepHeader(const recstore::tagSAVEPARAM& frame, int keyFlag);
 

@@ -149,8 +149,8 @@ bool CRecordedRequests::ReadFrame(Step& out, bool key, bool withText) {
                        sizeof text + text.textLength <= kMaxTextRecordBytes;
   const uint32_t textCapacity = hasText ? text.textLength + 1 : 0;
   const int read =
-      key ? db_.GetCurrentIFrameData(frame_.data(), kFrameBufferBytes, hasText ? textBytes : nullptr,
-                                     textCapacity, nullptr)
+      key ? db_.GetCurrentIFrameData(frame_.data(), kFrameBufferBytes,
+                                     hasText ? textBytes : nullptr, textCapacity, nullptr)
           : db_.GetCurrentData(frame_.data(), kFrameBufferBytes, hasText ? textBytes : nullptr,
                                textCapacity, nullptr);
   if (read == 0) return false;
@@ -174,7 +174,9 @@ CRecordedRequests::Step CRecordedRequests::MoveAndRead(int camera, const char* s
     const int count = StepCount(step[0]);
     switch (step[1]) {
       case '1':
-      case '4': out.error = "00"; return out;
+      case '4':
+        out.error = "00";
+        return out;
       case '2':
         direction_[camera] = 2;
         if (db_.MovePreviousPosition(&here, nullptr) != recstore::kMoved) {
@@ -201,7 +203,8 @@ CRecordedRequests::Step CRecordedRequests::MoveAndRead(int camera, const char* s
           if (here.keyFrame != 0) break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   bool read = false;
@@ -282,8 +285,7 @@ void CRecordedRequests::OnFrameStep(CSocketBase& session, const RecordedAccess& 
   if (stepHeader) {
     SendStepMessage(session, result, camera, true);
   } else {
-    SendFrameReply(session, index == REQ_EG ? RPL_EG : RPL_ED, result, cameraText,
-                   index == REQ_EG);
+    SendFrameReply(session, index == REQ_EG ? RPL_EG : RPL_ED, result, cameraText, index == REQ_EG);
     // Stepping backward, a key frame delivered once moves the database one
     // frame further back, so that the next backward step starts before it.
     if (direction_[camera] == 2 && result.atRestart && backCount_[camera] == 0) {

@@ -21,11 +21,12 @@ class CRecordedRequests {
   static constexpr uint32_t kFrameBufferBytes = 1244160;
   static constexpr uint32_t kMaxTextRecordBytes = 2048;
 
-  void OnMonthMap(CSocketBase& session, const char* params);                           // EF
+  void OnMonthMap(CSocketBase& session, const char* params);                                 // EF
   void OnDayMap(CSocketBase& session, const RecordedAccess& access, const char* params);     // EA
   void OnMinuteMap(CSocketBase& session, const RecordedAccess& access, const char* params);  // EB
   void OnPosition(CSocketBase& session, const RecordedAccess& access, const char* params);   // EC
-  void OnNavigationMode(CSocketBase& session, const RecordedAccess& access, const char* params);  // EI
+  void OnNavigationMode(CSocketBase& session, const RecordedAccess& access,
+                        const char* params);  // EI
   // "ED", "EG" or "EH" by request index.
   void OnFrameStep(CSocketBase& session, const RecordedAccess& access, int index,
                    const char* params);
@@ -36,7 +37,7 @@ class CRecordedRequests {
     bool atRestart = false;
     bool carried = false;  // a key frame stored again at a volume's start
     recstore::tagSAVEPARAM frame{};
-    uint32_t length = 0;  // frame bytes in frame_
+    uint32_t length = 0;     // frame bytes in frame_
     std::string textRecord;  // the 80-byte text header and the text, or empty
   };
 

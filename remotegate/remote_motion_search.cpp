@@ -106,8 +106,9 @@ bool CRemoteMotionSearch::DecodeCurrent(bool key, int& width, int& height) {
   const bool have = key ? db_.GetCurrentIFrameHeader(&frame, nullptr) != 0
                         : db_.GetCurrentHeader(&frame, nullptr) != 0;
   if (!have || frame.audio != 0) return false;
-  const int read = key ? db_.GetCurrentIFrameData(frame_.data(), kFrameBufferBytes, nullptr, 0, nullptr)
-                       : db_.GetCurrentData(frame_.data(), kFrameBufferBytes, nullptr, 0, nullptr);
+  const int read =
+      key ? db_.GetCurrentIFrameData(frame_.data(), kFrameBufferBytes, nullptr, 0, nullptr)
+          : db_.GetCurrentData(frame_.data(), kFrameBufferBytes, nullptr, 0, nullptr);
   if (read == 0) return false;
   const PictureSize size = SearchPictureSize(frame.sizeCode);
   width = size.width;
@@ -133,8 +134,8 @@ void CRemoteMotionSearch::Walk() {
     if (db_.GetMinuteInfomation(hour, channel_, minutes, 2) == 0) continue;
     SYSTEMTIME at = start_;
     if (hour != start_.wHour) at.wHour = static_cast<uint16_t>(hour), at.wMinute = at.wSecond = 0;
-    positioned = db_.MoveFirstPosition(0, channel_, recstore::kAtOrAfterSecond, &at, nullptr,
-                                       nullptr) != 0;
+    positioned =
+        db_.MoveFirstPosition(0, channel_, recstore::kAtOrAfterSecond, &at, nullptr, nullptr) != 0;
   }
   if (!positioned) return;
   comparer_.Reset();

@@ -98,11 +98,20 @@ void CRemotePlayback::OnRequest(CClientSock& session, const RecordedAccess& acce
       std::fill(std::begin(audio_), std::end(audio_), false);
       skipDone_ = true;
       break;
-    case 2: StepBackward(session, true); break;
-    case 3: StepForward(session, true, params[33] == 1); break;
-    case 7: StepBackward(session, false); break;
-    case 6: StepForward(session, false, false); break;
-    default: break;
+    case 2:
+      StepBackward(session, true);
+      break;
+    case 3:
+      StepForward(session, true, params[33] == 1);
+      break;
+    case 7:
+      StepBackward(session, false);
+      break;
+    case 6:
+      StepForward(session, false, false);
+      break;
+    default:
+      break;
   }
 }
 
@@ -164,8 +173,9 @@ bool CRemotePlayback::ReadCurrent(CClientSock& session, tagSAVEPARAM& frame, uin
     SendWhole(session, PlaybackStatus(99, "0033"));
     return false;
   }
-  const bool hasText = text.marker == recstore::kRecordMarker && text.textLength > 0 &&
-                       uint64_t(frame.dataLength) + sizeof text + text.textLength <= kFrameBufferBytes;
+  const bool hasText =
+      text.marker == recstore::kRecordMarker && text.textLength > 0 &&
+      uint64_t(frame.dataLength) + sizeof text + text.textLength <= kFrameBufferBytes;
   char* textAt = frame_.data() + frame.dataLength + (hasText ? sizeof text : 0);
   if (db_.GetCurrentData(frame_.data(), kFrameBufferBytes, hasText ? textAt : nullptr,
                          hasText ? text.textLength + 1 : 0, nullptr) == 0) {
@@ -184,8 +194,9 @@ void CRemotePlayback::SendOpeningKey(CClientSock& session, int channel) {
   tagSAVEPARAM key{};
   const bool own = db_.GetCurrentIFrameHeader(&key, nullptr) != 0;
   if (!own && db_.GetCurrentHeader(&key, nullptr) == 0) return;
-  const int read = own ? db_.GetCurrentIFrameData(key_.data(), kFrameBufferBytes, nullptr, 0, nullptr)
-                       : db_.GetCurrentData(key_.data(), kFrameBufferBytes, nullptr, 0, nullptr);
+  const int read =
+      own ? db_.GetCurrentIFrameData(key_.data(), kFrameBufferBytes, nullptr, 0, nullptr)
+          : db_.GetCurrentData(key_.data(), kFrameBufferBytes, nullptr, 0, nullptr);
   if (read == 0) return;
   key.keyFrame = 2;
   SendWhole(session, PlaybackFrameMessage(key, key_.data(), key.dataLength));
@@ -251,7 +262,8 @@ void CRemotePlayback::StepForward(CClientSock& session, bool withSkip, bool rest
         offAnchor = 0;
       }
       bool anyWanted = false;
-      for (int c = 0; c < RecordedAccess::kCameras; ++c) anyWanted = anyWanted || video_[c] || audio_[c];
+      for (int c = 0; c < RecordedAccess::kCameras; ++c)
+        anyWanted = anyWanted || video_[c] || audio_[c];
       if (audioInARow > kMostAudioInARow || !anyWanted) break;
     }
     skipDone_ = true;

@@ -34,14 +34,26 @@ bool CRequestProcessor::DispatchRecorded(CClientSock& session, int index, const 
     return *recorded_;
   };
   switch (index) {
-    case REQ_EF: recorded().OnMonthMap(session, params); return true;
-    case REQ_EA: recorded().OnDayMap(session, Access(), params); return true;
-    case REQ_EB: recorded().OnMinuteMap(session, Access(), params); return true;
-    case REQ_EC: recorded().OnPosition(session, Access(), params); return true;
-    case REQ_EI: recorded().OnNavigationMode(session, Access(), params); return true;
+    case REQ_EF:
+      recorded().OnMonthMap(session, params);
+      return true;
+    case REQ_EA:
+      recorded().OnDayMap(session, Access(), params);
+      return true;
+    case REQ_EB:
+      recorded().OnMinuteMap(session, Access(), params);
+      return true;
+    case REQ_EC:
+      recorded().OnPosition(session, Access(), params);
+      return true;
+    case REQ_EI:
+      recorded().OnNavigationMode(session, Access(), params);
+      return true;
     case REQ_ED:
     case REQ_EG:
-    case REQ_EH: recorded().OnFrameStep(session, Access(), index, params); return true;
+    case REQ_EH:
+      recorded().OnFrameStep(session, Access(), index, params);
+      return true;
     case REQ_SR:
       if (!playback_) playback_ = std::make_unique<CRemotePlayback>();
       playback_->OnRequest(session, Access(), params);
@@ -58,7 +70,8 @@ bool CRequestProcessor::DispatchRecorded(CClientSock& session, int index, const 
       if (!motionSearch_) motionSearch_ = std::make_unique<CRemoteMotionSearch>(session);
       motionSearch_->OnRequest(Access(), params);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -61,8 +61,14 @@ void Record(int frames) {
     tagSAVEPARAM h{};
     h.marker = recstore::kRecordMarker;
     const int ms = k * 1000 / 30;
-    h.time = {2024, 3, 0, 10, 10, uint16_t(10 + ms / 60000),
-              uint16_t(ms / 1000 % 60), uint16_t(ms % 1000)};
+    h.time = {2024,
+              3,
+              0,
+              10,
+              10,
+              uint16_t(10 + ms / 60000),
+              uint16_t(ms / 1000 % 60),
+              uint16_t(ms % 1000)};
     h.codec = 5;
     h.sizeCode = 7;
     h.mode = 1;
@@ -143,16 +149,24 @@ Rate RemoteRate(int port, int frames, int window) {
   std::string login = "FA" + std::string(40, '\0'), reply;
   login.replace(2, 5, "bench");
   login.replace(22, 5, "steps");
-  if (!client.ok() || !client.Send(login) || !client.Read(64, reply) || reply.substr(2, 2) != "OK") {
+  if (!client.ok() || !client.Send(login) || !client.Read(64, reply) ||
+      reply.substr(2, 2) != "OK") {
     std::fprintf(stderr, "bench_remotestep: the log-in was refused\n");
     return {};
   }
-  if (!client.Send("EC2024031010" "00" "10") || !client.Read(32, reply) || reply.substr(0, 2) != "EC") {
+  if (!client.Send("EC2024031010"
+                   "00"
+                   "10") ||
+      !client.Read(32, reply) || reply.substr(0, 2) != "EC") {
     std::fprintf(stderr, "bench_remotestep: the positioning was refused\n");
     return {};
   }
   // Positioned on a key frame: every step is one message.
-  const std::string step = "EH2024031010" "00" "03" + std::string(5, '\0');
+  const std::string step =
+      "EH2024031010"
+      "00"
+      "03" +
+      std::string(5, '\0');
   const auto start = bench::Clock::now();
   const double cpu = bench::CpuSeconds();
   int steps = 0, sent = 0;
@@ -213,7 +227,8 @@ int main(int argc, char** argv) {
     const Rate r = RemoteRate(frame->MainPort(), frames, kWindow);
     const Rate a = ReaderRate(frames);
     if (r.perSecond <= 0 || a.perSecond <= 0) {
-      std::fprintf(stderr, "bench_remotestep: a turn failed (remote %.0f, reader %.0f frames/s)\n", r.perSecond, a.perSecond);
+      std::fprintf(stderr, "bench_remotestep: a turn failed (remote %.0f, reader %.0f frames/s)\n",
+                   r.perSecond, a.perSecond);
       return 1;
     }
     remote.push_back(r.perSecond);
@@ -227,15 +242,18 @@ int main(int argc, char** argv) {
   const bench::Spread rs = bench::SpreadOf(remote), as = bench::SpreadOf(reader),
                       q = bench::SpreadOf(ratio);
   std::printf("%d frames, %d turns, medians\n", frames, turns);
-  std::printf("remote steps, %d requests on their way: %.0f frames/s, %.1f us a frame"
-              " (CPU of client and server %.1f us)\n",
-              kWindow, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median);
+  std::printf(
+      "remote steps, %d requests on their way: %.0f frames/s, %.1f us a frame"
+      " (CPU of client and server %.1f us)\n",
+      kWindow, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median);
   const double one = bench::SpreadOf(lockstep).median;
-  std::printf("remote steps, one at a time: %.0f frames/s, %.1f us a frame (CPU %.1f us),"
-              " %.3f of the reader\n",
-              one, 1e6 / one, bench::SpreadOf(lockstepCpu).median, one / bench::SpreadOf(reader).median);
-  std::printf("database reader alone, the same frames: %.0f frames/s, %.1f us a frame (CPU %.1f us)\n",
-              as.median, 1e6 / as.median, bench::SpreadOf(readerCpu).median);
+  std::printf(
+      "remote steps, one at a time: %.0f frames/s, %.1f us a frame (CPU %.1f us),"
+      " %.3f of the reader\n",
+      one, 1e6 / one, bench::SpreadOf(lockstepCpu).median, one / bench::SpreadOf(reader).median);
+  std::printf(
+      "database reader alone, the same frames: %.0f frames/s, %.1f us a frame (CPU %.1f us)\n",
+      as.median, 1e6 / as.median, bench::SpreadOf(readerCpu).median);
   bench::PrintSpread("remote (16 on their way) / reader:", q);
   std::printf(", goal %.1f or more: %s\n", kGoal, q.median >= kGoal ? "met" : "missed");
   return 0;

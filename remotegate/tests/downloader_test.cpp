@@ -65,8 +65,9 @@ class DownloaderTest : public ServerTest {
  protected:
   void SetUp() override {
     // Every camera may go to the network: whole volumes may.
-    WriteConfig("[System]\nRemoteNetUse=1\nBD_CHANNEL=4\n[CAMERA1]\nUSE=1\n[CAMERA2]\nUSE=1\n"
-                "[CAMERA3]\nUSE=1\n[CAMERA4]\nUSE=1\n");
+    WriteConfig(
+        "[System]\nRemoteNetUse=1\nBD_CHANNEL=4\n[CAMERA1]\nUSE=1\n[CAMERA2]\nUSE=1\n"
+        "[CAMERA3]\nUSE=1\n[CAMERA4]\nUSE=1\n");
     // With the export right: "admin" sees every camera, "viewer" 0 and 1.
     using dvr::config::ScramblePassword;
     WriteUsers({"admin," + ScramblePassword("Secret1") + ",11111110FFFFFFFF,0,0",
@@ -172,8 +173,10 @@ TEST_F(DownloaderTest, SendsAVolumeInPiecesThenItsDayIndexes) {
   }
   ASSERT_EQ(index.size(), recstore::kDayIndexFileBytes);
   tagDAYINDEXENTRY kept, cleared;
-  std::memcpy(&kept, index.data() + recstore::DayIndexOffset(recstore::DayIndexEntry(3, 10, 5)), 16);
-  std::memcpy(&cleared, index.data() + recstore::DayIndexOffset(recstore::DayIndexEntry(1, 11, 0)), 16);
+  std::memcpy(&kept, index.data() + recstore::DayIndexOffset(recstore::DayIndexEntry(3, 10, 5)),
+              16);
+  std::memcpy(&cleared, index.data() + recstore::DayIndexOffset(recstore::DayIndexEntry(1, 11, 0)),
+              16);
   EXPECT_EQ(kept.volume, 1u);
   EXPECT_EQ(cleared.used, 0u);
   EXPECT_EQ(messages.back(), kEnd);

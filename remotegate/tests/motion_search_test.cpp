@@ -43,7 +43,8 @@ std::vector<uint8_t> Picture(int blocks, int by, bool bottomRow = false) {
   std::vector<uint8_t> p(64 * 64 * 3, 100);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < blocks * 4; ++x)
-      for (int c = 0; c < 3; ++c) p[size_t(((bottomRow ? 63 - y : y) * 64 + x) * 3 + c)] += uint8_t(by);
+      for (int c = 0; c < 3; ++c)
+        p[size_t(((bottomRow ? 63 - y : y) * 64 + x) * 3 + c)] += uint8_t(by);
   return p;
 }
 
@@ -52,8 +53,8 @@ TEST(MotionComparer, MoreThanFifteenBlocksChangedByMoreThanTheThreshold) {
     int sensitivity, blocks, by;
     bool hit;
   } const cases[] = {
-      {100, 16, 1, true}, {100, 15, 1, false}, {100, 16, 0, false},
-      {0, 16, 100, false}, {0, 16, 101, true},  {50, 16, 51, true}, {50, 16, 50, false},
+      {100, 16, 1, true}, {100, 15, 1, false}, {100, 16, 0, false}, {0, 16, 100, false},
+      {0, 16, 101, true}, {50, 16, 51, true},  {50, 16, 50, false},
   };
   const uint8_t noZones[28] = {};
   for (const Case& c : cases) {

@@ -65,8 +65,8 @@ struct KnownRecording {
           ASSERT_EQ(db.SaveImageToDB(&h, data.data(), nullptr, nullptr), 1);
         }
         if (sound && c == 0) {
-          tagSAVEPARAM a = recstore::testing::FrameHeader(0, recstore::testing::AddMs(Time(k), 50),
-                                                          false, 320);
+          tagSAVEPARAM a =
+              recstore::testing::FrameHeader(0, recstore::testing::AddMs(Time(k), 50), false, 320);
           a.audio = 1;
           a.audioBits = 16;
           a.audioRate = 8000;
@@ -155,8 +155,8 @@ class RecordedClient : public TestClient {
       // A text record, when one follows, starts with 0x0202.
       pollfd pfd{fd(), POLLIN, 0};
       char peek[2];
-      if (::poll(&pfd, 1, timeoutMs) > 0 && ::recv(fd(), peek, 2, MSG_PEEK) == 2 &&
-          peek[0] == 2 && peek[1] == 2) {
+      if (::poll(&pfd, 1, timeoutMs) > 0 && ::recv(fd(), peek, 2, MSG_PEEK) == 2 && peek[0] == 2 &&
+          peek[1] == 2) {
         std::string th = take(80);
         uint32_t textLength;
         std::memcpy(&textLength, th.data() + 4, 4);

@@ -41,7 +41,8 @@ TEST_F(RecordedRequestsTest, MapsShowTheRecordedDayAndHoursOfTheCamerasTheLoginM
     ASSERT_TRUE(client.LogIn(user, user == std::string("admin") ? "Secret1" : "visit"));
     auto month = client.Exchange("EF202403");
     ASSERT_EQ(month.size(), 1u);
-    EXPECT_EQ(month[0].substr(0, 32), "EF" + std::string(18, '\0') + "00000031" + std::string(4, '\0'));
+    EXPECT_EQ(month[0].substr(0, 32),
+              "EF" + std::string(18, '\0') + "00000031" + std::string(4, '\0'));
     for (int d = 1; d <= 31; ++d) EXPECT_EQ(month[0][size_t(31 + d)], d == 10 ? 1 : 0) << d;
 
     auto day = client.Exchange("EA20240310" + std::string(4, '\0'));
@@ -78,7 +79,10 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
   ASSERT_TRUE(client.LogIn("admin", "Secret1"));
 
   ASSERT_EQ(client.Exchange(Ec("1000")), std::vector<std::string>{"EC" + std::string(30, '\0')});
-  auto ed = client.Exchange("ED2024031010" "00" "03");
+  auto ed = client.Exchange(
+      "ED2024031010"
+      "00"
+      "03");
   ASSERT_EQ(ed.size(), 2u);
   EXPECT_EQ(ed[0].substr(2, 14), "20240310095959");
   EXPECT_EQ(ed[0].substr(28, 4), "EI71");  // codec, key frame, 352x240, at a restart
@@ -91,7 +95,10 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
   // "EG" the same, its second reply with the frame's text and the frame's
   // own length at bytes 30 to 37.
   ASSERT_EQ(client.Exchange(Ec("1000")).size(), 1u);
-  auto eg = client.Exchange("EG2024031010" "00" "03");
+  auto eg = client.Exchange(
+      "EG2024031010"
+      "00"
+      "03");
   ASSERT_EQ(eg.size(), 2u);
   EXPECT_EQ(eg[0].substr(0, 2), "ED");
   EXPECT_EQ(eg[0][31], '1');
@@ -147,7 +154,10 @@ TEST_F(RecordedRequestsTest, SteppingForwardAcrossVolumesNeverGoesBackInTime) {
   Start(recording);
   RecordedClient client(port());
   ASSERT_TRUE(client.LogIn("admin", "Secret1"));
-  ASSERT_EQ(client.Exchange("EC2024031009" "00" "59"), std::vector<std::string>{"EC" + std::string(30, '\0')});
+  ASSERT_EQ(client.Exchange("EC2024031009"
+                            "00"
+                            "59"),
+            std::vector<std::string>{"EC" + std::string(30, '\0')});
   int64_t last = 0;
   int restarts = 0, frames = 0;
   std::vector<uint32_t> seen;

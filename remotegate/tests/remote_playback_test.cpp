@@ -69,7 +69,7 @@ TEST_F(RemotePlaybackTest, PositionsByTheStartTimeAndOpensEachChannelWithItsKeyF
     uint32_t keyId, firstId;  // the opening key frame and the first frame
   };
   const Case cases[] = {
-      {12, 30, 0, KnownRecording::Id(0, 180), KnownRecording::Id(0, 180)},   // a key frame itself
+      {12, 30, 0, KnownRecording::Id(0, 180), KnownRecording::Id(0, 180)},  // a key frame itself
       {12, 0, 0, KnownRecording::Id(0, 0), KnownRecording::Id(0, 0)},
       {12, 30, 15, KnownRecording::Id(0, 180), KnownRecording::Id(0, 182)},  // 12:30:20
   };
@@ -112,12 +112,15 @@ TEST_F(RemotePlaybackTest, StatusMessagesAndStop) {
   noMonth.append(2, '\0');
   noMonth += "0011";
   noMonth.resize(48, '\0');
-  EXPECT_EQ(client.Exchange(Request(12, 0, 0, 1, 0, 6, true, 4)), std::vector<std::string>{noMonth});
+  EXPECT_EQ(client.Exchange(Request(12, 0, 0, 1, 0, 6, true, 4)),
+            std::vector<std::string>{noMonth});
   // A channel the recorder does not have is refused; one the guest may not
   // see is left out (nothing else was asked: no reply).
   auto beyond = client.Exchange(Request(12, 0, 0, 1u << 5, 0, 6, true));
   ASSERT_EQ(beyond.size(), 1u);
-  EXPECT_EQ(beyond[0].substr(0, 10), std::string("XX05\0\0" "0033", 10));
+  EXPECT_EQ(beyond[0].substr(0, 10), std::string("XX05\0\0"
+                                                 "0033",
+                                                 10));
   EXPECT_TRUE(client.Exchange(Request(12, 0, 0, 1u << 3, 0, 6, true)).empty());
   // Mode 0 stops: nothing is sent.
   EXPECT_TRUE(client.Exchange(Request(12, 0, 0, 1, 0, 0, true)).empty());

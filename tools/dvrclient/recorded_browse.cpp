@@ -23,7 +23,8 @@ std::string DayDigits(const RecordedCommand& c) {
 }
 
 int NoReply(DvrClient& client) {
-  std::cerr << "dvrclient: no reply" << (client.error().empty() ? "" : ": " + client.error()) << "\n";
+  std::cerr << "dvrclient: no reply" << (client.error().empty() ? "" : ": " + client.error())
+            << "\n";
   return kNoReply;
 }
 
@@ -117,9 +118,8 @@ int RunStep(DvrClient& client, const RecordedCommand& c) {
       std::cout << "frame "
                 << TimeText(int(Le16(h, 0)), uint8_t(h[2]), uint8_t(h[3]), uint8_t(h[4]),
                             uint8_t(h[5]), uint8_t(h[6]), int(Le16(h, 7)))
-                << " camera " << Digits(uint8_t(h[10]), 2) << (h[11] ? " sound" : "")
-                << " key " << int(uint8_t(h[18])) << " bytes " << length << " text " << text
-                << "\n";
+                << " camera " << Digits(uint8_t(h[10]), 2) << (h[11] ? " sound" : "") << " key "
+                << int(uint8_t(h[18])) << " bytes " << length << " text " << text << "\n";
       if (out.is_open()) out.write(m.data.data(), length);
     }
   }
@@ -132,8 +132,9 @@ int RunPlay(DvrClient& client, const RecordedCommand& c) {
   if (!c.path.empty()) out.open(c.path, std::ios::binary | std::ios::trunc);
   for (int n = 0; n < c.count; ++n) {
     std::string p(48, '\0');
-    const uint16_t time[8] = {uint16_t(c.year),   uint16_t(c.month),  0, uint16_t(c.day),
-                              uint16_t(c.hour),   uint16_t(c.minute), uint16_t(c.second), 0};
+    const uint16_t time[8] = {
+        uint16_t(c.year),   uint16_t(c.month),  0, uint16_t(c.day), uint16_t(c.hour),
+        uint16_t(c.minute), uint16_t(c.second), 0};
     std::memcpy(p.data() + 4, time, sizeof time);
     const uint32_t video = 1u << c.camera;
     std::memcpy(p.data() + 20, &video, 4);
@@ -155,7 +156,8 @@ int RunPlay(DvrClient& client, const RecordedCommand& c) {
                 << " camera " << Digits(uint8_t(h[0]), 2) << " "
                 << (sound ? std::string("sound") : std::string(1, h[20])) << " open "
                 << int(uint8_t(h[36])) << " bytes " << length << "\n";
-      if (!sound && out.is_open()) out.write(m.data.data(), std::min<size_t>(length, m.data.size()));
+      if (!sound && out.is_open())
+        out.write(m.data.data(), std::min<size_t>(length, m.data.size()));
     }
   }
   return kDone;

@@ -28,22 +28,22 @@ struct RecordedCommand {
 
 // The usage lines of the commands, for the program's help.
 #define DVRCLIENT_RECORDED_USAGE                                                       \
-  "  calendar DATE [HOUR CAM]\n"                                                      \
-  "                the month map, the day map (a line an hour: the 32 cameras'\n"     \
+  "  calendar DATE [HOUR CAM]\n"                                                       \
+  "                the month map, the day map (a line an hour: the 32 cameras'\n"      \
   "                recording causes, ff nothing) and, with HOUR and CAM, the minute\n" \
   "                map of that hour (DATE is YYYY-MM-DD)\n"                            \
-  "  step DATE HH:MM CAM N [BACK] [FILE]\n"                                           \
-  "                positions camera CAM at the minute, steps N frames forward and\n"  \
-  "                BACK frames back, a line a frame (key 2: a restart at a key\n"     \
-  "                frame), the frames added to FILE\n"                                \
-  "  play DATE HH:MM:SS CAM N [FILE]\n"                                               \
-  "                N steps of remote playback from the time, video frames to FILE\n"  \
-  "  download DATE FORM FOLDER [CAM]\n"                                               \
+  "  step DATE HH:MM CAM N [BACK] [FILE]\n"                                            \
+  "                positions camera CAM at the minute, steps N frames forward and\n"   \
+  "                BACK frames back, a line a frame (key 2: a restart at a key\n"      \
+  "                frame), the frames added to FILE\n"                                 \
+  "  play DATE HH:MM:SS CAM N [FILE]\n"                                                \
+  "                N steps of remote playback from the time, video frames to FILE\n"   \
+  "  download DATE FORM FOLDER [CAM]\n"                                                \
   "                copies the day into FOLDER: form 1 the frames (of camera CAM, or\n" \
-  "                of all) as camNN.m4v, form 2 the volume files and day indexes\n"   \
-  "  msearch DATE HH:MM:SS HH:MM:SS CAM [SENS [T,L,R,B]...]\n"                        \
-  "                motion search of camera CAM between the two times, a line a hit\n" \
-  "                (sensitivity 0 to 100, default 80; up to 7 zones in the client\n"  \
+  "                of all) as camNN.m4v, form 2 the volume files and day indexes\n"    \
+  "  msearch DATE HH:MM:SS HH:MM:SS CAM [SENS [T,L,R,B]...]\n"                         \
+  "                motion search of camera CAM between the two times, a line a hit\n"  \
+  "                (sensitivity 0 to 100, default 80; up to 7 zones in the client\n"   \
   "                grid of 266 x 354, rows from the bottom; none: the whole picture)\n"
 
 bool IsRecordedCommand(const std::string& word);

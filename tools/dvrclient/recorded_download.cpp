@@ -54,7 +54,8 @@ int RunDownload(DvrClient& client, const RecordedCommand& c) {
     std::cout << "nothing recorded on " << day << " that this login may copy\n";
     return kRefused;
   }
-  std::string request = "BK" + std::string(1, char(c.form)) + '\0' + Name("%010d", int(wanted.size()));
+  std::string request =
+      "BK" + std::string(1, char(c.form)) + '\0' + Name("%010d", int(wanted.size()));
   if (!client.Send(request + wanted)) return kNoReply;
   std::map<std::string, uint64_t> written;  // file name, bytes
   std::string lastDayRecord;
@@ -63,8 +64,9 @@ int RunDownload(DvrClient& client, const RecordedCommand& c) {
   auto writeTo = [&](const std::string& name, const char* bytes, size_t size, bool fresh) {
     if (name != outName || fresh) {
       out.close();
-      out.open(fs::path(c.path) / name,
-               std::ios::binary | (fresh || !written.count(name) ? std::ios::trunc : std::ios::app));
+      out.open(
+          fs::path(c.path) / name,
+          std::ios::binary | (fresh || !written.count(name) ? std::ios::trunc : std::ios::app));
       outName = name;
     }
     out.write(bytes, static_cast<std::streamsize>(size));
@@ -97,7 +99,8 @@ int RunDownload(DvrClient& client, const RecordedCommand& c) {
     }
   }
   out.close();
-  for (const auto& [name, bytes] : written) std::cout << "file " << name << ": " << bytes << " bytes\n";
+  for (const auto& [name, bytes] : written)
+    std::cout << "file " << name << ": " << bytes << " bytes\n";
   std::cout << "end\n";
   return kDone;
 }

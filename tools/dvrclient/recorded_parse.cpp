@@ -18,15 +18,15 @@ bool Number(const std::string& text, int low, int high, int& out) {
 
 bool Date(const std::string& text, RecordedCommand& c) {
   return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-         Number(text.substr(0, 4), 2000, 3000, c.year) && Number(text.substr(5, 2), 1, 12, c.month) &&
-         Number(text.substr(8, 2), 1, 31, c.day);
+         Number(text.substr(0, 4), 2000, 3000, c.year) &&
+         Number(text.substr(5, 2), 1, 12, c.month) && Number(text.substr(8, 2), 1, 31, c.day);
 }
 
 // "HH:MM" or "HH:MM:SS".
 bool Time(const std::string& text, bool seconds, int& h, int& m, int& s) {
   s = 0;
-  return text.size() == (seconds ? 8u : 5u) && text[2] == ':' && Number(text.substr(0, 2), 0, 23, h) &&
-         Number(text.substr(3, 2), 0, 59, m) &&
+  return text.size() == (seconds ? 8u : 5u) && text[2] == ':' &&
+         Number(text.substr(0, 2), 0, 23, h) && Number(text.substr(3, 2), 0, 59, m) &&
          (!seconds || (text[5] == ':' && Number(text.substr(6, 2), 0, 59, s)));
 }
 

@@ -44,7 +44,8 @@ int RunMotionSearch(DvrClient& client, const RecordedCommand& c) {
       return 0;
     }
     ++hits;
-    std::cout << "hit " << TimeText(year, byte(2), byte(3), byte(4), byte(5), byte(6), byte(7) << 8 | byte(8))
+    std::cout << "hit "
+              << TimeText(year, byte(2), byte(3), byte(4), byte(5), byte(6), byte(7) << 8 | byte(8))
               << " camera " << camera << "\n";
   }
   std::cerr << "dvrclient: the search did not end in time\n";

@@ -37,7 +37,8 @@ std::optional<WireMessage> WireReader::Next() {
     ok = fixed(30);
   } else if (m.code == "EI") {
     ok = fixed(8);
-  } else if (m.code == "EF" || m.code == "EZ" || m.code == "EB" || m.code == "ED" || m.code == "EG") {
+  } else if (m.code == "EF" || m.code == "EZ" || m.code == "EB" || m.code == "ED" ||
+             m.code == "EG") {
     ok = fixed(m.code == "EG" ? 38 : 30) && data(std::stoul(m.head.substr(18, 8)));
   } else if (m.code == "EH") {
     ok = fixed(25) && data(Le32(m.head, 13));

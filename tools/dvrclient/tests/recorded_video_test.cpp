@@ -48,8 +48,10 @@ ToolRun Shell(const std::string& command) {
 
 // Frames ffprobe decodes from a raw MPEG-4 stream file.
 int DecodedFrames(const fs::path& file) {
-  const ToolRun run = Shell("ffprobe -v error -f m4v -count_frames -select_streams v:0 "
-                            "-show_entries stream=nb_read_frames -of csv=p=0 '" + file.string() + "'");
+  const ToolRun run = Shell(
+      "ffprobe -v error -f m4v -count_frames -select_streams v:0 "
+      "-show_entries stream=nb_read_frames -of csv=p=0 '" +
+      file.string() + "'");
   return run.exitCode == 0 ? std::atoi(run.output.c_str()) : -1;
 }
 
@@ -130,7 +132,8 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
     ASSERT_TRUE(std::regex_search(admin.output, m, day)) << admin.output;
     const std::string cells = m[1];
     for (int camera = 0; camera < 4; ++camera) EXPECT_NE(cells.substr(size_t(camera) * 3, 2), "ff");
-    for (int camera = 4; camera < 32; ++camera) EXPECT_EQ(cells.substr(size_t(camera) * 3, 2), "ff");
+    for (int camera = 4; camera < 32; ++camera)
+      EXPECT_EQ(cells.substr(size_t(camera) * 3, 2), "ff");
     EXPECT_NE(admin.output.find("minutes 2026-03-28 12 camera 01: 0"), std::string::npos);
     EXPECT_EQ(admin.output.find("minutes 2026-03-28 12 camera 01: 00"), std::string::npos)
         << "minute 0 is recorded";
@@ -143,7 +146,8 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
   {
     SCOPED_TRACE("step");
     const fs::path file = root_.path() / "step.m4v";
-    const ToolRun step = Client("admin", "Secret1", "step 2026-03-28 12:00 0 40 3 " + file.string());
+    const ToolRun step =
+        Client("admin", "Secret1", "step 2026-03-28 12:00 0 40 3 " + file.string());
     ASSERT_EQ(step.exitCode, 0) << step.output;
     std::istringstream lines(step.output);
     std::string line;
@@ -151,7 +155,7 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
     int64_t last = 0;
     while (std::getline(lines, line)) {
       if (line.rfind("frame ", 0) != 0) continue;
-      if (++frames > 40) break;  // the steps back
+      if (++frames > 40) break;                                 // the steps back
       if (line.find(" key 2 ") != std::string::npos) continue;  // a restart
       const int64_t at = LocalMs(line.substr(6, 23));
       EXPECT_GE(at, last) << line;
@@ -163,7 +167,8 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
   {
     SCOPED_TRACE("play");
     const fs::path file = root_.path() / "play.m4v";
-    const ToolRun play = Client("admin", "Secret1", "play 2026-03-28 12:00:05 1 30 " + file.string());
+    const ToolRun play =
+        Client("admin", "Secret1", "play 2026-03-28 12:00:05 1 30 " + file.string());
     ASSERT_EQ(play.exitCode, 0) << play.output;
     EXPECT_NE(play.output.find(" camera 01 I open 0 "), std::string::npos) << play.output;
     EXPECT_LT(play.output.find(" open 0 "), play.output.find(" open 1 "));
@@ -172,7 +177,8 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
   {
     SCOPED_TRACE("download");
     const fs::path frames = root_.path() / "frames";
-    const ToolRun one = Client("admin", "Secret1", "download 2026-03-28 1 " + frames.string() + " 0");
+    const ToolRun one =
+        Client("admin", "Secret1", "download 2026-03-28 1 " + frames.string() + " 0");
     ASSERT_EQ(one.exitCode, 0) << one.output;
     EXPECT_FALSE(fs::exists(frames / "cam01.m4v"));
     EXPECT_GE(DecodedFrames(frames / "cam00.m4v"), 100) << one.output;
@@ -189,11 +195,13 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
       const auto header = recstore::ReadVolumeFileHeader('X', number);
       ASSERT_TRUE(header) << name;
       EXPECT_EQ(header->volume, number);
-      EXPECT_EQ(Read(item.path()), Read(recstore::VolumePath(recstore::DriveDataFolder('D'), number)));
+      EXPECT_EQ(Read(item.path()),
+                Read(recstore::VolumePath(recstore::DriveDataFolder('D'), number)));
     }
     EXPECT_GE(volumes, 1) << two.output;
     recstore::tagDAYINDEXENTRY entry{};
-    EXPECT_TRUE(recstore::ReadDayEntries(copy, 20260328, recstore::DayIndexEntry(0, 12, 0), 1, &entry));
+    EXPECT_TRUE(
+        recstore::ReadDayEntries(copy, 20260328, recstore::DayIndexEntry(0, 12, 0), 1, &entry));
     EXPECT_NE(entry.used, 0u);
   }
   {
@@ -201,7 +209,8 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
     // The upper half of the picture (rows counted from the bottom); the
     // grain of a still picture moves 4 x 4 blocks by less than 20.
     const std::string zone = " 80 45,1,66,88";
-    const ToolRun moving = Client("admin", "Secret1", "msearch 2026-03-28 12:00:00 12:00:59 1" + zone);
+    const ToolRun moving =
+        Client("admin", "Secret1", "msearch 2026-03-28 12:00:00 12:00:59 1" + zone);
     ASSERT_EQ(moving.exitCode, 0) << moving.output;
     const std::vector<int64_t> hits = HitTimes(moving.output);
     EXPECT_GE(hits.size(), 2u) << moving.output;
@@ -210,8 +219,9 @@ TEST_F(RecordedVideoTest, TheRecordersOwnRecordingReachesTheClient) {
       EXPECT_LE(at, result.steps[1].doneMs + 200) << moving.output;
     }
     for (int camera : {0, 2, 3}) {
-      const ToolRun still = Client("admin", "Secret1", "msearch 2026-03-28 12:00:00 12:00:59 " +
-                                                           std::to_string(camera) + zone);
+      const ToolRun still =
+          Client("admin", "Secret1",
+                 "msearch 2026-03-28 12:00:00 12:00:59 " + std::to_string(camera) + zone);
       EXPECT_EQ(HitTimes(still.output).size(), 0u) << camera << still.output;
       EXPECT_NE(still.output.find("end camera"), std::string::npos) << still.output;
     }
