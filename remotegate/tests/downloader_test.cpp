@@ -231,6 +231,51 @@ TEST_F(DownloaderTest, RefusesWhatTheLoginMayNotTake) {
   EXPECT_EQ(mask, 0b0001u);
 }
 
+// Form 1 on a recording whose groups of pictures are known: the minute
+// 10:00 of camera 1 starts with frame 3, a P frame, so its key frame 0 goes
+// first, marked 2; then every frame of the minute, the text behind the data.
+class FrameDownloadTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    WriteConfig(RecordedConfig());
+    WriteStandardUsers();
+    KnownRecording{}.Write();
+    StartServer();
+  }
+};
+
+TEST_F(FrameDownloadTest, AWantedMinuteOfAChannelStartsWithItsKeyFrame) {
+  RecordedClient client(port());
+  ASSERT_TRUE(client.LogIn("admin", "Secret1"));
+  DaySummary wanted;
+  std::memcpy(wanted.title, "2024/03/10( D: )", 16);
+  wanted.cells.assign(kSummarySlots, 0);
+  wanted.cells[size_t(10 * 61 + 0)] = 1u << 1;
+  std::string request = "BK" + std::string(1, '\1') + '\0' + Padded(long(kForm1SummaryBytes), 10);
+  ASSERT_TRUE(client.Send(request + wanted.Bytes()));
+  std::vector<uint32_t> ids;
+  std::vector<int> keys;
+  std::string texts;
+  while (auto head = client.Read(12)) {
+    auto body = client.Read(size_t(std::stoull(head->substr(2))));
+    ASSERT_TRUE(body);
+    if (*head + *body == kEnd) break;
+    tagSAVEPARAM frame;
+    std::memcpy(&frame, body->data(), sizeof frame);
+    EXPECT_EQ(frame.camera, 1);
+    keys.push_back(frame.keyFrame);
+    uint32_t id;
+    std::memcpy(&id, body->data() + 120, 4);
+    ids.push_back(id);
+    texts += body->substr(120 + frame.dataLength);
+  }
+  ASSERT_EQ(ids.size(), 28u);  // the key frame, then frames 3 to 29
+  EXPECT_EQ(ids[0], KnownRecording::Id(1, 0));
+  EXPECT_EQ(keys[0], 2);
+  for (int k = 3; k < 30; ++k) EXPECT_EQ(ids[size_t(k - 2)], KnownRecording::Id(1, k));
+  EXPECT_EQ(texts.find(KnownRecording{}.Text(1, 3)), 0u);
+}
+
 TEST(DaySummary, AVolumeJumpFillsAtMostTheSlotItWasSeenIn) {
   tagDAYINDEXHEADER h{};
   h.day = MakeTime(2024, 3, 1, 0, 0, 0);

@@ -126,6 +126,22 @@ TEST_F(RemotePlaybackTest, StatusMessagesAndStop) {
   EXPECT_TRUE(client.Exchange(Request(12, 0, 0, 1, 0, 0, true)).empty());
 }
 
+// The delay after a frame is the client's number: it is capped and slept in
+// slices that see the session's end, so a stopping server is not held up.
+TEST_F(RemotePlaybackTest, TheClientsDelayDoesNotHoldTheSessionUp) {
+  RecordedClient client(port());
+  ASSERT_TRUE(client.LogIn("admin", "Secret1"));
+  std::string request = Request(12, 0, 0, 1, 0, 6, true);
+  const uint32_t longest = 0xFFFFFFFFu;
+  std::memcpy(request.data() + 2 + 28, &longest, 4);
+  ASSERT_TRUE(client.Send(request));
+  ASSERT_TRUE(client.Read(50 + 3000));  // the opening key frame
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto start = std::chrono::steady_clock::now();
+  StopServer();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
 TEST(PlaybackMessage, SendsExactlyTheDataRead) {
   tagSAVEPARAM frame{};
   frame.camera = 3;
