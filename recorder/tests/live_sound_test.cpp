@@ -142,7 +142,7 @@ class RecorderSound : public testing::RecorderTest {
         .status.value_or(-1);
   }
   void TearDown() override {
-    ::unsetenv("DVR_AUDIO");
+    ::setenv("DVR_AUDIO", "null", 1);  // as the test program started
     RecorderTest::TearDown();
   }
 };

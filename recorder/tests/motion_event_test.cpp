@@ -80,7 +80,7 @@ int CountLines(const std::string& text, const std::string& part) {
 class RecorderMotionEvent : public testing::RecorderTest {
  protected:
   void TearDown() override {
-    ::unsetenv("DVR_AUDIO");
+    ::setenv("DVR_AUDIO", "null", 1);  // as the test program started
     RecorderTest::TearDown();
   }
 };
