@@ -123,16 +123,23 @@ class Client {
   bool Send(const std::string& bytes) {
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
   }
+  // Exactly `count` bytes, taken from what the socket gave in reads of up
+  // to 256 KiB, as a client that buffers its input reads them.
   bool Read(size_t count, std::string& out) {
-    out.resize(count);
-    size_t got = 0;
-    while (got < count) {
+    while (buffer_.size() - at_ < count) {
+      if (at_ > 0) {
+        buffer_.erase(0, at_);
+        at_ = 0;
+      }
       pollfd pfd{fd_, POLLIN, 0};
       if (::poll(&pfd, 1, 5000) <= 0) return false;
-      const ssize_t n = ::recv(fd_, out.data() + got, count - got, 0);
+      char chunk[256 << 10];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
       if (n <= 0) return false;
-      got += size_t(n);
+      buffer_.append(chunk, size_t(n));
     }
+    out.assign(buffer_, at_, count);
+    at_ += count;
     return true;
   }
   bool ok() const { return ok_; }
@@ -140,6 +147,8 @@ class Client {
  private:
   int fd_ = -1;
   bool ok_ = false;
+  std::string buffer_;
+  size_t at_ = 0;
 };
 
 // The remote steps: frames a second over `frames` "EH" requests, with
