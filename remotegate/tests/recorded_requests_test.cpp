@@ -120,6 +120,13 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
       {"23", {KnownRecording::Id(0, 5)}, -1},   // stops early at the key frame
       {"23", {KnownRecording::Id(0, 8)}, 8},    // three moves
       {"23", {KnownRecording::Id(0, 10)}, -1},  // stops at the next key frame
+      {"02", {KnownRecording::Id(0, 9)}, -1},   // backward
+      {"02", {KnownRecording::Id(0, 8)}, 8},
+      {"02", {KnownRecording::Id(0, 7)}, -1},
+      {"02", {KnownRecording::Id(0, 6)}, -1},
+      // Frame 5 is a key frame: the step goes on to frame 4 and delivers the
+      // key frame of its group at a restart, marked 2, then as the reply.
+      {"02", {KnownRecording::Id(0, 0), KnownRecording::Id(0, 0)}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -134,6 +141,9 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
       EXPECT_EQ(m.Id(), c.ids[i]) << i;
       const bool last = i + 1 == messages.size();
       EXPECT_EQ(m.Text(), last && c.textFrame >= 0 ? KnownRecording{}.Text(0, c.textFrame) : "");
+      if (m.Id() == KnownRecording::Id(0, 0) && c.request == std::string("02")) {
+        EXPECT_EQ(m.KeyFlag(), 2);
+      }
     }
   }
   EXPECT_EQ(client.Exchange(StepRequest("01")), std::vector<std::string>{ErrorReply("00")});
