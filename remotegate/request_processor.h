@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ring_queue.h"
+#include "remotegate/live_channels.h"
 #include "remotegate/net_settings.h"
 #include "remotegate/protocol_parser.h"
 #include "remotegate/recorded_access.h"
@@ -19,6 +20,8 @@ class CRecordedRequests;
 class CRemotePlayback;
 class CDownloader;
 class CRemoteMotionSearch;
+class CLiveSender;
+class CLiveSnapshot;
 
 // A session without a login has the login time-out to log in, whatever it
 // sends meanwhile: from its start, and from a failed login that logs it out.
@@ -56,6 +59,11 @@ class CRequestProcessor : public CProtocolParser {
   // The recorded-data requests; false when the index is none of them.
   bool DispatchRecorded(CClientSock& session, int index, const char* params, const char* data,
                         int dataLength);
+  // Live video: "IR", "NC", and the snapshots "DB" and "DG".
+  void OnLiveRequest(CClientSock& session, const char* params);
+  void OnChannelSelect(CClientSock& session, const char* params);
+  void OnLiveSnapshot(CClientSock& session, const char* params, bool withText);
+  CameraAllowance ShownCameras() const;
 
   CServerContext& context_;
   dvr::CRingQueue queue_;
@@ -69,6 +77,8 @@ class CRequestProcessor : public CProtocolParser {
   std::unique_ptr<CRemotePlayback> playback_;
   std::unique_ptr<CDownloader> downloader_;
   std::unique_ptr<CRemoteMotionSearch> motionSearch_;
+  std::unique_ptr<CLiveSnapshot> snapshot_;  // made at the first snapshot
+  std::unique_ptr<CLiveSender> liveSender_;  // made at the first "IR"; stopped first
 };
 
 }  // namespace rgate

@@ -46,7 +46,7 @@ bool Zone(const std::string& text, std::array<uint8_t, 4>& zone) {
 // A word that starts the next command ends the arguments of this one.
 bool IsCommandWord(const std::string& word) {
   return IsRecordedCommand(word) || word == "hello" || word == "names" || word == "version" ||
-         word == "echo";
+         word == "echo" || word == "live" || word == "stream" || word == "snapshot";
 }
 
 bool IsDigits(const std::string& word) {
