@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "remotegate/client_sock.h"
+#include "remotegate/downloader.h"
+#include "remotegate/recorded_requests.h"
+#include "remotegate/remote_motion_search.h"
+#include "remotegate/remote_playback.h"
 #include "remotegate/live_sender.h"
 #include "remotegate/live_snapshot.h"
 #include "remotegate/protocol_tables.h"
@@ -54,8 +58,9 @@ void CRequestProcessor::DrainQueue(CClientSock& session) {
 }
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
-                                 const char*, int) {
+                                 const char* data, int dataLength) {
   if (!IsLoggedIn() && !IsServedBeforeLogin(index)) return;
+  if (IsLoggedIn() && DispatchRecorded(session, index, params, data, dataLength)) return;
   switch (index) {
     case REQ_FA: OnLogin(session, params); break;
     case REQ_DA: OnHello(session); break;

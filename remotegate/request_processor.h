@@ -11,10 +11,15 @@
 #include "remotegate/live_channels.h"
 #include "remotegate/net_settings.h"
 #include "remotegate/protocol_parser.h"
+#include "remotegate/recorded_access.h"
 
 namespace rgate {
 
 struct CServerContext;
+class CRecordedRequests;
+class CRemotePlayback;
+class CDownloader;
+class CRemoteMotionSearch;
 class CLiveSender;
 class CLiveSnapshot;
 
@@ -49,6 +54,11 @@ class CRequestProcessor : public CProtocolParser {
   void LogOut(CClientSock& session);
   void SendLoginNotice(const std::string& user, const std::string& address);
   bool IsCameraShown(int camera) const;
+  // What this login may take of the recordings.
+  RecordedAccess Access() const;
+  // The recorded-data requests; false when the index is none of them.
+  bool DispatchRecorded(CClientSock& session, int index, const char* params, const char* data,
+                        int dataLength);
   // Live video: "IR", "NC", and the snapshots "DB" and "DG".
   void OnLiveRequest(CClientSock& session, const char* params);
   void OnChannelSelect(CClientSock& session, const char* params);
@@ -61,6 +71,12 @@ class CRequestProcessor : public CProtocolParser {
   int failedLogins_ = 0;
   uint32_t ticketKey_ = 0;  // the key of this client's live ticket
   uint64_t loginMs_ = 0;    // steady-clock time of the granted login
+  // Made on the first request that needs them; the workers of the last two
+  // are stopped and joined before the session goes.
+  std::unique_ptr<CRecordedRequests> recorded_;
+  std::unique_ptr<CRemotePlayback> playback_;
+  std::unique_ptr<CDownloader> downloader_;
+  std::unique_ptr<CRemoteMotionSearch> motionSearch_;
   std::unique_ptr<CLiveSnapshot> snapshot_;  // made at the first snapshot
   std::unique_ptr<CLiveSender> liveSender_;  // made at the first "IR"; stopped first
 };

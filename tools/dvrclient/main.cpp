@@ -12,6 +12,7 @@
 #include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
 #include "tools/dvrclient/live_commands.h"
+#include "tools/dvrclient/recorded_commands.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr dvr::ProgramHelp kHelp{
         "  stream CAMS   the same from the live-stream port, with the hello's key\n"
         "  snapshot CAM [CODE]  one live picture (\"DB\"; CODE SS, 11, 22 (default),\n"
         "                33 or 44 from best to smallest) into OUT-snapshot-camNN.m4v\n"
+        DVRCLIENT_RECORDED_USAGE
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -49,7 +51,8 @@ constexpr dvr::ProgramHelp kHelp{
         "  --live-port N     the live-stream port (default 3007)\n"
         "  --out PREFIX      where live frames and snapshots go (default live)\n",
     .exitCodes =
-        "0 done, 1 the server has no such camera, 2 bad usage, 3 log-in refused,\n"
+        "0 done, 1 the server has no such camera (or refused a request on the\n"
+        "recordings, or has nothing there), 2 bad usage, 3 log-in refused,\n"
         "4 no reply, 5 no connection.\n"};
 
 enum Exit {
@@ -68,6 +71,7 @@ struct Command {
   std::string name;
   int camera = kAllCameras;  // names
   std::optional<dvrclient::LiveCommand> live;
+  std::optional<dvrclient::RecordedCommand> recorded;
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -91,6 +95,17 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   std::vector<Command> commands;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (dvrclient::IsRecordedCommand(word)) {
+      std::string error;
+      auto recorded = dvrclient::ParseRecordedCommand(words, i, error);
+      if (!recorded) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      commands.push_back(Command{word, kAllCameras, std::nullopt, recorded});
+      --i;  // the loop steps past the command's last word
+      continue;
+    }
     if (dvrclient::IsLiveCommand(word)) {
       std::string error;
       auto live = dvrclient::ParseLiveCommand(words, &i, error);
@@ -98,14 +113,14 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
         dvr::UsageError(kHelp.name, error);
         return std::nullopt;
       }
-      commands.push_back(Command{word, kAllCameras, *live});
+      commands.push_back(Command{word, kAllCameras, *live, std::nullopt});
       continue;
     }
     if (word != "hello" && word != "names" && word != "version" && word != "echo") {
       dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
       return std::nullopt;
     }
-    Command command{word, kAllCameras, std::nullopt};
+    Command command{word, kAllCameras, std::nullopt, std::nullopt};
     if (word == "names" && i + 1 < words.size() && IsNumber(words[i + 1])) {
       command.camera = std::atoi(words[++i].c_str());
       if (command.camera > kMaxCamera) {
@@ -121,6 +136,7 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
 int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
                const dvrclient::LiveOptions& live) {
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
+  if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
   if (command.name == "hello") {
     auto hello = client.Hello();
     if (!hello) return Fail(client);
