@@ -16,9 +16,11 @@
 
 #include "common/config/config_file.h"
 #include "common/config/user_account.h"
+#include "platform/facekit/facekit.h"
 #include "platform/win/paths.h"
 #include "common/records/program_records.h"
 #include "platform/win/winmsg.h"
+#include "recorder/skin_text.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/recorder_dlg.h"
@@ -61,6 +63,13 @@ class RecorderProgramMessages : public testing::RecorderTest {
       return c.role == PanelRole::kNetClientsLamp && dialog.panelStates().IsOn(c);
     });
   }
+  // What hovering over the lamp shows.
+  static std::string LampTip(const CRecorderDlg& dialog) {
+    QRect lamp;
+    if (!facekit::GetItemRect(kNetClientsElement, lamp)) return "(no lamp)";
+    return dialog.ToolTipAt(lamp.center());
+  }
+  static constexpr int kNetClientsElement = 106;
 };
 
 TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
@@ -83,6 +92,7 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
     SCOPED_TRACE(a.sender);
     EXPECT_EQ(Send(a.sender, to_recorder::CDS_CLIENT_LIST, list), a.taken);
     EXPECT_EQ(LampLit(dialog), a.taken == 1);
+    EXPECT_EQ(LampTip(dialog), a.taken == 1 ? clients : GetSkinText(kNetClientsElement + 1000));
     EXPECT_EQ(dialog.core().engine().heartbeatTick() != 0, a.taken == 1);
     EXPECT_EQ(Send(a.sender, to_recorder::CDS_REMOTE_COMMAND, Command(kRemoteMuteCamera, 3)), a.taken);
     EXPECT_EQ(dialog.core().notices().cameraMask(), a.taken == 1 ? 1u << 3 : 0u);
@@ -104,6 +114,7 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
       QString::fromStdString((folder / "recorder-network-clients.png").string())));
   EXPECT_EQ(Send("RemoteGate", to_recorder::CDS_CLIENT_LIST, {}), 1);
   EXPECT_FALSE(LampLit(dialog));
+  EXPECT_EQ(LampTip(dialog), GetSkinText(kNetClientsElement + 1000));  // the lamp's own text
 
   // Camera 2's view is highlighted for one second, then its timer clears it.
   ASSERT_TRUE(win::PostMessage("DVR", WM_HIGHLIGHT_CAMERA, 2, 1).ok());

@@ -211,11 +211,25 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
   }
 }
 
+std::string CRecorderDlg::ToolTipAt(QPoint point) const {
+  if (displayMode_ != 0) return {};
+  if (gaugeLevel_ > 0 && facekit::HitTest(DiskGaugeElement(gaugeLevel_), point)) return gaugeTip_;
+  for (const PanelControl& control : controls_) {
+    if (control.role != PanelRole::kNetClientsLamp || !facekit::HitTest(control.element, point))
+      continue;
+    // The clients while the server lists any, else the lamp's own text.
+    if (!panelStates_.netClients().empty()) return panelStates_.netClients();
+    return GetSkinText(control.element + 1000);
+  }
+  return {};
+}
+
 bool CRecorderDlg::event(QEvent* e) {
-  if (e->type() == QEvent::ToolTip && displayMode_ == 0 && gaugeLevel_ > 0) {
+  if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    if (facekit::HitTest(DiskGaugeElement(gaugeLevel_), help->pos())) {
-      QToolTip::showText(help->globalPos(), QString::fromStdString(gaugeTip_), this);
+    const std::string tip = ToolTipAt(help->pos());
+    if (!tip.empty()) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
       return true;
     }
   }
