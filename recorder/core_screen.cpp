@@ -188,17 +188,25 @@ void CCoreScreen::ShowCameraAlone(int camera) {
   notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
 }
 
+void CCoreScreen::RememberSplit(int split, int page) {
+  rememberedSplit_ = split;
+  rememberedPage_ = page;
+}
+
+int CCoreScreen::RestoreSplit() {
+  return rememberedSplit_ > 0 ? SetSplit(rememberedSplit_, rememberedPage_) : 0;
+}
+
 void CCoreScreen::ToggleCameraView(int camera, int kind) {
   if (kind == 0 && currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
   if (camera < 0 || camera >= activeViews_) return;
   if (kind == 0) {
     int changed = 0;
     if (currentSplit_ > 1) {
-      rememberedSplit_ = currentSplit_;
-      rememberedPage_ = layout_.page();
+      RememberSplit(currentSplit_, layout_.page());
       changed = SetSplit(1, camera);
-    } else if (currentSplit_ == 1 && rememberedSplit_ > 0) {
-      changed = SetSplit(rememberedSplit_, rememberedPage_);
+    } else if (currentSplit_ == 1) {
+      changed = RestoreSplit();
     }
     if (changed) notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
     return;

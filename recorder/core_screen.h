@@ -53,6 +53,12 @@ class CCoreScreen : public channel::IViewHost {
   void SetActiveViewCount(int count);
   void RepositionViews();
   void HighlightView(int camera);
+  // The split and page to come back to (the one-camera view's way back, the
+  // layout kept across a settings upload), and the way back: 1 when a
+  // remembered split was shown.
+  void RememberSplit(int split, int page);
+  int RestoreSplit();
+  int rememberedSplit() const { return rememberedSplit_; }
   // A camera shows when it has a view on the current page that is not hidden.
   bool CameraShows(int camera) const;
 

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "recorder/absent_parts.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
@@ -70,6 +71,9 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
   void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
   void RepositionViews() { screen_.RepositionViews(); }
+  void RememberSplit(int split, int page) { screen_.RememberSplit(split, page); }
+  int RestoreSplit() { return screen_.RestoreSplit(); }
+  int GetRememberedSplit() const { return screen_.rememberedSplit(); }
 
   // IViewActions (the event dispatcher, user-interface thread).
   // Split 1 showing the camera (in split 33 camera 32 is the mirrored one).
@@ -78,8 +82,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
     engine_.SetSpotCamera(camera, dwellMs);
   }
   void HighlightView(int camera) override { screen_.HighlightView(camera); }
-  // The wall display program is not part of this system yet.
-  void ShowPopup(int, int, int) override {}
+  void ShowPopup(int camera, int x, int y) override { absent::ShowPopup(camera, x, y); }
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify) {

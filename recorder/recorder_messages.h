@@ -34,6 +34,7 @@ inline constexpr uint32_t WM_LOGIN_KEYPAD = 0x720;     // wParam a virtual key (
 inline constexpr uint32_t WM_RECORDING_STATE = 0x7F3;  // wParam camera, lParam indicator
 inline constexpr uint32_t WM_SPLIT_CHANGED = 0x7F6;    // wParam split, lParam first camera
 inline constexpr uint32_t WM_CAMERA_SELECTED = 0x7F8;  // wParam camera
+inline constexpr uint32_t WM_PTZ_PRESET = 0x7F9;       // wParam camera, lParam preset
 inline constexpr uint32_t WM_LOGOFF = 0x7FB;
 inline constexpr uint32_t WM_LOSS_STATE = 0x800;       // wParam camera, lParam loss
 inline constexpr uint32_t WM_SHOW_SPLIT = 0x805;        // wParam split, lParam camera

@@ -138,6 +138,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
+  bool layoutKept_ = false;  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };
