@@ -64,7 +64,7 @@ void CRecorderEngine::Start() {
   SetTimer(kTimerTail, 25);
   UpdateHolidays();  // the first frames already follow today's holidays
   SetTimer(kTimerHolidays, 1000);
-  dispatcher_->Start();
+  dispatcher_->Start(localAddress_);
   SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
   SetTimer(kTimerRelays, 100);
 }

@@ -127,23 +127,30 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // The colour operations of cameras 0 .. channel count - 1 (0 for any other
   // camera): the values the board uses now, the values kept in the camera's
   // section, and new values for the board. SetColor acts only on a camera
-  // whose view takes pictures.
+  // whose view takes pictures. After SetColor, and after a part set with
+  // notify, the network server hears the values now in force (the core's
+  // own colour request, 0x7FC, handled after the caller has returned).
   enum class ColorPart { kBrightness, kContrast, kSaturation, kHue };
   int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
                uint8_t* hue);
   int GetStoredColor(int camera, int* brightness, int* contrast, int* saturation, int* hue);
-  int SetColorPart(ColorPart part, int camera, int value);
-  int SetBrightness(int camera, int value) {
-    return SetColorPart(ColorPart::kBrightness, camera, value);
+  int SetColorPart(ColorPart part, int camera, int value, bool notify = false);
+  int SetBrightness(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kBrightness, camera, value, notify);
   }
-  int SetContrast(int camera, int value) {
-    return SetColorPart(ColorPart::kContrast, camera, value);
+  int SetContrast(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kContrast, camera, value, notify);
   }
-  int SetSaturation(int camera, int value) {
-    return SetColorPart(ColorPart::kSaturation, camera, value);
+  int SetSaturation(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kSaturation, camera, value, notify);
   }
-  int SetHue(int camera, int value) { return SetColorPart(ColorPart::kHue, camera, value); }
+  int SetHue(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kHue, camera, value, notify);
+  }
   int SetColor(int camera, int brightness, int contrast, int saturation, int hue);
+  // The colour request (0x7FC) to the core itself: OnCameraColorRequest runs
+  // from the event loop.
+  void PostColorRequest(int camera);
   // A system record is loaded, BD_OVERLAY is set and the live-video board
   // binding exists.
   bool UseOverlayBoard() const;

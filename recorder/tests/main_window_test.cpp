@@ -9,6 +9,7 @@
 
 #include "common/config/config_file.h"
 #include "common/config/user_store.h"
+#include "common/local_ip.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
@@ -47,6 +48,9 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
       },
       8000));
   EXPECT_FALSE(dialog.clockText().empty());
+  // The host's address went to the event dispatcher for its notices.
+  char address[dvr::kLocalIPTextSize] = {};
+  EXPECT_EQ(dialog.core().dispatcher().address(), dvr::GetLocalIPText(address) ? address : "");
 
   const QImage shot = dialog.grab().toImage();
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
