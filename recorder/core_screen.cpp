@@ -235,6 +235,17 @@ void CCoreScreen::SetScreenSize(int mode) {
   if (currentSplit_ > 0) SetSplit(currentSplit_, -1);
 }
 
+void CCoreScreen::MoveTo(int left, int top, int right, int bottom) {
+  window_.setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  {
+    std::lock_guard guard(layoutLock_);
+    if (currentSplit_ > 0) layout_.SetLayout(screenSize_, currentSplit_);
+    RepositionViews();
+    renderer_.SetOutputRect(nullptr);
+  }
+  win::Sleep(1);
+}
+
 void CCoreScreen::SetActiveViewCount(int count) {
   activeViews_ = count;
   for (int i = 0; i < channels_.viewCount(); ++i) {

@@ -50,6 +50,10 @@ class CCoreScreen : public channel::IViewHost {
   int SetPage(int camera);
   void ShowCameraAlone(int camera);
   void SetScreenSize(int mode);
+  // Moves the core window to the rectangle (left, top, right, bottom in the
+  // main window) and lays the current split out again there: the cells stay
+  // those the position file gives the current screen size.
+  void MoveTo(int left, int top, int right, int bottom);
   void SetActiveViewCount(int count);
   void RepositionViews();
   void HighlightView(int camera);

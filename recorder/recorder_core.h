@@ -69,6 +69,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
   int SetPage(int camera) { return screen_.SetPage(camera); }
   void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
+  void MoveTo(int left, int top, int right, int bottom) { screen_.MoveTo(left, top, right, bottom); }
   void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
   void RepositionViews() { screen_.RepositionViews(); }
   void RememberSplit(int split, int page) { screen_.RememberSplit(split, page); }
