@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/sibling_programs.h"
 #include "recorder/recorder_messages.h"
+#include "recorder/start_cause.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -192,6 +194,30 @@ TEST_F(RecorderSiblings, EachExitModeClosesThePrograms) {
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(Owner("RemoteGate"), running);
   EXPECT_FALSE(Closed("RemoteGate"));
+}
+
+// A 32-channel recorder keeps to the first processor and pins the programs
+// it starts to the second.
+TEST_F(RecorderSiblings, ThirtyTwoChannelsPinTheRecorderAndItsPrograms) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor";
+  PrepareWithPrograms();
+  dvr::config::ConfigFile().WriteInt("System", "BD_CHANNEL", 32);
+  std::ofstream(win::SystemRoot() / "m4sim.ini") << "[M4Sim]\nBoards=8\n";
+  const auto own = win::GetProcessAffinity(0);
+  ASSERT_TRUE(own);
+  {
+    CRecorderCore core(TestBin());
+    core.engine().siblings().SetFolder(folder_);
+    ASSERT_EQ(core.Init(nullptr, false), kStartOk);
+    EXPECT_EQ(win::GetProcessAffinity(0), std::optional<uint32_t>(1));
+    for (const char* title : {"RemoteGate", "Notifier", "Collector"}) {
+      SCOPED_TRACE(title);
+      ASSERT_TRUE(Owner(title));
+      EXPECT_EQ(win::GetProcessAffinity(*Owner(title)), std::optional<uint32_t>(2));
+    }
+    core.StopAll(kExitUser, false);
+  }
+  win::SetProcessAffinity(0, *own);  // the other tests of this process keep every processor
 }
 
 }  // namespace
