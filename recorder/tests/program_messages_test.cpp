@@ -4,7 +4,11 @@
 // server's heartbeat, remote commands mute a camera's notices and switch
 // relays; the same records from any other sender change nothing. Another
 // program's highlight request marks a camera's view for its seconds.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +116,28 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(dialog.grab().toImage().save(
       QString::fromStdString((folder / "recorder-network-clients.png").string())));
+  // Hovering over the lamp shows the list: the tooltip drawn where it shows.
+  QRect lamp;
+  ASSERT_TRUE(facekit::GetItemRect(kNetClientsElement, lamp));
+  QHelpEvent hover(QEvent::ToolTip, lamp.center(), dialog.mapToGlobal(lamp.center()));
+  QApplication::sendEvent(&dialog, &hover);
+  QWidget* tip = nullptr;
+  PumpUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        return tip != nullptr;
+      },
+      2000);
+  ASSERT_NE(tip, nullptr);
+  QImage withTip = dialog.grab().toImage();
+  {
+    QPainter painter(&withTip);
+    painter.drawImage(dialog.mapFromGlobal(tip->pos()), tip->grab().toImage());
+  }
+  ASSERT_TRUE(withTip.save(
+      QString::fromStdString((folder / "recorder-network-clients-tooltip.png").string())));
+  QToolTip::hideText();
   EXPECT_EQ(Send("RemoteGate", to_recorder::CDS_CLIENT_LIST, {}), 1);
   EXPECT_FALSE(LampLit(dialog));
   EXPECT_EQ(LampTip(dialog), GetSkinText(kNetClientsElement + 1000));  // the lamp's own text
