@@ -4,7 +4,12 @@
 // one is kept; every exit asks the five programs to close; a restart of the
 // core ends four of them by force, leaves the spot-monitor program running
 // and starts the three of the start again.
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/config/config_file.h"
 #include "common/records/program_records.h"
@@ -35,6 +41,50 @@ using testing::TestBin;
 
 constexpr const char* kPrograms[] = {"SpotRouter", "Collector", "Notifier", "WallDisplay",
                                      "RemoteGate"};
+
+// Watches processes end (pidfds, so that a reaped one still counts as
+// ended) and notes each that had ended while one before it in `order` was
+// still running.
+class ForcedEndOrder {
+ public:
+  explicit ForcedEndOrder(const std::vector<pid_t>& order) {
+    for (pid_t pid : order) fds_.push_back(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    watcher_ = std::thread([this] { Watch(); });
+  }
+  ~ForcedEndOrder() {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
+    for (int fd : fds_) if (fd >= 0) ::close(fd);
+  }
+  // The processes that ended too early, as their places in the order.
+  std::string Finish() {
+    stop_ = true;
+    watcher_.join();
+    return early_;
+  }
+
+ private:
+  bool Ended(size_t i) const {
+    pollfd p{fds_[i], POLLIN, 0};
+    return fds_[i] >= 0 && ::poll(&p, 1, 0) == 1;
+  }
+  void Watch() {
+    std::vector<bool> seen(fds_.size(), false);
+    while (!stop_) {
+      for (size_t i = 0; i < fds_.size(); ++i) {
+        if (seen[i] || !Ended(i)) continue;
+        seen[i] = true;
+        for (size_t before = 0; before < i; ++before)
+          if (!Ended(before)) early_ += std::to_string(i) + " ";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::vector<int> fds_;
+  std::atomic<bool> stop_{false};
+  std::string early_;
+  std::thread watcher_;
+};
 
 class RecorderSiblings : public testing::RecorderTest {
  protected:
@@ -141,8 +191,14 @@ TEST_F(RecorderSiblings, ARestartEndsFourByForceAndEveryExitClosesTheFive) {
   const auto before = Owners();
   for (const auto& [title, pid] : before) ASSERT_TRUE(pid) << title;
 
+  // The forced ends come one after the other, each waiting for the end of
+  // the one before, in the order Collector, Notifier, WallDisplay,
+  // RemoteGate: whenever one has ended, none before it may still run.
+  ForcedEndOrder order({*before.at("Collector"), *before.at("Notifier"),
+                        *before.at("WallDisplay"), *before.at("RemoteGate")});
   dialog.RequestRestart(1);
   ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 5000));
+  EXPECT_EQ(order.Finish(), "") << "ended while an earlier one still ran";
   const auto after = Owners();
   EXPECT_EQ(after.at("SpotRouter"), before.at("SpotRouter"));
   EXPECT_FALSE(after.at("WallDisplay"));
