@@ -51,13 +51,14 @@ int CRecorderCore::SetColorPart(ColorPart part, int camera, int value, bool noti
   return done;
 }
 
-int CRecorderCore::SetColor(int camera, int brightness, int contrast, int saturation, int hue) {
+int CRecorderCore::SetColor(int camera, int brightness, int contrast, int saturation, int hue,
+                            bool notify) {
   if (!IsColorCamera(camera) || camera >= screen_.activeViewCount()) return 0;
   int done = SetColorPart(ColorPart::kBrightness, camera, brightness);
   done &= SetColorPart(ColorPart::kContrast, camera, contrast);
   done &= SetColorPart(ColorPart::kSaturation, camera, saturation);
   done &= SetColorPart(ColorPart::kHue, camera, hue);
-  PostColorRequest(camera);
+  if (notify) PostColorRequest(camera);
   return done;
 }
 

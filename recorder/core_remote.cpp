@@ -17,10 +17,11 @@ int CCoreRemote::relayCount() const {
 // The reply leaves after the sender's call has returned.
 void CCoreRemote::RequestColor(int camera) { core_.PostColorRequest(camera); }
 
-// The values are not stored in the configuration.
+// The values are not stored in the configuration; the intake asks for the
+// reply itself.
 void CCoreRemote::SetColor(const dvr::records::tagCAMERA_COLOR& color) {
   core_.SetColor(static_cast<int>(color.camera), color.brightness, color.contrast,
-                 color.saturation, color.hue);
+                 color.saturation, color.hue, false);
 }
 
 void CCoreRemote::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }

@@ -128,9 +128,9 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // The colour operations of cameras 0 .. channel count - 1 (0 for any other
   // camera): the values the board uses now, the values kept in the camera's
   // section, and new values for the board. SetColor acts only on a camera
-  // whose view takes pictures. After SetColor, and after a part set with
-  // notify, the network server hears the values now in force (the core's
-  // own colour request, 0x7FC, handled after the caller has returned).
+  // whose view takes pictures. After a set with notify (SetColor's default)
+  // the network server hears the values now in force (the core's own colour
+  // request, 0x7FC, handled after the caller has returned).
   enum class ColorPart { kBrightness, kContrast, kSaturation, kHue };
   int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
                uint8_t* hue);
@@ -148,7 +148,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   int SetHue(int camera, int value, bool notify = false) {
     return SetColorPart(ColorPart::kHue, camera, value, notify);
   }
-  int SetColor(int camera, int brightness, int contrast, int saturation, int hue);
+  int SetColor(int camera, int brightness, int contrast, int saturation, int hue,
+               bool notify = true);
   // The colour request (0x7FC) to the core itself: OnCameraColorRequest runs
   // from the event loop.
   void PostColorRequest(int camera);

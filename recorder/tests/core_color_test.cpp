@@ -75,7 +75,8 @@ TEST_F(RecorderColor, BoardTakesTheValuesAndTheCameraSectionKeepsThem) {
 
 // A colour set with notify, and a whole colour set, tell the network server
 // the values now in force (after the caller has returned); a part set
-// without notify tells nothing. The board shows them in m4sim-ctl's status.
+// without notify tells nothing, and the server's own set is answered once.
+// The board shows the values in m4sim-ctl's status.
 TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
   ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "RemoteNetUse", 1));
   std::mutex lock;
@@ -110,10 +111,27 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
   ASSERT_TRUE(PumpUntil([&] { return count() == 1; }, 3000));
   EXPECT_EQ(core.SetColor(1, 11, 12, 13, 14), 1);
   ASSERT_TRUE(PumpUntil([&] { return count() == 2; }, 3000));
-  PumpUntil([] { return false; }, 200);
+  // The server's own set (dwData 2) is answered once.
+  const dvr::records::tagCAMERA_COLOR set{.camera = 2, .brightness = 5, .contrast = 6,
+                                          .saturation = 7, .hue = 8};
+  bool sent = false;
+  std::thread setter([&] {
+    win::SendOptions options;
+    options.sender = dvr::records::kServerTitle;
+    win::SendCopyData("Dvr", dvr::records::to_recorder::CDS_SET_CAMERA_COLOR,
+                      win::RecordBytes(set), options);
+    sent = true;
+  });
+  PumpUntil([&] { return sent; }, 5000);
+  setter.join();
+  ASSERT_TRUE(PumpUntil([&] { return count() == 3; }, 3000));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(count(), 3u);
   {
     std::lock_guard guard(lock);
-    ASSERT_EQ(replies.size(), 2u);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[2].camera, 2u);
+    EXPECT_EQ(replies[2].hue, 8);
     EXPECT_EQ(replies[0].camera, 3u);
     EXPECT_EQ(replies[0].brightness, 255);
     EXPECT_EQ(replies[0].contrast, 40);
