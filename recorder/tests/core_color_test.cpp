@@ -81,8 +81,9 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
   ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "RemoteNetUse", 1));
   std::mutex lock;
   std::vector<dvr::records::tagCAMERA_COLOR> replies;
-  std::atomic<bool> stop{false}, ready{false};
-  std::thread server([&] {
+  std::atomic<bool> ready{false};
+  // Stopped and joined however the test ends.
+  std::jthread server([&](std::stop_token stop) {
     win::Endpoint endpoint(dvr::records::kServerTitle, [&](const win::Message& m) -> win::LRESULT {
       dvr::records::tagCAMERA_COLOR color;
       if (m.dwData == dvr::records::to_server::CDS_CAMERA_COLOR && m.data.size() == sizeof color) {
@@ -93,7 +94,7 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
       return 1;
     });
     ready = endpoint.IsValid();
-    while (!stop) endpoint.WaitAndDispatch(20);
+    while (!stop.stop_requested()) endpoint.WaitAndDispatch(20);
   });
   ASSERT_TRUE(PumpUntil([&] { return ready.load(); }, 2000));
   auto count = [&] {
@@ -145,8 +146,6 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
   const std::string camera4 = status.substr(status.find("camera 4 "));
   EXPECT_NE(camera4.find("brightness=255 contrast=40 "), std::string::npos) << camera4;
   dialog.ExitAndClose(kExitUser);
-  stop = true;
-  server.join();
 }
 
 }  // namespace
