@@ -18,10 +18,11 @@ int CCoreRemote::relayCount() const {
 void CCoreRemote::RequestColor(int camera) { core_.PostColorRequest(camera); }
 
 // The values are not stored in the configuration; the intake asks for the
-// reply itself.
+// reply itself. The main window hears that the camera's colour changed.
 void CCoreRemote::SetColor(const dvr::records::tagCAMERA_COLOR& color) {
   core_.SetColor(static_cast<int>(color.camera), color.brightness, color.contrast,
                  color.saturation, color.hue, false);
+  core_.engine().NotifyOwner(WM_COLOR_CHANGED, color.camera, 0);
 }
 
 void CCoreRemote::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }

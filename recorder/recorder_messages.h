@@ -36,6 +36,7 @@ inline constexpr uint32_t WM_SPLIT_CHANGED = 0x7F6;    // wParam split, lParam f
 inline constexpr uint32_t WM_CAMERA_SELECTED = 0x7F8;  // wParam camera
 inline constexpr uint32_t WM_PTZ_PRESET = 0x7F9;       // wParam camera, lParam preset
 inline constexpr uint32_t WM_LOGOFF = 0x7FB;
+inline constexpr uint32_t WM_COLOR_CHANGED = 0x7FD;    // wParam camera
 inline constexpr uint32_t WM_LOSS_STATE = 0x800;       // wParam camera, lParam loss
 inline constexpr uint32_t WM_SHOW_SPLIT = 0x805;        // wParam split, lParam camera
 inline constexpr uint32_t WM_DB_FAILURE = 0x806;
