@@ -31,9 +31,6 @@ inline int ShowOverlayText(int /*camera*/, uint32_t /*device*/, std::string_view
 }
 inline int ReloadCaptureOverlays() { return 0; }
 
-// Live sound at the recorder (WM_LIVE_SOUND): nothing plays.
-inline int SetLiveSound(intptr_t /*camera*/, intptr_t /*on*/) { return 0; }
-
 // The PTZ driver and its panel: the network server's PTZ records, the text
 // link's presets, the preset notice to the panel (0x7F9) and the release
 // of the PTZ port (WM_PTZ_RELEASE) move nothing.

@@ -55,6 +55,8 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       return 1;
     case records::WM_CHANNEL_COMMAND:
       return core_.OnChannelCommand(camera, static_cast<int>(m.lParam));
+    case records::WM_LIVE_SOUND:
+      return isCamera ? core_.OnLiveSoundRequest(camera, m.lParam != 0) : 0;
     case records::WM_LOGIN_PROMPT:
       LogInOut(false, false);
       return 1;
@@ -99,8 +101,6 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
     case records::WM_POPUP_CAMERA:
       return absent::ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
                                static_cast<int>((m.lParam >> 16) & 0xFFFF));
-    case records::WM_LIVE_SOUND:
-      return absent::SetLiveSound(m.wParam, m.lParam);
     case records::WM_RELOAD_CAPTURE_SETTINGS:
       return absent::ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.
