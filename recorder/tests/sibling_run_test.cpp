@@ -22,6 +22,7 @@
 
 #include "common/config/config_file.h"
 #include "common/records/program_records.h"
+#include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/systime.h"
@@ -218,23 +219,36 @@ TEST_F(RecorderSiblings, ARestartEndsFourByForceAndEveryExitClosesTheFive) {
   }
 }
 
-// The exits before setup and after a failed start close them as well, and
-// with remote access off the server is left running.
+// The exit before setup and the one after a failed start (here the board
+// refuses a channel count of 8) close them as well, and with remote access
+// off the server is left running.
 TEST_F(RecorderSiblings, EachExitModeClosesThePrograms) {
   PrepareWithPrograms();
+  win::SetMessageBoxPresenter(
+      [](std::string_view, std::string_view, win::UINT) { return std::optional<int>(win::IDOK); });
   for (int mode : {kExitForShutdown, kExitFailedStart}) {
     SCOPED_TRACE(mode);
     for (const char* title : kPrograms) fs::remove(folder_ / (std::string(title) + ".closed"));
     CSiblingPrograms tester(folder_);
-    CRecorderDlg dialog(0, TestBin());
-    StartRecorder(dialog);
-    for (const SiblingProgram& program : {kSpotRouterProgram, kWallDisplayProgram})
+    tester.SetRemoteNetUse(true);
+    for (const SiblingProgram& program : {kSpotRouterProgram, kCollectorProgram, kNotifierProgram,
+                                          kWallDisplayProgram, kRemoteGateProgram})
       ASSERT_TRUE(tester.FindOrStartProgram(program, 1, 0));
-    dialog.ExitProgram(mode);
+    CRecorderDlg dialog(0, TestBin());
+    if (mode == kExitFailedStart) {
+      ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "BD_CHANNEL", 8));
+      dialog.core().engine().siblings().SetFolder(folder_);
+      ASSERT_FALSE(dialog.StartUp());  // exits with mode 2
+    } else {
+      StartRecorder(dialog);
+      dialog.ExitProgram(mode);
+    }
     for (const char* title : kPrograms) {
       EXPECT_TRUE(PumpUntil([&] { return Closed(title) && !win::FindWindow(title); }, 3000)) << title;
     }
   }
+  win::SetMessageBoxPresenter({});
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "BD_CHANNEL", 4));
 
   ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "RemoteNetUse", 0));
   CSiblingPrograms server(folder_);
