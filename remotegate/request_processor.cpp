@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "remotegate/client_sock.h"
+#include "remotegate/live_sender.h"
+#include "remotegate/live_snapshot.h"
 #include "remotegate/protocol_tables.h"
 #include "remotegate/reply_builder.h"
 #include "common/records/rgate_records.h"
@@ -25,7 +27,10 @@ static_assert(sizeof(QueuedRequest) == CRequestProcessor::kQueueSlotBytes);
 CRequestProcessor::CRequestProcessor(CServerContext& context)
     : context_(context), queue_(kQueueSlots, kQueueSlotBytes) {}
 
-CRequestProcessor::~CRequestProcessor() { context_.liveTickets.Remove(ticketKey_); }
+CRequestProcessor::~CRequestProcessor() {
+  liveSender_.reset();
+  context_.liveTickets.Remove(ticketKey_);
+}
 
 void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* params,
                                   int paramCount, const char* data, int dataLength) {
@@ -58,6 +63,10 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_GA: OnAudioMode(params); break;
     case REQ_NT: SendReply(session, RPL_ST, {}); break;
     case REQ_FV: session.SendAll("FV000000", 8); break;
+    case REQ_IR: OnLiveRequest(session, params); break;
+    case REQ_NC: OnChannelSelect(session, params); break;
+    case REQ_DB: OnLiveSnapshot(session, params, false); break;
+    case REQ_DG: OnLiveSnapshot(session, params, true); break;
     default: break;  // served by other components, or no effect on this port
   }
 }
