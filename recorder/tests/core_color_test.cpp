@@ -115,7 +115,7 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
   // The server's own set (dwData 2) is answered once.
   const dvr::records::tagCAMERA_COLOR set{.camera = 2, .brightness = 5, .contrast = 6,
                                           .saturation = 7, .hue = 8};
-  bool sent = false;
+  std::atomic<bool> sent{false};
   std::thread setter([&] {
     win::SendOptions options;
     options.sender = dvr::records::kServerTitle;
@@ -123,7 +123,7 @@ TEST_F(RecorderColor, TheServerHearsTheColourNowInForce) {
                       win::RecordBytes(set), options);
     sent = true;
   });
-  PumpUntil([&] { return sent; }, 5000);
+  PumpUntil([&] { return sent.load(); }, 5000);
   setter.join();
   ASSERT_TRUE(PumpUntil([&] { return count() == 3; }, 3000));
   PumpUntil([] { return false; }, 300);

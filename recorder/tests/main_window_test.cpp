@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -130,12 +131,12 @@ TEST_F(RecorderMainWindow, ARestartShowsTheLayoutKeptForIt) {
   CRecorderCore& core = dialog.core();
   dialog.OnCoreNotice(WM_SHOW_SPLIT, 4, 13);
   win::LRESULT kept = -1;
-  bool done = false;
+  std::atomic<bool> done{false};
   std::thread server([&] {
     kept = win::SendMessage("Dvr", WM_SAVE_LAYOUT, 0, 0).result;
     done = true;
   });
-  PumpUntil([&] { return done; }, 5000);
+  PumpUntil([&] { return done.load(); }, 5000);
   server.join();
   EXPECT_EQ(kept, 1);
   ASSERT_TRUE(core.SetSplit(16, 0));
