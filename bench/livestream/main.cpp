@@ -41,6 +41,7 @@
 #include "common/scramble.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/free_port.h"
 #include "remotegate/encoder_set.h"
 #include "remotegate/live_scaling.h"
 
@@ -56,16 +57,7 @@ constexpr int kRate = 30;
 constexpr size_t kKeyBytes = 60000;
 constexpr size_t kFrameBytes = 12000;
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using win::testing::FreePort;
 
 int Connect(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

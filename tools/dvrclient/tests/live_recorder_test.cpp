@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/win/tests/free_port.h"
 #include "platform/win/tests/temp_root.h"
 #include "tools/dvrrecord/child_process.h"
 #include "tools/dvrrecord/recording_run.h"
@@ -24,16 +25,7 @@ using recording_run::RunProgram;
 
 std::filesystem::path Programs() { return std::getenv("DVR_TEST_BIN"); }
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using win::testing::FreePort;
 
 bool Accepts(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
