@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include "common/local_ip.h"
 #include "platform/portlink/portlink.h"
 #include "platform/recstore/store_settings.h"
 #include "platform/sharedfeed/sharedfeed.h"
@@ -113,6 +114,8 @@ void CRecorderEngine::PrepareBoard() {
 }
 
 void CRecorderEngine::SetupWatchdog() {
+  char address[dvr::kLocalIPTextSize] = {};
+  localAddress_ = dvr::GetLocalIPText(address) ? address : "";
   board_.SetupWatchdog(system_->watchdogUse, system_->watchdogTime, system_->watchdogBell);
 }
 
