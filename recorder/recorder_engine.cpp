@@ -56,6 +56,10 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
 CRecorderEngine::~CRecorderEngine() {
   // No capture thread may reach a channel once the members go.
   board_.Close();
+  // A core destroyed while it runs still has its command worker: end it
+  // before the audio manager it plays through goes.
+  commandStop_ = true;
+  commandWorker_.reset();
   {
     std::lock_guard guard(commandLock_);
     commands_.clear();
