@@ -15,8 +15,8 @@ void CRelayPulse::Pulse(int relay, int onTimeMs) {
 }
 
 void CRelayPulse::Tick(uint32_t now) {
-  std::array<int, kRelays> states{};
-  for (int r = 0; r < kRelays; ++r) {
+  bool changed = false;
+  for (int r = 0; r < boardRelays_; ++r) {
     Entry& e = entries_[r];
     if (e.on) {
       if (e.since == 0) {
@@ -25,11 +25,17 @@ void CRelayPulse::Tick(uint32_t now) {
         e = {};
       }
     }
-    states[r] = e.on ? 1 : 0;
+    const int state = e.on ? 1 : 0;
+    if (state == written_[r]) continue;
+    written_[r] = state;
+    changed = true;
+    if (observer_) observer_(r, state);
   }
-  if (states == written_) return;
-  written_ = states;
-  if (writer_ && boardRelays_ > 0) writer_(written_.data(), boardRelays_);
+  if (changed && writer_) writer_(written_.data(), boardRelays_);
+}
+
+void CRelayPulse::GetStates(uint8_t out[kRelays]) const {
+  for (int r = 0; r < kRelays; ++r) out[r] = r < boardRelays_ && entries_[r].on ? 1 : 0;
 }
 
 void CRelayPulse::Reset() {
