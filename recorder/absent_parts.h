@@ -11,11 +11,6 @@
 
 namespace recorder::absent {
 
-// The sensor poller and the relay controller: sensors reported by the
-// network server (remote commands 8 and 9) are not raised, and no sensor
-// or relay notice (kinds 1 and 2) is sent.
-inline int ReportSensor(int /*sensor*/, bool /*active*/) { return 0; }
-
 // The wall-display popups (WM_POPUP_CAMERA, the event dispatcher's popup
 // action): nothing is shown.
 inline int ShowPopup(int /*camera*/, int /*x*/, int /*y*/) { return 0; }

@@ -41,6 +41,10 @@ void CCoreRemote::MuteCameraNotices(int camera, bool mute) {
   core_.notices().MuteCamera(camera, mute);
 }
 
+void CCoreRemote::ReportSensor(int sensor, bool active) {
+  core_.engine().ReportSensor(sensor, active);
+}
+
 void CCoreRemote::MuteSensorNotices(int sensor, bool mute) {
   core_.notices().MuteSensor(sensor, mute);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CCoreRemote: the core's operations behind the network server's records
-// (IRemoteTarget). What has no part in this recorder yet (the PTZ driver,
-// the sensor poller) goes to its stand-in (absent_parts.h).
+// (IRemoteTarget). What has no part in this recorder yet (the PTZ driver)
+// goes to its stand-in (absent_parts.h).
 //
 // User-interface thread.
 
@@ -31,7 +31,7 @@ class CCoreRemote final : public IRemoteTarget {
   void SetManualRecord(int camera, bool on) override;
   void MuteCameraNotices(int camera, bool mute) override;
   void MuteSensorNotices(int sensor, bool mute) override;
-  void ReportSensor(int sensor, bool active) override { absent::ReportSensor(sensor, active); }
+  void ReportSensor(int sensor, bool active) override;
   void RequestRestart(unsigned bits) override;
   void ShowOnSpot(int camera, int dwellMs) override;
   bool QueueAudio(std::span<const std::byte> packet) override;

@@ -33,14 +33,6 @@ std::string CRecorderEngine::GetSkinText(int id) { return recorder::GetSkinText(
 uint32_t CRecorderEngine::GetTickCount() { return win::GetTickCount(); }
 uint32_t CRecorderEngine::GetTimeSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
-void CRecorderEngine::PulseRelay(int relay, int durationMs) {
-  if (relays_) relays_->Pulse(relay, durationMs);
-}
-
-void CRecorderEngine::SetRelay(int relay, bool on) {
-  if (relays_ && relay >= 0 && relay < system_->relayCount) relays_->Pulse(relay, on ? -1 : 0);
-}
-
 void CRecorderEngine::DrainEvents() {
   KillTimer(kTimerEventDrain);
   dispatcher_->OnDrainTimer();

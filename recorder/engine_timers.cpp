@@ -66,7 +66,7 @@ void CRecorderEngine::Start() {
   SetTimer(kTimerHolidays, 1000);
   dispatcher_->Start(localAddress_);
   SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
-  SetTimer(kTimerRelays, 100);
+  StartIo();
 }
 
 void CRecorderEngine::StartScreenSequence() {
@@ -126,6 +126,9 @@ void CRecorderEngine::OnTimer(int id) {
       break;
     case kTimerRelays:
       relays_->Tick(win::GetTickCount());
+      break;
+    case kTimerSensors:
+      sensors_->Tick(win::GetTickCount());
       break;
     case kTimerHolidays:
       UpdateHolidays();
@@ -219,9 +222,10 @@ void CRecorderEngine::Halt() {
   running_ = false;
   for (int id : {kTimerHolidays, kTimerTail, kTimerAutoShutdown, kTimerSpotSequence,
                  kTimerSpotDwell, kTimerTextExpiry, kTimerDateWarning, kTimerScreenSequence,
-                 kTimerEventDrain, kTimerRelays}) {
+                 kTimerEventDrain}) {
     KillTimer(id);
   }
+  StopIo();
   dispatcher_->Stop();
 }
 
@@ -241,6 +245,8 @@ void CRecorderEngine::Close(int mode, bool keepWindow) {
     board_.SetupWatchdog(0, 60, 0);
   }
   if (relays_) relays_->Reset();  // no relay stays on after the recorder
+  notices_.SetIoStates(nullptr);
+  sensors_.reset();
   relays_.reset();
   board_.Close();
   audio_.reset();  // no capture thread plays any more

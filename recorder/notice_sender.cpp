@@ -1,6 +1,10 @@
 #include "recorder/notice_sender.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/config/event_action.h"
+#include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/winmsg.h"
 
 using events::tagALARM_EVENT;
@@ -11,6 +15,7 @@ namespace records = dvr::records;
 
 namespace {
 
+constexpr int kRelayNotice = 2;
 constexpr int kSpeakerNotice = 7;
 
 uint32_t BitOf(int n) { return n >= 0 && n < 32 ? 1u << n : 0; }
@@ -36,13 +41,13 @@ void CNoticeSender::SendEventNotice(Target target, const tagALARM_EVENT& event) 
   if (!Passes(event.kind, event.cameraMask, event.index)) return;
   const bool toServer = target == Target::RemoteGate;
   if (toServer && !serverEnabled_) return;
-  // Sensor and relay notices wait for the sensor poller and relay controller.
-  if (toServer && (event.kind == dvr::config::EK_SENSOR || event.kind == 2)) return;
   tagEVENT_NOTICE notice;
   notice.kind = event.kind;
   notice.cameraMask = event.cameraMask;
   notice.index = event.index;
   notice.extra = 1;
+  if (toServer && event.kind == dvr::config::EK_SENSOR && !FillIoStates(notice)) return;
+  if (!toServer && io_ != nullptr) io_->GetRawInputs(notice.sensorStates);
   const auto bytes = win::RecordBytes(notice);
   queue_.Queue(toServer ? records::kServerTitle : records::kSpotRouterTitle,
                records::to_server::CDS_EVENT_NOTICE, bytes);
@@ -54,6 +59,25 @@ void CNoticeSender::SendSpeakerNotice(int output, int state) {
   notice.index = output;
   notice.extra = state;
   SendToServer(records::to_server::CDS_EVENT_NOTICE, win::RecordBytes(notice));
+}
+
+void CNoticeSender::SendRelayNotice(int relay, int state) {
+  tagEVENT_NOTICE notice;
+  notice.kind = kRelayNotice;
+  notice.index = relay;
+  notice.extra = state;
+  if (!Passes(notice.kind, 0, relay) || !serverEnabled_ || !FillIoStates(notice)) return;
+  queue_.Queue(records::kServerTitle, records::to_server::CDS_IO_STATE, win::RecordBytes(notice));
+}
+
+bool CNoticeSender::FillIoStates(tagEVENT_NOTICE& notice) {
+  if (io_ == nullptr) return false;
+  io_->GetIoStates(notice.sensorStates, notice.relayStates);
+  tagIO_STATE shared{};
+  std::copy(std::begin(notice.sensorStates), std::end(notice.sensorStates), shared.sensors);
+  std::copy(std::begin(notice.relayStates), std::end(notice.relayStates), shared.relays);
+  SHF_WriteIOState(&shared);
+  return true;
 }
 
 void CNoticeSender::SendToServer(uint32_t dwData, std::span<const std::byte> record) {

@@ -11,8 +11,9 @@
 // 0). Two masks hold notices back, kept across restarts: a camera's bit in
 // the camera mask holds back the notices that name the camera, a sensor's
 // bit in the sensor mask those of the sensor (kind 1). Sensor and relay
-// notices (kinds 1 and 2) come with the sensor poller and the relay
-// controller, which are absent (absent_parts.h): none is sent.
+// notices (kinds 1 and 2) carry the sensor and relay states of the I/O
+// source and are sent only while one is set; the states also go to the
+// shared feed while the server is switched on.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,16 @@ namespace recorder {
 
 using dvr::records::tagEVENT_NOTICE;
 
+// The sensor and relay states the I/O notices carry (user-interface thread).
+class IIoStates {
+ public:
+  virtual ~IIoStates() = default;
+  // Per sensor 1 while active; per relay 1 while on.
+  virtual void GetIoStates(uint8_t sensors[32], uint8_t relays[16]) const = 0;
+  // The last raw value read per sensor input.
+  virtual void GetRawInputs(uint8_t inputs[32]) const = 0;
+};
+
 class CNoticeSender final : public events::INoticeSender {
  public:
   static constexpr size_t kQueueLimit = 256;
@@ -38,6 +49,10 @@ class CNoticeSender final : public events::INoticeSender {
   void SendEventNotice(Target target, const events::tagALARM_EVENT& event) override;
   // A speaker-out output's new state (kind 7) for the network server.
   void SendSpeakerNotice(int output, int state);
+  // A relay's new state (kind 2, record 5) for the network server.
+  void SendRelayNotice(int relay, int state);
+  // Null: no sensor or relay notice is sent.
+  void SetIoStates(const IIoStates* io) { io_ = io; }
   // Any record for the network server (the colour reply), through the same
   // queue; nothing while the server is switched off.
   void SendToServer(uint32_t dwData, std::span<const std::byte> record);
@@ -60,7 +75,11 @@ class CNoticeSender final : public events::INoticeSender {
   void Flush() { queue_.Flush(); }
 
  private:
+  // The I/O states into the notice and the shared feed; false without a
+  // source.
+  bool FillIoStates(tagEVENT_NOTICE& notice);
 
+  const IIoStates* io_ = nullptr;
   std::atomic<bool> serverEnabled_{true};
   std::atomic<uint32_t> cameraMask_{0};
   std::atomic<uint32_t> sensorMask_{0};

@@ -205,6 +205,9 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // is not hidden.
   bool CameraShows(int camera) const override { return screen_.CameraShows(camera); }
   bool TakeBoardNotice(int board) override { return router_.TakeBoardNotice(board); }
+  void SetSensorMark(int camera, int mark) override {
+    if (CCameraChannel* channel = channels_.at(camera)) channel->recorder().SetSensorMark(mark);
+  }
 
   // The three screen rectangles (small, large, full) the views fill, as
   // the default position file lays them out.

@@ -113,8 +113,7 @@ int CRecorderEngine::OpenBoard(int channels, void* context, M4_PREVIEW_CALLBACK 
 void CRecorderEngine::PrepareBoard() {
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   board_.SetEncodingOption(s.keyOnly, s.keyInterval);
-  relays_ = std::make_unique<CRelayPulse>(
-      s.relayCount, [this](const int* states, int count) { board_.SetRelays(states, count); });
+  CreateIo();
 }
 
 void CRecorderEngine::SetupWatchdog() {

@@ -42,7 +42,8 @@
 #include "recorder/events/wave_buzzer.h"
 #include "recorder/holiday_table.h"
 #include "recorder/notice_sender.h"
-#include "recorder/relay_pulse.h"
+#include "recorder/relay_controller.h"
+#include "recorder/sensor_poller.h"
 #include "recorder/sibling_programs.h"
 
 namespace recorder {
@@ -62,6 +63,7 @@ enum CoreTimer : int {
   kTimerHolidays = 710,
   kTimerEventDrain = 711,  // 100 ms after the last drain's actions
   kTimerRelays = 712,
+  kTimerSensors = 713,
 };
 
 // What the engine asks of the screen's side.
@@ -74,6 +76,8 @@ class IEngineHost {
   virtual bool CameraShows(int camera) const = 0;
   // True once for each fault of board 0..7 the frames brought.
   virtual bool TakeBoardNotice(int board) = 0;
+  // A camera's sensor-recording mark: 0 none, 1 sensor alarm, 2 forced save.
+  virtual void SetSensorMark(int camera, int mark) = 0;
 };
 
 // The engine is the host of the channels' recording (their reports and
@@ -82,7 +86,9 @@ class IEngineHost {
 class CRecorderEngine : public QObject,
                         public channel::IChannelHost,
                         public events::ICameraEventCore,
-                        public events::IRelayOutput {
+                        public events::IRelayOutput,
+                        public ISensorCore,
+                        public IIoStates {
  public:
   static constexpr int kBoardNotices = 8;
   static constexpr size_t kCommandLimit = 64;
@@ -151,6 +157,22 @@ class CRecorderEngine : public QObject,
   void PulseRelay(int relay, int durationMs) override;
   // Relay 0..RelayCount-1 on until switched off, or off.
   void SetRelay(int relay, bool on);
+  // Reads USE_SCHRELAY and SCHRELAY_%d again.
+  void ReloadRelaySchedule();
+  // The network server's report of a sensor (remote commands 8 and 9), taken
+  // as a reading of the input; 0 for a sensor outside the sensor count.
+  int ReportSensor(int sensor, bool active);
+  // ISensorCore (the sensor poller's reports).
+  void SetSensorMark(int camera, int mark) override { host_.SetSensorMark(camera, mark); }
+  void OnSensorChanged(int sensor, int state, bool changed, int linkedCount,
+                       const int32_t* linkFlags) override;
+  // A relay's new state: the lamp, the relay notice, the log.
+  void OnRelayChanged(int relay, int state);
+  // IIoStates.
+  void GetIoStates(uint8_t sensors[32], uint8_t relays[16]) const override;
+  void GetRawInputs(uint8_t inputs[32]) const override;
+  CSensorPoller* sensorPoller() { return sensors_.get(); }
+  CRelayController* relayController() { return relays_.get(); }
   // The network server's heartbeat (a client list) came now.
   void NoteHeartbeat() { siblings_.NoteHeartbeat(); }
   uint32_t heartbeatTick() const { return siblings_.heartbeatTick(); }
@@ -225,6 +247,9 @@ class CRecorderEngine : public QObject,
   void StepSpotSequence();
   void CommandWorker();
   void CloseSiblings(bool force);
+  void CreateIo();
+  void StartIo();
+  void StopIo();
 
   IEngineHost& host_;
   std::filesystem::path libraryFolder_;
@@ -251,7 +276,8 @@ class CRecorderEngine : public QObject,
   events::CDiskWarningLatch diskWarning_;
   CNoticeSender notices_;
   std::unique_ptr<events::CEventDispatcher> dispatcher_;
-  std::unique_ptr<CRelayPulse> relays_;
+  std::unique_ptr<CRelayController> relays_;
+  std::unique_ptr<CSensorPoller> sensors_;
   int spotPosition_ = 0;
   CSiblingPrograms siblings_;
   std::function<void(std::span<const std::byte>)> textLink_;

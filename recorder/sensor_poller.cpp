@@ -36,14 +36,18 @@ void CSensorPoller::Tick(uint32_t now) {
     if (sensor.use == 0) continue;
     const uint32_t interval = static_cast<uint32_t>(std::max(sensor.checkInterval, 0));
     if (win::TickDiff(now, lastRead_[s]) <= interval) continue;
-    Accept(s, flags[s] != 0 ? 1 : 0, now);
+    const int raw = flags[s] != 0 ? 1 : 0;
+    raw_[s] = static_cast<uint8_t>(raw);
+    Accept(s, sensor.type == 1 ? 1 - raw : raw, now);
   }
 }
 
-void CSensorPoller::Accept(int s, int raw, uint32_t now) {
-  const int state = sensors_[s].type == 1 ? 1 - raw : raw;
+void CSensorPoller::Report(int sensor, bool active, uint32_t now) {
+  if (sensor >= 0 && sensor < count_ && sensors_ != nullptr) Accept(sensor, active ? 1 : 0, now);
+}
+
+void CSensorPoller::Accept(int s, int state, uint32_t now) {
   const bool changed = state != state_[s];
-  raw_[s] = static_cast<uint8_t>(raw);
   state_[s] = state;
   lastRead_[s] = now;
   if (core_ == nullptr || (state != 1 && !changed)) return;

@@ -39,6 +39,9 @@ class CSensorPoller {
   void Stop();
   // One 100 ms tick at the tick count `now`.
   void Tick(uint32_t now);
+  // A state reported from outside (the network server), taken as an
+  // accepted reading of the sensor.
+  void Report(int sensor, bool active, uint32_t now);
 
   // The last value read per input, before inversion.
   void GetRawInputs(uint8_t out[kSensors]) const;
@@ -51,7 +54,7 @@ class CSensorPoller {
   }
 
  private:
-  void Accept(int sensor, int raw, uint32_t now);
+  void Accept(int sensor, int state, uint32_t now);
   void MarkCameras(int sensor, int state);
 
   const dvr::config::tagSENSOR_CONFIG* sensors_;

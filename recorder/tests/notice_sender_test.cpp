@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/tests/temp_root.h"
 #include "platform/win/winmsg.h"
 #include "recorder/notice_sender.h"
@@ -130,6 +131,71 @@ TEST_F(RecorderNoticeSender, MasksAndTheServerSwitchDecideWhatIsSent) {
   EXPECT_EQ(received, expected);
   EXPECT_EQ(sender.cameraMask(), 0u);
   EXPECT_EQ(sender.sensorMask(), 1u << 2);
+}
+
+struct FakeIo : IIoStates {
+  void GetIoStates(uint8_t sensors[32], uint8_t relays[16]) const override {
+    sensors[2] = 1;
+    relays[1] = 1;
+  }
+  void GetRawInputs(uint8_t inputs[32]) const override { inputs[5] = 1; }
+};
+
+TEST_F(RecorderNoticeSender, SensorAndRelayNoticesCarryTheIoStatesOnlyWithASource) {
+  std::vector<std::pair<uint32_t, tagEVENT_NOTICE>> received;
+  auto intake = [&](const win::Message& m) -> win::LRESULT {
+    tagEVENT_NOTICE n;
+    if (m.data.size() != sizeof n) return 0;
+    std::memcpy(&n, m.data.data(), sizeof n);
+    received.emplace_back(static_cast<uint32_t>(m.dwData), n);
+    return 1;
+  };
+  win::Endpoint server("RemoteGate", intake), spot("SpotRouter", intake);
+  ASSERT_TRUE(server.IsValid() && spot.IsValid());
+  CNoticeSender sender;
+  tagALARM_EVENT sensor;
+  sensor.kind = 1;
+  sensor.index = 2;
+  sensor.cameraMask = 1u << 3;
+  auto sendAndWait = [&] {
+    sender.Flush();
+    for (win::Endpoint* e : {&server, &spot}) {
+      e->WaitAndDispatch(100);
+      while (e->WaitAndDispatch(20) > 0) {
+      }
+    }
+  };
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, sensor);
+  sender.SendRelayNotice(1, 1);
+  sendAndWait();
+  EXPECT_TRUE(received.empty()) << "no I/O source: no sensor or relay notice";
+  FakeIo io;
+  sender.SetIoStates(&io);
+  sender.SendEventNotice(INoticeSender::Target::RemoteGate, sensor);
+  sender.SendRelayNotice(1, 1);
+  sender.SendEventNotice(INoticeSender::Target::SpotRouter, sensor);
+  sendAndWait();
+  ASSERT_EQ(received.size(), 3u);
+  const auto& [sensorData, sensorNotice] = received[0];
+  EXPECT_EQ(sensorData, 10u);
+  EXPECT_EQ(sensorNotice.index, 2);
+  EXPECT_EQ(sensorNotice.sensorStates[2], 1);
+  EXPECT_EQ(sensorNotice.relayStates[1], 1);
+  const auto& [relayData, relayNotice] = received[1];
+  EXPECT_EQ(relayData, 5u);
+  EXPECT_EQ(relayNotice.kind, 2);
+  EXPECT_EQ(relayNotice.index, 1);
+  EXPECT_EQ(relayNotice.extra, 1);
+  EXPECT_EQ(relayNotice.relayStates[1], 1);
+  const auto& [spotData, spotNotice] = received[2];
+  EXPECT_EQ(spotData, 10u);
+  EXPECT_EQ(spotNotice.sensorStates[5], 1) << "the spot program gets the raw inputs";
+  EXPECT_EQ(spotNotice.sensorStates[2], 0);
+  tagIO_STATE shared{};
+  ASSERT_NE(SHF_ReadIOState(&shared), 0);
+  EXPECT_EQ(shared.sensors[2], 1);
+  EXPECT_EQ(shared.relays[1], 1);
+  SHF_Close();
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ bool CPanelStates::SetCameraLamp(int camera, int state) { return Set(lamps_, cam
 
 bool CPanelStates::SetSpeak(int output, int state) { return Set(speak_, output, state != 0); }
 
+bool CPanelStates::SetSensorLamp(int sensor, int state) { return Set(sensors_, sensor, state > 0); }
+
+bool CPanelStates::SetRelayLamp(int relay, int state) { return Set(relays_, relay, state != 0); }
+
 bool CPanelStates::SetBlink(int camera, bool on) {
   if (camera < 0 || camera >= kCameras) return false;
   const uint32_t before = blinking_;
@@ -42,6 +46,10 @@ bool CPanelStates::IsOn(const PanelControl& control) const {
       return control.index >= 0 && control.index < kCameras && lamps_[control.index];
     case PanelRole::kSpeakButton:
       return control.index >= 0 && control.index < kSpeakOutputs && speak_[control.index];
+    case PanelRole::kSensorLamp:
+      return control.index >= 0 && control.index < kSensors && sensors_[control.index];
+    case PanelRole::kRelayLamp:
+      return control.index >= 0 && control.index < kRelays && relays_[control.index];
     case PanelRole::kNetClientsLamp:
       return !netClients_.empty();
     default:

@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's indicators and state buttons show: the camera
-// indicators (lit while the camera records), the speak buttons (pressed
+// indicators (lit while the camera records), the sensor and relay lamps (lit
+// while the sensor is active or the relay on), the speak buttons (pressed
 // while their output is on) and the camera buttons that blink while their
 // camera has lost its video (hidden and shown again on every blink tick),
 // and the network-clients lamp (lit while the network server lists clients).
@@ -17,11 +18,15 @@ class CPanelStates {
  public:
   static constexpr int kCameras = 32;
   static constexpr int kSpeakOutputs = 16;
+  static constexpr int kSensors = 32;
+  static constexpr int kRelays = 16;
   static constexpr int kBlinkPeriodMs = 1000;
 
   // Each gives true when what shows changed; out-of-range numbers change nothing.
   bool SetCameraLamp(int camera, int state);
   bool SetSpeak(int output, int state);
+  bool SetSensorLamp(int sensor, int state);
+  bool SetRelayLamp(int relay, int state);
   bool SetBlink(int camera, bool on);
   // The network server's client list; empty: no client.
   bool SetNetClients(std::string clients);
@@ -39,6 +44,8 @@ class CPanelStates {
  private:
   std::array<bool, kCameras> lamps_{};
   std::array<bool, kSpeakOutputs> speak_{};
+  std::array<bool, kSensors> sensors_{};
+  std::array<bool, kRelays> relays_{};
   uint32_t blinking_ = 0;
   bool blinkHidden_ = false;
   std::string netClients_;

@@ -382,6 +382,12 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
     case WM_LOSS_STATE:
       OnBlinkNotice(static_cast<int>(wParam), lParam != 0);
       return 1;
+    case WM_SENSOR_STATE:
+      if (panelStates_.SetSensorLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      return 1;
+    case WM_RELAY_STATE:
+      if (panelStates_.SetRelayLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      return 1;
     case WM_SPEAK_STATE:
       if (panelStates_.SetSpeak(static_cast<int>(wParam), static_cast<int>(lParam))) update();
       return 1;
