@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/config/event_action.h"
+#include "common/config/system_config.h"
+
 namespace dvr::records {
 
 inline constexpr const char* kServerTitle = "RemoteGate";
@@ -27,6 +30,17 @@ enum : uint32_t {
 };
 inline constexpr uint32_t kPosRecordBytes = 1316;
 }  // namespace to_server
+
+// Records the program that dials and mails takes ("Notifier"), each with
+// wParam the sender's window.
+inline constexpr const char* kNotifierTitle = "Notifier";
+namespace to_notifier {
+enum : uint32_t { CDS_PHONE_NOTICE = 0, CDS_MAIL_NOTICE = 1 };
+}
+
+// The wall-display program ("WallDisplay") takes a tagPOPUP_NOTICE with
+// dwData the camera.
+inline constexpr const char* kWallDisplayTitle = "WallDisplay";
 
 // Records the spot-monitor program takes ("SpotRouter").
 namespace to_spot_router {
@@ -193,6 +207,48 @@ struct tagAUDIO_PACKET {
 static_assert(sizeof(tagAUDIO_PACKET) == 12);
 static_assert(offsetof(tagAUDIO_PACKET, encodedSize) == 4);
 static_assert(offsetof(tagAUDIO_PACKET, playLength) == 10);
+
+// A phone job: the event's phone part, copied whole (with the last-dial
+// tick of the previous job).
+using tagPHONE_NOTICE = config::tagACTION_PHONE;
+static_assert(sizeof(tagPHONE_NOTICE) == 364);
+static_assert(offsetof(tagPHONE_NOTICE, phone) == 0);
+static_assert(offsetof(tagPHONE_NOTICE, waveFile) == 90);
+static_assert(offsetof(tagPHONE_NOTICE, playTime) == 352);
+static_assert(offsetof(tagPHONE_NOTICE, dialInterval) == 356);
+static_assert(offsetof(tagPHONE_NOTICE, lastDialTick) == 360);
+
+// An e-mail job: the system's account block, the event's mail part with its
+// subject and body expanded, and the snapshot's path (zero-filled without
+// a picture). The notifier reads the account, the subject (480), the body
+// (560, ended by its zero within 255 bytes), the attach flag (820) and the
+// path (832); the interval and the last-send tick are the recorder's own.
+struct tagMAIL_NOTICE {
+  config::tagMAIL_SETTINGS account;
+  config::tagACTION_MAIL mail;
+  char snapshotPath[260];
+};
+static_assert(sizeof(tagMAIL_NOTICE) == 1092);
+static_assert(offsetof(tagMAIL_NOTICE, mail) == 480);
+static_assert(offsetof(tagMAIL_NOTICE, mail.subject) == 480);
+static_assert(offsetof(tagMAIL_NOTICE, mail.body) == 560);
+static_assert(offsetof(tagMAIL_NOTICE, mail.sendInterval) == 816);
+static_assert(offsetof(tagMAIL_NOTICE, mail.attachImage) == 820);
+static_assert(offsetof(tagMAIL_NOTICE, mail.lastSendTick) == 824);
+static_assert(offsetof(tagMAIL_NOTICE, snapshotPath) == 832);
+
+// A popup request for the wall display; the same values start it as
+// "/x%d /y%d /c%d /g%d" (x, y, camera, kind).
+struct tagPOPUP_NOTICE {
+  int32_t camera = 0;  // 0-based
+  int32_t kind = 0;    // 1 a board camera, 0 a network camera, -1 beyond the channels
+  int32_t x = 0;       // PopupPos
+  int32_t y = 0;
+};
+static_assert(sizeof(tagPOPUP_NOTICE) == 16);
+static_assert(offsetof(tagPOPUP_NOTICE, kind) == 4);
+static_assert(offsetof(tagPOPUP_NOTICE, x) == 8);
+static_assert(offsetof(tagPOPUP_NOTICE, y) == 12);
 
 #pragma pack(pop)
 
