@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "common/config/config_store.h"
+#include "common/config/event_action_section.h"
 
 namespace dvr::config {
 namespace {
@@ -52,8 +53,73 @@ void tagEVENT_ACTION::CopyFrom(const tagEVENT_ACTION& other) {
   preset = CopyPart(other.preset);
 }
 
-// Parts that exist are refilled in place, so the dispatcher's tick counts in
-// the mail and phone parts survive a reload.
+void ReadEventActionSection(const ConfigFile& file, std::string_view sec, tagEVENT_ACTION& record,
+                            const EventActionReading& reading) {
+  auto Int = [&](std::string_view section, std::string_view key, int fallback) {
+    return reading.number ? reading.number(section, key, fallback)
+                          : file.Int(section, key, fallback);
+  };
+  record.useSchedule = Int(sec, "UseSchedule", 0);
+
+  if (int action = Int(sec, "Action", 0); action != 0) {
+    tagACTION_ALARM& alarm = Ensure(record.alarm);
+    alarm.action = action;
+    if (action & ACTION_BUZZER) alarm.usePcSpeaker = Int(sec, "UsePCSpeaker", 0);
+    if (action & ACTION_SPOT_OUT) alarm.dwellTime = Int(sec, "DwellTime", 10000);
+    if (action & ACTION_POPUP) {
+      int32_t pos[2] = {alarm.popupX, alarm.popupY};
+      file.List(sec, "PopupPos", "0,0", pos);
+      alarm.popupX = pos[0];
+      alarm.popupY = pos[1];
+    }
+  } else {
+    record.alarm.reset();
+  }
+
+  if (int relays = Int(sec, "RelayValue", 0); relays != 0) {
+    tagACTION_RELAY& relay = Ensure(record.relay);
+    relay.relayMask = relays;
+    relay.relayDelay = Int(sec, "RelayDelay", 5000);
+  } else {
+    record.relay.reset();
+  }
+
+  if (reading.readMail) {
+    if (Int(sec, "UseEmail", 0) != 0) {
+      tagACTION_MAIL& mail = Ensure(record.mail);
+      mail.attachImage = Int(sec, "AttachImage", 0);
+      mail.sendInterval = Int(sec, "SendInterval", 60000);
+      file.StringInto(mail.subject, sec, "Subject");
+      file.StringInto(mail.body, sec, "Body");
+    } else {
+      record.mail.reset();
+    }
+  }
+
+  if (Int(sec, "UsePhone", 0) != 0) {
+    tagACTION_PHONE& phone = Ensure(record.phone);
+    phone.playTime = Int(sec, "PlayTime", 0);
+    phone.dialInterval = Int(sec, "DialInterval", 60000);
+    for (int i = 0; i < 3; ++i)
+      file.StringInto(phone.phone[i], sec, Indexed("Phone", i + 1));
+    file.StringInto(phone.waveFile, sec, "WaveFile");
+  } else {
+    record.phone.reset();
+  }
+
+  if (Int(sec, "UsePreset", 0) != 0) {
+    tagACTION_PRESET& preset = Ensure(record.preset);
+    for (int i = 0; i < 5; ++i) {
+      int32_t pair[2] = {-1, -1};
+      file.List(sec, Indexed("Preset", i + 1), "", pair);
+      preset.camera[i] = pair[0];
+      preset.preset[i] = pair[1];
+    }
+  } else {
+    record.preset.reset();
+  }
+}
+
 void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record, int enable) {
   if (!record) return;
   if (enable == 0) {
@@ -62,67 +128,12 @@ void CConfigStore::LoadEventAction(int kind, int index, tagEVENT_ACTION* record,
   }
   std::optional<std::string> section = ActionSection(kind, index);
   if (!section) return;
-  const std::string& sec = *section;
-  record->useSchedule = Int(sec, "UseSchedule", 0);
-
-  if (int action = Int(sec, "Action", 0); action != 0) {
-    tagACTION_ALARM& alarm = Ensure(record->alarm);
-    alarm.action = action;
-    if (action & ACTION_BUZZER) alarm.usePcSpeaker = Int(sec, "UsePCSpeaker", 0);
-    if (action & ACTION_SPOT_OUT) alarm.dwellTime = Int(sec, "DwellTime", 10000);
-    if (action & ACTION_POPUP) {
-      int32_t pos[2] = {alarm.popupX, alarm.popupY};
-      file_.List(sec, "PopupPos", "0,0", pos);
-      alarm.popupX = pos[0];
-      alarm.popupY = pos[1];
-    }
-  } else {
-    record->alarm.reset();
-  }
-
-  if (int relays = Int(sec, "RelayValue", 0); relays != 0) {
-    tagACTION_RELAY& relay = Ensure(record->relay);
-    relay.relayMask = relays;
-    relay.relayDelay = Int(sec, "RelayDelay", 5000);
-  } else {
-    record->relay.reset();
-  }
-
-  // With the system's e-mail off the mail part keeps what it holds.
-  if (IsEmailUsed()) {
-    if (Int(sec, "UseEmail", 0) != 0) {
-      tagACTION_MAIL& mail = Ensure(record->mail);
-      mail.attachImage = Int(sec, "AttachImage", 0);
-      mail.sendInterval = Int(sec, "SendInterval", 60000);
-      file_.StringInto(mail.subject, sec, "Subject");
-      file_.StringInto(mail.body, sec, "Body");
-    } else {
-      record->mail.reset();
-    }
-  }
-
-  if (Int(sec, "UsePhone", 0) != 0) {
-    tagACTION_PHONE& phone = Ensure(record->phone);
-    phone.playTime = Int(sec, "PlayTime", 0);
-    phone.dialInterval = Int(sec, "DialInterval", 60000);
-    for (int i = 0; i < 3; ++i)
-      file_.StringInto(phone.phone[i], sec, Indexed("Phone", i + 1));
-    file_.StringInto(phone.waveFile, sec, "WaveFile");
-  } else {
-    record->phone.reset();
-  }
-
-  if (Int(sec, "UsePreset", 0) != 0) {
-    tagACTION_PRESET& preset = Ensure(record->preset);
-    for (int i = 0; i < 5; ++i) {
-      int32_t pair[2] = {-1, -1};
-      file_.List(sec, Indexed("Preset", i + 1), "", pair);
-      preset.camera[i] = pair[0];
-      preset.preset[i] = pair[1];
-    }
-  } else {
-    record->preset.reset();
-  }
+  ReadEventActionSection(
+      file_, *section, *record,
+      {.readMail = IsEmailUsed(),
+       .number = [this](std::string_view sec, std::string_view key, int fallback) {
+         return Int(sec, key, fallback);
+       }});
 }
 
 }  // namespace dvr::config
