@@ -15,9 +15,6 @@ namespace recorder::absent {
 // action): nothing is shown.
 inline int ShowPopup(int /*camera*/, int /*x*/, int /*y*/) { return 0; }
 
-// The device-type map of the text link: a device's event code raises no event.
-inline int RaiseDeviceEvent(int /*camera*/, uint32_t /*device*/, int /*code*/) { return 0; }
-
 // The views' text overlay: the text link's texts are not drawn and the
 // text-capture settings are not reloaded (WM_RELOAD_CAPTURE_SETTINGS).
 inline int ShowOverlayText(int /*camera*/, uint32_t /*device*/, std::string_view /*text*/,

@@ -1,5 +1,6 @@
 #include "recorder/core_text_link.h"
 
+#include <cstdint>
 #include <system_error>
 
 #include "common/config/user_account.h"
@@ -15,6 +16,23 @@ namespace records = dvr::records;
 int CCoreTextLink::channelCount() const { return core_.channelCount(); }
 
 void CCoreTextLink::ShowCameraAlone(int camera) { core_.ShowCameraAlone(camera); }
+
+void CCoreTextLink::RaiseTextEvent(int camera, uint32_t device, int code) {
+  if (camera < 0 || camera >= dvr::config::kMaxCameras || device > INT32_MAX) return;
+  CRecorderEngine& engine = core_.engine();
+  const dvr::config::tagEVENT_ACTION* action =
+      engine.deviceTypes().FindAction(static_cast<int>(device), code);
+  if (action == nullptr) return;
+  engine.config().SetSpareAction(*action);
+  events::tagALARM_EVENT event;
+  event.kind = dvr::config::EK_POS;
+  event.cameraMask = 1u << camera;
+  event.index = code;
+  event.state = 1;
+  event.act = 1;
+  event.time = engine.GetTimeSeconds();
+  engine.dispatcher().PostEvent(event, action);
+}
 
 void CCoreTextLink::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }
 

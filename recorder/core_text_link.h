@@ -1,7 +1,7 @@
 #pragma once
 // CCoreTextLink: the core's side of the text link (ITextLinkTarget): relays,
-// the one-camera view and the playback program act; texts, device events
-// and presets go to the stand-ins of the absent overlay, device-type map
+// the one-camera view, the playback program and the device types' event
+// actions act; texts and presets go to the stand-ins of the absent overlay
 // and PTZ driver (absent_parts.h).
 //
 // User-interface thread.
@@ -25,9 +25,9 @@ class CCoreTextLink final : public ITextLinkTarget {
     absent::ShowOverlayText(camera, device, text, data, lines);
   }
   void ShowCameraAlone(int camera) override;
-  void RaiseTextEvent(int camera, uint32_t device, int code) override {
-    absent::RaiseDeviceEvent(camera, device, code);
-  }
+  // The device type's action of the code becomes the point-of-sale action
+  // and runs with the event; a code the type does not list raises nothing.
+  void RaiseTextEvent(int camera, uint32_t device, int code) override;
   void GoToPreset(int camera, int preset) override { absent::GoToPreset(camera, preset); }
   void SetRelay(int relay, bool on) override;
   bool SendJump(std::string_view jumpText) override;

@@ -41,6 +41,7 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
   dispatcher_ = std::make_unique<CEventDispatcher>(
       &config_, tagEVENT_TARGETS{
           .views = views, .relays = this, .notices = &notices_, .buzzer = &buzzer_});
+  deviceTypes_.Load(win::ProgramFolder());
   // The database's notices come on its own threads; the owner takes them on
   // the user-interface thread.
   database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -36,6 +36,7 @@
 #include "recorder/channel/live_ports.h"
 #include "recorder/audio_manager.h"
 #include "recorder/core_owner.h"
+#include "recorder/device_type_map.h"
 #include "recorder/events/camera_event_raiser.h"
 #include "recorder/events/disk_warning_latch.h"
 #include "recorder/events/event_dispatcher.h"
@@ -172,6 +173,10 @@ class CRecorderEngine : public QObject,
   void GetIoStates(uint8_t sensors[32], uint8_t relays[16]) const override;
   void GetRawInputs(uint8_t inputs[32]) const override;
   CSensorPoller* sensorPoller() { return sensors_.get(); }
+  // The external devices' event actions, read from the program folder at
+  // construction; a test reads them from its own folder.
+  void LoadDeviceTypes(const std::filesystem::path& folder) { deviceTypes_.Load(folder); }
+  const CDeviceTypeMap& deviceTypes() const { return deviceTypes_; }
   CRelayController* relayController() { return relays_.get(); }
   // The network server's heartbeat (a client list) came now.
   void NoteHeartbeat() { siblings_.NoteHeartbeat(); }
@@ -278,6 +283,7 @@ class CRecorderEngine : public QObject,
   std::unique_ptr<events::CEventDispatcher> dispatcher_;
   std::unique_ptr<CRelayController> relays_;
   std::unique_ptr<CSensorPoller> sensors_;
+  CDeviceTypeMap deviceTypes_;
   int spotPosition_ = 0;
   CSiblingPrograms siblings_;
   std::function<void(std::span<const std::byte>)> textLink_;
