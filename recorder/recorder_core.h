@@ -119,6 +119,11 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // With a network audio mode set: live sound off and the mode cleared.
   void StopLiveSoundIfOn();
 
+  // The camera's current picture as a new JPEG file (owner-only) in the
+  // system folder's temp folder, named from the camera and the number; its
+  // path, or empty when the camera has no picture or the file cannot be
+  // written.
+  std::filesystem::path SaveSnapshot(int camera, long number);
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
     return engine_.Log(kind, cameraMask, subKind, text);
