@@ -11,10 +11,6 @@
 
 namespace recorder::absent {
 
-// The wall-display popups (WM_POPUP_CAMERA, the event dispatcher's popup
-// action): nothing is shown.
-inline int ShowPopup(int /*camera*/, int /*x*/, int /*y*/) { return 0; }
-
 // The views' text overlay: the text link's texts are not drawn and the
 // text-capture settings are not reloaded (WM_RELOAD_CAPTURE_SETTINGS).
 inline int ShowOverlayText(int /*camera*/, uint32_t /*device*/, std::string_view /*text*/,

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "common/config/event_action.h"
+#include "common/config/config_file.h"
 #include "platform/sharedfeed/sharedfeed.h"
+#include "recorder/mail_expansion.h"
 #include "platform/win/winmsg.h"
 
 using events::tagALARM_EVENT;
@@ -83,6 +85,47 @@ bool CNoticeSender::FillIoStates(tagEVENT_NOTICE& notice) {
 void CNoticeSender::SendToServer(uint32_t dwData, std::span<const std::byte> record) {
   if (!serverEnabled_) return;
   queue_.Queue(records::kServerTitle, dwData, record);
+}
+
+void CNoticeSender::QueueJob(uint32_t dwData, std::span<const std::byte> record) {
+  queue_.Queue(records::kNotifierTitle, dwData, record, jobs_->ProgramPath(kNotifierProgram));
+}
+
+void CNoticeSender::SendPhoneJob(const dvr::config::tagACTION_PHONE& phone,
+                                 const tagALARM_EVENT&) {
+  if (jobs_ == nullptr || !jobs_->FindOrStart(kNotifierProgram, {})) return;
+  const records::tagPHONE_NOTICE job = phone;
+  QueueJob(records::to_notifier::CDS_PHONE_NOTICE, win::RecordBytes(job));
+}
+
+CNoticeSender::MailResult CNoticeSender::SendMailJob(const dvr::config::tagACTION_MAIL& mail,
+                                                     const tagALARM_EVENT& event) {
+  const dvr::config::tagMAIL_SETTINGS* account = jobs_ ? jobs_->MailAccount() : nullptr;
+  if (account == nullptr || !jobs_->FindOrStart(kNotifierProgram, {})) return MailResult::NotSent;
+  records::tagMAIL_NOTICE job{};
+  job.account = *account;
+  job.mail = mail;
+  const int camera = events::FirstCamera(event.cameraMask);
+  if (job.mail.attachImage != 0 && camera < 0) job.mail.attachImage = 0;
+  if (job.mail.attachImage != 0) {
+    const std::string path = jobs_->SaveSnapshot(camera, static_cast<long>(event.time)).string();
+    if (path.empty() || path.size() >= sizeof job.snapshotPath) return MailResult::SnapshotFailed;
+    dvr::config::CopyField(job.snapshotPath, path);
+  }
+  ExpandMailTexts(job.mail, MailValuesOf(event, jobs_->Address(),
+                                         [this](int id) { return jobs_->SkinText(id); }));
+  QueueJob(records::to_notifier::CDS_MAIL_NOTICE, win::RecordBytes(job));
+  return MailResult::Sent;
+}
+
+int CNoticeSender::ShowPopup(int camera, int x, int y) {
+  if (jobs_ == nullptr || camera < 0) return 0;
+  const records::tagPOPUP_NOTICE popup{camera, jobs_->CameraKind(camera), x, y};
+  if (!jobs_->FindOrStart(kWallDisplayProgram,
+                          WallDisplayArguments(x, y, camera, popup.kind)))
+    return 0;
+  queue_.Queue(records::kWallDisplayTitle, static_cast<uint32_t>(camera), win::RecordBytes(popup));
+  return 1;
 }
 
 }  // namespace recorder

@@ -5,7 +5,8 @@
 // them (WM_COPYDATA, record 10; CWindowSendQueue), each only when its
 // program's window exists; so a program that hangs delays only its notices,
 // never the dispatcher or a capture thread. Phone and e-mail jobs are not
-// served.
+// served for the program that dials and mails (see INoticeJobs), and the
+// wall display's popups.
 //
 // The network server gets nothing while it is switched off (RemoteNetUse
 // 0). Two masks hold notices back, kept across restarts: a camera's bit in
@@ -17,10 +18,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/records/program_records.h"
 #include "recorder/events/event_targets.h"
+#include "recorder/sibling_programs.h"
 #include "recorder/window_send_queue.h"
 
 namespace recorder {
@@ -35,6 +40,28 @@ class IIoStates {
   virtual void GetIoStates(uint8_t sensors[32], uint8_t relays[16]) const = 0;
   // The last raw value read per sensor input.
   virtual void GetRawInputs(uint8_t inputs[32]) const = 0;
+};
+
+// What the phone and e-mail jobs and the popups need of the recorder
+// (user-interface thread).
+class INoticeJobs {
+ public:
+  virtual ~INoticeJobs() = default;
+  // Finds the program's window or starts the program (then looks once
+  // more); true when the window is there.
+  virtual bool FindOrStart(const SiblingProgram& program,
+                           const std::vector<std::string>& arguments) = 0;
+  // The program's file in the program folder.
+  virtual std::filesystem::path ProgramPath(const SiblingProgram& program) const = 0;
+  // The system's mail account; null while the system's UseEmail is off.
+  virtual const dvr::config::tagMAIL_SETTINGS* MailAccount() const = 0;
+  // The camera's current picture as a JPEG file; empty when there is none.
+  virtual std::filesystem::path SaveSnapshot(int camera, long number) = 0;
+  // $$3 and the kind names of $$1.
+  virtual std::string Address() const = 0;
+  virtual std::string SkinText(int id) const = 0;
+  // 1 a board camera, 0 a network camera, -1 beyond the channels.
+  virtual int CameraKind(int camera) const = 0;
 };
 
 class CNoticeSender final : public events::INoticeSender {
@@ -64,10 +91,15 @@ class CNoticeSender final : public events::INoticeSender {
   uint32_t sensorMask() const { return sensorMask_; }
   // Whether a notice of this kind, camera mask and index passes the masks.
   bool Passes(int kind, uint32_t cameraMask, int index) const;
-  void SendPhoneJob(const dvr::config::tagACTION_PHONE&, const events::tagALARM_EVENT&) override {}
-  MailResult SendMailJob(const dvr::config::tagACTION_MAIL&, const events::tagALARM_EVENT&) override {
-    return MailResult::NotSent;
-  }
+  // Null: no job and no popup is sent.
+  void SetJobs(INoticeJobs* jobs) { jobs_ = jobs; }
+  void SendPhoneJob(const dvr::config::tagACTION_PHONE& phone,
+                    const events::tagALARM_EVENT& event) override;
+  // An event without a camera sends its mail without a picture.
+  MailResult SendMailJob(const dvr::config::tagACTION_MAIL& mail,
+                         const events::tagALARM_EVENT& event) override;
+  // The camera on the wall display at x, y; 0 when the program is not there.
+  int ShowPopup(int camera, int x, int y);
 
   // Notices dropped because the queue was full.
   uint64_t dropped() const { return queue_.dropped(); }
@@ -79,7 +111,11 @@ class CNoticeSender final : public events::INoticeSender {
   // source.
   bool FillIoStates(tagEVENT_NOTICE& notice);
 
+  // Queues a job for the Notifier of the program folder.
+  void QueueJob(uint32_t dwData, std::span<const std::byte> record);
+
   const IIoStates* io_ = nullptr;
+  INoticeJobs* jobs_ = nullptr;
   std::atomic<bool> serverEnabled_{true};
   std::atomic<uint32_t> cameraMask_{0};
   std::atomic<uint32_t> sensorMask_{0};

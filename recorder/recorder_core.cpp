@@ -22,6 +22,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
       router_(channels_, engine_.diskWarning(),
               [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }) {
   setObjectName("RecorderCore");
+  engine_.notices().SetJobs(&noticeJobs_);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(true);
   QPalette black = palette();

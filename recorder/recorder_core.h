@@ -23,6 +23,7 @@
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
 #include "platform/win/winmsg.h"
+#include "recorder/core_notice_jobs.h"
 #include "recorder/core_owner.h"
 #include "recorder/core_remote.h"
 #include "recorder/core_text_link.h"
@@ -84,7 +85,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
     engine_.SetSpotCamera(camera, dwellMs);
   }
   void HighlightView(int camera) override { screen_.HighlightView(camera); }
-  void ShowPopup(int camera, int x, int y) override { absent::ShowPopup(camera, x, y); }
+  void ShowPopup(int camera, int x, int y) override { engine_.notices().ShowPopup(camera, x, y); }
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify) {
@@ -243,6 +244,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};
   CCoreTextLink textLinkTarget_{*this};
+  CCoreNoticeJobs noticeJobs_{*this};
   CTextLink textLink_{textLinkTarget_};
   CFrameRateDisplay frameRates_;
   SystemKeyBlock systemKeys_;

@@ -1,6 +1,7 @@
 #include "recorder/window_send_queue.h"
 
 #include "platform/win/winmsg.h"
+#include "recorder/program_check.h"
 
 namespace recorder {
 
@@ -13,13 +14,13 @@ CWindowSendQueue::~CWindowSendQueue() {
 }
 
 void CWindowSendQueue::Queue(std::string title, uint32_t dwData,
-                             std::span<const std::byte> record) {
+                             std::span<const std::byte> record, std::filesystem::path program) {
   std::lock_guard guard(lock_);
   if (queue_.size() >= limit_) {
     queue_.pop_front();
     ++dropped_;
   }
-  queue_.push_back({std::move(title), dwData, {record.begin(), record.end()}});
+  queue_.push_back({std::move(title), dwData, {record.begin(), record.end()}, std::move(program)});
   wake_.notify_one();
 }
 
@@ -47,7 +48,8 @@ void CWindowSendQueue::Run(std::stop_token stop) {
     queue_.pop_front();
     sending_ = true;
     guard.unlock();
-    if (win::FindWindow(next.title)) {
+    const std::optional<pid_t> owner = win::GetWindowProcessId(next.title);
+    if (owner && (next.program.empty() || RunsProgram(*owner, next.program))) {
       win::SendOptions options;
       options.timeoutMs = kSendTimeoutMs;
       win::SendCopyData(next.title, next.dwData, next.record, options);

@@ -3,11 +3,14 @@
 // of its own (WM_COPYDATA with a bounded wait), each only when its
 // program's window exists: a program that hangs delays only this queue,
 // never the thread that queued. At most `limit` records wait; when full,
-// the oldest goes. Nothing here starts a program.
+// the oldest goes. Nothing here starts a program. A record queued for a
+// program goes only to a window whose owner runs that program's file (a
+// record with secrets must not reach whatever took the title).
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <span>
 #include <string>
@@ -26,7 +29,8 @@ class CWindowSendQueue {
   CWindowSendQueue& operator=(const CWindowSendQueue&) = delete;
 
   // Any thread.
-  void Queue(std::string title, uint32_t dwData, std::span<const std::byte> record);
+  void Queue(std::string title, uint32_t dwData, std::span<const std::byte> record,
+             std::filesystem::path program = {});
   // Records dropped because the queue was full; records waiting now.
   uint64_t dropped() const;
   size_t waiting() const;
@@ -38,6 +42,7 @@ class CWindowSendQueue {
     std::string title;
     uint32_t dwData = 0;
     std::vector<std::byte> record;
+    std::filesystem::path program;  // empty: any owner
   };
   void Run(std::stop_token stop);
 

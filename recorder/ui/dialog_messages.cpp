@@ -95,12 +95,13 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       core_.RememberSplit(core_.currentSplit(), core_.layout().page());
       layoutKept_ = true;
       return 1;
+    case records::WM_POPUP_CAMERA:
+      core_.ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
+                      static_cast<int>((m.lParam >> 16) & 0xFFFF));
+      return 1;
     // The parts that would carry these out are absent (absent_parts.h).
     case records::WM_PTZ_RELEASE:
       return absent::ReleasePtzPort();
-    case records::WM_POPUP_CAMERA:
-      return absent::ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
-                               static_cast<int>((m.lParam >> 16) & 0xFFFF));
     case records::WM_RELOAD_CAPTURE_SETTINGS:
       return absent::ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.
