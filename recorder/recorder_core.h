@@ -54,6 +54,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   void StartScreenSequence() { engine_.StartScreenSequence(); }
   void StopScreenSequence() { engine_.StopScreenSequence(); }
   void NoteUserActivity() { engine_.NoteUserActivity(); }
+  // The relay controller reads its hourly schedule (USE_SCHRELAY) again.
+  void ReloadRelaySchedule() { engine_.ReloadRelaySchedule(); }
 
   // Makes a user current: the given record when logging in, else (or when
   // the record is empty) the default user of the user store. With apply the
