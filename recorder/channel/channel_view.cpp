@@ -127,7 +127,8 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
 void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
                                int pixelFormat) {
   lastSource_ = 0;
-  if (!onScreen_ && !mirror_) return;
+  const CChannelView* mirror = mirror_;
+  if (!onScreen_ && !(mirror && mirror->onScreen_)) return;
   {
     std::lock_guard guard(lock_);
     taken_.width = width;

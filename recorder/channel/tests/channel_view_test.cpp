@@ -210,6 +210,26 @@ TEST_F(ChannelViewTest, BoardPicturesAreDrawnLaterOnTheInterfaceThreadNewestOnly
   EXPECT_EQ(drawnGrey(), QColor(90, 90, 90));
 }
 
+// A hidden cell repeated in the spare view is taken while the spare is on
+// the screen, and not at all once the spare is hidden too (the window away).
+TEST_F(ChannelViewTest, HiddenCellIsTakenOnlyForASpareOnTheScreen) {
+  CChannelView& spare = MirrorIntoSpare();
+  size_t size = 352 * 240 * 3;
+  auto taken = [&] {
+    std::vector<uint8_t> picture(++size, 70);  // a size of its own
+    std::thread board([&] { view_->TakePicture(picture, 352, 240, 0); });
+    board.join();
+    return picture.size() != size;  // swapped for what the view held
+  };
+  view_->hide();
+  EXPECT_TRUE(taken());
+  spare.hide();
+  EXPECT_FALSE(taken());
+  spare.show();
+  EXPECT_TRUE(taken());
+  view_->SetMirror(nullptr);
+}
+
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
   Preview();
   BoardFrame(1);
