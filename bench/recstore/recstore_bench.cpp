@@ -9,9 +9,10 @@
 //      size from the same volumes; the same over 32 cameras' recordings
 //      interleaved at 30 frames a second;
 //  (c) the cost of the syncs that bound a power cut's loss: 32 cameras x 30
-//      frames/s at their real pace, the time spent in SaveImageToDB per
-//      second of recording and its slowest call, with the store's sync every
-//      second against no sync until the end.
+//      frames/s at their real pace over 16 MiB volumes (a volume change
+//      every few seconds), the time spent in SaveImageToDB per second of
+//      recording and its slowest call, with the store's sync every second
+//      against no sync until the end.
 // Usage: recstore_bench [seconds of recording for (a), default 30]
 //                       [frames per second per camera for (b), default 1]
 //                       [seconds of paced recording for (c), default 10]
@@ -80,6 +81,8 @@ SYSTEMTIME TimeOf(const SYSTEMTIME& start, int index, int fps) {
   return t;
 }
 
+constexpr uint32_t kPacedVolumeBytes = 16u << 20;
+
 struct PacedCost {
   double msPerSecond;  // time inside SaveImageToDB per second of recording
   double worstMs;      // the slowest call
@@ -92,6 +95,7 @@ PacedCost PacedRecording(const std::vector<Frame>& frames, const std::vector<uin
   StoreOptions o;
   o.drives = "D";
   o.slotsPerDisk = 64;
+  o.volumeBytes = kPacedVolumeBytes;  // volume changes within the run
   o.syncIntervalMs = syncIntervalMs;
   db.SetStoreOptions(o);
   if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
@@ -359,10 +363,11 @@ int main(int argc, char** argv) {
     const PacedCost none = PacedRecording(paced, pool, 32, 30, UINT32_MAX);
     ClearDatabase();
     const PacedCost synced = PacedRecording(paced, pool, 32, 30, StoreOptions{}.syncIntervalMs);
-    std::printf("(c) paced 32 x 30 frames/s for %d s: in SaveImageToDB %.2f ms a second with a sync "
-                "every %u ms (slowest call %.2f ms), %.2f ms without syncs (slowest %.2f ms)\n",
-                pacedSeconds, synced.msPerSecond, StoreOptions{}.syncIntervalMs, synced.worstMs,
-                none.msPerSecond, none.worstMs);
+    std::printf("(c) paced 32 x 30 frames/s for %d s, %u MiB volumes: in SaveImageToDB %.2f ms a "
+                "second with a sync every %u ms (slowest call %.2f ms), %.2f ms without syncs "
+                "(slowest %.2f ms)\n",
+                pacedSeconds, kPacedVolumeBytes >> 20, synced.msPerSecond,
+                StoreOptions{}.syncIntervalMs, synced.worstMs, none.msPerSecond, none.worstMs);
   }
 
   // (b) seeks: a 24-hour, 16-camera database, and 32 cameras' interleaved
