@@ -55,6 +55,8 @@ void CCoreRemote::RequestRestart(unsigned bits) {
 void CCoreRemote::ShowOnSpot(int camera, int dwellMs) { core_.SetSpotCamera(camera, dwellMs); }
 
 bool CCoreRemote::QueueAudio(std::span<const std::byte> packet) {
+  // Only while the network audio mode talks (2 or 3) and something plays.
+  if ((core_.engine().audioMode() & 2) == 0 || core_.engine().audio() == nullptr) return false;
   dvr::records::tagCORE_COMMAND command;
   command.channel = -1;
   command.code = -1;
@@ -80,7 +82,9 @@ int CRecorderCore::OnChannelCommand(int channel, int code) {
   dvr::records::tagCORE_COMMAND command;
   command.channel = channel;
   command.code = code;
-  return engine_.QueueCommand(command) ? 1 : 0;
+  if (!engine_.QueueCommand(command)) return 0;
+  engine_.SetAudioChannel(channel);
+  return 1;
 }
 
 }  // namespace recorder

@@ -22,6 +22,7 @@ void CRecorderCore::Start() {
 void CRecorderCore::Stop(bool repaint) {
   if (!engine_.running()) return;
   intake_.SetRunning(false);
+  StopLiveSoundIfOn();
   engine_.Halt();
   {
     std::lock_guard guard(screen_.layoutLock());
@@ -37,6 +38,7 @@ void CRecorderCore::Stop(bool repaint) {
 int CRecorderCore::StopAll(int mode, bool keepWindow) {
   LockSystemKeys(false);
   engine_.Close(mode, keepWindow);
+  liveSound_ = false;  // the audio manager and its monitor are gone
   channels_.Destroy();
   renderer_.Close();
   screen_.Clear();

@@ -271,6 +271,10 @@ bool CCoreScreen::CameraShows(int camera) const {
   return layout_.CellOfCamera(camera) >= 0;
 }
 
+void CCoreScreen::SelectCameraQuietly(int camera) {
+  if (camera >= 0 && camera < activeViews_) selectedCamera_ = camera;
+}
+
 void CCoreScreen::SelectCamera(int camera) {
   if (camera < 0 || camera >= activeViews_) return;
   selectedCamera_ = camera;

@@ -58,6 +58,8 @@ class CCoreScreen : public channel::IViewHost {
 
   // channel::IViewHost.
   void SelectCamera(int camera) override;
+  // The same without the notice to the panel and the buzzer.
+  void SelectCameraQuietly(int camera);
   bool CanMoveCamera(int camera) override;
   void PtzMove(int direction, int start, int camera) override;
   void ToggleCameraView(int camera, int kind) override;
@@ -97,7 +99,7 @@ class CCoreScreen : public channel::IViewHost {
   int screenSize_ = 0;
   int currentSplit_ = -1;
   std::atomic<int> activeViews_{4};
-  int selectedCamera_ = 0;
+  std::atomic<int> selectedCamera_{0};  // read by the capture threads' live sound
   int mirroredCamera_ = 0;
   int rememberedSplit_ = -1;
   int rememberedPage_ = -1;

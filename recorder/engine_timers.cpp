@@ -187,9 +187,34 @@ size_t CRecorderEngine::QueuedCommands() {
   return commands_.size();
 }
 
+void CRecorderEngine::CreateAudioManager() { audio_ = std::make_unique<CAudioManager>(); }
+
 void CRecorderEngine::CommandWorker() {
   // The commands are audio modes and packets; without an audio manager
   // there is nothing to serve them, and they wait in the queue.
+  CAudioManager* audio = audio_.get();
+  if (audio == nullptr) return;
+  while (!commandStop_) {
+    for (;;) {
+      tagCORE_COMMAND command;
+      {
+        std::lock_guard guard(commandLock_);
+        if (commands_.empty() || commandStop_) break;
+        command = commands_.front();
+        commands_.pop_front();
+      }
+      switch (command.code) {
+        case 6: audioMode_ = 1; audio->CloseRemoteOutput(); break;
+        case 7: audioMode_ = 2; break;
+        case 8: audioMode_ = 3; break;
+        case 9: audioMode_ = 0; audio->CloseRemoteOutput(); break;
+        default:
+          audio->PlayRemote(command.data, static_cast<int>(std::min<uint32_t>(
+                                              command.length, sizeof command.data)));
+      }
+    }
+    win::Sleep(10);
+  }
 }
 
 void CRecorderEngine::Halt() {
@@ -220,6 +245,8 @@ void CRecorderEngine::Close(int mode, bool keepWindow) {
   if (relays_) relays_->Reset();  // no relay stays on after the recorder
   relays_.reset();
   board_.Close();
+  audio_.reset();  // no capture thread plays any more
+  audioMode_ = 0;
   database_.CloseSaveDataBase();
   databaseOpen_ = false;
 }

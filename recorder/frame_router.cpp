@@ -9,7 +9,8 @@ namespace recorder {
 
 namespace {
 
-// Without an audio manager the board's sound is taken as 16-bit, 8 kHz.
+// The board's sound is IMA ADPCM blocks; recorded with the bits and rate of
+// the audio manager's outputs, 16-bit at 8 kHz, which they decode to.
 constexpr int kAudioBits = 16;
 constexpr int kAudioRate = 8000;
 constexpr int kSourceBoard = 1;
@@ -83,6 +84,7 @@ void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
       if (target != nullptr && target->recorder().audioChannel() == channel) {
         target->recorder().OnEncodedFrame(kSourceBoard, eRecord_, diskHalt_, M4_KIND_AUDIO,
                                           frame.data, kAudioBits, kAudioRate, frame.length, 0);
+        if (soundTaker_) soundTaker_(i, frame.data, frame.length);
       }
     }
     return;

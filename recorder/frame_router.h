@@ -28,6 +28,8 @@ class CFrameRouter {
   static constexpr int kBoardNotices = 8;
   // Posts a message to the owner (from a capture thread).
   using PostToOwner = std::function<void(uint32_t message)>;
+  // Takes a board's sound for a camera that records it (capture threads).
+  using SoundTaker = std::function<void(int camera, const uint8_t* data, uint32_t length)>;
 
   CFrameRouter(const CChannelSet& channels, events::CDiskWarningLatch& diskWarning,
                PostToOwner post);
@@ -43,6 +45,8 @@ class CFrameRouter {
 
   // The disk-halt flag the channels record with.
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
+  // Before the board opens.
+  void SetSoundTaker(SoundTaker taker) { soundTaker_ = std::move(taker); }
   bool saveHalted() const { return diskHalt_; }
   void SetDiskWarningPopup(bool popup) { diskWarningPopup_ = popup; }
   // FrameCount bit 0: every record handed to a channel is counted there.
@@ -64,6 +68,7 @@ class CFrameRouter {
   const CChannelSet& channels_;
   events::CDiskWarningLatch& diskWarning_;
   PostToOwner post_;
+  SoundTaker soundTaker_;
   std::atomic<bool> diskHalt_{false};
   std::atomic<bool> diskWarningPopup_{false};  // DiskWarningPopup
   std::atomic<bool> popupRearmed_{false};

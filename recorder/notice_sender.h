@@ -2,9 +2,10 @@
 // CNoticeSender: the event notices for the network server ("RemoteGate")
 // and the spot-monitor program ("SpotRouter"). Notices are queued, at most
 // kQueueLimit (the oldest goes when full), and a thread of their own sends
-// them (WM_COPYDATA, record 10), each only when its program's window
-// exists; so a program that hangs delays only its notices, never the
-// dispatcher or a capture thread. Phone and e-mail jobs are not served.
+// them (WM_COPYDATA, record 10; CWindowSendQueue), each only when its
+// program's window exists; so a program that hangs delays only its notices,
+// never the dispatcher or a capture thread. Phone and e-mail jobs are not
+// served.
 //
 // The network server gets nothing while it is switched off (RemoteNetUse
 // 0). Two masks hold notices back, kept across restarts: a camera's bit in
@@ -14,17 +15,12 @@
 // which this recorder does not have yet: they are not sent.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <string>
 #include <span>
-#include <thread>
-#include <vector>
 
 #include "common/records/program_records.h"
 #include "recorder/events/event_targets.h"
+#include "recorder/window_send_queue.h"
 
 namespace recorder {
 
@@ -33,10 +29,9 @@ using dvr::records::tagEVENT_NOTICE;
 class CNoticeSender final : public events::INoticeSender {
  public:
   static constexpr size_t kQueueLimit = 256;
-  static constexpr int kSendTimeoutMs = 2000;
+  static constexpr int kSendTimeoutMs = CWindowSendQueue::kSendTimeoutMs;
 
-  CNoticeSender();
-  ~CNoticeSender() override;
+  CNoticeSender() = default;
   CNoticeSender(const CNoticeSender&) = delete;
   CNoticeSender& operator=(const CNoticeSender&) = delete;
 
@@ -60,30 +55,17 @@ class CNoticeSender final : public events::INoticeSender {
   }
 
   // Notices dropped because the queue was full.
-  uint64_t dropped() const;
+  uint64_t dropped() const { return queue_.dropped(); }
   // Waits until the queue is empty (tests).
-  void Flush();
+  void Flush() { queue_.Flush(); }
 
  private:
-  struct Pending {
-    std::string title;
-    uint32_t dwData = 0;
-    std::vector<std::byte> record;
-  };
-  void Queue(Pending pending);
-  void Run(std::stop_token stop);
 
   std::atomic<bool> serverEnabled_{true};
   std::atomic<uint32_t> cameraMask_{0};
   std::atomic<uint32_t> sensorMask_{0};
 
-  mutable std::mutex lock_;
-  std::condition_variable_any wake_;
-  std::condition_variable_any idle_;
-  std::deque<Pending> queue_;
-  bool sending_ = false;
-  uint64_t dropped_ = 0;
-  std::jthread thread_;
+  CWindowSendQueue queue_{kQueueLimit};
 };
 
 }  // namespace recorder

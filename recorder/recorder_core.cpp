@@ -28,6 +28,9 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
   engine_.SetTextLinkReceiver([this](std::span<const std::byte> bytes) { OnTextLink(bytes); });
+  router_.SetSoundTaker([this](int camera, const uint8_t* data, uint32_t length) {
+    OnCameraSound(camera, data, length);
+  });
 }
 
 CRecorderCore::~CRecorderCore() {
@@ -83,6 +86,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   engine_.config().ClearCameraTypes();
   if (OpenBoard() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
+  engine_.CreateAudioManager();
   CreateViews();
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();

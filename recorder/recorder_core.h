@@ -8,6 +8,7 @@
 // when a step fails), Start sets capture and the core timers going, Stop
 // halts them and StopAll closes everything Init opened.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -102,8 +103,17 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // whole record.
   int OnTextLink(std::span<const std::byte> bytes) { return textLink_.OnTextLink(bytes); }
   // Queues a channel command (codes 6..9) for a camera in use with an audio
-  // channel; 1 when queued.
+  // channel, which becomes the network server's audio camera; 1 when queued.
   int OnChannelCommand(int channel, int code);
+  // Live sound: the selected camera's sound plays on the monitor output
+  // while it is on (the Live Sound button).
+  void SetLiveSound(bool on);
+  bool liveSoundOn() const { return liveSound_; }
+  // The network server's live-sound request (0xFBF): the camera becomes the
+  // selected camera without the panel's notice, live sound takes the state.
+  int OnLiveSoundRequest(int camera, bool on);
+  // With a network audio mode set: live sound off and the mode cleared.
+  void StopLiveSoundIfOn();
 
   // Writes an event-log record; 0 when the log is not open.
   int Log(int kind, uint32_t cameraMask, int32_t subKind, std::string_view text) {
@@ -201,6 +211,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  private:
   void CreateViews();
+  // A board's sound for one camera (capture threads).
+  void OnCameraSound(int camera, const uint8_t* data, uint32_t length);
   bool IsColorCamera(int camera) const;
 
   CRecorderEngine engine_;
@@ -214,6 +226,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CTextLink textLink_{textLinkTarget_};
   CFrameRateDisplay frameRates_;
   SystemKeyBlock systemKeys_;
+  std::atomic<bool> liveSound_{false};
 };
 
 }  // namespace recorder

@@ -38,7 +38,8 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
       board_(ShowBoardMessage, libraryFolder_),
       timers_(this, [this](win::UINT id) { OnTimer(static_cast<int>(id)); }) {
   dispatcher_ = std::make_unique<CEventDispatcher>(
-      &config_, tagEVENT_TARGETS{.views = views, .relays = this, .notices = &notices_});
+      &config_, tagEVENT_TARGETS{
+          .views = views, .relays = this, .notices = &notices_, .buzzer = &buzzer_});
   // The database's notices come on its own threads; the owner takes them on
   // the user-interface thread.
   database_.SetNotifier([this](void*, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -34,10 +34,12 @@
 #include "platform/recstore/mp4db.h"
 #include "recorder/channel/channel_ports.h"
 #include "recorder/channel/live_ports.h"
+#include "recorder/audio_manager.h"
 #include "recorder/core_owner.h"
 #include "recorder/events/camera_event_raiser.h"
 #include "recorder/events/disk_warning_latch.h"
 #include "recorder/events/event_dispatcher.h"
+#include "recorder/events/wave_buzzer.h"
 #include "recorder/holiday_table.h"
 #include "recorder/notice_sender.h"
 #include "recorder/relay_pulse.h"
@@ -150,8 +152,17 @@ class CRecorderEngine : public QObject,
   void NoteHeartbeat() { siblings_.NoteHeartbeat(); }
   uint32_t heartbeatTick() const { return siblings_.heartbeatTick(); }
   // Appends to the command queue; false when it holds kCommandLimit already
-  // (nothing serves the queue yet, so it must not grow without end).
+  // (the worker serves it every 10 ms; a flood must not grow it without end).
   bool QueueCommand(const tagCORE_COMMAND& command);
+  // The audio manager (Init's step after the board), and the network audio
+  // mode the command worker sets from the codes 6..9: 0 off, 1 listen,
+  // 2 talk, 3 both; the camera whose sound the network server gets.
+  void CreateAudioManager();
+  CAudioManager* audio() { return audio_.get(); }
+  int audioMode() const { return audioMode_; }
+  void SetAudioMode(int mode) { audioMode_ = mode; }
+  int audioChannel() const { return audioChannel_; }
+  void SetAudioChannel(int channel) { audioChannel_ = channel; }
   size_t QueuedCommands();
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
@@ -230,6 +241,10 @@ class CRecorderEngine : public QObject,
   std::atomic<bool> running_{false};
   std::atomic<bool> commandStop_{false};
   std::unique_ptr<dvr::WorkerThread> commandWorker_;
+  std::unique_ptr<CAudioManager> audio_;
+  std::atomic<int> audioMode_{0};
+  std::atomic<int> audioChannel_{-1};
+  events::CWaveBuzzer buzzer_;
   events::CDiskWarningLatch diskWarning_;
   CNoticeSender notices_;
   std::unique_ptr<events::CEventDispatcher> dispatcher_;

@@ -177,6 +177,23 @@ struct tagCORE_COMMAND {
 };
 static_assert(sizeof(tagCORE_COMMAND) == 5012);
 
+// Sound between the recorder and the network server (dwData 0 both ways):
+// this header, then the payload. The recorder sends bits 16, codec 6 (the
+// board's IMA ADPCM blocks), encoded size = payload + 4, rate 8000 and the
+// payload length twice; codec numbers: platform/codecs/audio_codecs.h.
+struct tagAUDIO_PACKET {
+  uint8_t bits = 16;
+  uint8_t codec = 0;
+  uint16_t channel = 0;
+  uint16_t encodedSize = 0;
+  uint16_t sampleRate = 8000;
+  uint16_t payloadLength = 0;
+  uint16_t playLength = 0;  // at most this many decoded bytes are played
+};
+static_assert(sizeof(tagAUDIO_PACKET) == 12);
+static_assert(offsetof(tagAUDIO_PACKET, encodedSize) == 4);
+static_assert(offsetof(tagAUDIO_PACKET, playLength) == 10);
+
 #pragma pack(pop)
 
 }  // namespace dvr::records

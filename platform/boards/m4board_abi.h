@@ -79,18 +79,23 @@ typedef struct tagM4_PREVIEW_FRAME {
 /* Kinds of encoded records. */
 #define M4_KIND_KEY_FRAME 0   /* MPEG-4 video, key frame */
 #define M4_KIND_INTER_FRAME 1 /* MPEG-4 video, inter frame */
-#define M4_KIND_AUDIO 2       /* audio of the channel: 16-bit PCM mono */
+#define M4_KIND_AUDIO 2       /* audio of the channel: one IMA ADPCM block */
 #define M4_KIND_MOTION 3      /* the board's motion bitmap */
 #define M4_KIND_BOARD_FAULT 4 /* the board in the channel field needs a reset */
 
 /* An encoded record. The four further fields: width and height of the
- * picture (for audio: bits per sample and sample rate), the video-loss flag
+ * picture (for audio: bits per sample and sample rate of the decoded sound,
+ * 16 and 8000), the video-loss flag
  * (1 while the channel has no signal: kind 1, no data, length 0) and a frame
  * counter of the channel.
  *
  * Video: every key frame carries the MPEG-4 stream headers and decodes on
  * its own; a channel's first frame after a start, a reset or the end of a
  * video loss is a key frame.
+ * Audio: IMA ADPCM, mono, 8,000 samples a second, one 508-byte block of
+ * 1,009 samples a record (a 4-byte header: first sample, step index, 0;
+ * then 4-bit codes, low nibble first), as platform/audio/ima_adpcm.h
+ * decodes it.
  * Motion: one bit per 16 x 16-pixel cell, columns = width / 16, rows =
  * height / 16, cells row by row from the top without padding between rows,
  * most significant bit first; (columns x rows) / 8 + 1 bytes. The buffer is

@@ -2,7 +2,12 @@
 // motion event, its actions run (relay 1 pulsed, the buzzer sounding, the
 // view highlighted), the frames just before it stored in front of it
 // (pre-event, then event, then normal frames), and one motion record in the
-// event log that dvrlog prints.
+// event log that dvrlog prints. The buzzer's PC-speaker tone is written to
+// its WAV file until the operator selects a camera.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "common/config/config_file.h"
@@ -49,6 +54,21 @@ void ConfigureMotionCamera() {
   file.WriteInt(action, "Action", dvr::config::ACTION_BUZZER | dvr::config::ACTION_HIGHLIGHT);
   file.WriteInt(action, "RelayValue", 1);
   file.WriteInt(action, "RelayDelay", 1000);
+  file.WriteInt(action, "UsePCSpeaker", 1);
+}
+
+// Rising zero crossings a second of a WAV file's 8 kHz 16-bit samples.
+double WavHertz(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  int rising = 0;
+  size_t samples = 0;
+  for (size_t at = 46; at + 1 < bytes.size(); at += 2, ++samples) {
+    const auto last = static_cast<int16_t>((bytes[at - 2] & 0xFF) | (bytes[at - 1] << 8));
+    const auto now = static_cast<int16_t>((bytes[at] & 0xFF) | (bytes[at + 1] << 8));
+    rising += last < 0 && now >= 0;
+  }
+  return samples == 0 ? 0 : rising * 8000.0 / static_cast<double>(samples);
 }
 
 int CountLines(const std::string& text, const std::string& part) {
@@ -57,11 +77,19 @@ int CountLines(const std::string& text, const std::string& part) {
   return n;
 }
 
-class RecorderMotionEvent : public testing::RecorderTest {};
+class RecorderMotionEvent : public testing::RecorderTest {
+ protected:
+  void TearDown() override {
+    ::setenv("DVR_AUDIO", "null", 1);  // as the test program started
+    RecorderTest::TearDown();
+  }
+};
 
 TEST_F(RecorderMotionEvent, MotionRaisesOneEventRunsItsActionsAndStoresTheFramesBeforeIt) {
   Prepare(4);
   ConfigureMotionCamera();
+  const std::filesystem::path buzzer = std::filesystem::path(std::getenv("DVR_ROOT")) / "sound" / "buzzer-1.wav";
+  ::setenv("DVR_AUDIO", ("wav:" + buzzer.parent_path().string()).c_str(), 1);
   const win::SYSTEMTIME started = win::GetLocalTime();
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
@@ -77,9 +105,17 @@ TEST_F(RecorderMotionEvent, MotionRaisesOneEventRunsItsActionsAndStoresTheFrames
   EXPECT_TRUE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
   EXPECT_TRUE(core.view(kChannel)->highlighted());
   EXPECT_FALSE(core.view(kChannel - 1)->highlighted());
+  // 100 ms of 1000 Hz a second.
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::filesystem::exists(buzzer) && std::filesystem::file_size(buzzer) >= 44 + 2 * 1600;
+  }, 3000));
+  EXPECT_NEAR(WavHertz(buzzer), 1000, 20);
   core.SelectCamera(kChannel);  // the operator looks: the buzzer stops
   EXPECT_FALSE(core.dispatcher().GetBuzzer().IsSounding(win::GetTickCount()));
+  Wait(200);
+  const auto silenced = std::filesystem::file_size(buzzer);
   Wait(1000);
+  EXPECT_EQ(std::filesystem::file_size(buzzer), silenced);
   ASSERT_EQ(SimControl("motion " + std::to_string(kChannel + 1) + " off").substr(0, 2), "OK");
   // The relay pulse ends after its second.
   EXPECT_TRUE(PumpUntil([] { return SimControl("relays") == "OK 0x0000\n"; }, 3000));

@@ -54,6 +54,8 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       return 1;
     case records::WM_CHANNEL_COMMAND:
       return core_.OnChannelCommand(camera, static_cast<int>(m.lParam));
+    case records::WM_LIVE_SOUND:
+      return isCamera ? core_.OnLiveSoundRequest(camera, m.lParam != 0) : 0;
     case records::WM_LOGIN_PROMPT:
       LogInOut(false, false);
       return 1;
@@ -88,12 +90,11 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       return 1;
     // Known, but nothing carries them out yet (the layout kept across a
     // configuration upload and the live overlay, the PTZ port, the wall
-    // display's popups, live sound, the text-capture overlay settings): a
+    // display's popups, the text-capture overlay settings): a
     // sender that waits is told they were not done.
     case records::WM_SAVE_LAYOUT:
     case records::WM_PTZ_RELEASE:
     case records::WM_POPUP_CAMERA:
-    case records::WM_LIVE_SOUND:
     case records::WM_RELOAD_CAPTURE_SETTINGS:
       return 0;
     // The recorder's messages to itself never come from outside.

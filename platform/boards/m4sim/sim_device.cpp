@@ -610,30 +610,34 @@ void SimDevice::DeliverChannel(std::unique_lock<std::mutex>& lock, int c,
   }
 
   if (ch.audio) {
-    const int rate = FrameRate();
-    const uint64_t tick = ch.counter;
-    const uint64_t end = tick * kAudioRate / rate;
-    const size_t samples = static_cast<size_t>(end - std::min(end, ch.audioSamples));
-    scratch.audio.resize(samples * 2);
+    // The sound of the frames so far, in whole IMA ADPCM blocks as the
+    // boards deliver it: a tone of 300 + 50 x channel Hz.
+    const uint64_t due = static_cast<uint64_t>(ch.counter) * kAudioRate / FrameRate();
+    const uint64_t first = ch.audioBlocks;
+    const uint64_t blocks = std::max(due / audio::kImaSamplesPerBlock, first) - first;
+    scratch.audio.resize(blocks * audio::kImaBlockAlign);
+    std::array<int16_t, audio::kImaSamplesPerBlock> samples;
     const double hz = 300.0 + 50.0 * c;
-    for (size_t i = 0; i < samples; ++i) {
-      const double t = static_cast<double>(ch.audioSamples + i) / kAudioRate;
-      const auto v = static_cast<int16_t>(8000.0 * std::sin(2 * M_PI * hz * t));
-      scratch.audio[i * 2] = static_cast<uint8_t>(v & 0xFF);
-      scratch.audio[i * 2 + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    for (uint64_t b = 0; b < blocks; ++b) {
+      const uint64_t start = (first + b) * audio::kImaSamplesPerBlock;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(start + i) / kAudioRate;
+        samples[i] = static_cast<int16_t>(8000.0 * std::sin(2 * M_PI * hz * t));
+      }
+      uint8_t* block = scratch.audio.data() + b * audio::kImaBlockAlign;
+      ch.audioEncoder.EncodeBlock(
+          samples, std::span<uint8_t, audio::kImaBlockAlign>(block, audio::kImaBlockAlign));
+      tagM4_ENCODE_FRAME sound{};
+      sound.channel = static_cast<uint32_t>(c);
+      sound.kind = M4_KIND_AUDIO;
+      sound.data = block;
+      sound.length = static_cast<uint32_t>(audio::kImaBlockAlign);
+      sound.width = 16;
+      sound.height = kAudioRate;
+      sound.counter = video.counter;
+      records.push_back(sound);
     }
-    ch.audioSamples = end;
-    if (samples) {
-      tagM4_ENCODE_FRAME audio{};
-      audio.channel = static_cast<uint32_t>(c);
-      audio.kind = M4_KIND_AUDIO;
-      audio.data = scratch.audio.data();
-      audio.length = static_cast<uint32_t>(scratch.audio.size());
-      audio.width = 16;
-      audio.height = kAudioRate;
-      audio.counter = video.counter;
-      records.push_back(audio);
-    }
+    ch.audioBlocks = first + blocks;
   }
 
   const auto callback = encodeCallback_;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/ima_adpcm.h"
 #include "platform/boards/m4board_abi.h"
 #include "platform/boards/m4sim/control_server.h"
 #include "platform/boards/m4sim/sim_settings.h"
@@ -98,7 +99,8 @@ class SimDevice {
     std::shared_ptr<const EncodedLoop> spare;  // the loop before the last motion change
     size_t position = 0;
     uint32_t counter = 0;
-    uint64_t audioSamples = 0;
+    uint64_t audioBlocks = 0;  // IMA ADPCM blocks delivered
+    audio::CImaEncoder audioEncoder;
   };
 
   SimDevice() = default;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/audio/acm_converter.h"
+#include "platform/audio/ima_adpcm.h"
 #include "platform/win/tests/temp_root.h"
 #include "recorder/tests/recorded_frames.h"
 #include "tools/dvrrecord/child_process.h"
@@ -62,21 +64,47 @@ class RecordingRunTest : public win::testing::TempRootTest {
     }
     reader.CloseSearchDataBase();
   }
-  // Sound records of a camera from `from` on.
-  static int SoundRecords(int camera, std::time_t from) {
+  // Sound records of a camera from `from` on, as the boards give them: one
+  // IMA ADPCM block each, decoded with the recorder's converter.
+  struct Sound {
+    int records = 0;
+    int otherSize = 0;  // records that are not one 508-byte block
+    double hertz = 0;   // of the decoded sound
+  };
+  static Sound SoundOf(int camera, std::time_t from) {
+    Sound sound;
     recstore::CMP4DB reader;
-    if (reader.OpenSearchDataBase() != 1) return -1;
+    if (reader.OpenSearchDataBase() != 1) return sound;
     const win::SYSTEMTIME at = Local(from);
     recstore::tagSAVEPARAM header{};
-    int sound = 0;
+    audio::CAcmConverter converter;
+    converter.Open();
+    std::vector<uint8_t> data;
+    std::vector<int16_t> pcm;
     if (reader.MoveFirstPosition(recstore::kWithSound, camera, recstore::kAtOrAfterSecond, &at,
                                  &header, nullptr) != 0) {
       do {
         if (reader.GetCurrentHeader(&header, nullptr) == 0 || header.camera != camera) break;
-        sound += header.audio != 0;
+        if (header.audio == 0) continue;
+        ++sound.records;
+        data.resize(header.dataLength);
+        recstore::tagDB_DATA_POS place{};
+        if (header.dataLength != audio::kImaBlockAlign ||
+            reader.GetCurrentData(data.data(), header.dataLength, nullptr, 0, &place) == 0) {
+          ++sound.otherSize;
+          continue;
+        }
+        int16_t block[audio::kImaSamplesPerBlock];
+        size_t produced = 0;
+        converter.Convert(data.data(), data.size(), reinterpret_cast<uint8_t*>(block),
+                          sizeof block, &produced);
+        pcm.insert(pcm.end(), block, block + produced / 2);
       } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
     }
     reader.CloseSearchDataBase();
+    int rising = 0;
+    for (size_t i = 1; i < pcm.size(); ++i) rising += pcm[i - 1] < 0 && pcm[i] >= 0;
+    if (!pcm.empty()) sound.hertz = rising * 8000.0 / static_cast<double>(pcm.size());
     return sound;
   }
   // The local time a line of dvrlog gives for the first record holding `text`.
@@ -115,7 +143,13 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
     EXPECT_GT(frames.size() / realSeconds, 10.0);
     EXPECT_LT(frames.size() / realSeconds, 40.0);
   });
-  for (int camera = 0; camera < 4; ++camera) EXPECT_GT(SoundRecords(camera, s.from), 100) << camera;
+  // About 12 s of real time at 7.9 blocks a second, less the start-up.
+  for (int camera = 0; camera < 4; ++camera) {
+    const Sound sound = SoundOf(camera, s.from);
+    EXPECT_GT(sound.records, 40) << camera;
+    EXPECT_EQ(sound.otherSize, 0) << camera;
+    EXPECT_NEAR(sound.hertz, 300 + 50 * camera, 5) << camera;
+  }
 
   const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
   ASSERT_EQ(log.status, 0) << log.output;
