@@ -28,6 +28,16 @@ char SwitchOf(const std::string& arg) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(arg[1])));
 }
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The value of a switch argument: the rest of it, at most `limit` characters.
+std::string ValueOf(const std::string& arg, size_t limit) { return arg.substr(2, limit); }
+
 }  // namespace
 
 std::optional<std::string> JumpText(const JumpTime& t) {
@@ -49,6 +59,14 @@ std::optional<JumpTime> ParseJumpText(std::string_view text) {
   return t;
 }
 
+std::optional<JumpTime> ParsePlaybackJump(std::string_view text) {
+  std::optional<JumpTime> t = ParseJumpText(text);
+  if (!t || t->year < 1 || t->day > DaysInMonth(t->year, t->month) || t->camera >= 32) {
+    return std::nullopt;
+  }
+  return t;
+}
+
 std::vector<std::string> ReplayArguments(const ReplayCommand& command) {
   std::vector<std::string> args;
   if (command.jump) args.push_back("/d" + *command.jump);
@@ -56,14 +74,33 @@ std::vector<std::string> ReplayArguments(const ReplayCommand& command) {
   return args;
 }
 
-ReplayCommand ParseReplayArguments(const std::vector<std::string>& args) {
+namespace {
+
+ReplayCommand ParseJumpAndUser(const std::vector<std::string>& args, size_t jumpLimit, size_t userLimit) {
   ReplayCommand command;
+  if (IsHandOver(args)) return command;
   for (const std::string& arg : args) {
     const char letter = SwitchOf(arg);
-    if (letter == 'd') command.jump = arg.substr(2, 16);
-    if (letter == 'u') command.user = arg.substr(2, kMaxUserName);
+    if (letter == 'd') command.jump = ValueOf(arg, jumpLimit);
+    if (letter == 'u') command.user = ValueOf(arg, userLimit);
   }
   return command;
+}
+
+}  // namespace
+
+bool IsHandOver(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == "1"; }
+
+int StartMode(const ReplayCommand& command, bool handOver) {
+  return (handOver || command.jump ? 1 : 0) + (command.user ? 2 : 0);
+}
+
+ReplayCommand ParseReplayArguments(const std::vector<std::string>& args) {
+  return ParseJumpAndUser(args, kJumpTextLength, kMaxUserName);
+}
+
+ReplayCommand ParseEventPlayerArguments(const std::vector<std::string>& args) {
+  return ParseJumpAndUser(args, kMaxSwitchValue, kMaxSwitchValue);
 }
 
 std::vector<std::string> SifterArguments(const SifterCommand& command) {
@@ -79,11 +116,37 @@ SifterCommand ParseSifterArguments(const std::vector<std::string>& args) {
   SifterCommand command;
   for (const std::string& arg : args) {
     const char letter = SwitchOf(arg);
-    if (letter == 'a') command.cameraMask = static_cast<uint32_t>(std::strtoul(arg.c_str() + 2, nullptr, 16));
+    if (letter == 'a') command.cameraMask = static_cast<uint32_t>(std::strtoul(ValueOf(arg, 9).c_str(), nullptr, 16));
     if (letter == 'f') command.searchDatabase = true;
-    if (letter == 'o') command.exportAllowed = arg.size() > 2 && arg[2] == '1';
+    if (letter == 'o') command.exportAllowed = std::strtol(ValueOf(arg, 9).c_str(), nullptr, 10) != 0;
   }
   return command;
+}
+
+SifterStart ParseSifterStart(const std::vector<std::string>& args) {
+  SifterStart start;
+  for (const std::string& arg : args) {
+    const char letter = SwitchOf(arg);
+    if (letter == 'c') start.startCamera = static_cast<int>(std::strtol(ValueOf(arg, 9).c_str(), nullptr, 10));
+    if (letter == 'd') start.date = ValueOf(arg, 19);
+    if (letter == 'p') start.backupFolder = ValueOf(arg, 259);
+  }
+  return start;
+}
+
+JournalCommand ParseJournalArguments(const std::vector<std::string>& args) {
+  JournalCommand command;
+  for (const std::string& arg : args) {
+    const char letter = SwitchOf(arg);
+    if (letter == 'a') command.access = ValueOf(arg, kMaxSwitchValue);
+    if (letter == 'd') command.folder = ValueOf(arg, kMaxSwitchValue);
+    if (letter == 'f') command.fileName = ValueOf(arg, kMaxSwitchValue);
+  }
+  return command;
+}
+
+bool ArchiverStartsHidden(const std::vector<std::string>& args) {
+  return !args.empty() && args[0].starts_with("/A");
 }
 
 }  // namespace dvr::records

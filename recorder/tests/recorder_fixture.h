@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "common/shell/tests/qt_test_app.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/tests/temp_root.h"
 #include "recorder/channel/channel_view.h"
@@ -18,29 +17,9 @@
 
 namespace recorder::testing {
 
-// The program folder (build/bin), set by the tests' entry point.
-inline std::filesystem::path TestBin() {
-  const char* bin = std::getenv("DVR_TEST_BIN");
-  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path();
-}
-
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "recorder_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Runs the event loop until `done` holds or the time is up; gives `done`.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < limitMs) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return done();
-}
+using shell::testing::App;
+using shell::testing::PumpUntil;
+using shell::testing::TestBin;
 
 // The view has drawn a picture of its camera into its cell.
 inline bool ShowsPicture(channel::CChannelView* view) {

@@ -47,3 +47,64 @@ TEST(ProgramArguments, ReplayAndSifterCommandLinesRoundTrip) {
 
 }  // namespace
 }  // namespace dvr::records
+
+namespace dvr::records {
+namespace {
+
+// Every program's command line as it arrives on argv: a switch's value is
+// the rest of its argument, so the blanks and slashes of POSIX paths stay.
+TEST(ProgramArguments, CommandLinesOfEveryProgram) {
+  struct ReplayCase {
+    std::vector<std::string> args;
+    int startMode;
+    std::optional<std::string> jump, user;
+  } replay[] = {
+      {{}, 0, std::nullopt, std::nullopt},
+      {{"1"}, 1, std::nullopt, std::nullopt},
+      {{"1", "x"}, 0, std::nullopt, std::nullopt},  // "1" with more is switches
+      {{"/d2026032823595902", "07", "/uadam"}, 3, "2026032823595902", "adam"},
+      {{"/D", "/uX"}, 3, "", "X"},                   // "/D" alone: an empty jump
+      {{"/x", "/Uanna/nacht schicht"}, 2, std::nullopt, "anna/nacht schicht"},
+      {{"/d20260328235959021234"}, 1, "2026032823595902", std::nullopt},
+  };
+  for (const ReplayCase& c : replay) {
+    const ReplayCommand read = ParseReplayArguments(c.args);
+    EXPECT_EQ(StartMode(read, IsHandOver(c.args)), c.startMode) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(read.jump, c.jump) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(read.user, c.user) << ::testing::PrintToString(c.args);
+  }
+  const ReplayCommand clip = ParseEventPlayerArguments({"/d" + std::string(300, '1'), "/uop"});
+  EXPECT_EQ(clip.jump->size(), kMaxSwitchValue);
+  EXPECT_EQ(StartMode(clip, false), 3);
+
+  const std::vector<std::string> sifterArgs{"/AfF", "/c3", "/D20260328235959", "/P/srv/dvr backup/2026", "/O0", "/f"};
+  const SifterCommand sifter = ParseSifterArguments(sifterArgs);
+  EXPECT_EQ(sifter.cameraMask, 0xFFu);
+  EXPECT_EQ(ParseSifterStart(sifterArgs),
+            (SifterStart{.startCamera = 3, .date = "20260328235959", .backupFolder = "/srv/dvr backup/2026"}));
+  EXPECT_FALSE(sifter.exportAllowed);
+  EXPECT_TRUE(sifter.searchDatabase);
+  EXPECT_TRUE(ParseSifterArguments({"/o2"}).exportAllowed);
+
+  const JournalCommand journal = ParseJournalArguments({"/Aadmin", "/D/var/dvr/logs/", "/Fmy log.dat"});
+  EXPECT_EQ(journal, (JournalCommand{.access = "admin", .folder = "/var/dvr/logs/", .fileName = "my log.dat"}));
+
+  EXPECT_TRUE(ArchiverStartsHidden({"/A"}));
+  EXPECT_TRUE(ArchiverStartsHidden({"/Anything", "more"}));
+  EXPECT_FALSE(ArchiverStartsHidden({"/a"}));
+  EXPECT_FALSE(ArchiverStartsHidden({"-A"}));
+  EXPECT_FALSE(ArchiverStartsHidden({}));
+}
+
+// The jump a playback program carries out: 16 digits of a day that exists,
+// an hour of the day and one of the 32 cameras.
+TEST(JumpText, PlaybackJumpNeedsARealDayAndCamera) {
+  EXPECT_EQ(ParsePlaybackJump("2024022923595931"), (JumpTime{2024, 2, 29, 23, 59, 59, 31}));
+  for (const char* text : {"2026022900000000", "2026043100000000", "2026032824000000",
+                           "2026032800000032", "0000010100000000", "202603282359590", "2026-03-28000000"}) {
+    EXPECT_FALSE(ParsePlaybackJump(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace dvr::records

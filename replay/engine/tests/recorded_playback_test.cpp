@@ -128,7 +128,12 @@ std::vector<tagSAVEPARAM> StoredFrom(int camera, const SYSTEMTIME& at) {
 }
 
 TEST_F(RecordedPlayback, SkipValueOneShowsEveryFrameAndFourEveryFourthAndEveryKeyFrame) {
-  const SYSTEMTIME at = MakeTime(2026, 3, 28, 23, 59, 0);
+  // A second that holds a frame: at the faked clock's speed some seconds hold
+  // none, and a seek to one of those shows the frame before it.
+  const std::vector<tagSAVEPARAM> later = StoredFrom(1, MakeTime(2026, 3, 28, 23, 59, 0));
+  ASSERT_FALSE(later.empty());
+  SYSTEMTIME at = later.front().time;
+  at.wMilliseconds = 0;
   const std::vector<tagSAVEPARAM> stored = StoredFrom(1, at);
   ASSERT_GT(stored.size(), 60u);
   ShowOnly(1);

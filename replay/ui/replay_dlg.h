@@ -1,0 +1,183 @@
+#pragma once
+// CReplayDlg: the playback program's skinned main window "DVR Replay".
+//
+// It owns the engine (through EnginePort), the display, the play panel and
+// the other panels, logs the user in, and carries out the jump texts that
+// arrive by WM_COPYDATA or "/D". Every jump, seek and single step runs on
+// this window's thread after the play thread has been stopped and joined;
+// frames decoded on the play thread reach the views by a queued hand-off and
+// are painted here.
+
+#include <QImage>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "common/records/program_arguments.h"
+#include "common/shell/shell_window.h"
+#include "replay/engine_port.h"
+#include "replay/play_control.h"
+#include "replay/play_speed.h"
+#include "replay/sound_player.h"
+#include "replay/user_rights.h"
+#include "replay/ui/display_manager.h"
+#include "replay/ui/play_panel.h"
+#include "replay/ui/stand_in_panels.h"
+#include "replay/ui/text_data_window.h"
+
+namespace replay {
+
+inline constexpr char kWindowTitle[] = "DVR Replay";
+
+// Skin texts.
+enum ReplayText : int {
+  kTextNoRight = 5,
+  kTextPlayMode = 17,
+  kTextNoFrameYet = 29,
+  kTextCaption = 33,
+  kTextNoRecording = 39,
+  kTextOverviewMode = 73,
+  kTextThumbnailMode = 74,
+  kTextNoFrameFound = 80,
+};
+inline constexpr int kMessageNotAdministrator = 78;
+
+struct ReplayOptions {
+  dvr::records::ReplayCommand command;
+  bool handOver = false;  // "1" alone
+  std::filesystem::path programFolder;
+  std::filesystem::path databasePath;  // empty: the local recordings
+  std::filesystem::path grabFile;      // a picture of the window after the start and each jump
+};
+
+// The outcome of a jump text received.
+enum class JumpResult { kShown, kRefused, kNoRecording, kNotFound };
+
+class CReplayDlg : public shell::CShellDialog {
+ public:
+  CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options);
+  ~CReplayDlg() override;
+
+  // The dialog's initialisation; false ends the program (no login, no right).
+  bool StartUp();
+
+  // A jump text as WM_COPYDATA brings it: exactly 16 characters of a jump
+  // (IsJumpTaken), carried out at once here.
+  static bool IsJumpTaken(std::string_view text);
+  JumpResult ReceiveJump(std::string_view text);
+  JumpResult ExecuteJump(std::string_view text);
+  bool ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera);
+  void SelectDate(int year, int month, int day);
+  bool MarkRecordedDays(int year, int month);
+  void SetViewMode(int mode, int argument);
+  bool CheckFrameShown();
+  void StopPlayback();
+  // Starts play in a state: the sound walk for play forward in sound mode.
+  void StartPlay(PlayState state);
+  // The timeline's sound switch: 2 plays the sound of the current camera
+  // with its pictures, 0 pictures only; the position is shown again.
+  void SetSoundMode(int mode);
+  void ShowStatusText(const std::string& text);
+  // The export right; with `ask`, a user who lacks it may log in again. Any
+  // user has it on a PC without the recorder.
+  bool CheckExportRight(bool ask);
+  // Shows or hides the text-data window, made on first use with the
+  // selected view's text.
+  bool ShowTextWindow(bool show);
+  CTextDataWindow* textWindow() const { return textWindow_.get(); }
+  // The tooltip of the skin item under a point (text 1000 + item); empty
+  // where there is none.
+  std::string ToolTipAt(QPoint point) const;
+
+  // Frames waiting for the window's thread, shown now.
+  void DrainFrames();
+
+  EnginePort& engine() { return *engine_; }
+  CDisplayManager& display() { return display_; }
+  CPlayPanel& playPanel() { return *playPanel_; }
+  CPlayControl& playControl() { return *control_; }
+  CTimeline& timeline() { return timeline_; }
+  const UserRights& rights() const { return rights_; }
+  const PermissionTable& permission() const { return permission_; }
+  int startMode() const { return startMode_; }
+  int viewMode() const { return viewMode_; }
+  bool frameShown() const { return frameShown_; }
+  bool topmost() const { return topmost_; }
+  int channelCount() const { return channels_; }
+  const std::string& statusText() const { return statusText_; }
+  const std::string& timeText() const { return timeText_; }
+  const std::string& cameraText() const { return cameraText_; }
+  const std::string& sizeText() const { return sizeText_; }
+  // Saves a picture of the window (atomically replaced); false on failure.
+  bool Grab(const std::filesystem::path& file);
+
+ protected:
+  win::LRESULT OnMessage(const win::Message& message) override;
+  void OnTimer(win::UINT id) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  bool OnFrame(const DecodedFrame& frame, bool paced);
+  void ShowFrameNow(ShownFrame frame);
+  void UpdateFrameInfo(const recstore::tagSAVEPARAM& header);
+  bool LoginAtStart();
+  void LoginByName(const std::string& name);
+  void HandPermissionsToEngine();
+  void LoadDayTable();
+  void MakeTopmost(bool on);
+  void SingleStep(bool forward);
+  void SoundWalk(const std::atomic<bool>& stop);
+  void AfterJump();
+
+  // Members in the order of construction.
+  std::unique_ptr<EnginePort> engine_;
+  CDisplayManager display_;
+  std::unique_ptr<CPlayControl> control_;
+  std::unique_ptr<CPlayPanel> playPanel_;
+  CImagePanel imagePanel_;
+  CSplitPanel splitPanel_;
+  CTimeline timeline_;
+  CImageCalc calendar_;
+  CDbSourcePanel dbSourcePanel_;
+  CToolsPanel toolsPanel_;
+  CPlainPanel plainPanel_;
+  std::unique_ptr<SoundSink> soundSink_;
+  std::unique_ptr<SoundConverter> soundConverter_;
+
+  ReplayOptions options_;
+  int startMode_ = 0;
+  bool topmost_ = false;
+  int year_ = 2002, month_ = 1, day_ = 1;
+  int viewMode_ = 0;
+  bool dateGuard_ = false, busy_ = false;
+  std::atomic<bool> frameShown_{false};
+  win::SYSTEMTIME previousFrameTime_{}, currentFrameTime_{};
+  int lastSizeCode_ = -1;
+  recstore::tagSAVEPARAM shownHeader_{};  // the frame the last jump showed
+  UserRights rights_;
+  PermissionTable permission_{};
+  bool recorderPresent_ = false;
+  int timeMode_ = 0, channels_ = 16, rightButton_ = 0;
+  int timelineHour_ = -1, timelineMinute_ = -1;
+  int currentCamera_ = 0;
+  std::string statusText_, captionText_, timeText_, byteText_, cameraText_, eventText_, codecText_,
+      sizeText_, dateText_;
+  bool skinLoaded_ = false;
+  std::optional<QPoint> dragOffset_;
+
+  std::unique_ptr<CTextDataWindow> textWindow_;
+  std::mutex handOffMutex_;
+  std::deque<ShownFrame> handOff_;
+};
+
+}  // namespace replay

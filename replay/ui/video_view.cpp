@@ -1,0 +1,106 @@
+#include "replay/ui/video_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/facekit/skin_types.h"
+#include "replay/ui/display_manager.h"
+
+namespace replay {
+
+namespace {
+
+constexpr uint16_t kMarker = 0x0202;
+
+bool TextShown(const recstore::tagTEXT_HEADER& header) {
+  return header.marker == kMarker && header.show == 1 && header.textLength > 0;
+}
+
+void ShadowedText(QPainter& painter, QPoint at, const QString& text) {
+  painter.setPen(Qt::black);
+  painter.drawText(at + QPoint(1, 1), text);
+  painter.setPen(Qt::white);
+  painter.drawText(at, text);
+}
+
+}  // namespace
+
+void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
+  if (!TextShown(header) || picture.isNull()) return;
+  QPainter painter(&picture);
+  painter.setClipRect(picture.rect());
+  QFont font("DejaVu Sans");
+  const int height = header.font.lfHeight < 0 ? -header.font.lfHeight : header.font.lfHeight;
+  font.setPixelSize(height > 0 ? height : 14);
+  if (header.font.lfWeight >= 600) font.setBold(true);
+  painter.setFont(font);
+  const uint32_t c = header.colour;
+  painter.setPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  const QRect area(header.x, header.y, picture.width() - header.x, picture.height() - header.y);
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+CVideoView::CVideoView(QWidget* parent, CDisplayManager& manager, int number)
+    : QWidget(parent), manager_(manager), camera_(number) {
+  setObjectName("screen");
+  setGeometry(0, 0, 320, 240);
+}
+
+void CVideoView::StoreFrame(const ShownFrame& frame) {
+  frame_ = frame;
+  hasFrame_ = true;
+  update();
+}
+
+void CVideoView::ClearFrame() {
+  hasFrame_ = false;
+  frame_ = {};
+  update();
+}
+
+bool CVideoView::GetText(std::string& text) const {
+  if (frame_.text.empty()) return false;
+  text = frame_.text;
+  return true;
+}
+
+bool CVideoView::HasOverlayText() const { return TextShown(frame_.textHeader); }
+
+void CVideoView::SetSelected(bool selected) {
+  selected_ = selected;
+  update();
+}
+
+void CVideoView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (hasFrame_ && !frame_.picture.isNull()) {
+    if (manager_.overlay()) {
+      QImage shown = frame_.picture.copy();
+      BurnOverlayText(shown, frame_.textHeader, frame_.text);
+      painter.drawImage(rect(), shown);
+      ShadowedText(painter, QPoint(5, 5 + painter.fontMetrics().ascent()), QString::fromStdString(frame_.caption));
+    } else {
+      painter.drawImage(rect(), frame_.picture);
+    }
+  } else {
+    painter.fillRect(rect(), QColor(0x20, 0x28, 0x30));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(12, height() / 8));
+    painter.setFont(font);
+    ShadowedText(painter, QPoint(5, 5 + painter.fontMetrics().ascent()), manager_.EmptyLabel(viewNumber_));
+  }
+  if (selected_) {
+    painter.setPen(QPen(Qt::red, 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+}
+
+void CVideoView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) manager_.SelectView(camera_);
+}
+
+void CVideoView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) manager_.ToggleSingleCamera(camera_);
+}
+
+}  // namespace replay
