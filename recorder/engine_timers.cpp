@@ -54,7 +54,9 @@ void CRecorderEngine::Start() {
   board_.StartCapture(-1);
   running_ = true;
   commandStop_ = false;
-  commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
+  // A second start keeps the running worker (replacing it would wait for a
+  // worker that sleeps until told to stop).
+  if (!commandWorker_) commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   SetTimer(kTimerAutoShutdown, 30000);
   SetTimer(kTimerSpotSequence, SecondsToPeriod(s.spotOutInterval));
@@ -125,10 +127,10 @@ void CRecorderEngine::OnTimer(int id) {
       DrainEvents();
       break;
     case kTimerRelays:
-      relays_->Tick(win::GetTickCount());
+      if (relays_) relays_->Tick(win::GetTickCount());
       break;
     case kTimerSensors:
-      sensors_->Tick(win::GetTickCount());
+      if (sensors_) sensors_->Tick(win::GetTickCount());
       break;
     case kTimerHolidays:
       UpdateHolidays();
