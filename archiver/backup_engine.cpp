@@ -236,16 +236,21 @@ int CBackupEngine::CopyRange(const tagBACKUP_SCHEDULE& entry, SYSTEMTIME start) 
   Copy copy;
   copy.kind = kRangeCopy;
   SYSTEMTIME first{};
+  // A start taken from the first recorded day is that day's 00:00, where
+  // nothing need be recorded: the copy then begins with the day's first frame.
+  bool fromFirstDay = false;
   if (start.wYear == 0 || start.wYear <= 2000 || start.wYear >= 3000) {
     start = SYSTEMTIME{};
-    if (source_.GetFirstDayOfSearchDB(&first, -1)) start = first;
+    fromFirstDay = source_.GetFirstDayOfSearchDB(&first, -1) != 0;
+    if (fromFirstDay) start = first;
   } else if (source_.GetFirstDayOfSearchDB(&first, -1) &&
              recstore::DayKey(first) > recstore::DayKey(start)) {
     // The recordings before the resume position are gone: start again from
     // what the database holds now.
     source_.CloseSearchDataBase();
     open_ = source_.OpenSearchDataBase();
-    if (source_.GetFirstDayOfSearchDB(&first, -1)) start = first;
+    fromFirstDay = source_.GetFirstDayOfSearchDB(&first, -1) != 0;
+    if (fromFirstDay) start = first;
   }
   SetRangeEnd(start);
   if (start.wYear == 0) {
@@ -270,7 +275,8 @@ int CBackupEngine::CopyRange(const tagBACKUP_SCHEDULE& entry, SYSTEMTIME start) 
   const SYSTEMTIME position =
       skipped ? At(year, month, day, start.wHour, start.wMinute, start.wSecond) : start;
   if (!source_.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras,
-                                 skipped ? recstore::kFirstOfDay : recstore::kFirstOfMinute,
+                                 skipped || fromFirstDay ? recstore::kFirstOfDay
+                                                         : recstore::kFirstOfMinute,
                                  &position, &copy.header, &copy.textHeader)) {
     Raise(kStatusNoPosition);
     return kCopyNoDay;
