@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/codecs/vidpack.h"
+#include "platform/recstore/store_check.h"
 #include "platform/recstore/time_util.h"
 #include "replay/engine/tests/replay_recording.h"
 
@@ -57,6 +58,13 @@ SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s = 0) {
   return t;
 }
 
+// The store's own offline check of a backup folder: no problem found.
+void ExpectSound(const fs::path& folder) {
+  const recstore::CheckReport report = recstore::CheckStore({folder});
+  for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(report.volumes, 1u);
+}
+
 struct Notices {
   std::vector<int> status;
   int progress = 0;
@@ -99,6 +107,7 @@ TEST_F(BackupEngineTest, MinuteCopyReadsBackFrameForFrameFromKeyFrames) {
   EXPECT_TRUE(notices_.status.empty());
   EXPECT_TRUE(fs::exists(folder / "DVR_VOLUME_INFO.DAT"));
   EXPECT_TRUE(fs::exists(folder / "volumelist.lst"));
+  ExpectSound(folder);
 
   // What the source's walk gives (in recording order, where a late frame of
   // the minute before may follow) from the minute's first frame to the first
@@ -244,6 +253,7 @@ TEST_F(BackupEngineTest, FullFolderAnswersWithoutWritingAndReadsBack) {
   uint64_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
   EXPECT_LE(bytes, 1'000'000u + 2 * 72 + 264);
+  ExpectSound(folder);
   CMP4DB backup;
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
   // Every frame saved before the full answer is there (with the key frames
