@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,40 @@ TEST_F(VolumeManagerTest, DayLeftEmptyOrReadingShortIsRemoved) {
   EXPECT_FALSE(fs::exists(folder / "20260327.tbl"));
   EXPECT_FALSE(fs::exists(folder / "20260328.tbl"));
   EXPECT_TRUE(fs::exists(folder / "20260329.tbl"));
+}
+
+// A target short of space: without a job (or leave to free) it is full at
+// once; a handler that frees nothing is asked once, not for ever.
+TEST_F(VolumeManagerTest, TargetShortOfSpace) {
+  manager_.SetMinFreeSpace(UINT32_MAX);
+  int asked = 0;
+  manager_.SetDiskFullHandler([&](const std::string& base, const std::string&) {
+    EXPECT_EQ(base, "/backups");
+    ++asked;
+    return 1;
+  });
+  tagBACKUP_SCHEDULE job;
+  job.root = "/backups";
+  const std::vector<std::string> two(all_.begin(), all_.begin() + 2);
+  const fs::path folder = target_ / "AB20261219_000000";
+  EXPECT_EQ(manager_.CopyVolumes(two, folder.string(), 0, &job), kVolumesTargetFull);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(manager_.CopyVolumes(two, folder.string(), 1, &job), kVolumesTargetFull);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_FALSE(fs::exists(folder / "DVR_VOLUME_INFO.DAT"));  // nothing copied, nothing written
+}
+
+TEST_F(VolumeManagerTest, CopyFailureIsReportedAfterWhatWasCopied) {
+  std::vector<std::string> group(all_.begin(), all_.begin() + 1);
+  group.push_back("D:\\M4DATA\\M4DATA99999.DAT");
+  const fs::path folder = target_ / "MB1";
+  EXPECT_EQ(manager_.CopyVolumes(group, folder.string(), 0, nullptr), kVolumesFailed);
+  EXPECT_TRUE(fs::exists(folder / "DVR_VOLUME_INFO.DAT"));
+  ASSERT_GE(rows_.size(), 2u);
+  EXPECT_NE(std::find_if(rows_.begin(), rows_.end(),
+                         [](const std::string& r) { return r.find("M4DATA99999.DAT Error =") != std::string::npos; }),
+            rows_.end());
 }
 
 TEST(VolumeManagerSpace, FreeSpaceMustBeAboveTheReserve) {
