@@ -129,7 +129,7 @@ int64_t CBackupSettings::SystemTimeToTime(const SYSTEMTIME& time) {
 }
 
 std::string CBackupSettings::FormatStamp(const SYSTEMTIME& t) {
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
                 t.wMinute, t.wSecond);
   return text;
