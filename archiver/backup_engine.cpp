@@ -18,14 +18,8 @@ namespace {
 uint64_t Seconds(const SYSTEMTIME& t) { return recstore::TimeKey(t) / 1000; }
 
 SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME t{};
-  t.wYear = uint16_t(year);
-  t.wMonth = uint16_t(month);
-  t.wDay = uint16_t(day);
-  t.wHour = uint16_t(hour);
-  t.wMinute = uint16_t(minute);
-  t.wSecond = uint16_t(second);
-  return t;
+  return SYSTEMTIME{uint16_t(year), uint16_t(month), 0, uint16_t(day), uint16_t(hour),
+                    uint16_t(minute), uint16_t(second), 0};
 }
 
 uint32_t DayOf(int year, int month, int day) { return uint32_t(year * 10000 + month * 100 + day); }

@@ -1,5 +1,4 @@
-// The engine on a real recording (replay's shared one: 4 cameras, 2026-03-28
-// 23:58 to 2026-03-29 00:02, sound on cameras 0 and 1, small volumes).
+// The engine on a real recording (recorded_target.h).
 
 #include "archiver/backup_engine.h"
 
@@ -13,8 +12,9 @@
 
 #include "platform/codecs/vidpack.h"
 #include "platform/recstore/store_check.h"
+#include "platform/recstore/tests/test_support.h"
 #include "platform/recstore/time_util.h"
-#include "replay/engine/tests/replay_recording.h"
+#include "archiver/tests/recorded_target.h"
 
 namespace archiver {
 namespace {
@@ -48,14 +48,7 @@ std::vector<Frame> ReadAll(CMP4DB& db, const SYSTEMTIME& from, int kind) {
 }
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = uint16_t(y);
-  t.wMonth = uint16_t(mo);
-  t.wDay = uint16_t(d);
-  t.wHour = uint16_t(h);
-  t.wMinute = uint16_t(mi);
-  t.wSecond = uint16_t(s);
-  return t;
+  return recstore::testing::MakeTime(y, mo, d, h, mi, s);
 }
 
 // The store's own offline check of a backup folder: no problem found.
@@ -70,22 +63,18 @@ struct Notices {
   int progress = 0;
 };
 
-class BackupEngineTest : public replay::testing::RecordedTest {
+class BackupEngineTest : public testing::RecordedTargetTest {
  protected:
   void SetUp() override {
-    replay::testing::RecordedTest::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "archiver-target-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    target_ = tmpl;
+    testing::RecordedTargetTest::SetUp();
+    if (HasFatalFailure()) return;
     engine_.SetNotices({[this](int code) { notices_.status.push_back(code); },
                         [this](int, int) { ++notices_.progress; }});
     ASSERT_NE(engine_.Open(), 0);
   }
   void TearDown() override {
     engine_.Close();
-    std::error_code ec;
-    fs::remove_all(target_, ec);
-    replay::testing::RecordedTest::TearDown();
+    testing::RecordedTargetTest::TearDown();
   }
   tagBACKUP_SCHEDULE AllCamerasUntil(int y, int mo, int d, int h, int mi) {
     tagBACKUP_SCHEDULE e;
@@ -93,7 +82,6 @@ class BackupEngineTest : public replay::testing::RecordedTest {
     e.endYear = y, e.endMonth = mo, e.endDay = d, e.hour = h, e.minute = mi;
     return e;
   }
-  fs::path target_;
   CBackupEngine engine_;
   Notices notices_;
 };

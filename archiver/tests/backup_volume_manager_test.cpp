@@ -1,5 +1,4 @@
-// Whole-volume copies of replay's shared recording (4 cameras, 2026-03-28
-// 23:58 to 2026-03-29 00:02, volumes of 512 KiB on drive D).
+// Whole-volume copies of a real recording (recorded_target.h).
 
 #include "archiver/backup_volume_manager.h"
 
@@ -19,7 +18,7 @@
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
-#include "replay/engine/tests/replay_recording.h"
+#include "archiver/tests/recorded_target.h"
 
 namespace archiver {
 namespace {
@@ -57,13 +56,11 @@ SYSTEMTIME Plus(SYSTEMTIME t, int seconds) {
   return win::SystemTimeFromTimeT(*win::TimeTFromSystemTime(t) + seconds);
 }
 
-class VolumeManagerTest : public replay::testing::RecordedTest {
+class VolumeManagerTest : public testing::RecordedTargetTest {
  protected:
   void SetUp() override {
-    replay::testing::RecordedTest::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "archiver-volumes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    target_ = tmpl;
+    testing::RecordedTargetTest::SetUp();
+    if (HasFatalFailure()) return;
     manager_.SetMinFreeSpace(0);
     manager_.SetLogHandler([this](const std::string& text, int flag) {
       if (flag == 0) rows_.push_back(text);
@@ -71,11 +68,6 @@ class VolumeManagerTest : public replay::testing::RecordedTest {
     });
     all_ = Collect(SYSTEMTIME{}, End());
     ASSERT_GE(all_.size(), 8u);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(target_, ec);
-    replay::testing::RecordedTest::TearDown();
   }
   static SYSTEMTIME End() { return {2026, 3, 0, 29, 1, 0, 0, 0}; }
   std::vector<std::string> Collect(SYSTEMTIME from, SYSTEMTIME to, int* dayCount = nullptr) {
@@ -85,7 +77,6 @@ class VolumeManagerTest : public replay::testing::RecordedTest {
     EXPECT_EQ(count, int(days.size()));
     return volumes;
   }
-  fs::path target_;
   CBackupVolumeManager manager_;
   std::vector<std::string> rows_;
   std::function<void(const std::string&)> onRow_;
