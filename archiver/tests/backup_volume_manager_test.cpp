@@ -97,7 +97,7 @@ TEST_F(VolumeManagerTest, CollectVolumesFromAResumePosition) {
   // Listed volumes, then one that starts after the end: the list ends there.
   size_t later = 1;
   while (later < all_.size() &&
-         recstore::TimeKey(FirstOf(all_[later])) == recstore::TimeKey(FirstOf(all_[0])))
+         recstore::TimeKey(FirstOf(all_[later])) / 1000 == recstore::TimeKey(FirstOf(all_[0])) / 1000)
     ++later;
   ASSERT_LT(later, all_.size());
   EXPECT_EQ(Collect(SYSTEMTIME{}, Plus(FirstOf(all_[later]), -1)),
