@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/recstore/store_check.h"
 #include "platform/recstore/tests/test_support.h"
 #include "platform/recstore/time_util.h"
+#include "archiver/backup_settings.h"
 #include "archiver/tests/recorded_target.h"
 
 namespace archiver {
@@ -228,6 +230,36 @@ TEST_F(BackupEngineTest, RangeCopyToTheEntrysEndAndNoDayAfterTheRecording) {
   engine_.CloseTarget();
   EXPECT_EQ(notices_.status, std::vector<int>{kStatusNoRecordedDay});
   EXPECT_FALSE(fs::exists(target_ / "AB2"));
+}
+
+// A scheduled copy keeps where it stopped as its entry's resume position;
+// the next one goes on from that minute.
+TEST_F(BackupEngineTest, ResumePositionCarriesOverToTheNextCopy) {
+  const fs::path file = target_ / "halvane.dat";
+  std::ofstream(file) << "[BACKUP]\nLEN=1\nCAMERA1=0,1,2,3\nTIME1=0,0\n";
+  CBackupSettings settings(file);
+  settings.Load();
+  tagBACKUP_SCHEDULE entry = settings.schedule().at(0);
+  entry.endYear = 2026, entry.endMonth = 3, entry.endDay = 29;
+  ASSERT_NE(engine_.OpenTarget((target_ / "AB1").c_str()), 0);
+  ASSERT_EQ(engine_.CopyRange(entry, CBackupSettings::TimeToSystemTime(entry.resume)), kCopyDone);
+  engine_.CloseTarget();
+  const SYSTEMTIME stopped = engine_.rangeEnd();
+  settings.SavePosition(1, CBackupSettings::SystemTimeToTime(stopped));
+
+  CBackupSettings again(file);
+  again.Load();
+  entry.resume = again.schedule().at(0).resume;
+  entry.minute = 2;
+  SYSTEMTIME firstSaved{};
+  engine_.SetNotices({nullptr, [&](int, int) {
+                        if (firstSaved.wYear == 0) firstSaved = engine_.lastSaved();
+                      }});
+  ASSERT_NE(engine_.OpenTarget((target_ / "AB2").c_str()), 0);
+  ASSERT_EQ(engine_.CopyRange(entry, CBackupSettings::TimeToSystemTime(entry.resume)), kCopyDone);
+  engine_.CloseTarget();
+  EXPECT_FALSE(CBackupSettings::IsOtherMinute(firstSaved, stopped));
+  EXPECT_EQ(engine_.rangeEnd().wMinute, 2);
 }
 
 TEST_F(BackupEngineTest, FullFolderAnswersWithoutWritingAndReadsBack) {
