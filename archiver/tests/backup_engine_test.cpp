@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "archiver/backup_settings.h"
+#include "archiver/tests/recorded_target.h"
 #include "platform/codecs/vidpack.h"
 #include "platform/recstore/store_check.h"
 #include "platform/recstore/tests/test_support.h"
 #include "platform/recstore/time_util.h"
-#include "archiver/backup_settings.h"
-#include "archiver/tests/recorded_target.h"
 
 namespace archiver {
 namespace {
