@@ -35,7 +35,8 @@ constexpr dvr::ProgramHelp kHelp{
     "up to TO and prints where it stopped. volumes copies the volume files\n"
     "recorded between FROM and TO with their filtered day indexes. The folders\n"
     "open in the playback program like a database. list prints the recording\n"
-    "disks, their volumes with the times they hold, and the day indexes.\n"
+    "disks (and the listed ones whose header does not load, as missing),\n"
+    "their volumes with the times they hold, and the day indexes.\n"
     "Every status code the engine raises is printed as \"status N\".",
     "0 done, 1 nothing copied or a copy failed, 2 bad usage"};
 
@@ -130,6 +131,7 @@ int List() {
     std::cout << "disk " << i << ": " << d->GetDriveLetter() << ": slots " << d->GetSlotCount()
               << ", oldest " << d->GetOldestVolume() << ", newest " << d->GetNewestVolume() << "\n";
   }
+  for (char letter : disks.GetMissingDrives()) std::cout << "missing: " << letter << ": (listed, its header does not load)\n";
   recstore::CDBVolumeInfo info;
   int disk = 0;
   unsigned long volume = 0;
