@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "platform/recstore/backup_folder.h"
+#include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace archiver {
@@ -72,6 +74,15 @@ TEST(BackupFolders, DeleteThatFailsSaysSo) {
   EXPECT_FALSE(DeleteFolder(folder));
   EXPECT_TRUE(fs::exists(folder));
   fs::permissions(folder / "sub", fs::perms::owner_all);
+}
+
+// Byte 2 of a backup folder's disk header: the drive letter of a target on a
+// mapped drive, else 0 (never the '/' a native path starts with).
+TEST(BackupFolders, DriveLetterOfTheTarget) {
+  TempRoot root("archiver");
+  EXPECT_EQ(recstore::BackupDriveLetter(win::ToNativePath("e:\\Backups\\MB1")), 'E');
+  EXPECT_EQ(recstore::BackupDriveLetter(root.path() / "elsewhere"), 0);
+  EXPECT_EQ(recstore::BackupDriveLetter("/tmp/MB1"), 0);
 }
 
 }  // namespace
