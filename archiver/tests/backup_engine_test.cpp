@@ -265,14 +265,14 @@ TEST_F(BackupEngineTest, ResumePositionCarriesOverToTheNextCopy) {
 TEST_F(BackupEngineTest, FullFolderAnswersWithoutWritingAndReadsBack) {
   const fs::path folder = target_ / "MBfull";
   ASSERT_NE(engine_.OpenTarget(folder.c_str()), 0);
-  engine_.SetFolderSize(1, 1000, 0, target_.c_str());  // 1,000,000 bytes: a day index and some frames
+  engine_.SetFolderSize(1, 1500, 0, target_.c_str());  // 1,500,000 bytes: a day index and some frames
   const int cameras[kBackupCameras] = {1, 1, 1, 1};
   EXPECT_EQ(engine_.CopyMinute(folder.c_str(), 2026, 3, 29, 0, 1, cameras), kCopyTargetFull);
   ASSERT_EQ(engine_.CloseTarget(), 1);
   EXPECT_EQ(notices_.status, std::vector<int>{kStatusTargetFull});
   uint64_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
-  EXPECT_LE(bytes, 1'000'000u + 2 * 72 + 264);
+  EXPECT_LE(bytes, 1'500'000u + 2 * 72 + 264);
   ExpectSound(folder);
   CMP4DB backup;
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
