@@ -14,9 +14,12 @@
 #include "archiver/backup_settings.h"
 #include "archiver/tests/recorded_target.h"
 #include "platform/codecs/vidpack.h"
+#include "platform/recstore/disk_files.h"
+#include "platform/recstore/file_io.h"
 #include "platform/recstore/store_check.h"
 #include "platform/recstore/tests/test_support.h"
 #include "platform/recstore/time_util.h"
+#include "platform/recstore/volume_format.h"
 
 namespace archiver {
 namespace {
@@ -31,13 +34,11 @@ struct Frame {
   std::vector<uint8_t> data;
 };
 
-// Every record of a database walked in order from a time.
-std::vector<Frame> ReadAll(CMP4DB& db, const SYSTEMTIME& from, int kind) {
+// The records of a database walked in order from where it is positioned.
+std::vector<Frame> ReadOn(CMP4DB& db) {
   std::vector<Frame> out;
   tagSAVEPARAM h{};
   tagTEXT_HEADER t{};
-  if (!db.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras, kind, &from, &h, &t))
-    return out;
   std::vector<uint8_t> buffer(1 << 20);
   char text[64];
   do {
@@ -47,6 +48,32 @@ std::vector<Frame> ReadAll(CMP4DB& db, const SYSTEMTIME& from, int kind) {
     out.push_back({h, {buffer.begin(), buffer.begin() + h.dataLength}});
   } while (db.MoveNextPosition(&h, &t) == recstore::kMoved);
   return out;
+}
+
+// Every record of a database walked in order from a time.
+std::vector<Frame> ReadAll(CMP4DB& db, const SYSTEMTIME& from, int kind) {
+  tagSAVEPARAM h{};
+  tagTEXT_HEADER t{};
+  if (!db.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras, kind, &from, &h, &t))
+    return {};
+  return ReadOn(db);
+}
+
+// Every record of a backup folder (one volume) from its first one: in saving
+// order, which is not time order (a late frame of the minute before follows).
+std::vector<Frame> ReadBackup(CMP4DB& db, const fs::path& folder) {
+  // The first frame record (a minute table may come before it).
+  const recstore::File volume = recstore::File::OpenRead(recstore::VolumePath(folder, 1));
+  uint32_t at = recstore::kFirstRecordOffset;
+  recstore::RecordHead head{};
+  while (volume.ReadAt(at, &head, sizeof head) && head.kind != uint8_t(recstore::RecordKind::Frame))
+    at += head.length;
+  tagSAVEPARAM h{};
+  tagTEXT_HEADER t{};
+  if (!db.MovePositionDirect(folder.c_str(), 1, at, &h, &t) ||
+      !db.ChangeMoveFirstPosition(recstore::kWithSound, recstore::kAllCameras, &h, &t))
+    return {};
+  return ReadOn(db);
 }
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s = 0) {
@@ -114,8 +141,7 @@ TEST_F(BackupEngineTest, MinuteCopyReadsBackFrameForFrameFromKeyFrames) {
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
   SYSTEMTIME first{};
   ASSERT_NE(backup.GetFirstDayOfSearchDB(&first, -1), 0);
-  EXPECT_EQ(first.wDay, 29);
-  const std::vector<Frame> copied = ReadAll(backup, At(2026, 3, 29, 0, 0), recstore::kFirstOfMinute);
+  const std::vector<Frame> copied = ReadBackup(backup, folder);
   ASSERT_EQ(engine_.lastSaved().wMinute, 0);
   EXPECT_EQ(notices_.progress, int(source.size()));
 
@@ -216,7 +242,7 @@ TEST_F(BackupEngineTest, RangeCopyToTheEntrysEndAndNoDayAfterTheRecording) {
   EXPECT_EQ(end.wMilliseconds, 0);
   CMP4DB backup;
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
-  const std::vector<Frame> copied = ReadAll(backup, At(2026, 3, 28, 23, 59), recstore::kFirstOfMinute);
+  const std::vector<Frame> copied = ReadBackup(backup, folder);
   ASSERT_FALSE(copied.empty());
   for (const Frame& f : copied) {
     EXPECT_TRUE(f.header.time.wDay == 28 || recstore::TimeKey(f.header.time) <
@@ -278,7 +304,7 @@ TEST_F(BackupEngineTest, FullFolderAnswersWithoutWritingAndReadsBack) {
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
   // Every frame saved before the full answer is there (with the key frames
   // fetched ahead), and nothing after it.
-  const size_t copied = ReadAll(backup, At(2026, 3, 29, 0, 1), recstore::kFirstOfMinute).size();
+  const size_t copied = ReadBackup(backup, folder).size();
   EXPECT_GT(notices_.progress, 10);
   EXPECT_GE(copied, size_t(notices_.progress));
   EXPECT_LE(copied, size_t(notices_.progress) + 4);

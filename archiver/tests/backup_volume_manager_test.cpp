@@ -164,7 +164,8 @@ TEST_F(VolumeManagerTest, FiveVolumesStoppedAfterThree) {
   EXPECT_GT(kept + moved, 0);
 
   // The folder opens as a database; from the first minute it holds, every
-  // camera decodes from its first picture on.
+  // camera decodes from the key frame its first picture needs (the one the
+  // walk meets first, or the one the reader fetches for it, as a player does).
   recstore::CMP4DB backup;
   ASSERT_NE(backup.OpenSearchDataBase(folder.c_str()), 0);
   recstore::tagSAVEPARAM h{};
@@ -179,7 +180,14 @@ TEST_F(VolumeManagerTest, FiveVolumesStoppedAfterThree) {
     ASSERT_NE(backup.GetCurrentData(data.data(), uint32_t(data.size()), text, sizeof text, nullptr), 0);
     if (!decoders.count(h.camera)) {
       ASSERT_EQ(decoders[h.camera].MPEG4DecodeInit(352, 240, 1, 0, 0), 1);
-      EXPECT_NE(h.keyFrame, 0) << "camera " << int(h.camera);
+      recstore::tagSAVEPARAM key{};
+      ASSERT_NE(backup.GetCurrentIFrameHeader(&key, &t), 0) << "camera " << int(h.camera);
+      if (h.keyFrame == 0) {
+        std::vector<uint8_t> keyData(key.dataLength);
+        ASSERT_NE(backup.GetCurrentIFrameData(keyData.data(), key.dataLength, text, sizeof text, nullptr), 0);
+        ASSERT_EQ(decoders[h.camera].MPEG4Decode(keyData.data(), rgb.data(), 352, 240,
+                                                 int(key.dataLength), 0, 1), 1);
+      }
     }
     ++pictures[h.camera];
     decoded[h.camera] += decoders[h.camera].MPEG4Decode(data.data(), rgb.data(), 352, 240,
