@@ -1,13 +1,20 @@
-// The MP4 writer on the shared recording: each camera over the whole span
-// (midnight and the volume changes), read back with ffprobe and ffmpeg.
+// The MP4 and AVI writers on the shared recording: cameras over the whole
+// span (midnight and the volume changes), read back with ffprobe and ffmpeg.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <span>
 #include <sstream>
 #include <vector>
 
+#include "common/clip/file_stamp.h"
+#include "platform/audio/ima_adpcm.h"
+#include "platform/codecs/avi_save.h"
+#include "platform/codecs/mpeg4_decoder.h"
 #include "platform/recstore/avi_save_db.h"
 #include "platform/recstore/mp4db.h"
 #include "platform/win/paths.h"
@@ -31,9 +38,10 @@ struct Walked {
   int sounds = 0;
 };
 
-// Writes every frame of the camera, from its first of the recording's first
-// day to the end, into the writer.
-Walked WriteCamera(int camera, recstore::CAVISaveDB& writer) {
+// Hands every frame of the camera, from its first of the recording's first
+// day to the end, to `take` (which gives whether it was taken).
+template <typename Take>
+Walked WalkCamera(int camera, Take take) {
   recstore::CMP4DB db;
   Walked w;
   if (db.OpenSearchDataBase() != 1) return w;
@@ -57,9 +65,45 @@ Walked WriteCamera(int camera, recstore::CAVISaveDB& writer) {
     } else {
       ++w.sounds;
     }
-    EXPECT_EQ(writer.SaveImage(&h, data.data(), nullptr, nullptr), 1);
+    EXPECT_TRUE(take(h, std::span<const uint8_t>(data.data(), h.dataLength)));
   } while (db.MoveNextPosition(nullptr, nullptr) == 0);
   return w;
+}
+
+Walked WriteCamera(int camera, recstore::CAVISaveDB& writer) {
+  return WalkCamera(camera, [&](const tagSAVEPARAM& h, std::span<const uint8_t> data) {
+    return writer.SaveImage(&h, data.data(), nullptr, nullptr) == 1;
+  });
+}
+
+// As the export composes an AVI file: pictures decoded (key frames stored
+// again only refresh the decoder), sound decoded to 16-bit samples.
+Walked WriteAviCamera(int camera, int codec, codecs::CAVISave& writer) {
+  auto decoder = codecs::Mpeg4Decoder::Create();
+  std::vector<uint8_t> picture(352 * 240 * 3);
+  bool open = false, sound = false;
+  int pictures = 0;
+  return WalkCamera(camera, [&](const tagSAVEPARAM& h, std::span<const uint8_t> data) {
+    const int min = h.time.wMinute, sec = h.time.wSecond, ms = h.time.wMilliseconds;
+    if (h.audio == 1) {
+      if (!open) return true;
+      if (!sound) sound = writer.CreateAudioAVI(1, h.audioRate, h.audioBits, h.audioBits / 8) != 0;
+      std::vector<int16_t> samples(audio::ImaSampleCount(data.size()));
+      if (audio::DecodeImaBlocks(data, samples) < 0) return false;
+      return writer.WriteAudioAVI(reinterpret_cast<const uint8_t*>(samples.data()),
+                                  samples.size() * 2, min, sec, ms) != 0;
+    }
+    const bool decoded = decoder->Decode(data.data(), data.size());
+    if (h.keyFrame == 2 && pictures > 0) return true;
+    if (!decoded) return pictures == 0;  // before the first key frame
+    if (!open) {
+      open = writer.CreateVideoAVI(352, 240, 90, codec, 0) != 0;
+      if (!open) return false;
+    }
+    decoder->CopyPicture(codecs::PixelLayout::Bgr24BottomUp, 352, 240, picture.data());
+    ++pictures;
+    return (writer.WriteVideoAVI(picture.data(), picture.size(), min, sec, ms) & 1) != 0;
+  });
 }
 
 std::map<std::string, std::string> Probe(const fs::path& file, const std::string& stream) {
@@ -77,9 +121,9 @@ std::map<std::string, std::string> Probe(const fs::path& file, const std::string
   return values;
 }
 
-class RecordedMp4 : public testing::RecordedTest {};
+class RecordedWriters : public testing::RecordedTest {};
 
-TEST_F(RecordedMp4, EachCameraOverTheWholeSpan) {
+TEST_F(RecordedWriters, Mp4OfEachCameraOverTheWholeSpan) {
   if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
   const fs::path out = fs::temp_directory_path() / ("mp4-export-" + std::to_string(::getpid()));
   fs::create_directories(out);
@@ -138,6 +182,55 @@ TEST_F(RecordedMp4, EachCameraOverTheWholeSpan) {
         {}, 60000);
     EXPECT_EQ(decode.status, 0);
     EXPECT_EQ(decode.output, "");
+  }
+  if (!HasFailure()) fs::remove_all(out);
+}
+
+TEST_F(RecordedWriters, AviFilesOfEachCodecReadBackAndKeepTheirStamp) {
+  if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+  const fs::path out = fs::temp_directory_path() / ("avi-export-" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  struct Case {
+    int camera, codec;
+    const char* codecName;
+    bool sound;
+  } cases[] = {{0, 0, "rawvideo", true}, {0, 5, "mpeg4", true}, {2, 0, "rawvideo", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.camera) + " codec " + std::to_string(c.codec));
+    const fs::path file = out / "Temp.avi";
+    codecs::CAVISave writer;
+    ASSERT_EQ(writer.Open(file.c_str(), 0x1001), 1);
+    const Walked w = WriteAviCamera(c.camera, c.codec, writer);
+    writer.Close();
+    ASSERT_TRUE(clip::stamp::AppendAviStamp(c.camera, file, "2026,3,28,23,58,21"));
+    ASSERT_GT(w.pictures, 100);
+
+    auto video = Probe(file, "v:0");
+    EXPECT_EQ(video["codec_name"], c.codecName);
+    EXPECT_EQ(video["width"], "352");
+    EXPECT_EQ(video["height"], "240");
+    EXPECT_EQ(video["nb_read_frames"], std::to_string(w.pictures));
+    const double span = (w.lastMs - w.firstMs) / 1000.0;
+    const double interval = span / (w.pictures - 1);
+    EXPECT_NEAR(std::stod(video["duration"]), span + interval, interval) << span;
+    auto sound = Probe(file, "a:0");
+    if (c.sound) {
+      EXPECT_EQ(sound["codec_name"], "pcm_s16le");
+      EXPECT_EQ(sound["sample_rate"], "8000");
+    } else {
+      EXPECT_TRUE(sound.empty());
+    }
+    const auto decode = recording_run::RunProgram(
+        "/usr/bin/ffmpeg", {"-v", "error", "-i", file.string(), "-f", "null", "-"}, {}, 60000);
+    EXPECT_EQ(decode.status, 0);
+    EXPECT_EQ(decode.output, "");
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    const auto stamp = clip::stamp::ReadStamp(bytes);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->fields.camera, static_cast<uint32_t>(c.camera + 1));
   }
   if (!HasFailure()) fs::remove_all(out);
 }
