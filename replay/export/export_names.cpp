@@ -1,7 +1,6 @@
 #include "replay/export/export_names.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace replay::exporting {
 
@@ -17,19 +16,6 @@ std::filesystem::path FreeExportName(const std::filesystem::path& folder, int ca
   for (int n = 1; std::filesystem::exists(path, ec) || ec; ++n)
     path = folder / (base + ("_" + std::to_string(n)) + ext);
   return path;
-}
-
-int NearestRecordedMinute(const std::array<uint8_t, 60>& minutes, int minute) {
-  int best = -1, bestDistance = 59;
-  for (int m = 0; m < 60; ++m) {
-    if (minutes[m] == 0) continue;
-    const int distance = std::abs(m - minute);
-    if (distance < bestDistance) {
-      best = m;
-      bestDistance = distance;
-    }
-  }
-  return best;
 }
 
 }  // namespace replay::exporting

@@ -1,8 +1,7 @@
 #pragma once
-// Where the clip export puts its files and how it finds its start minute.
+// Where the clip export puts its files. (The start search's nearest recorded
+// minute is the playback engine's CPlaybackEngine::FindNearestMinute.)
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,9 +17,5 @@ namespace replay::exporting {
 std::filesystem::path FreeExportName(const std::filesystem::path& folder, int camera,
                                      const win::SYSTEMTIME& first, const win::SYSTEMTIME& last,
                                      std::string_view extension);
-
-// The recorded minute (non-zero entry of the hour's table) nearest to
-// `minute`, at a distance below 59; the lower wins a tie; -1 when none.
-int NearestRecordedMinute(const std::array<uint8_t, 60>& minutes, int minute);
 
 }  // namespace replay::exporting

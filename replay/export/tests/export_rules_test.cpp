@@ -165,23 +165,6 @@ TEST(ExportAudio, CopyTimes) {
   }
 }
 
-TEST(ExportNames, NearestRecordedMinute) {
-  auto Table = [](std::initializer_list<int> recorded) {
-    std::array<uint8_t, 60> t{};
-    for (int m : recorded) t[m] = 1;
-    return t;
-  };
-  struct Case {
-    std::array<uint8_t, 60> minutes;
-    int start, nearest;
-  } cases[] = {
-      {Table({10, 20}), 10, 10}, {Table({10, 20}), 14, 10}, {Table({10, 20}), 15, 10},  // tie: lower
-      {Table({10, 20}), 16, 20}, {Table({}), 30, -1},       {Table({59}), 0, -1},       // 59 away
-      {Table({58}), 0, 58},      {Table({0}), 59, -1},      {Table({45}), 59, 45},
-  };
-  for (const Case& c : cases) EXPECT_EQ(NearestRecordedMinute(c.minutes, c.start), c.nearest) << c.start;
-}
-
 TEST(ExportNames, AnExistingFileIsNeverReplaced) {
   TempRoot root;
   const SYSTEMTIME first{2026, 3, 0, 28, 23, 58, 21, 950}, last{2026, 3, 0, 29, 0, 2, 0, 0};

@@ -121,6 +121,53 @@ std::map<std::string, std::string> Probe(const fs::path& file, const std::string
   return values;
 }
 
+// What ffprobe and ffmpeg must find in an exported file of the walk: the
+// pictures all there at their size, over the recorded span, with rising
+// times; sound of the codec (none when null); a decode without a message.
+void ExpectExport(const fs::path& file, const Walked& w, const std::string& videoCodec,
+                  const char* soundCodec) {
+  auto video = Probe(file, "v:0");
+  EXPECT_EQ(video["codec_name"], videoCodec);
+  EXPECT_EQ(video["width"], "352");
+  EXPECT_EQ(video["height"], "240");
+  EXPECT_EQ(video["nb_read_frames"], std::to_string(w.pictures));
+  const double span = (w.lastMs - w.firstMs) / 1000.0;
+  const double interval = span / (w.pictures - 1);
+  EXPECT_NEAR(std::stod(video["duration"]), span + interval, interval) << span;
+  auto sound = Probe(file, "a:0");
+  if (soundCodec) {
+    EXPECT_EQ(sound["codec_name"], soundCodec);
+    EXPECT_EQ(sound["sample_rate"], "8000");
+    EXPECT_NEAR(std::stod(sound["duration"]), span, 2.0);
+  } else {
+    EXPECT_TRUE(sound.empty());
+  }
+
+  // Rising picture times across every volume change and midnight.
+  const auto times = recording_run::RunProgram(
+      "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                           "frame=pts_time", "-of", "csv=p=0", file.string()},
+      {}, 60000);
+  std::istringstream lines(times.output);
+  double last = -1;
+  int frames = 0;
+  for (std::string line; std::getline(lines, line); ++frames) {
+    const double t = std::stod(line);
+    EXPECT_GT(t, last) << "frame " << frames;
+    last = t;
+  }
+  EXPECT_EQ(frames, w.pictures);
+  const auto decode = recording_run::RunProgram(
+      // Pictures keep their own times (a few lie closer than the frame rate
+      // ffmpeg guesses), so the decode keeps them too.
+      "/usr/bin/ffmpeg",
+      {"-v", "error", "-i", file.string(), "-fps_mode", "passthrough", "-enc_time_base", "1:1000",
+       "-f", "null", "-"},
+      {}, 60000);
+  EXPECT_EQ(decode.status, 0);
+  EXPECT_EQ(decode.output, "");
+}
+
 class RecordedWriters : public testing::RecordedTest {};
 
 TEST_F(RecordedWriters, Mp4OfEachCameraOverTheWholeSpan) {
@@ -141,47 +188,7 @@ TEST_F(RecordedWriters, Mp4OfEachCameraOverTheWholeSpan) {
     ASSERT_GT(w.pictures, 100);
     EXPECT_EQ(w.sounds > 0, c.sound);
 
-    auto video = Probe(file, "v:0");
-    EXPECT_EQ(video["codec_name"], "mpeg4");
-    EXPECT_EQ(video["width"], "352");
-    EXPECT_EQ(video["height"], "240");
-    EXPECT_EQ(video["nb_read_frames"], std::to_string(w.pictures));
-    const double span = (w.lastMs - w.firstMs) / 1000.0;
-    const double interval = span / (w.pictures - 1);
-    EXPECT_NEAR(std::stod(video["duration"]), span + interval, interval) << span;
-    auto sound = Probe(file, "a:0");
-    if (c.sound) {
-      EXPECT_EQ(sound["codec_name"], "aac");
-      EXPECT_EQ(sound["sample_rate"], "8000");
-      EXPECT_NEAR(std::stod(sound["duration"]), span, 2.0);
-    } else {
-      EXPECT_TRUE(sound.empty());
-    }
-
-    // Rising picture times across every volume change and midnight, and a
-    // decode without a message.
-    const auto times = recording_run::RunProgram(
-        "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                             "frame=pts_time", "-of", "csv=p=0", file.string()},
-        {}, 60000);
-    std::istringstream lines(times.output);
-    double last = -1;
-    int frames = 0;
-    for (std::string line; std::getline(lines, line); ++frames) {
-      const double t = std::stod(line);
-      EXPECT_GT(t, last) << "frame " << frames;
-      last = t;
-    }
-    EXPECT_EQ(frames, w.pictures);
-    const auto decode = recording_run::RunProgram(
-        // Pictures keep their own times (a few lie closer than the frame rate
-        // ffmpeg guesses), so the decode keeps them too.
-        "/usr/bin/ffmpeg",
-        {"-v", "error", "-i", file.string(), "-fps_mode", "passthrough", "-enc_time_base", "1:1000",
-         "-f", "null", "-"},
-        {}, 60000);
-    EXPECT_EQ(decode.status, 0);
-    EXPECT_EQ(decode.output, "");
+    ExpectExport(file, w, "mpeg4", c.sound ? "aac" : nullptr);
   }
   if (!HasFailure()) fs::remove_all(out);
 }
@@ -205,25 +212,7 @@ TEST_F(RecordedWriters, AviFilesOfEachCodecReadBackAndKeepTheirStamp) {
     ASSERT_TRUE(clip::stamp::AppendAviStamp(c.camera, file, "2026,3,28,23,58,21"));
     ASSERT_GT(w.pictures, 100);
 
-    auto video = Probe(file, "v:0");
-    EXPECT_EQ(video["codec_name"], c.codecName);
-    EXPECT_EQ(video["width"], "352");
-    EXPECT_EQ(video["height"], "240");
-    EXPECT_EQ(video["nb_read_frames"], std::to_string(w.pictures));
-    const double span = (w.lastMs - w.firstMs) / 1000.0;
-    const double interval = span / (w.pictures - 1);
-    EXPECT_NEAR(std::stod(video["duration"]), span + interval, interval) << span;
-    auto sound = Probe(file, "a:0");
-    if (c.sound) {
-      EXPECT_EQ(sound["codec_name"], "pcm_s16le");
-      EXPECT_EQ(sound["sample_rate"], "8000");
-    } else {
-      EXPECT_TRUE(sound.empty());
-    }
-    const auto decode = recording_run::RunProgram(
-        "/usr/bin/ffmpeg", {"-v", "error", "-i", file.string(), "-f", "null", "-"}, {}, 60000);
-    EXPECT_EQ(decode.status, 0);
-    EXPECT_EQ(decode.output, "");
+    ExpectExport(file, w, c.codecName, c.sound ? "pcm_s16le" : nullptr);
 
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
