@@ -110,7 +110,7 @@ std::map<std::string, std::string> Probe(const fs::path& file, const std::string
   const auto probe = recording_run::RunProgram(
       "/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream,
                            "-show_entries",
-                           "stream=codec_name,width,height,nb_read_frames,duration,sample_rate",
+                           "stream=codec_name,width,height,nb_read_frames,nb_frames,duration,sample_rate",
                            "-of", "default=nw=1", file.string()},
       {}, 60000);
   std::map<std::string, std::string> values;
@@ -138,7 +138,11 @@ void ExpectExport(const fs::path& file, const Walked& w, const std::string& vide
   if (soundCodec) {
     EXPECT_EQ(sound["codec_name"], soundCodec);
     EXPECT_EQ(sound["sample_rate"], "8000");
-    EXPECT_NEAR(std::stod(sound["duration"]), span, 2.0);
+    // An AVI file's PCM stream gives its length in samples only.
+    const double seconds = sound["duration"] != "N/A"
+                               ? std::stod(sound["duration"])
+                               : std::stod(sound["nb_frames"]) / std::stod(sound["sample_rate"]);
+    EXPECT_NEAR(seconds, span, 2.0);
   } else {
     EXPECT_TRUE(sound.empty());
   }
