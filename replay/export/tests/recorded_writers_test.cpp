@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
 #include <span>
 #include <sstream>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/recstore/mp4db.h"
 #include "platform/win/paths.h"
 #include "replay/engine/tests/replay_recording.h"
+#include "replay/export/export_run.h"
 #include "tools/dvrrecord/child_process.h"
 
 namespace replay {
@@ -225,6 +229,77 @@ TEST_F(RecordedWriters, AviFilesOfEachCodecReadBackAndKeepTheirStamp) {
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->fields.camera, static_cast<uint32_t>(c.camera + 1));
   }
+  if (!HasFailure()) fs::remove_all(out);
+}
+
+TEST_F(RecordedWriters, ExportRunOverMidnightIntoMp4AndAPackage) {
+  if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+  const fs::path out = fs::temp_directory_path() / ("export-run-" + std::to_string(::getpid()));
+  fs::create_directories(out / "export");
+  std::ofstream(out / "Unpacker") << "extractor";
+  std::ofstream(out / "MovieShow") << "player";
+
+  std::vector<std::string> lines;
+  std::mutex linesLock;
+  exporting::CExportRun run([&](const std::string& line) {
+    std::lock_guard guard(linesLock);
+    lines.push_back(line);
+  });
+  exporting::ExportRequest request;
+  request.folder = out / "export";
+  request.cameras[0] = true;
+  request.cameras[2] = true;
+  request.start = {2026, 3, 0, 28, 23, 57, 30, 0};  // before the recording
+  request.end = {2026, 3, 0, 29, 1, 0, 0, 0};       // after it
+  request.format = exporting::ExportFormat::kMp4;
+  ASSERT_TRUE(run.Start(request));
+  EXPECT_FALSE(run.Start(request));  // one run at a time
+  run.Wait();
+  EXPECT_FALSE(run.running());
+  EXPECT_EQ(lines.front(), "Zapisywanie   ");
+  EXPECT_EQ(lines.back(), "Zakończono  ");
+  const auto made = run.madeFiles();
+  ASSERT_EQ(made.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const int camera = i * 2;
+    SCOPED_TRACE(camera);
+    const Walked w = WalkCamera(camera, [](const tagSAVEPARAM&, std::span<const uint8_t>) { return true; });
+    const std::string name = made[i].filename().string();
+    // Named by the first and the last frame's time of day, across midnight.
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex("Cam0" + std::to_string(camera + 1) + R"(\[23_58_\d\d-00_0[12]_\d\d\]\.mp4)")))
+        << name;
+    ExpectExport(made[i], w, "mpeg4", camera == 0 ? "aac" : nullptr);
+  }
+  EXPECT_FALSE(fs::exists(out / "export" / "Temp.avi"));
+
+  // A package of camera 0 beside them, and a stopped run that keeps its part.
+  request.cameras[2] = false;
+  request.format = exporting::ExportFormat::kPackage;
+  request.package = {out / "Unpacker", out / "MovieShow"};
+  lines.clear();
+  ASSERT_TRUE(run.Start(request));
+  run.Wait();
+  ASSERT_EQ(run.madeFiles().size(), 1u) << lines[lines.size() - 2];
+  const fs::path package = run.madeFiles()[0];
+  EXPECT_EQ(package.extension(), ".EXE");
+  EXPECT_EQ(package.filename().string().substr(0, 9), made[0].filename().string().substr(0, 9));
+  EXPECT_NE(package.stem(), made[0].stem());  // the first export's name was taken: "_1"
+  EXPECT_FALSE(fs::exists(fs::path(package).replace_extension(".mp4")));
+
+  request.format = exporting::ExportFormat::kMp4;
+  lines.clear();
+  ASSERT_TRUE(run.Start(request));
+  auto wrote = [&] {
+    std::lock_guard guard(linesLock);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.rfind("cam=1", 0) == 0; });
+  };
+  for (int i = 0; i < 1000 && !wrote(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run.Stop();
+  EXPECT_FALSE(run.running());
+  ASSERT_EQ(run.madeFiles().size(), 1u);
+  EXPECT_TRUE(fs::exists(run.madeFiles()[0]));
   if (!HasFailure()) fs::remove_all(out);
 }
 
