@@ -253,7 +253,12 @@ int CAVISave::WriteVideoAVI(const uint8_t* picture, size_t size, int minute, int
   const int64_t at = w.Clock(minute, second, ms);
   Held h{true, true, at, {}};
   if (w.codec == 0) {
-    h.data.assign(picture, picture + size);
+    // libavformat declares raw BGR pictures top row first (a negative DIB
+    // height): the rows go in that order.
+    const size_t row = static_cast<size_t>(w.width) * 3;
+    h.data.resize(size);
+    for (int y = 0; y < w.height; ++y)
+      std::memcpy(h.data.data() + row * y, picture + row * (w.height - 1 - y), row);
   } else {
     const PictureView source = ViewOf(PixelLayout::Bgr24BottomUp, w.width, w.height, picture);
     const PictureView target = ViewOf(PixelLayout::Yuv420p, w.width, w.height, w.yuv.data());

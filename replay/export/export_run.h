@@ -1,6 +1,7 @@
 #pragma once
 // CExportRun: the clip export of chosen cameras over a time span, on a
-// worker thread of its own, into MP4 files or clip packages. It opens its own
+// worker thread of its own, into AVI files (split into parts, each stamped),
+// MP4 files or clip packages. It opens its own
 // connection to the recordings, finds each camera's start, writes the frames
 // up to the end time (sound padded and caught up), names each file by its
 // first and last frame and packs it when asked. Status lines go to the
@@ -11,11 +12,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/recstore/mp4db.h"
+#include "replay/export/avi_part.h"
 #include "replay/export/clip_package.h"
 #include "replay/export/export_audio.h"
 
@@ -28,7 +31,8 @@ struct ExportRequest {
   win::SYSTEMTIME start{}, end{};
   ExportFormat format = ExportFormat::kPackage;
   PackageSources package;           // for packages
-  std::filesystem::path settings;   // halvane.dat, for the package's names
+  std::filesystem::path settings;   // halvane.dat: AVI_CODEC, the package's names
+  AviLimits avi;                    // when an AVI part is split
 };
 
 // The frame the export starts a camera at: positions the database there.
@@ -47,8 +51,7 @@ class CExportRun {
   CExportRun(const CExportRun&) = delete;
   CExportRun& operator=(const CExportRun&) = delete;
 
-  // False (nothing started) while a run goes on or when the request names no
-  // camera and format the run can make.
+  // False (nothing started) while a run goes on.
   bool Start(const ExportRequest& request);
   // Asks the run to end after the frame it writes, and waits for it: the
   // file being written is finished under its final name.
@@ -63,6 +66,8 @@ class CExportRun {
  private:
   void Run(ExportRequest request);
   bool ExportCamera(recstore::CMP4DB& db, const ExportRequest& request, int camera);
+  void FinishPart(const ExportRequest& request, int camera, const std::filesystem::path& work,
+                  const win::SYSTEMTIME& first, const win::SYSTEMTIME& last);
   void Say(const std::string& line) const;
 
   Status status_;
@@ -72,6 +77,7 @@ class CExportRun {
   mutable std::mutex lock_;
   std::vector<std::filesystem::path> made_;
   CatchUpState catchUp_;
+  std::optional<win::SYSTEMTIME> runFirstPicture_;  // every AVI stamp's recording time
 };
 
 }  // namespace replay::exporting

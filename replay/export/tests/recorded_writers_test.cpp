@@ -303,5 +303,83 @@ TEST_F(RecordedWriters, ExportRunOverMidnightIntoMp4AndAPackage) {
   if (!HasFailure()) fs::remove_all(out);
 }
 
+TEST_F(RecordedWriters, ExportRunIntoAviPartsEachStamped) {
+  if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+  const fs::path out = fs::temp_directory_path() / ("export-avi-" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  exporting::CExportRun run(nullptr);
+  exporting::ExportRequest request;
+  request.folder = out;
+  request.cameras[0] = true;
+  request.start = {2026, 3, 0, 28, 23, 57, 30, 0};
+  request.end = {2026, 3, 0, 29, 1, 0, 0, 0};
+  request.format = exporting::ExportFormat::kAvi;
+  request.settings = out / "halvane.dat";  // AVI_CODEC missing: 0, BGR24 pictures
+  const Walked w =
+      WalkCamera(0, [](const tagSAVEPARAM&, std::span<const uint8_t>) { return true; });
+
+  // One file over the whole span.
+  ASSERT_TRUE(run.Start(request));
+  run.Wait();
+  ASSERT_EQ(run.madeFiles().size(), 1u);
+  ExpectExport(run.madeFiles()[0], w, "rawvideo", "pcm_s16le");
+  // A picture of it to look at: upright, as the recorder showed it.
+  const fs::path artefacts = fs::path(std::getenv("DVR_TEST_BIN")).parent_path() / "artefacts";
+  fs::create_directories(artefacts);
+  const auto frame = recording_run::RunProgram(
+      "/usr/bin/ffmpeg", {"-v", "error", "-y", "-i", run.madeFiles()[0].string(), "-vf",
+                          "select=eq(n\\,20)", "-frames:v", "1",
+                          (artefacts / "export-avi-frame.png").string()},
+      {}, 60000);
+  EXPECT_EQ(frame.status, 0) << frame.output;
+  // Upright: the simulated camera's bright bars above its dark lower half.
+  const fs::path gray = out / "frame.gray";
+  recording_run::RunProgram("/usr/bin/ffmpeg",
+                            {"-v", "error", "-y", "-i", (artefacts / "export-avi-frame.png").string(),
+                             "-f", "rawvideo", "-pix_fmt", "gray", gray.string()});
+  std::ifstream grayIn(gray, std::ios::binary);
+  const std::string luma{std::istreambuf_iterator<char>(grayIn), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(luma.size(), 352u * 240u);
+  const auto rowMean = [&](int y) {
+    long sum = 0;
+    for (int x = 0; x < 352; ++x) sum += static_cast<uint8_t>(luma[y * 352 + x]);
+    return sum / 352;
+  };
+  EXPECT_GT(rowMean(20), rowMean(200) + 40);
+  fs::remove(run.madeFiles()[0]);
+
+  // Parts of at most 60 pictures' bytes, counting these narrow pictures too.
+  request.avi = {352 * 240 * 3 * 60, 0};
+  ASSERT_TRUE(run.Start(request));
+  run.Wait();
+  const auto parts = run.madeFiles();
+  ASSERT_GE(parts.size(), 3u);
+  int pictures = 0;
+  std::string previousEnd;
+  for (const fs::path& part : parts) {
+    SCOPED_TRACE(part.filename().string());
+    const std::string name = part.filename().string();
+    ASSERT_TRUE(std::regex_match(name, std::regex(R"(Cam01\[\d\d_\d\d_\d\d-\d\d_\d\d_\d\d\]\.avi)")));
+    // Each part starts at the time the one before it ended.
+    if (!previousEnd.empty()) {
+      EXPECT_EQ(name.substr(6, 8), previousEnd);
+    }
+    previousEnd = name.substr(15, 8);
+    auto video = Probe(part, "v:0");
+    EXPECT_EQ(video["codec_name"], "rawvideo");
+    pictures += std::stoi(video["nb_read_frames"]);
+    std::ifstream in(part, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    const auto stamp = clip::stamp::ReadStamp(bytes);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->fields.camera, 1u);
+    EXPECT_EQ(stamp->fields.recorded.year, 2026u);
+    EXPECT_EQ(stamp->fields.recorded.hour, 23u);  // the run's first picture, in every part
+  }
+  EXPECT_EQ(pictures, w.pictures);
+  if (!HasFailure()) fs::remove_all(out);
+}
+
 }  // namespace
 }  // namespace replay
