@@ -11,14 +11,13 @@ extern "C" {
 #include <deque>
 #include <optional>
 
-#include "platform/audio/ima_adpcm.h"
 #include "platform/codecs/mpeg4_decoder.h"
+#include "platform/codecs/recorded_sound.h"
 #include "platform/win/systime.h"
 
 namespace recstore {
 namespace {
 
-constexpr int kPcmCodec = 1;
 constexpr int64_t kHoldMs = 10000;  // pictures held while waiting for sound
 constexpr int kSoundBitRate = 32000;
 
@@ -33,17 +32,6 @@ std::vector<uint8_t> StreamHeaders(std::span<const uint8_t> frame) {
     if (frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 1 && frame[i + 3] == 0xB6)
       return {frame.begin(), frame.begin() + i};
   return {};
-}
-
-bool DecodeBuiltIn(const tagSAVEPARAM& h, std::span<const uint8_t> data,
-                   std::vector<int16_t>& samples) {
-  if (h.codec == kPcmCodec) {
-    samples.resize(data.size() / 2);
-    std::memcpy(samples.data(), data.data(), samples.size() * 2);
-    return true;
-  }
-  samples.resize(audio::ImaSampleCount(data.size()));
-  return audio::DecodeImaBlocks(data, samples) >= 0;
 }
 
 struct HeldFrame {
@@ -72,6 +60,7 @@ struct CAVISaveDB::Muxer {
   int soundRate = 8000;
   int width = 0, height = 0;
   std::vector<uint8_t> headers;
+  CAudioDll soundDecoders;
   // The picture written last is kept back until the next one gives its duration.
   std::optional<HeldFrame> pending;
   int64_t lastVideoPts = -1;
@@ -269,9 +258,8 @@ int CAVISaveDB::SaveImage(const tagSAVEPARAM* header, const uint8_t* data,
   } else if (header->audio == 1) {
     if (!m.baseMs) return 1;  // sound before the first picture
     std::vector<int16_t> samples;
-    const bool decoded = (header->codec == kPcmCodec || !soundDecoder_)
-                             ? DecodeBuiltIn(*header, frame, samples)
-                             : soundDecoder_(*header, frame, samples);
+    const bool decoded = codecs::DecodeRecordedSound(m.soundDecoders, header->camera,
+                                                     header->codec, frame, samples);
     if (!decoded) return 0;
     if (!m.started && !m.haveSound) {
       m.haveSound = true;

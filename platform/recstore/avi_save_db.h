@@ -3,7 +3,8 @@
 // chosen explicitly, whatever the file's name: the export's work file is
 // "Temp.avi"). Pictures are the stored MPEG-4 frames copied as they are, the
 // decoder configuration taken from the first key frame; sound is decoded to
-// 16-bit samples and encoded as AAC.
+// 16-bit samples (PCM, G.721 or IMA ADPCM by its codec byte) and encoded as
+// AAC.
 //
 // Frames before the first key frame are dropped. A key frame stored again
 // (key flag 2) starts the file when no picture was written yet and is
@@ -13,11 +14,8 @@
 // time: gaps between sound frames become silence.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "platform/recstore/records.h"
 
@@ -25,18 +23,10 @@ namespace recstore {
 
 class CAVISaveDB {
  public:
-  // Decodes one sound frame to 16-bit samples; false when it cannot.
-  using SoundDecoder =
-      std::function<bool(const tagSAVEPARAM& header, std::span<const uint8_t> data,
-                         std::vector<int16_t>& samples)>;
-
   CAVISaveDB();
   ~CAVISaveDB();
   CAVISaveDB(const CAVISaveDB&) = delete;
   CAVISaveDB& operator=(const CAVISaveDB&) = delete;
-
-  // Sound of codecs other than 1 (PCM) and the boards' IMA ADPCM.
-  void SetSoundDecoder(SoundDecoder decoder) { soundDecoder_ = std::move(decoder); }
 
   // Non-zero when the file can be written (it is created now, filled as
   // frames come).
@@ -56,7 +46,6 @@ class CAVISaveDB {
  private:
   struct Muxer;
   std::unique_ptr<Muxer> muxer_;
-  SoundDecoder soundDecoder_;
 };
 
 }  // namespace recstore

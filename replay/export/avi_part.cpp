@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "platform/audio/ima_adpcm.h"
+#include "platform/codecs/recorded_sound.h"
 #include "replay/engine/image_size.h"
 
 namespace replay::exporting {
 namespace {
 
-constexpr int kPcmCodec = 1;
 constexpr int kPostFilteredCodec = 8;
 constexpr int64_t kSoundJumpMs = 2000;
 // The largest picture a decoder writes (704 x 576 x 3), with room to spare.
@@ -62,10 +61,9 @@ bool AviPart::WriteSound(const recstore::tagSAVEPARAM& header, const uint8_t* da
   const std::span<const uint8_t> frame(data, header.dataLength);
   const uint8_t* bytes = frame.data();
   size_t length = frame.size();
-  if (header.codec != kPcmCodec) {
-    // Sized from the input: every block gives its own samples, never more.
-    samples_.resize(audio::ImaSampleCount(frame.size()));
-    if (audio::DecodeImaBlocks(frame, samples_) < 0) return false;
+  if (header.codec != codecs::kRecordedPcm) {
+    if (!codecs::DecodeRecordedSound(soundDecoders_, header.camera, header.codec, frame, samples_))
+      return false;
     bytes = reinterpret_cast<const uint8_t*>(samples_.data());
     length = samples_.size() * 2;
   }

@@ -2,8 +2,8 @@
 // The AVI side of the clip export's frame writer: one part file at a time.
 // Pictures are decoded (a decode-only key frame just primes the decoder),
 // half-height fields get every row twice, codecs 6 and 8 come top row first
-// and are turned bottom row first; sound of codec 1 is written as it is, the
-// boards' IMA ADPCM decoded to 16-bit samples. A part asks to be split when
+// and are turned bottom row first; sound of codec 1 is written as it is,
+// G.721 and the boards' IMA ADPCM decoded to 16-bit samples. A part asks to be split when
 // sound jumps two or more seconds past the last frame written, or when its
 // full-size pictures pass the size limit.
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/audio_dll.h"
 #include "platform/codecs/avi_save.h"
 #include "platform/recstore/records.h"
 #include "replay/engine/decoder_bank.h"
@@ -54,6 +55,7 @@ class AviPart {
   std::optional<int64_t> lastWritten_;  // ms
   std::vector<uint8_t> decoded_, picture_;
   std::vector<int16_t> samples_;
+  CAudioDll soundDecoders_;
 };
 
 }  // namespace replay::exporting
