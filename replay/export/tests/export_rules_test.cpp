@@ -7,6 +7,7 @@
 #include "platform/win/tests/temp_root.h"
 #include "replay/export/export_audio.h"
 #include "replay/export/export_names.h"
+#include "replay/export/export_run.h"
 
 namespace replay::exporting {
 namespace {
@@ -176,6 +177,24 @@ TEST(ExportNames, AnExistingFileIsNeverReplaced) {
   EXPECT_EQ(name(), root.path() / "Cam01[23_58_21-00_02_00]_2.avi");
   EXPECT_EQ(FreeExportName(root.path(), 11, first, first, "mp4"),
             root.path() / "Cam12[23_58_21-23_58_21].mp4");
+}
+
+TEST(ExportRun, RecordingsThatDoNotOpenEndTheRunAndSaySo) {
+  TempRoot root;  // a system folder without recordings
+  std::vector<std::string> lines;
+  CExportRun run([&](const std::string& line) { lines.push_back(line); });
+  ExportRequest request;
+  request.folder = root.path();
+  request.cameras[0] = true;
+  request.format = ExportFormat::kMp4;
+  ASSERT_TRUE(run.Start(request));
+  run.Wait();
+  EXPECT_FALSE(run.running());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "The recordings cannot be opened: nothing exported");
+  EXPECT_TRUE(run.madeFiles().empty());
+  EXPECT_TRUE(run.Start(request));  // a new run is taken
+  run.Wait();
 }
 
 }  // namespace
