@@ -112,7 +112,6 @@ const CCaptioner::Mask& CCaptioner::MaskFor(std::string_view text, int maxLines,
 
 int CCaptioner::InsertText(uint8_t* picture, int format, int width, int height, uint32_t length,
                            std::string_view text, const PartRect* part, int* linesFit) {
-  if (linesFit) *linesFit = 0;
   if (!picture || width <= 0 || height <= 0) return 0;
   if (format != kPictureBgr24 && format != kPictureUyvy) return 0;
   const uint64_t needed = uint64_t(width) * height * (format == kPictureBgr24 ? 3 : 2);
@@ -127,7 +126,10 @@ int CCaptioner::InsertText(uint8_t* picture, int format, int width, int height, 
   }
   const int64_t left = int64_t(clip.left) + std::max(0, x_);
   const int64_t top = int64_t(clip.top) + std::max(0, y_);
-  if (left >= clip.right || top >= clip.bottom) return 0;
+  if (left >= clip.right || top >= clip.bottom) {
+    if (linesFit) *linesFit = 0;
+    return 0;
+  }
   const int fit = static_cast<int>((clip.bottom - top) / lineHeight_);
   if (linesFit) *linesFit = fit;
   if (fit == 0 || text.empty()) return 0;

@@ -53,7 +53,7 @@ class CCaptioner {
   // Burns the text (lines split at line feeds) into the picture of `length`
   // bytes within `part` (null: the whole picture). When more lines come than
   // fit below the position, the last ones are drawn. `linesFit`, when given,
-  // gets the number of lines that fit. Gives 1 when something was drawn, 0
+  // gets the number of lines that fit (untouched when the picture is refused). Gives 1 when something was drawn, 0
   // for an unknown format, a picture shorter than its size or nothing to draw.
   int InsertText(uint8_t* picture, int format, int width, int height, uint32_t length,
                  std::string_view text, const PartRect* part, int* linesFit);
