@@ -28,9 +28,10 @@ CCameraChannel::CCameraChannel(QWidget* parent, int index,
 void CCameraChannel::ShowText(uint32_t device, std::string_view text, std::string_view data,
                               int lines) {
   if (!recorder_.enabled() || recorder_.lossState()) return;
-  // The device type is the text's mode, the line count its replace flag.
-  text_.AddText(device, text, data, static_cast<uint32_t>(lines),
-                static_cast<uint32_t>(data.size()), device);
+  // The link's fields in the overlay's order: the device type is the text
+  // mode, the data length the replace flag, the line count kept unread.
+  text_.AddText(device, text, data, static_cast<uint32_t>(data.size()),
+                static_cast<uint32_t>(lines), device);
   view_->update();
 }
 
