@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -228,6 +229,7 @@ class CRecorderEngine : public QObject,
   void CheckLogoff();
   void StepSpotSequence();
   void CommandWorker();
+  void WakeCommandWorkerToStop();
   void CloseSiblings(bool force);
 
   IEngineHost& host_;
@@ -235,6 +237,7 @@ class CRecorderEngine : public QObject,
   boards::CCaptureBoard board_;
   dvr::eventlog::CEventLog eventLog_;
   std::mutex commandLock_;
+  std::condition_variable commandReady_;  // a command queued, or the stop
   std::deque<tagCORE_COMMAND> commands_;
   recstore::CMP4DB database_;
   bool databaseOpen_ = false;
