@@ -1,8 +1,8 @@
 #pragma once
 // CCoreTextLink: the core's side of the text link (ITextLinkTarget): relays,
 // the one-camera view, the playback program and the device types' event
-// actions act; texts and presets go to the stand-ins of the absent overlay
-// and PTZ driver (absent_parts.h).
+// actions act; texts go to the camera's overlay; presets go to the stand-in
+// of the absent PTZ driver (absent_parts.h).
 //
 // User-interface thread.
 
@@ -22,7 +22,7 @@ class CCoreTextLink final : public ITextLinkTarget {
   int channelCount() const override;
   void ShowText(int camera, uint32_t device, std::string_view text, std::span<const std::byte> data,
                 int lines) override {
-    absent::ShowOverlayText(camera, device, text, data, lines);
+    ShowOverlayText(camera, device, text, data, lines);
   }
   void ShowCameraAlone(int camera) override;
   // The device type's action of the code becomes the point-of-sale action
@@ -35,6 +35,9 @@ class CCoreTextLink final : public ITextLinkTarget {
   std::optional<std::string> SearchingUser() const override;
 
  private:
+  void ShowOverlayText(int camera, uint32_t device, std::string_view text,
+                       std::span<const std::byte> data, int lines);
+
   CRecorderCore& core_;
 };
 

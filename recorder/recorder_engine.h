@@ -80,6 +80,10 @@ class IEngineHost {
   virtual bool TakeBoardNotice(int board) = 0;
   // A camera's sensor-recording mark: 0 none, 1 sensor alarm, 2 forced save.
   virtual void SetSensorMark(int camera, int mark) = 0;
+  // The channels' overlay texts: their settings read again (before the text
+  // link listens) and their dwell time checked (timer 705).
+  virtual int ReloadCaptureOverlays() { return 0; }
+  virtual void ExpireTexts() {}
 };
 
 // The engine is the host of the channels' recording (their reports and

@@ -103,7 +103,7 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
     case records::WM_PTZ_RELEASE:
       return absent::ReleasePtzPort();
     case records::WM_RELOAD_CAPTURE_SETTINGS:
-      return absent::ReloadCaptureOverlays();
+      return core_.ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.
     case records::WM_CAMERA_COLOR_REQUEST:
     case records::WM_TEXT_LINK:
