@@ -49,6 +49,7 @@ bool CNetSettings::Load() {
   for (int i = 0; i < kPortCount; ++i) ports_[i] = ReadNumber(file, *kPortKeys[i], &problems_);
   idleExitMinutes_ = ReadNumber(file, ServerKey("RGATEKILL"), &problems_);
   modemSpeed_ = ReadNumber(file, ServerKey("ModemSpeed"), &problems_);
+  notify_ = ReadNotifySettings(file, serverUse_ != 0, ports_[3], ports_[7]);
 
   loginKey_ = static_cast<uint8_t>(ReadNumber(file, ServerKey("RemoteLoginKey"), &problems_));
   loginTimeoutMs_ = SecondsToMs(ReadNumber(file, ServerKey("RemoteLoginTimeout"), &problems_));

@@ -12,6 +12,7 @@
 
 #include "common/config/setting_problems.h"
 #include "common/records/main_port.h"
+#include "remotegate/notify_settings.h"
 
 namespace rgate {
 
@@ -59,6 +60,7 @@ class CNetSettings {
   uint32_t GetServerCheckInterval() const { return serverCheckMs_; }
   int GetIdleExitMinutes() const { return idleExitMinutes_; }
   int GetModemSpeed() const { return modemSpeed_; }  // "ModemSpeed": the live bandwidth code
+  const NotifySettings& GetNotify() const { return notify_; }
 
   // The camera's current picture from the shared feed: its length, with
   // its size, pixel format and text length (through *textSize, the text
@@ -102,6 +104,7 @@ class CNetSettings {
   int ports_[kPortCount] = {};  // the defaults until Load
   int idleExitMinutes_ = 0;
   int modemSpeed_ = 0;
+  NotifySettings notify_;
   uint8_t loginKey_ = kDefaultLoginKey;
   uint32_t loginTimeoutMs_ = 30000;
   uint32_t idleTimeoutMs_ = 0;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "common/config/config_file.h"
@@ -19,6 +20,10 @@ namespace rgate {
 namespace {
 
 constexpr size_t kClientListBytes = 4096;
+using dvr::records::tagEVENT_NOTICE;
+constexpr const char* kCollectorTitle = "Collector";
+constexpr int kNoticeKindIoState = 2;
+constexpr int kNoticeKindIo = 6;  // how the notifier takes an I/O state
 constexpr win::UINT kIdleExitRecheckMs = 60000;
 
 // The tray icons: a dot, green while listening, grey while idle, red when a
@@ -47,6 +52,7 @@ CRGateMainFrame::CRGateMainFrame(FrameOptions options)
 CRGateMainFrame::~CRGateMainFrame() {
   StopListening();
   intake_.reset();
+  notices_.Stop();
 }
 
 bool CRGateMainFrame::Create() {
@@ -72,6 +78,7 @@ bool CRGateMainFrame::Create() {
     return true;
   }
   StartListening();
+  notices_.Start(context_.settings.GetNotify());
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
     SetTimer(kIdleExitTimer, options_.idleExitPeriod
@@ -82,6 +89,7 @@ bool CRGateMainFrame::Create() {
 
 void CRGateMainFrame::closeEvent(QCloseEvent* event) {
   StopListening();
+  notices_.Stop();
   CHiddenFrame::closeEvent(event);
 }
 
@@ -168,7 +176,8 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {
   if (message.message == win::WM_COPYDATA) {
-    if (intake_) intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
+    if (intake_ && IsFromItsSender(message))
+      intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
     return 0;
   }
   return CHiddenFrame::OnMessage(message);
@@ -199,10 +208,45 @@ void CRGateMainFrame::SendClientList() {
   context_.recorder.SendRecord(CDS_CLIENT_LIST, list);
 }
 
+bool CRGateMainFrame::IsFromItsSender(const win::Message& message) const {
+  switch (message.dwData) {
+    case CDS_AUDIO_IN:
+    case CDS_CAMERA_COLOR:
+    case CDS_IO_STATE:
+    case CDS_EVENT_NOTICE:
+      return win::IsFromWindow(message, options_.recorderTitle);
+    case CDS_POS_RECORD:
+      return win::IsFromWindow(message, kCollectorTitle);
+    default:
+      return true;  // no effect
+  }
+}
+
+void CRGateMainFrame::OnEventNotice(const std::vector<std::byte>& data) {
+  tagEVENT_NOTICE notice;
+  if (data.size() != sizeof notice) return;
+  std::memcpy(&notice, data.data(), sizeof notice);
+  context_.settings.SetLastEventTime(std::time(nullptr));
+  (void)notices_.QueueNotice(notice);  // a full queue drops it
+}
+
+void CRGateMainFrame::OnIoState(const std::vector<std::byte>& data) {
+  tagEVENT_NOTICE notice;
+  if (data.size() != sizeof notice) return;
+  std::memcpy(&notice, data.data(), sizeof notice);
+  if (notice.kind != kNoticeKindIoState) return;
+  notice.kind = kNoticeKindIo;
+  context_.settings.SetLastEventTime(std::time(nullptr));
+  (void)notices_.QueueNotice(notice);
+}
+
 void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data) {
   switch (kind) {
     case CDS_EVENT_NOTICE:
-      context_.settings.SetLastEventTime(std::time(nullptr));
+      OnEventNotice(data);
+      break;
+    case CDS_IO_STATE:
+      OnIoState(data);
       break;
     case CDS_POS_RECORD:
       if (data.size() == kPosRecordBytes && posSink_) posSink_(data);

@@ -20,6 +20,7 @@
 #include "remotegate/listener.h"
 #include "remotegate/live_stream_server.h"
 #include "remotegate/login_guard.h"
+#include "remotegate/notice_sender.h"
 #include "remotegate/server_context.h"
 
 namespace rgate {
@@ -66,6 +67,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CLiveStreamServer& LiveServer() { return liveServer_; }
   CServerContext& Context() { return context_; }
   CListener& MainListener() { return mainListener_; }
+  CNoticeSender& Notices() { return notices_; }
   void SetPosRecordSink(PosRecordSink sink) { posSink_ = std::move(sink); }
   // Waits until the records queued so far are handled.
   void FlushIntake();
@@ -80,7 +82,13 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Whether the record comes from the program that may send its kind: the
+  // recorder's from the owner of the recorder's window, point-of-sale
+  // records from the collector's.
+  bool IsFromItsSender(const win::Message& message) const;
   void OnRecord(uint32_t kind, const std::vector<std::byte>& data);
+  void OnEventNotice(const std::vector<std::byte>& data);
+  void OnIoState(const std::vector<std::byte>& data);
   // A listener of `kind` started (up) or stopped listening; any thread.
   void ReportListenState(int kind, bool up);
   void OnListenState(int kind, bool up);
@@ -99,6 +107,11 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CServerContext context_;
   CListener mainListener_;
   CLiveStreamServer liveServer_{context_.liveTickets};
+  CNoticeSender notices_{context_.events, [this](const std::string& address,
+                                                 const std::string& record) {
+    return mainListener_.SendToEventClients(address, record.data(),
+                                            static_cast<int>(record.size()));
+  }};
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
   uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens

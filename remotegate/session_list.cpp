@@ -69,6 +69,17 @@ bool CSessionList::SendToAddress(const std::string& address, const void* data, i
   return any;
 }
 
+bool CSessionList::SendToEventClients(const std::string& address, const void* data,
+                                      int length) {
+  std::lock_guard lock(mutex_);
+  bool any = false;
+  for (const auto& s : sessions_)
+    if (s->IsLoggedIn() && s->WantsEvents() && s->GetPeerAddress() == address &&
+        s->SendAll(data, length, kPushStallMs) > 0)
+      any = true;
+  return any;
+}
+
 void CSessionList::StopAll() {
   std::vector<std::unique_ptr<CClientSock>> taken;
   {

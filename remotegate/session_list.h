@@ -48,6 +48,9 @@ class CSessionList {
   // (mask 0 or below: every session); true when one send succeeded.
   bool SendToAll(const void* data, int length, int16_t mask);
   bool SendToAddress(const std::string& address, const void* data, int length);
+  // Sends to the logged-in sessions from `address` that registered for
+  // event notices themselves.
+  bool SendToEventClients(const std::string& address, const void* data, int length);
   // Stops and deletes every session.
   void StopAll();
   // Whether a new session from `address` fits the limits, after ending the

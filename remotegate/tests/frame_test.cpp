@@ -154,11 +154,15 @@ TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
   frame().SetPosRecordSink([&](const std::vector<std::byte>& record) {
     if (record.size() == kPosRecordBytes) ++taken;
   });
-  // The records come from another program's thread; the frame serves them here.
+  // The records come from the collector's window on another thread; the
+  // frame serves them here.
   std::thread sender([] {
+    win::Endpoint collector("Collector", [](const win::Message&) { return win::LRESULT{0}; });
+    win::SendOptions from;
+    from.sender = "Collector";
     std::vector<std::byte> record(kPosRecordBytes), shorter(kPosRecordBytes - 1);
-    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter);
-    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter, from);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record, from);
   });
   EXPECT_TRUE(PumpUntil([&] { return taken > 0; }));
   sender.join();
@@ -168,7 +172,12 @@ TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
 
 TEST_F(FrameTest, EventNoticeOpensTheEventWindow) {
   EXPECT_EQ(frame().Context().settings.GetLastEventTime(), 0);
-  std::thread sender([] { win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64)); });
+  FakeRecorder recorder;  // the notices count only from the recorder's window
+  std::thread sender([] {
+    win::SendOptions from;
+    from.sender = "DVR";
+    win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64), from);
+  });
   EXPECT_TRUE(PumpUntil([&] { return frame().Context().settings.GetLastEventTime() != 0; }));
   sender.join();
 }
