@@ -11,6 +11,7 @@
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
+#include "tools/dvrclient/event_commands.h"
 #include "tools/dvrclient/live_commands.h"
 #include "tools/dvrclient/recorded_commands.h"
 
@@ -34,6 +35,10 @@ constexpr dvr::ProgramHelp kHelp{
         "  snapshot CAM [CODE]  one live picture (\"DB\"; CODE SS, 11, 22 (default),\n"
         "                33 or 44 from best to smallest) into OUT-snapshot-camNN.m4v\n"
         DVRCLIENT_RECORDED_USAGE
+        "  register [N]  register for event notices (\"EN\"), then print and\n"
+        "                acknowledge N (default 1) \"EM\" records; run it last\n"
+        "  udp-listen PORT [N]  print N (default 1) UDP event notices sent to PORT\n"
+        "                of the --host address (0.0.0.0: any); alone, without --user\n"
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -72,6 +77,7 @@ struct Command {
   int camera = kAllCameras;  // names
   std::optional<dvrclient::LiveCommand> live;
   std::optional<dvrclient::RecordedCommand> recorded;
+  std::optional<dvrclient::EventCommand> event{};
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -106,6 +112,18 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       --i;  // the loop steps past the command's last word
       continue;
     }
+    if (dvrclient::IsEventCommand(word)) {
+      std::string error;
+      auto event = dvrclient::ParseEventCommand(words, &i, error);
+      if (!event) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      Command command{word, kAllCameras, std::nullopt, std::nullopt};
+      command.event = *event;
+      commands.push_back(command);
+      continue;
+    }
     if (dvrclient::IsLiveCommand(word)) {
       std::string error;
       auto live = dvrclient::ParseLiveCommand(words, &i, error);
@@ -137,6 +155,7 @@ int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::
                const dvrclient::LiveOptions& live) {
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
   if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
+  if (command.event) return dvrclient::RunRegister(client, *command.event);
   if (command.name == "hello") {
     auto hello = client.Hello();
     if (!hello) return Fail(client);
@@ -227,6 +246,11 @@ int main(int argc, char** argv) {
   live.timeoutMs = timeoutMs;
   const std::optional<std::vector<Command>> commands = ParseCommands(words);
   if (!commands) return kUsageError;
+  if (!commands->empty() && commands->front().name == "udp-listen") {
+    if (commands->size() > 1)
+      return dvr::UsageError(kHelp.name, "udp-listen runs alone");
+    return dvrclient::RunUdpListen(*commands->front().event, host, timeoutMs);
+  }
   if (user.empty()) {
     return dvr::UsageError(kHelp.name,
                            "--user NAME is needed: the server answers nothing before a log-in");
