@@ -69,6 +69,12 @@ class CNetSettings {
   int ReadLiveImage(int camera, void* image, uint32_t imageSize, int* width, int* height,
                     int* pixelFormat, void* text, uint32_t* textSize) const;
 
+  // The sensor and relay states of the shared feed as masks (bit i: state
+  // i is on); false when they cannot be read.
+  bool ReadIOMasks(uint32_t* sensors, uint32_t* relays) const;
+  // The speaker-out states of 16 channels, 1 on; all 0 when unreadable.
+  void ReadSpeakerStates(uint8_t (&states)[16]) const;
+
   // Settings of ours that the protocol leaves open.
   uint8_t GetLoginKey() const { return loginKey_; }
   uint32_t GetLoginTimeoutMs() const { return loginTimeoutMs_; }

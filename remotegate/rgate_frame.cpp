@@ -24,6 +24,7 @@ using dvr::records::tagEVENT_NOTICE;
 constexpr const char* kCollectorTitle = "Collector";
 constexpr int kNoticeKindIoState = 2;
 constexpr int kNoticeKindIo = 6;  // how the notifier takes an I/O state
+constexpr int kNoticeKindSpeaker = 7;
 constexpr win::UINT kIdleExitRecheckMs = 60000;
 
 // The tray icons: a dot, green while listening, grey while idle, red when a
@@ -117,16 +118,33 @@ void CRGateMainFrame::StartListening() {
   if (options_.limits) limits = *options_.limits;
   SetTray(icon_, "Trying to listen ... ");
   constexpr int kMainKind = 0;
-  wantedMask_ |= 1u << kMainKind;
-  const int port = options_.mainPort.value_or(settings.GetPort(0));
-  if (!mainListener_.Start(
-          port, kMainKind,
-          [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
-          [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
-          limits, options_.bindAddress))
-    ReportListenFailure(port, mainListener_.Failure());
+  constexpr int kControlKind = 1;
+  StartPort(mainListener_, options_.mainPort.value_or(settings.GetPort(0)), kMainKind,
+            [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
+            limits);
+  StartPort(controlListener_, options_.controlPort.value_or(settings.GetPort(1)), kControlKind,
+            [this](CSessionList& owner) {
+              return std::make_unique<CControlSession>(owner, controlLinks_);
+            },
+            limits);
   StartLiveStream(limits);
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
+}
+
+void CRGateMainFrame::StartPort(CListener& listener, int port, int kind,
+                                CListener::SessionFactory factory, const ListenerLimits& limits) {
+  wantedMask_ |= 1u << kind;
+  if (!listener.Start(
+          port, kind, std::move(factory),
+          [this](int k, int up) { ReportListenState(k, up != 0); },
+          context_.settings.ConfigFile(), limits, options_.bindAddress))
+    ReportListenFailure(port, listener.Failure());
+}
+
+void CRGateMainFrame::PushToControlClients(const std::string& bytes) {
+  controlListener_.SendWhere(
+      [this](CClientSock& s) { return mainListener_.CommonRights(s.GetPeerAddress()).loggedIn; },
+      bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
@@ -149,6 +167,7 @@ void CRGateMainFrame::StartLiveStream(const ListenerLimits& limits) {
 void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
   liveServer_.Stop();
+  controlListener_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;
   listenMask_ = 0;
@@ -168,7 +187,7 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
-  if (up) {
+  if (up && kind == 0) {
     std::fprintf(stderr, "RemoteGate: up, listening on %s port %d (main port)\n",
                  options_.bindAddress.c_str(), mainListener_.Port());
   }
@@ -226,6 +245,7 @@ void CRGateMainFrame::OnEventNotice(const std::vector<std::byte>& data) {
   tagEVENT_NOTICE notice;
   if (data.size() != sizeof notice) return;
   std::memcpy(&notice, data.data(), sizeof notice);
+  if (notice.kind == kNoticeKindSpeaker) PushSpeakerStates();
   context_.settings.SetLastEventTime(std::time(nullptr));
   (void)notices_.QueueNotice(notice);  // a full queue drops it
 }
@@ -235,9 +255,36 @@ void CRGateMainFrame::OnIoState(const std::vector<std::byte>& data) {
   if (data.size() != sizeof notice) return;
   std::memcpy(&notice, data.data(), sizeof notice);
   if (notice.kind != kNoticeKindIoState) return;
+  uint32_t masks[2] = {0, 0};
+  for (int i = 0; i < 32; ++i)
+    if (notice.sensorStates[i]) masks[0] |= 1u << i;
+  for (int i = 0; i < 16; ++i)
+    if (notice.relayStates[i]) masks[1] |= 1u << i;
+  std::string di = "DI";
+  di.append(reinterpret_cast<const char*>(masks), sizeof masks);
+  PushToControlClients(di);
   notice.kind = kNoticeKindIo;
   context_.settings.SetLastEventTime(std::time(nullptr));
   (void)notices_.QueueNotice(notice);
+}
+
+void CRGateMainFrame::PushSpeakerStates() {
+  uint8_t states[16];
+  context_.settings.ReadSpeakerStates(states);
+  std::string as = "AS";
+  as.append(reinterpret_cast<const char*>(states), sizeof states);
+  PushToControlClients(as);
+}
+
+void CRGateMainFrame::OnCameraColor(const std::vector<std::byte>& data) {
+  dvr::records::tagCAMERA_COLOR color;
+  if (data.size() != sizeof color) return;
+  std::memcpy(&color, data.data(), sizeof color);
+  char text[64];
+  std::snprintf(text, sizeof text, "CA%02u%03u%03u%03u%03u", color.camera % 100u,
+                unsigned{color.brightness}, unsigned{color.contrast}, unsigned{color.saturation},
+                unsigned{color.hue});
+  PushToControlClients(std::string(text, 16));
 }
 
 void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data) {
@@ -247,6 +294,9 @@ void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data
       break;
     case CDS_IO_STATE:
       OnIoState(data);
+      break;
+    case CDS_CAMERA_COLOR:
+      OnCameraColor(data);
       break;
     case CDS_POS_RECORD:
       if (data.size() == kPosRecordBytes && posSink_) posSink_(data);

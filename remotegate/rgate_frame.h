@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/shell/hidden_frame.h"
+#include "remotegate/control_session.h"
 #include "remotegate/listener.h"
 #include "remotegate/live_stream_server.h"
 #include "remotegate/login_guard.h"
@@ -32,6 +33,7 @@ struct FrameOptions {
   std::string bindAddress = "0.0.0.0";
   std::optional<int> mainPort;       // in place of NETPORT1 (0: any free port)
   std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
+  std::optional<int> controlPort;    // in place of NETPORT2 (0: any free port)
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
@@ -64,6 +66,13 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   // True when the settings were loaded and the main port listens.
   bool IsServing() const { return mainListener_.IsRunning(); }
   int MainPort() const { return mainListener_.Port(); }
+  int ControlPort() const { return controlListener_.Port(); }
+  // What every logged-in main-port session of the address may do.
+  AddressRights CommonRights(const std::string& address) {
+    return mainListener_.CommonRights(address);
+  }
+  // Sends to every control client whose address has a logged-in main session.
+  void PushToControlClients(const std::string& bytes);
   CLiveStreamServer& LiveServer() { return liveServer_; }
   CServerContext& Context() { return context_; }
   CListener& MainListener() { return mainListener_; }
@@ -94,6 +103,11 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
+  // Starts the listener of `kind` on `port`; a failure is reported.
+  void StartPort(CListener& listener, int port, int kind, CListener::SessionFactory factory,
+                 const ListenerLimits& limits);
+  void OnCameraColor(const std::vector<std::byte>& data);
+  void PushSpeakerStates();
   // The live-stream port beside the main port, with the main port's cap of
   // sessions an address.
   void StartLiveStream(const ListenerLimits& limits);
@@ -106,6 +120,10 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   FrameOptions options_;
   CServerContext context_;
   CListener mainListener_;
+  CListener controlListener_;
+  ControlPortLinks controlLinks_{context_, mainListener_,
+                                 [this](const std::string& bytes) { PushToControlClients(bytes); },
+                                 [this] { Close(); }};
   CLiveStreamServer liveServer_{context_.liveTickets};
   CNoticeSender notices_{context_.events, [this](const std::string& address,
                                                  const std::string& record) {

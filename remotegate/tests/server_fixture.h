@@ -86,6 +86,7 @@ class ServerTest : public ::testing::Test {
     options.bindAddress = "127.0.0.1";
     if (!options.mainPort) options.mainPort = 0;
     if (!options.livePort) options.livePort = 0;
+    if (!options.controlPort) options.controlPort = 0;
     frame_ = std::make_unique<CRGateMainFrame>(options);
     ASSERT_TRUE(frame_->Create());
   }
