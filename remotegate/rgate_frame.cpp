@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "common/config/config_file.h"
+#include "remotegate/audio_session.h"
 #include "remotegate/copydata_intake.h"
 #include "remotegate/main_session.h"
 #include "remotegate/server_log.h"
@@ -127,6 +128,13 @@ void CRGateMainFrame::StartListening() {
               return std::make_unique<CControlSession>(owner, controlLinks_);
             },
             limits);
+  constexpr int kAudioKind = 4;
+  if (settings.IsSoundUse())
+    StartPort(audioListener_, options_.audioPort.value_or(settings.GetPort(4)), kAudioKind,
+              [this](CSessionList& owner) {
+                return std::make_unique<CAudioSession>(owner, context_, mainListener_);
+              },
+              limits);
   StartLiveStream(limits);
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
 }
@@ -145,6 +153,15 @@ void CRGateMainFrame::PushToControlClients(const std::string& bytes) {
   controlListener_.SendWhere(
       [this](CClientSock& s) { return mainListener_.CommonRights(s.GetPeerAddress()).loggedIn; },
       bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void CRGateMainFrame::SendAudioToClients(const std::string& packet) {
+  audioListener_.SendWhere(
+      [this](CClientSock& s) {
+        return s.ClassMask() == kAudioClass &&
+               mainListener_.CommonRights(s.GetPeerAddress()).loggedIn;
+      },
+      packet.data(), static_cast<int>(packet.size()));
 }
 
 void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
@@ -167,6 +184,7 @@ void CRGateMainFrame::StartLiveStream(const ListenerLimits& limits) {
 void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
   liveServer_.Stop();
+  audioListener_.Stop();
   controlListener_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;
@@ -297,6 +315,9 @@ void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data
       break;
     case CDS_CAMERA_COLOR:
       OnCameraColor(data);
+      break;
+    case CDS_AUDIO_IN:
+      (void)audioRing_.Put(data.data(), data.size());  // above 5,120 bytes: ignored
       break;
     case CDS_POS_RECORD:
       if (data.size() == kPosRecordBytes && posSink_) posSink_(data);

@@ -18,6 +18,7 @@
 
 #include "common/shell/hidden_frame.h"
 #include "remotegate/control_session.h"
+#include "remotegate/reverse_audio_ring.h"
 #include "remotegate/listener.h"
 #include "remotegate/live_stream_server.h"
 #include "remotegate/login_guard.h"
@@ -34,6 +35,7 @@ struct FrameOptions {
   std::optional<int> mainPort;       // in place of NETPORT1 (0: any free port)
   std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
   std::optional<int> controlPort;    // in place of NETPORT2 (0: any free port)
+  std::optional<int> audioPort;      // in place of NETPORT5 (0: any free port)
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
@@ -67,6 +69,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   bool IsServing() const { return mainListener_.IsRunning(); }
   int MainPort() const { return mainListener_.Port(); }
   int ControlPort() const { return controlListener_.Port(); }
+  int AudioPort() const { return audioListener_.Port(); }
   // What every logged-in main-port session of the address may do.
   AddressRights CommonRights(const std::string& address) {
     return mainListener_.CommonRights(address);
@@ -108,6 +111,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
                  const ListenerLimits& limits);
   void OnCameraColor(const std::vector<std::byte>& data);
   void PushSpeakerStates();
+  void SendAudioToClients(const std::string& packet);
   // The live-stream port beside the main port, with the main port's cap of
   // sessions an address.
   void StartLiveStream(const ListenerLimits& limits);
@@ -121,6 +125,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CServerContext context_;
   CListener mainListener_;
   CListener controlListener_;
+  CListener audioListener_;
   ControlPortLinks controlLinks_{context_, mainListener_,
                                  [this](const std::string& bytes) { PushToControlClients(bytes); },
                                  [this] { Close(); }};
@@ -130,6 +135,8 @@ class CRGateMainFrame : public shell::CHiddenFrame {
     return mainListener_.SendToEventClients(address, record.data(),
                                             static_cast<int>(record.size()));
   }};
+  // Goes before the listeners it sends to.
+  CReverseAudioRing audioRing_{[this](const std::string& packet) { SendAudioToClients(packet); }};
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
   uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens
