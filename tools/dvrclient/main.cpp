@@ -10,6 +10,7 @@
 #include "common/program_help.h"
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
+#include "tools/dvrclient/control_commands.h"
 #include "tools/dvrclient/dvr_client.h"
 #include "tools/dvrclient/event_commands.h"
 #include "tools/dvrclient/live_commands.h"
@@ -37,6 +38,9 @@ constexpr dvr::ProgramHelp kHelp{
         DVRCLIENT_RECORDED_USAGE
         "  register [N]  register for event notices (\"EN\"), then print and\n"
         "                acknowledge N (default 1) \"EM\" records; run it last\n"
+        "  control REQ...  requests on the control port (--control-port), the log-in\n"
+        "                kept open; \\xHH in REQ is a byte (PT01ZI05, GC990A\\x01\\x00\\x00\\x00);\n"
+        "                prints each reply and push within --wait MS (default 700); last\n"
         "  udp-listen PORT [N]  print N (default 1) UDP event notices sent to PORT\n"
         "                of the --host address (0.0.0.0: any); alone, without --user\n"
         "The server answers nothing before a log-in, so --user is needed; the\n"
@@ -54,7 +58,9 @@ constexpr dvr::ProgramHelp kHelp{
         "  --quality Q       live quality 10 to 99, re-encoded (default 0: as recorded)\n"
         "  --frames N        live frames to take from each camera (default 10)\n"
         "  --live-port N     the live-stream port (default 3007)\n"
-        "  --out PREFIX      where live frames and snapshots go (default live)\n",
+        "  --out PREFIX      where live frames and snapshots go (default live)\n"
+        "  --control-port N  the control port (default 3001)\n"
+        "  --wait MS         how long control waits for replies (default 700)\n",
     .exitCodes =
         "0 done, 1 the server has no such camera (or refused a request on the\n"
         "recordings, or has nothing there), 2 bad usage, 3 log-in refused,\n"
@@ -78,6 +84,7 @@ struct Command {
   std::optional<dvrclient::LiveCommand> live;
   std::optional<dvrclient::RecordedCommand> recorded;
   std::optional<dvrclient::EventCommand> event{};
+  std::optional<dvrclient::ControlCommand> control{};
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -110,6 +117,18 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       }
       commands.push_back(Command{word, kAllCameras, std::nullopt, recorded});
       --i;  // the loop steps past the command's last word
+      continue;
+    }
+    if (word == "control") {
+      std::string error;
+      auto control = dvrclient::ParseControlCommand(words, &i, error);
+      if (!control) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      Command command{word, kAllCameras, std::nullopt, std::nullopt};
+      command.control = *control;
+      commands.push_back(command);
       continue;
     }
     if (dvrclient::IsEventCommand(word)) {
@@ -151,8 +170,15 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   return commands;
 }
 
+struct PortOptions {
+  int controlPort = 3001;
+  int waitMs = 700;
+};
+
 int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
-               const dvrclient::LiveOptions& live) {
+               const dvrclient::LiveOptions& live, const PortOptions& ports) {
+  if (command.control)
+    return dvrclient::RunControlCommand(host, ports.controlPort, *command.control, ports.waitMs);
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
   if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
   if (command.event) return dvrclient::RunRegister(client, *command.event);
@@ -197,6 +223,7 @@ int main(int argc, char** argv) {
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;
   dvrclient::LiveOptions live;
+  PortOptions ports;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -226,6 +253,9 @@ int main(int argc, char** argv) {
                   : arg == "--frames"  ? live.frames
                                        : live.livePort;
       if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
+    } else if (arg == "--control-port" || arg == "--wait") {
+      if (!number(arg == "--wait" ? ports.waitMs : ports.controlPort))
+        return dvr::UsageError(kHelp.name, arg + " needs a number");
     } else if (arg == "--out") {
       std::optional<std::string> text = value();
       if (!text || text->empty()) return dvr::UsageError(kHelp.name, arg + " needs a value");
@@ -272,7 +302,7 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   for (const Command& command : *commands) {
-    if (const int status = RunCommand(client, command, host, live); status != kDone) return status;
+    if (const int status = RunCommand(client, command, host, live, ports); status != kDone) return status;
   }
   return kDone;
 }
