@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "remotegate/event_registry.h"
+#include "remotegate/relay_client.h"
 #include "remotegate/server_log.h"
 
 namespace rgate {
@@ -24,7 +25,8 @@ void CNoticeSender::Start(const NotifySettings& settings, TargetCheck check) {
   if (!check_) {
     const int method = settings_.method;
     check_ = [this, method](std::string& target) {
-      if (method == kNotifyDialUp || method == kNotifyRelayQuery) {
+      if (method == kNotifyRelayQuery) return QueryRelayTarget(target);
+      if (method == kNotifyDialUp) {
         AppendServerLog("Notify", "no look-up of the notice target for method " +
                                       std::to_string(method));
         return false;
@@ -63,9 +65,33 @@ bool CNoticeSender::QueueNotice(const tagEVENT_NOTICE& notice) {
   return true;
 }
 
+void CNoticeSender::QueueRegistration() {
+  {
+    std::lock_guard lock(mutex_);
+    registrationDue_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool CNoticeSender::QueryRelayTarget(std::string& target) const {
+  if (settings_.serverAddress.empty()) return false;
+  constexpr int kQueryTimeoutMs = 3000;
+  return CRelayClient().QueryAddress(settings_.serverAddress, settings_.relayPort,
+                                     settings_.address, '1', target, kQueryTimeoutMs) >= 1;
+}
+
 void CNoticeSender::Work() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
+    if (registrationDue_) {
+      registrationDue_ = false;
+      lock.unlock();
+      // Not repeated when it fails: the next interval tries again.
+      (void)CRelayClient().RegisterAddress(settings_.serverAddress, settings_.relayPort,
+                                           settings_.mainCode, '0', settings_.siteName);
+      lock.lock();
+      continue;
+    }
     if (!SendOne(lock)) wake_.wait(lock);
   }
 }

@@ -53,6 +53,8 @@ class CNoticeSender {
   void Stop();
   // False when the queue is full (the notice is dropped) or not started.
   bool QueueNotice(const dvr::records::tagEVENT_NOTICE& notice);
+  // Registers this server's address at the relay server, on the worker.
+  void QueueRegistration();
 
  private:
   void Work();
@@ -61,6 +63,8 @@ class CNoticeSender {
   bool IsTargetKnown();
   void SendDatagram(const std::string& datagram);
   void SendTo(const std::string& host, int port, const std::string& datagram);
+  // The relay server's answer for the notify address (the relay query).
+  bool QueryRelayTarget(std::string& target) const;
   void PushToRegistered(const std::string& record, std::unique_lock<std::mutex>& lock);
 
   CEventRegistry& registry_;
@@ -78,6 +82,7 @@ class CNoticeSender {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = true;
+  bool registrationDue_ = false;
   std::thread worker_;
 };
 

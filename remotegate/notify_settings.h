@@ -22,6 +22,11 @@ struct NotifySettings {
   int port = 3005;        // NETPORT4
   int secondPort = 0;     // NETPORT8; 0 for none
   std::string further[kFurtherAddresses];
+  // The relay server: registration and the address query.
+  bool serverUse = false;    // ServerUse
+  std::string serverAddress;  // ServerIP
+  int relayPort = 4000;      // NETPORT6
+  std::string siteName = "DVR";  // DVR_NAME
 };
 
 // Section System of halvane.dat; the ports are the ones already read.

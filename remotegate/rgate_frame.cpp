@@ -81,6 +81,8 @@ bool CRGateMainFrame::Create() {
   }
   StartListening();
   notices_.Start(context_.settings.GetNotify());
+  constexpr win::UINT kFirstRegistrationMs = 1000;
+  if (context_.settings.IsServerUse()) SetTimer(kRegistrationTimer, kFirstRegistrationMs);
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
     SetTimer(kIdleExitTimer, options_.idleExitPeriod
@@ -224,6 +226,12 @@ void CRGateMainFrame::OnTimer(win::UINT id) {
   switch (id) {
     case kClientListTimer:
       SendClientList();
+      break;
+    case kRegistrationTimer:
+      KillTimer(kRegistrationTimer);
+      notices_.QueueRegistration();
+      if (const uint32_t period = context_.settings.GetServerCheckInterval(); period > 0)
+        SetTimer(kRegistrationTimer, period);
       break;
     case kIdleExitTimer:
       KillTimer(kIdleExitTimer);

@@ -47,6 +47,7 @@ struct FrameOptions {
 class CRGateMainFrame : public shell::CHiddenFrame {
  public:
   static constexpr win::UINT kClientListTimer = 998;
+  static constexpr win::UINT kRegistrationTimer = 999;
   static constexpr win::UINT kIdleExitTimer = 1001;
   // The notification-area icons.
   static constexpr int kIconListening = 129;
