@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "remotegate/event_registry.h"
+#include "remotegate/icmp_ping.h"
 #include "remotegate/relay_client.h"
+#include "remotegate/reply_builder.h"
 #include "remotegate/server_log.h"
 
 namespace rgate {
@@ -26,11 +28,7 @@ void CNoticeSender::Start(const NotifySettings& settings, TargetCheck check) {
     const int method = settings_.method;
     check_ = [this, method](std::string& target) {
       if (method == kNotifyRelayQuery) return QueryRelayTarget(target);
-      if (method == kNotifyDialUp) {
-        AppendServerLog("Notify", "no look-up of the notice target for method " +
-                                      std::to_string(method));
-        return false;
-      }
+      if (method == kNotifyDialUp) return DialTarget(target);
       target = settings_.address;
       return true;
     };
@@ -52,6 +50,8 @@ void CNoticeSender::Stop() {
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
   queue_.Reset();
+  if (dialUp_) dialUp_->HangUp();
+  dialUp_.reset();
   if (udp_ >= 0) ::close(udp_);
   udp_ = -1;
 }
@@ -78,6 +78,25 @@ bool CNoticeSender::QueryRelayTarget(std::string& target) const {
   constexpr int kQueryTimeoutMs = 3000;
   return CRelayClient().QueryAddress(settings_.serverAddress, settings_.relayPort,
                                      settings_.address, '1', target, kQueryTimeoutMs) >= 1;
+}
+
+bool CNoticeSender::DialTarget(std::string& target) {
+  const std::string* a = settings_.dialAddresses;
+  target = a[2];
+  if (IsLocalAddress(a[3])) return true;  // the link is up
+  constexpr int kPingBytes = 32;
+  constexpr int kPingTimeoutMs = 1000;
+  if (IsLocalAddress(a[0]) && CIcmpPing().Ping(a[1], kPingBytes, kPingTimeoutMs) >= 0) {
+    target = a[1];
+    return true;
+  }
+  if (!dialUp_)
+    dialUp_ = dialup::MakeDialUp(settings_.dialDevice, settings_.dialAnswer,
+                                 [](const std::string& line) { AppendServerLog("DialUp", line); });
+  dialUp_->Prepare();
+  dialUp_->HangUp();
+  return dialUp_->Dial("kvx service", settings_.address, settings_.dialUser,
+                       settings_.dialPassword);
 }
 
 void CNoticeSender::Work() {

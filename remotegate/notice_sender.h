@@ -11,12 +11,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "common/records/program_records.h"
 #include "common/ring_queue.h"
+#include "platform/dialup/dialup.h"
 #include "remotegate/notice_datagram.h"
 #include "remotegate/notify_settings.h"
 
@@ -65,6 +67,9 @@ class CNoticeSender {
   void SendTo(const std::string& host, int port, const std::string& datagram);
   // The relay server's answer for the notify address (the relay query).
   bool QueryRelayTarget(std::string& target) const;
+  // The dial-up addresses: the link already up, a peer that answers the
+  // ping, or a dial.
+  bool DialTarget(std::string& target);
   void PushToRegistered(const std::string& record, std::unique_lock<std::mutex>& lock);
 
   CEventRegistry& registry_;
@@ -78,6 +83,7 @@ class CNoticeSender {
   bool checked_ = false;
   std::chrono::steady_clock::time_point lastCheck_{};
   int udp_ = -1;
+  std::unique_ptr<dialup::IDialUp> dialUp_;  // made at the first dial
 
   std::mutex mutex_;
   std::condition_variable wake_;

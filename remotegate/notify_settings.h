@@ -27,6 +27,14 @@ struct NotifySettings {
   std::string serverAddress;  // ServerIP
   int relayPort = 4000;      // NETPORT6
   std::string siteName = "DVR";  // DVR_NAME
+  // Dial-up (method 2): RasIP1..RasIP4, RasUser and the clear RasPwd, read
+  // from its protected form only; the device: "simulated" (RasSimulatedAnswer
+  // 1 connects) or NetworkManager.
+  std::string dialAddresses[4];
+  std::string dialUser;
+  std::string dialPassword;
+  std::string dialDevice;
+  bool dialAnswer = false;
 };
 
 // Section System of halvane.dat; the ports are the ones already read.

@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/win/paths.h"
+#include "platform/win/tests/temp_root.h"
 #include "remotegate/event_registry.h"
 #include "remotegate/notice_sender.h"
 #include "remotegate/relay_client.h"
@@ -161,6 +166,89 @@ TEST(NoticeSenderTarget, NoticesGoOnAfterAFailedCheck) {
   EXPECT_EQ(source, 2u);  // the first notice went with its failed check
   sender.Stop();
   ::close(udp);
+}
+
+}  // namespace
+
+namespace {
+
+// A UDP socket on a loopback address and free port.
+struct UdpTarget {
+  explicit UdpTarget(const char* address, int port = 0) {
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    this->port = ntohs(a.sin_port);
+  }
+  ~UdpTarget() { ::close(fd); }
+  bool Got(int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) != 1) return false;
+    char d[256];
+    return ::recv(fd, d, sizeof d, 0) > 0;
+  }
+  int fd = -1;
+  bool bound = false;
+  int port = 0;
+};
+
+TEST(NoticeSenderTarget, DialUpAddresses) {
+  TempRoot root;  // the server log
+  UdpTarget two("127.0.0.2");
+  UdpTarget three("127.0.0.3", two.port);
+  ASSERT_TRUE(two.bound && three.bound);
+  struct Case {
+    const char* name;
+    std::string a1, a4;
+    bool answer;
+    UdpTarget* target;  // none: no datagram
+    bool dialled;
+  };
+  const Case cases[] = {
+      {"the link is up", "10.255.255.1", "127.0.0.1", false, &three, false},
+      {"the peer answers the ping", "127.0.0.1", "10.255.255.4", false, &two, false},
+      {"a dial that connects", "10.255.255.1", "10.255.255.4", true, &three, true},
+      {"a dial that fails", "10.255.255.1", "10.255.255.4", false, nullptr, true},
+  };
+  const auto log = win::ToNativePath("c:\\rgatelog.txt");
+  for (const Case& c : cases) {
+    std::filesystem::remove(log);
+    CEventRegistry registry;
+    CNoticeSender sender(registry, {});
+    NotifySettings settings;
+    settings.enabled = true;
+    settings.method = kNotifyDialUp;
+    settings.address = "5551234";
+    settings.port = two.port;
+    settings.dialAddresses[0] = c.a1;
+    settings.dialAddresses[1] = "127.0.0.2";
+    settings.dialAddresses[2] = "127.0.0.3";
+    settings.dialAddresses[3] = c.a4;
+    settings.dialUser = "remote";
+    settings.dialPassword = "s3cret-pw";
+    settings.dialDevice = "simulated";
+    settings.dialAnswer = c.answer;
+    sender.Start(settings);
+    ASSERT_TRUE(sender.QueueNotice(dvr::records::tagEVENT_NOTICE{}));
+    if (c.target) {
+      EXPECT_TRUE(c.target->Got(3000)) << c.name;
+    } else {
+      EXPECT_FALSE(two.Got(1500) || three.Got(10)) << c.name;
+    }
+    sender.Stop();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("dial \"kvx service\" number=5551234 user=remote") != std::string::npos,
+              c.dialled)
+        << c.name << ": " << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << c.name;
+    EXPECT_FALSE(two.Got(0) || three.Got(0)) << c.name << ": one datagram only";
+  }
 }
 
 }  // namespace
