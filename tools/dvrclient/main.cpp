@@ -10,6 +10,7 @@
 #include "common/program_help.h"
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
+#include "tools/dvrclient/audio_commands.h"
 #include "tools/dvrclient/control_commands.h"
 #include "tools/dvrclient/dvr_client.h"
 #include "tools/dvrclient/event_commands.h"
@@ -41,6 +42,9 @@ constexpr dvr::ProgramHelp kHelp{
         "  control REQ...  requests on the control port (--control-port), the log-in\n"
         "                kept open; \\xHH in REQ is a byte (PT01ZI05, GC990A\\x01\\x00\\x00\\x00);\n"
         "                prints each reply and push within --wait MS (default 700); last\n"
+        "  talk WAV      sends the WAV file (16-bit PCM, mono) as PCM packets on the\n"
+        "                audio port (--audio-port, default 8800) at its own pace\n"
+        "  listen WAV [S]  the audio port's packets for S seconds (default 5) into WAV\n"
         "  udp-listen PORT [N]  print N (default 1) UDP event notices sent to PORT\n"
         "                of the --host address (0.0.0.0: any); alone, without --user\n"
         "The server answers nothing before a log-in, so --user is needed; the\n"
@@ -60,6 +64,7 @@ constexpr dvr::ProgramHelp kHelp{
         "  --live-port N     the live-stream port (default 3007)\n"
         "  --out PREFIX      where live frames and snapshots go (default live)\n"
         "  --control-port N  the control port (default 3001)\n"
+        "  --audio-port N    the audio port (default 8800)\n"
         "  --wait MS         how long control waits for replies (default 700)\n",
     .exitCodes =
         "0 done, 1 the server has no such camera (or refused a request on the\n"
@@ -85,6 +90,7 @@ struct Command {
   std::optional<dvrclient::RecordedCommand> recorded;
   std::optional<dvrclient::EventCommand> event{};
   std::optional<dvrclient::ControlCommand> control{};
+  std::optional<dvrclient::AudioCommand> audio{};
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -117,6 +123,18 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       }
       commands.push_back(Command{word, kAllCameras, std::nullopt, recorded});
       --i;  // the loop steps past the command's last word
+      continue;
+    }
+    if (dvrclient::IsAudioCommand(word)) {
+      std::string error;
+      auto audio = dvrclient::ParseAudioCommand(words, &i, error);
+      if (!audio) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      Command command{word, kAllCameras, std::nullopt, std::nullopt};
+      command.audio = *audio;
+      commands.push_back(command);
       continue;
     }
     if (word == "control") {
@@ -172,11 +190,13 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
 
 struct PortOptions {
   int controlPort = 3001;
+  int audioPort = 8800;
   int waitMs = 700;
 };
 
 int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
                const dvrclient::LiveOptions& live, const PortOptions& ports) {
+  if (command.audio) return dvrclient::RunAudioCommand(host, ports.audioPort, *command.audio);
   if (command.control)
     return dvrclient::RunControlCommand(host, ports.controlPort, *command.control, ports.waitMs);
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
@@ -253,8 +273,10 @@ int main(int argc, char** argv) {
                   : arg == "--frames"  ? live.frames
                                        : live.livePort;
       if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
-    } else if (arg == "--control-port" || arg == "--wait") {
-      if (!number(arg == "--wait" ? ports.waitMs : ports.controlPort))
+    } else if (arg == "--control-port" || arg == "--audio-port" || arg == "--wait") {
+      if (!number(arg == "--wait"           ? ports.waitMs
+                  : arg == "--audio-port" ? ports.audioPort
+                                          : ports.controlPort))
         return dvr::UsageError(kHelp.name, arg + " needs a number");
     } else if (arg == "--out") {
       std::optional<std::string> text = value();
