@@ -65,13 +65,6 @@ class AudioPortTest : public rgate::testing::ServerTest {
     StartServer();
     ASSERT_GT(frame().AudioPort(), 0);
   }
-  std::unique_ptr<TestClient> LogIn(const std::string& user, const std::string& password) {
-    auto client = std::make_unique<TestClient>(port());
-    EXPECT_TRUE(client->Send(TestClient::Login(user, password)));
-    EXPECT_TRUE(client->Read(4));
-    client->Read(60, 200);
-    return client;
-  }
   FakeRecorder recorder_;
 };
 

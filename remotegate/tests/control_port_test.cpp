@@ -77,15 +77,6 @@ class ControlPortTest : public rgate::testing::ServerTest {
     StartServer();
   }
   int controlPort() { return frame().ControlPort(); }
-  // A main-port login from `address`; the client stays connected.
-  std::unique_ptr<TestClient> LogIn(const std::string& user, const std::string& password,
-                                    const char* address = "127.0.0.1") {
-    auto client = std::make_unique<TestClient>(port(), address);
-    EXPECT_TRUE(client->Send(TestClient::Login(user, password)));
-    EXPECT_TRUE(client->Read(4));
-    client->Read(60, 200);
-    return client;
-  }
   FakeRecorder recorder_;
 };
 

@@ -20,12 +20,16 @@
 #include "common/records/rgate_records.h"
 #include "platform/win/winmsg.h"
 #include "remotegate/notice_datagram.h"
+#include "remotegate/tests/fake_recorder.h"
 #include "remotegate/tests/server_fixture.h"
 #include "remotegate/tests/test_client.h"
+#include "remotegate/tests/udp_receiver.h"
 
 using namespace rgate;
 using dvr::records::tagEVENT_NOTICE;
+using rgate::testing::FakeRecorder;
 using rgate::testing::PumpUntil;
+using rgate::testing::UdpReceiver;
 using namespace std::chrono_literals;
 
 namespace {
@@ -91,62 +95,6 @@ TEST(NoticeDatagram, IoNoticesCarryTheFirstChangedRelayOnce) {
   EXPECT_EQ(other.word[5], -1);
 }
 
-// A UDP socket on a loopback address.
-class UdpReceiver {
- public:
-  UdpReceiver(const char* address, int port) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~UdpReceiver() { ::close(fd_); }
-  bool bound() const { return bound_; }
-  int port() const { return port_; }
-  std::optional<std::string> Read(int timeoutMs = 3000) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
-    char buffer[2048];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n < 0) return std::nullopt;
-    return std::string(buffer, static_cast<size_t>(n));
-  }
-
- private:
-  int fd_ = -1;
-  bool bound_ = false;
-  int port_ = 0;
-};
-
-// The recorder's window "Dvr" in this process, so that its notices count.
-class RecorderWindow {
- public:
-  RecorderWindow() {
-    std::promise<bool> made;
-    thread_ = std::thread([this, &made] {
-      win::Endpoint window("Dvr", [](const win::Message&) { return win::LRESULT{0}; });
-      made.set_value(window.IsValid());
-      while (!stop_) window.WaitAndDispatch(20);
-    });
-    valid_ = made.get_future().get();
-  }
-  ~RecorderWindow() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool valid() const { return valid_; }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> stop_ = false;
-  bool valid_ = false;
-};
-
 void SendNotice(const tagEVENT_NOTICE& notice, std::string_view sender = "Dvr") {
   win::SendOptions options;
   options.sender = sender;
@@ -176,7 +124,7 @@ class NoticeTest : public rgate::testing::ServerTest {
     ASSERT_EQ(client.Read(4), std::optional<std::string>("EN00"));
   }
 
-  RecorderWindow recorder_;
+  FakeRecorder recorder_;  // the notices count only from the recorder's window
   UdpReceiver target_{"127.0.0.1", 0};
 };
 

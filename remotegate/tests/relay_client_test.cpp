@@ -21,8 +21,10 @@
 #include "remotegate/event_registry.h"
 #include "remotegate/notice_sender.h"
 #include "remotegate/relay_client.h"
+#include "remotegate/tests/udp_receiver.h"
 
 using namespace rgate;
+using rgate::testing::UdpReceiver;
 
 namespace {
 
@@ -131,22 +133,15 @@ TEST(RelayClient, RegistrationCarriesAddressBarAndSiteName) {
 }
 
 TEST(NoticeSenderTarget, NoticesGoOnAfterAFailedCheck) {
-  // A UDP target on loopback.
-  const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  ASSERT_EQ(::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(udp, reinterpret_cast<sockaddr*>(&a), &len);
-
+  UdpReceiver udp("127.0.0.1", 0);
+  ASSERT_TRUE(udp.bound());
   CEventRegistry registry;
   NoticeTiming timing;
   timing.checkPeriod = std::chrono::milliseconds(0);  // a check for every notice
   CNoticeSender sender(registry, {}, timing);
   NotifySettings settings;
   settings.enabled = true;
-  settings.port = ntohs(a.sin_port);
+  settings.port = udp.port();
   std::atomic<int> checks = 0;
   sender.Start(settings, [&](std::string& target) {
     target = "127.0.0.1";
@@ -157,56 +152,29 @@ TEST(NoticeSenderTarget, NoticesGoOnAfterAFailedCheck) {
   ASSERT_TRUE(sender.QueueNotice(notice));
   notice.cameraMask = 2;
   ASSERT_TRUE(sender.QueueNotice(notice));
-  pollfd p{udp, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 3000), 1);
-  char d[128];
-  ASSERT_EQ(::recv(udp, d, sizeof d, 0), 44 + 1);
+  const auto d = udp.Read();
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->size(), 44u + 1);
   uint32_t source;
-  std::memcpy(&source, d + 8, 4);
+  std::memcpy(&source, d->data() + 8, 4);
   EXPECT_EQ(source, 2u);  // the first notice went with its failed check
   sender.Stop();
-  ::close(udp);
 }
 
 }  // namespace
 
 namespace {
 
-// A UDP socket on a loopback address and free port.
-struct UdpTarget {
-  explicit UdpTarget(const char* address, int port = 0) {
-    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    this->port = ntohs(a.sin_port);
-  }
-  ~UdpTarget() { ::close(fd); }
-  bool Got(int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) != 1) return false;
-    char d[256];
-    return ::recv(fd, d, sizeof d, 0) > 0;
-  }
-  int fd = -1;
-  bool bound = false;
-  int port = 0;
-};
-
 TEST(NoticeSenderTarget, DialUpAddresses) {
   TempRoot root;  // the server log
-  UdpTarget two("127.0.0.2");
-  UdpTarget three("127.0.0.3", two.port);
-  ASSERT_TRUE(two.bound && three.bound);
+  UdpReceiver two("127.0.0.2", 0);
+  UdpReceiver three("127.0.0.3", two.port());
+  ASSERT_TRUE(two.bound() && three.bound());
   struct Case {
     const char* name;
     std::string a1, a4;
     bool answer;
-    UdpTarget* target;  // none: no datagram
+    UdpReceiver* target;  // none: no datagram
     bool dialled;
   };
   const Case cases[] = {
@@ -224,7 +192,7 @@ TEST(NoticeSenderTarget, DialUpAddresses) {
     settings.enabled = true;
     settings.method = kNotifyDialUp;
     settings.address = "5551234";
-    settings.port = two.port;
+    settings.port = two.port();
     settings.dialAddresses[0] = c.a1;
     settings.dialAddresses[1] = "127.0.0.2";
     settings.dialAddresses[2] = "127.0.0.3";
@@ -236,9 +204,9 @@ TEST(NoticeSenderTarget, DialUpAddresses) {
     sender.Start(settings);
     ASSERT_TRUE(sender.QueueNotice(dvr::records::tagEVENT_NOTICE{}));
     if (c.target) {
-      EXPECT_TRUE(c.target->Got(3000)) << c.name;
+      EXPECT_TRUE(c.target->Read(3000)) << c.name;
     } else {
-      EXPECT_FALSE(two.Got(1500) || three.Got(10)) << c.name;
+      EXPECT_FALSE(two.Read(1500) || three.Read(10)) << c.name;
     }
     sender.Stop();
     std::ifstream in(log);
@@ -247,7 +215,7 @@ TEST(NoticeSenderTarget, DialUpAddresses) {
               c.dialled)
         << c.name << ": " << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << c.name;
-    EXPECT_FALSE(two.Got(0) || three.Got(0)) << c.name << ": one datagram only";
+    EXPECT_FALSE(two.Read(0) || three.Read(0)) << c.name << ": one datagram only";
   }
 }
 

@@ -125,40 +125,25 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       --i;  // the loop steps past the command's last word
       continue;
     }
-    if (dvrclient::IsAudioCommand(word)) {
+    // The commands of the audio, control and event files: parsed into
+    // their own member of the command.
+    auto take = [&](auto parse, auto member) {
       std::string error;
-      auto audio = dvrclient::ParseAudioCommand(words, &i, error);
-      if (!audio) {
+      auto parsed = parse(words, &i, error);
+      if (!parsed) {
         dvr::UsageError(kHelp.name, error);
-        return std::nullopt;
+        return false;
       }
       Command command{word, kAllCameras, std::nullopt, std::nullopt};
-      command.audio = *audio;
+      command.*member = *parsed;
       commands.push_back(command);
-      continue;
-    }
-    if (word == "control") {
-      std::string error;
-      auto control = dvrclient::ParseControlCommand(words, &i, error);
-      if (!control) {
-        dvr::UsageError(kHelp.name, error);
-        return std::nullopt;
-      }
-      Command command{word, kAllCameras, std::nullopt, std::nullopt};
-      command.control = *control;
-      commands.push_back(command);
-      continue;
-    }
-    if (dvrclient::IsEventCommand(word)) {
-      std::string error;
-      auto event = dvrclient::ParseEventCommand(words, &i, error);
-      if (!event) {
-        dvr::UsageError(kHelp.name, error);
-        return std::nullopt;
-      }
-      Command command{word, kAllCameras, std::nullopt, std::nullopt};
-      command.event = *event;
-      commands.push_back(command);
+      return true;
+    };
+    if (dvrclient::IsAudioCommand(word) || word == "control" || dvrclient::IsEventCommand(word)) {
+      const bool ok = dvrclient::IsAudioCommand(word) ? take(dvrclient::ParseAudioCommand, &Command::audio)
+                      : word == "control" ? take(dvrclient::ParseControlCommand, &Command::control)
+                                          : take(dvrclient::ParseEventCommand, &Command::event);
+      if (!ok) return std::nullopt;
       continue;
     }
     if (dvrclient::IsLiveCommand(word)) {
