@@ -59,6 +59,20 @@ bool CEngineAdapter::HasRecordingAt(const win::SYSTEMTIME& time, int camera) {
   return engine_.HasRecordingAt(time, camera) != 0;
 }
 
+bool CEngineAdapter::LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) {
+  if (camera < 0 || camera >= 32) return false;
+  const SYSTEMTIME day = engine_.GetCurrentDay();
+  return engine_.LoadMinuteInformation(day.wYear, day.wMonth, day.wDay, hour, camera, minutes.data(), 0) != 0;
+}
+
+bool CEngineAdapter::MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) {
+  tagSAVEPARAM header{};
+  tagTEXT_HEADER text{};
+  if (engine_.MoveFirst(first, camera, kind, &time, &header, &text) == 0) return false;
+  engine_.ClearCameraPositions();
+  return engine_.ShowCurrentFrame(&header, &text);
+}
+
 bool CEngineAdapter::SeekToTime(const win::SYSTEMTIME& time, int camera, tagSAVEPARAM* header) {
   return engine_.SeekToTime(time, camera, header) != 0;
 }

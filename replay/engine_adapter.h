@@ -20,6 +20,8 @@ class CEngineAdapter : public EnginePort {
   int LoadDateInformation(int year, int month, int day) override;
   int GetHourCell(int hour, int camera) const override { return engine_.GetHourCell(hour, camera); }
   bool HasRecordingAt(const win::SYSTEMTIME& time, int camera) override;
+  bool LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) override;
+  bool MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) override;
   bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) override;
   bool StepForward(int n) override { return engine_.StepForward(n); }
   bool StepBackward(int n) override { return engine_.StepBackward(n); }

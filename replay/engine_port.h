@@ -52,9 +52,17 @@ class EnginePort {
   virtual int LoadDateInformation(int year, int month, int day) = 0;
   virtual int GetHourCell(int hour, int camera) const = 0;
   virtual bool HasRecordingAt(const win::SYSTEMTIME& time, int camera) = 0;
+  // The 60 minute marks of an hour and camera of the day last loaded;
+  // false when the database cannot tell.
+  virtual bool LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) = 0;
 
   // Seeks and shows the frame at or before the time; false when none is found.
   virtual bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) = 0;
+  // Moves the position to the time (kind as the database's
+  // MoveFirstPosition; first: 0 pictures, 2 with sound) and, once there,
+  // clears the primed tables and shows the frame. False when no position or
+  // no frame was found.
+  virtual bool MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) = 0;
   // One step of play (n: the skip value); true when the walk ended without a
   // frame shown.
   virtual bool StepForward(int n) = 0;

@@ -52,7 +52,7 @@ class FakeEngine : public EnginePort {
   int dayOfRecording = 28;  // March 2026
   std::vector<int> cameraList;
   PermissionTable permission{};
-  std::vector<recstore::tagSAVEPARAM> seekCalls;
+  std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
 
   bool OpenDatabase(const std::filesystem::path&) override { return Enter(), open_ = true; }
@@ -67,6 +67,17 @@ class FakeEngine : public EnginePort {
   int LoadDateInformation(int, int, int day) override { return Enter(), day == dayOfRecording ? 1 : -1; }
   int GetHourCell(int hour, int camera) const override { return hour == 23 && camera < 4 ? 1 : 0; }
   bool HasRecordingAt(const win::SYSTEMTIME& time, int) override { return Enter(), hasRecording && time.wHour != 22; }
+  bool LoadMinuteInformation(int hour, int, std::array<uint8_t, 60>& minutes) override {
+    Enter();
+    minutes.fill(0);
+    if (hour == 23) minutes[58] = minutes[59] = 1;
+    return true;
+  }
+  bool MoveFirstAndShow(int, int camera, int, const win::SYSTEMTIME& time) override {
+    Guard guard(*this);
+    moveFirstCalls.push_back(Header(camera, time.wHour, time.wMinute, time.wSecond));
+    return Emit(moveFirstCalls.back());
+  }
   bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) override {
     Guard guard(*this);
     ++seeks;

@@ -90,6 +90,11 @@ void CDisplayManager::ClearFrames() {
   for (CVideoView* v : views_) v->ClearFrame();
 }
 
+void CDisplayManager::ClearSelection() {
+  for (CVideoView* v : views_) v->SetSelected(false);
+  selected_ = -1;
+}
+
 void CDisplayManager::SelectView(int view) {
   CVideoView* v = this->view(view);
   if (v == nullptr) return;

@@ -43,6 +43,8 @@ class CDisplayManager {
   void ClearFrames();
 
   void SelectView(int view);
+  // No view selected.
+  void ClearSelection();
   void ToggleSingleCamera(int view);
   int selectedView() const { return selected_; }
   // The selected view's (or, in a single screen, the target's) text and the

@@ -25,9 +25,11 @@
 #include "replay/sound_player.h"
 #include "replay/user_rights.h"
 #include "replay/ui/display_manager.h"
+#include "replay/ui/image_calc.h"
 #include "replay/ui/play_panel.h"
 #include "replay/ui/stand_in_panels.h"
 #include "replay/ui/text_data_window.h"
+#include "replay/ui/timeline.h"
 
 namespace replay {
 
@@ -73,6 +75,11 @@ class CReplayDlg : public shell::CShellDialog {
   bool ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera);
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);
+  void ShowCalendar(bool show);
+  bool IsCalendarShown() const;
+  // The timeline's stop-button follow-up: back to the first second of the
+  // minute selected on the timeline.
+  void ReturnToSelectedMinute();
   void SetViewMode(int mode, int argument);
   bool CheckFrameShown();
   void StopPlayback();
@@ -100,7 +107,12 @@ class CReplayDlg : public shell::CShellDialog {
   CDisplayManager& display() { return display_; }
   CPlayPanel& playPanel() { return *playPanel_; }
   CPlayControl& playControl() { return *control_; }
-  CTimeline& timeline() { return timeline_; }
+  CTimeline& timeline() { return *timeline_; }
+  CImageCalc& calendar() { return *calendar_; }
+  int selectedYear() const { return year_; }
+  int selectedMonth() const { return month_; }
+  int selectedDay() const { return day_; }
+  int currentCamera() const { return currentCamera_; }
   const UserRights& rights() const { return rights_; }
   const PermissionTable& permission() const { return permission_; }
   int startMode() const { return startMode_; }
@@ -138,6 +150,8 @@ class CReplayDlg : public shell::CShellDialog {
   void SingleStep(bool forward);
   void SoundWalk(const std::atomic<bool>& stop);
   void AfterJump();
+  CTimeline::Owner TimelineOwner();
+  void PlaceCalendar();
 
   // Members in the order of construction.
   std::unique_ptr<EnginePort> engine_;
@@ -146,8 +160,8 @@ class CReplayDlg : public shell::CShellDialog {
   std::unique_ptr<CPlayPanel> playPanel_;
   CImagePanel imagePanel_;
   CSplitPanel splitPanel_;
-  CTimeline timeline_;
-  CImageCalc calendar_;
+  std::unique_ptr<CTimeline> timeline_;
+  CImageCalc* calendar_ = nullptr;  // a child of this window
   CDbSourcePanel dbSourcePanel_;
   CToolsPanel toolsPanel_;
   CPlainPanel plainPanel_;
