@@ -53,20 +53,6 @@ void CImageCalc::UsePicture(bool use) {
   update();
 }
 
-QPoint CImageCalc::DayPoint(int day) const {
-  auto* days = findChild<QTableView*>();
-  if (days == nullptr) return {};
-  const QDate first(yearShown(), monthShown(), 1);
-  // Rows: the day names, then the weeks; the first week is the one of the 1st.
-  int column = (first.dayOfWeek() - static_cast<int>(firstDayOfWeek()) + 7) % 7;
-  int row = 1 + (column + day - 1) / 7;
-  column = (column + day - 1) % 7;
-  // QCalendarWidget shows a whole week of the previous month when the 1st falls first.
-  if ((first.dayOfWeek() - static_cast<int>(firstDayOfWeek()) + 7) % 7 == 0) ++row;
-  const QRect cell = days->visualRect(days->model()->index(row, column));
-  return days->viewport()->mapTo(this, cell.center());
-}
-
 void CImageCalc::paintCell(QPainter* painter, const QRect& rect, QDate date) const {
   if (usesPicture()) painter->drawImage(rect, picture_, picture_.rect());
   QCalendarWidget::paintCell(painter, rect, date);

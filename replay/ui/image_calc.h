@@ -36,9 +36,6 @@ class CImageCalc : public QCalendarWidget {
   void SetDayClicked(std::function<void()> handler) { dayClicked_ = std::move(handler); }
   void SetMonthChanged(std::function<void(int year, int month)> handler) { monthChanged_ = std::move(handler); }
 
-  // The point of a day of the shown month (in this widget's coordinates).
-  QPoint DayPoint(int day) const;
-
  protected:
   void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
 
