@@ -113,6 +113,9 @@ class CReplayDlg : public shell::CShellDialog {
   int selectedMonth() const { return month_; }
   int selectedDay() const { return day_; }
   int currentCamera() const { return currentCamera_; }
+  // The hour and minute last given to the timeline (-1: none).
+  int timelineHour() const { return timelineHour_; }
+  int timelineMinute() const { return timelineMinute_; }
   const UserRights& rights() const { return rights_; }
   const PermissionTable& permission() const { return permission_; }
   int startMode() const { return startMode_; }
