@@ -1,6 +1,7 @@
 #include "replay/engine_adapter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "replay/engine/image_size.h"
 
@@ -71,6 +72,18 @@ bool CEngineAdapter::MoveFirstAndShow(int first, int camera, int kind, const win
   if (engine_.MoveFirst(first, camera, kind, &time, &header, &text) == 0) return false;
   engine_.ClearCameraPositions();
   return engine_.ShowCurrentFrame(&header, &text);
+}
+
+std::string CEngineAdapter::GetDiskFolder(int disk) {
+  recstore::CMP4DB* db = engine_.GetDatabase();
+  char folder[260] = {};
+  if (db == nullptr || !engine_.IsOpen() || db->GetDirectory(disk, folder) == 0) return {};
+  return std::string(folder, strnlen(folder, sizeof folder));
+}
+
+bool CEngineAdapter::MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, tagSAVEPARAM* header) {
+  engine_.ClearCameraPositions();
+  return engine_.MoveToStoredPosition(place.disk, place.volume, place.position, header);
 }
 
 bool CEngineAdapter::SeekToTime(const win::SYSTEMTIME& time, int camera, tagSAVEPARAM* header) {

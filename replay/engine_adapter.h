@@ -27,6 +27,10 @@ class CEngineAdapter : public EnginePort {
   bool StepBackward(int n) override { return engine_.StepBackward(n); }
   SoundWalkStep SoundWalkNext(const FrameSink& pictures) override;
   bool ChangeMoveFirstPosition(int selector, int camera) override;
+  int GetDiskCount() override { return engine_.GetDiskCount(); }
+  bool GetFirstDay(int disk, win::SYSTEMTIME& day) override { return engine_.GetFirstDay(&day, disk) != 0; }
+  std::string GetDiskFolder(int disk) override;
+  bool MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, tagSAVEPARAM* header) override;
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetNotice(std::function<void(int)> notice) override { engine_.SetNotice(std::move(notice)); }
   void SetViewMode(int mode) override { engine_.SetViewMode(mode); }

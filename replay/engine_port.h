@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/recstore/records.h"
@@ -74,6 +75,16 @@ class EnginePort {
   // Which records the walks pass from here on: selector 0 pictures, 2
   // pictures and sound; camera 32 every camera. False when closed.
   virtual bool ChangeMoveFirstPosition(int selector, int camera) = 0;
+
+  // The disks of the database (0 when closed), the first recorded day of a
+  // disk (false when the database cannot tell) and a disk's folder in
+  // Windows form (empty when there is none).
+  virtual int GetDiskCount() = 0;
+  virtual bool GetFirstDay(int disk, win::SYSTEMTIME& day) = 0;
+  virtual std::string GetDiskFolder(int disk) = 0;
+  // Moves to a frame's stored place, clears the primed tables and shows it;
+  // false when the database refuses the place or nothing was shown.
+  virtual bool MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, recstore::tagSAVEPARAM* header) = 0;
 
   virtual void SetFrameSink(FrameSink sink) = 0;
   // Told a skin text when the user should hear of a fault (a frame header

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,9 @@ class FakeEngine : public EnginePort {
   PermissionTable permission{};
   std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
+  // The database's disks: their folders and first recorded days (none: unknown).
+  std::vector<std::filesystem::path> diskFolders;
+  std::vector<std::optional<win::SYSTEMTIME>> firstDays;
 
   bool OpenDatabase(const std::filesystem::path&) override { return Enter(), open_ = true; }
   void CloseDatabase() override { Enter(), open_ = false; }
@@ -91,6 +95,20 @@ class FakeEngine : public EnginePort {
   bool StepBackward(int) override { return Step(); }
   SoundWalkStep SoundWalkNext(const FrameSink&) override { return Enter(), SoundWalkStep{1, {}, {}}; }
   bool ChangeMoveFirstPosition(int, int) override { return Enter(), true; }
+  int GetDiskCount() override { return Enter(), static_cast<int>(diskFolders.size()); }
+  bool GetFirstDay(int disk, win::SYSTEMTIME& day) override {
+    Enter();
+    const size_t i = static_cast<size_t>(disk);
+    if (i >= firstDays.size() || !firstDays[i]) return false;
+    day = *firstDays[i];
+    return true;
+  }
+  std::string GetDiskFolder(int disk) override {
+    Enter();
+    return static_cast<size_t>(disk) < diskFolders.size() ? diskFolders[static_cast<size_t>(disk)].string()
+                                                          : std::string();
+  }
+  bool MoveToStoredPosition(const recstore::tagDB_DATA_POS&, recstore::tagSAVEPARAM*) override { return Enter(), false; }
   void SetNotice(std::function<void(int)>) override {}
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetViewMode(int) override { Enter(); }

@@ -50,6 +50,9 @@ class CDisplayManager {
   // The selected view's (or, in a single screen, the target's) text and the
   // camera of its frame.
   bool GetSelectedText(std::string& text, int& camera) const;
+  // The frame of the selected view (or, in a single screen, of the one
+  // shown); null when it has none.
+  const ShownFrame* GetSelectedFrame() const;
 
   void SetViewMode(int mode) { viewMode_ = mode; }
   int viewMode() const { return viewMode_; }

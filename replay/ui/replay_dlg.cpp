@@ -20,6 +20,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "replay/bookmark_list.h"
 #include "replay/frame_info.h"
 #include "replay/sound_output.h"
 #include "replay/replay_login.h"
@@ -301,6 +302,11 @@ bool CReplayDlg::ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera) {
     ShowMessage(kTextNoFrameFound);
     return false;
   }
+  ShowFoundFrame(header, camera);
+  return true;
+}
+
+void CReplayDlg::ShowFoundFrame(const tagSAVEPARAM& header, int camera) {
   shownHeader_ = header;
   currentCamera_ = camera;
   SelectDate(header.time.wYear, header.time.wMonth, header.time.wDay);
@@ -311,7 +317,30 @@ bool CReplayDlg::ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera) {
   splitPanel_.ShowSelected(1);
   frameShown_ = true;
   update();
-  return true;
+}
+
+void CReplayDlg::AddBookmark() {
+  if (!engine_->IsOpen()) return;
+  const ShownFrame* frame = display_.GetSelectedFrame();
+  if (frame == nullptr || frame->header.marker != kMarker) {
+    ShowMessage(kTextNoFrameToMark);
+    return;
+  }
+  const win::SYSTEMTIME& t = frame->header.time;
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "cam =%d,time=%d-%d-%d %d:%d:%d %d", frame->header.camera + 1, t.wYear,
+                t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  const std::string question = SkinText(kTextAddBookmark) + " (" + detail + ")";
+  if (win::MessageBox(question, kWindowTitle, win::MB_YESNO) != win::IDYES) return;
+  switch (replay::AddBookmark(*engine_, frame->header, frame->position)) {
+    case AddResult::kNoFrame: ShowMessage(kTextNoFrameToMark); break;
+    case AddResult::kDuplicate: ShowMessage(kTextBookmarkExists); break;
+    case AddResult::kFailed:
+      std::fprintf(stderr, "Replay: the bookmark of camera %d could not be written\n", frame->header.camera);
+      break;
+    case AddResult::kAdded:
+    case AddResult::kNotOpen: break;
+  }
 }
 
 void CReplayDlg::SelectDate(int year, int month, int day) {

@@ -45,6 +45,9 @@ enum ReplayText : int {
   kTextOverviewMode = 73,
   kTextThumbnailMode = 74,
   kTextNoFrameFound = 80,
+  kTextNoFrameToMark = 65,
+  kTextAddBookmark = 71,
+  kTextBookmarkExists = 72,
 };
 inline constexpr int kMessageNotAdministrator = 78;
 
@@ -73,6 +76,12 @@ class CReplayDlg : public shell::CShellDialog {
   JumpResult ReceiveJump(std::string_view text);
   JumpResult ExecuteJump(std::string_view text);
   bool ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera);
+  // After a seek or a stored-place jump showed a camera's frame: its day
+  // selected and marked, the timeline on it, the camera alone on screen.
+  void ShowFoundFrame(const recstore::tagSAVEPARAM& header, int camera);
+  // Bookmarks the frame of the selected view (or of the single screen)
+  // after asking (skin text 71); the tools panel's button.
+  void AddBookmark();
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);
   void ShowCalendar(bool show);
