@@ -36,6 +36,12 @@ class CDisplayManager {
   bool ShowGroup(int count, int group);
   void ResetShownList();
   void SetSingleSize(int mode);
+  int singleSizeMode() const { return singleSizeMode_; }
+  // Leaves the one camera a double click enlarged (nothing to restore later).
+  void EndSingleCamera() { savedSingle_ = false; }
+  // The camera each view position shows in the splits (the view table).
+  void SetCameraOrder(const CameraOrder& order) { order_ = order; }
+  const std::vector<int>& shownCameras() const { return shown_; }
 
   // The view of the next frame and its caption; stores the frame there.
   // Gives the view number (the camera index of the view), -1 for none.

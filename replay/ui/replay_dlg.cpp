@@ -92,6 +92,7 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
       *control_,
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
   timeline_ = std::make_unique<CTimeline>(*engine_, display_, TimelineOwner());
+  splitPanel_ = std::make_unique<CSplitPanel>(*this, display_, *engine_);
   calendar_ = new CImageCalc(this);
   calendar_->SetDayClicked([this] { SelectDate(calendar_->GetYear(), calendar_->GetMonth(), calendar_->GetDay()); });
   calendar_->SetMonthChanged([this](int year, int month) { MarkRecordedDays(year, month); });
@@ -117,6 +118,7 @@ CTimeline::Owner CReplayDlg::TimelineOwner() {
   };
   owner.frameShownCleared = [this] { frameShown_ = false; };
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
+  owner.splitPanelActive = [this] { return splitPanel_->active(); };
   owner.soundModeChanged = [this](int mode) { SetSoundMode(mode); };
   return owner;
 }
@@ -140,12 +142,12 @@ bool CReplayDlg::StartUp() {
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
-  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{&dbSourcePanel_, &toolsPanel_, &splitPanel_,
+  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{&dbSourcePanel_, &toolsPanel_, splitPanel_.get(),
                                                               playPanel_.get(), &imagePanel_, timeline_.get()}) {
     panel->Init(this, 0);
   }
   timeline_->LayoutCells();
-  splitPanel_.SetActive(true);
+  splitPanel_->SetActive(true);
 
   timeMode_ = config.Byte("System", "TIME_MODE", 0);
   channels_ = dvr::config::ReadChannelCount(config);
@@ -314,7 +316,7 @@ void CReplayDlg::ShowFoundFrame(const tagSAVEPARAM& header, int camera) {
   timeline_->SetGroup(camera / 4);
   timeline_->SetPosition(header.time.wHour, header.time.wMinute, camera);
   display_.ShowSingle(camera);
-  splitPanel_.ShowSelected(1);
+  splitPanel_->SetLayoutButton(1);
   frameShown_ = true;
   update();
 }
@@ -406,16 +408,16 @@ void CReplayDlg::SetViewMode(int mode, int) {
   viewMode_ = mode;
   display_.SetViewMode(mode);
   engine_->SetViewMode(mode);
-  splitPanel_.SetEnabled(true);
+  splitPanel_->SetEnabled(true);
   if (mode == 0) {
     display_.ShowSplit(1);
-    splitPanel_.ShowSelected(1);
+    splitPanel_->SetLayoutButton(1);
     statusText_ = SkinText(kTextPlayMode);
   } else if (mode == 1) {
     display_.ResetShownList();
     display_.ShowSplit(16);
     display_.SetTarget(-1);
-    splitPanel_.ShowSelected(0);
+    splitPanel_->SetLayoutButton(0);
     statusText_ = SkinText(kTextOverviewMode);
   } else if (mode == 2) {
     statusText_ = SkinText(kTextThumbnailMode);
@@ -645,7 +647,7 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
   }
   facekit::DrawItem(kItemBackground, painter, facekit::Look::Normal);
   timeline_->OnPaint(painter);
-  splitPanel_.OnPaint(painter);
+  splitPanel_->OnPaint(painter);
   playPanel_->OnPaint(painter);
   const std::pair<int, const std::string*> texts[] = {
       {kItemTime, &timeText_},     {kItemCamera, &cameraText_}, {kItemEvent, &eventText_},
@@ -665,7 +667,7 @@ void CReplayDlg::mousePressEvent(QMouseEvent* event) {
   dbSourcePanel_.OnButtonDown(point);
   timeline_->OnButtonDown(point);
   toolsPanel_.OnButtonDown(point);
-  splitPanel_.OnButtonDown(point);
+  splitPanel_->OnButtonDown(point);
 }
 
 void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
@@ -676,7 +678,7 @@ void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
   dbSourcePanel_.OnButtonUp(point);
   timeline_->OnButtonUp(point);
   toolsPanel_.OnButtonUp(point);
-  splitPanel_.OnButtonUp(point);
+  splitPanel_->OnButtonUp(point);
 }
 
 void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
@@ -686,7 +688,7 @@ void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
 void CReplayDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   timeline_->OnDoubleClick(point);
-  splitPanel_.OnDoubleClick(point);
+  splitPanel_->OnDoubleClick(point);
 }
 
 void CReplayDlg::keyPressEvent(QKeyEvent* event) {

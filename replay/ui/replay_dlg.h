@@ -27,6 +27,7 @@
 #include "replay/ui/display_manager.h"
 #include "replay/ui/image_calc.h"
 #include "replay/ui/play_panel.h"
+#include "replay/ui/split_panel.h"
 #include "replay/ui/stand_in_panels.h"
 #include "replay/ui/text_data_window.h"
 #include "replay/ui/timeline.h"
@@ -118,6 +119,7 @@ class CReplayDlg : public shell::CShellDialog {
   CPlayControl& playControl() { return *control_; }
   CTimeline& timeline() { return *timeline_; }
   CImageCalc& calendar() { return *calendar_; }
+  CSplitPanel& splitPanel() { return *splitPanel_; }
   int selectedYear() const { return year_; }
   int selectedMonth() const { return month_; }
   int selectedDay() const { return day_; }
@@ -171,7 +173,7 @@ class CReplayDlg : public shell::CShellDialog {
   std::unique_ptr<CPlayControl> control_;
   std::unique_ptr<CPlayPanel> playPanel_;
   CImagePanel imagePanel_;
-  CSplitPanel splitPanel_;
+  std::unique_ptr<CSplitPanel> splitPanel_;
   std::unique_ptr<CTimeline> timeline_;
   CImageCalc* calendar_ = nullptr;  // a child of this window
   CDbSourcePanel dbSourcePanel_;

@@ -262,6 +262,7 @@ void CTimeline::OnDoubleClick(QPoint point) {
     StopIfPlaying(kSoundStopWaitMs);
     return;
   }
+  if (!owner_.splitPanelActive()) return;
   soundMode_ = soundMode_ == 0 ? 2 : 0;
   owner_.soundModeChanged(soundMode_);
 }

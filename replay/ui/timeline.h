@@ -42,6 +42,7 @@ class CTimeline : public CSkinPanel {
     std::function<void()> frameShownCleared;
     // The sound switch (double click on item 33); given the new mode.
     std::function<bool()> checkFrameShown;
+    std::function<bool()> splitPanelActive;
     std::function<void(int mode)> soundModeChanged;
   };
 
