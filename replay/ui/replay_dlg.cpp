@@ -93,6 +93,7 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
   timeline_ = std::make_unique<CTimeline>(*engine_, display_, TimelineOwner());
   splitPanel_ = std::make_unique<CSplitPanel>(*this, display_, *engine_);
+  dbSourcePanel_ = std::make_unique<CDbSourcePanel>(*this);
   calendar_ = new CImageCalc(this);
   calendar_->SetDayClicked([this] { SelectDate(calendar_->GetYear(), calendar_->GetMonth(), calendar_->GetDay()); });
   calendar_->SetMonthChanged([this](int year, int month) { MarkRecordedDays(year, month); });
@@ -142,7 +143,7 @@ bool CReplayDlg::StartUp() {
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
-  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{&dbSourcePanel_, &toolsPanel_, splitPanel_.get(),
+  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), &toolsPanel_, splitPanel_.get(),
                                                               playPanel_.get(), &imagePanel_, timeline_.get()}) {
     panel->Init(this, 0);
   }
@@ -390,9 +391,29 @@ void CReplayDlg::PlaceCalendar() {
   calendar_->show();
 }
 
+bool CReplayDlg::OpenBackupFolder(const std::filesystem::path& folder) {
+  StopPlayback();
+  // Another database open would make the engine answer at once and go on
+  // reading it: close it first, whoever opened it.
+  engine_->CloseDatabase();
+  if (!engine_->OpenDatabase(folder)) {
+    std::fprintf(stderr, "Replay: the backup folder %s could not be opened\n", folder.c_str());
+    return false;
+  }
+  options_.databasePath = folder;
+  startMode_ = 0;
+  ShowCalendar(true);
+  win::SYSTEMTIME first{};
+  if (engine_->GetFirstDay(-1, first)) {
+    SelectDate(first.wYear, first.wMonth, first.wDay);
+    MarkRecordedDays(first.wYear, first.wMonth);
+  }
+  return true;
+}
+
 void CReplayDlg::ShowCalendar(bool show) { calendar_->setVisible(show); }
 
-bool CReplayDlg::IsCalendarShown() const { return calendar_->isVisible(); }
+bool CReplayDlg::IsCalendarShown() const { return !calendar_->isHidden(); }
 
 void CReplayDlg::ReturnToSelectedMinute() {
   timeline_->SelectMinute(timeline_->selectedMinute());
@@ -654,7 +675,7 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
       {kItemBytes, &byteText_},    {kItemCodec, &codecText_},   {kItemCaption, &captionText_},
       {kItemStatus, &statusText_}, {kItemDate, &dateText_},     {kItemSize, &sizeText_}};
   for (const auto& [item, text] : texts) facekit::DrawItemText(item, painter, *text);
-  dbSourcePanel_.OnPaint(painter);
+  dbSourcePanel_->OnPaint(painter);
   toolsPanel_.OnPaint(painter);
 }
 
@@ -664,7 +685,7 @@ void CReplayDlg::mousePressEvent(QMouseEvent* event) {
   if (topmost_) MakeTopmost(false);
   if (kDragStrip.contains(point)) dragOffset_ = event->globalPosition().toPoint() - pos();
   playPanel_->OnButtonDown(point);
-  dbSourcePanel_.OnButtonDown(point);
+  dbSourcePanel_->OnButtonDown(point);
   timeline_->OnButtonDown(point);
   toolsPanel_.OnButtonDown(point);
   splitPanel_->OnButtonDown(point);
@@ -675,7 +696,7 @@ void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
   dragOffset_.reset();
   const QPoint point = event->position().toPoint();
   playPanel_->OnButtonUp(point);
-  dbSourcePanel_.OnButtonUp(point);
+  dbSourcePanel_->OnButtonUp(point);
   timeline_->OnButtonUp(point);
   toolsPanel_.OnButtonUp(point);
   splitPanel_->OnButtonUp(point);

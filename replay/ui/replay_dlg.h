@@ -24,6 +24,7 @@
 #include "replay/play_speed.h"
 #include "replay/sound_player.h"
 #include "replay/user_rights.h"
+#include "replay/ui/db_source_panel.h"
 #include "replay/ui/display_manager.h"
 #include "replay/ui/image_calc.h"
 #include "replay/ui/play_panel.h"
@@ -83,6 +84,12 @@ class CReplayDlg : public shell::CShellDialog {
   // Bookmarks the frame of the selected view (or of the single screen)
   // after asking (skin text 71); the tools panel's button.
   void AddBookmark();
+  // The backup folder becomes the database: the engine's database closed,
+  // the folder opened, its first recorded day selected. False, with the
+  // window's database path kept, when it does not open.
+  bool OpenBackupFolder(const std::filesystem::path& folder);
+  const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  CDbSourcePanel& dbSourcePanel() { return *dbSourcePanel_; }
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);
   void ShowCalendar(bool show);
@@ -176,7 +183,7 @@ class CReplayDlg : public shell::CShellDialog {
   std::unique_ptr<CSplitPanel> splitPanel_;
   std::unique_ptr<CTimeline> timeline_;
   CImageCalc* calendar_ = nullptr;  // a child of this window
-  CDbSourcePanel dbSourcePanel_;
+  std::unique_ptr<CDbSourcePanel> dbSourcePanel_;
   CToolsPanel toolsPanel_;
   CPlainPanel plainPanel_;
   std::unique_ptr<SoundSink> soundSink_;

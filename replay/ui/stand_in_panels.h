@@ -1,13 +1,12 @@
 #pragma once
 // The panels of the main window that are not built yet, with the operations
-// the main window calls on them: the database-source panel, the tools
-// panel and the image-processing panel (no buttons of their own yet).
+// the main window calls on them: the tools panel and the image-processing
+// panel (no buttons of their own yet).
 
 #include "replay/ui/skin_panel.h"
 
 namespace replay {
 
-class CDbSourcePanel : public CPlainPanel {};
 class CToolsPanel : public CPlainPanel {};
 class CImagePanel : public CPlainPanel {};
 
