@@ -1,6 +1,7 @@
 #include "replay/bookmark_list.h"
 
 #include <ctime>
+#include <optional>
 
 namespace replay {
 
@@ -17,16 +18,8 @@ bool SamePlace(const tagBOOKMARK& a, const tagBOOKMARK& b) {
 }  // namespace
 
 long long LocalSeconds(const win::SYSTEMTIME& time) {
-  std::tm tm{};
-  tm.tm_year = time.wYear - 1900;
-  tm.tm_mon = time.wMonth - 1;
-  tm.tm_mday = time.wDay;
-  tm.tm_hour = time.wHour;
-  tm.tm_min = time.wMinute;
-  tm.tm_sec = time.wSecond;
-  tm.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&tm);
-  return seconds < 0 ? 0 : static_cast<long long>(seconds);
+  const std::optional<std::time_t> seconds = win::TimeTFromSystemTime(time);
+  return seconds && *seconds > 0 ? static_cast<long long>(*seconds) : 0;
 }
 
 void CBookmarkList::Load(EnginePort& engine) {

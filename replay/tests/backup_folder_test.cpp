@@ -9,26 +9,19 @@
 #include <fstream>
 
 #include "platform/facekit/facekit.h"
-#include "platform/win/message_box.h"
 #include "platform/win/paths.h"
-#include "replay/engine_adapter.h"
-#include "replay/tests/replay_fixture.h"
+#include "replay/tests/recorded_window.h"
 #include "replay/ui/db_source_panel.h"
-#include "replay/ui/replay_dlg.h"
 
 namespace replay {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::App;
-using testing::TestBin;
 
-class BackupFolder : public testing::PrivateRecordingTest {
+class BackupFolder : public testing::RecordedWindowTest {
  protected:
   void SetUp() override {
-    testing::PrivateRecordingTest::SetUp();
-    App();
-    win::SetMessageBoxPresenter([](std::string_view, std::string_view, win::UINT) { return std::optional<int>(win::IDOK); });
+    testing::RecordedWindowTest::SetUp();
     const fs::path disk = root() / "drives" / "d" / "M4DATA";
     ASSERT_TRUE(fs::exists(disk / kBackupMarkerName));
     first = root() / "backups" / "first";
@@ -44,16 +37,7 @@ class BackupFolder : public testing::PrivateRecordingTest {
   }
   void TearDown() override {
     SetBackupFolderPicker({});
-    win::SetMessageBoxPresenter({});
-    testing::PrivateRecordingTest::TearDown();
-  }
-  std::unique_ptr<CReplayDlg> Make() {
-    ReplayOptions options;
-    options.command.user = "admin";
-    options.programFolder = TestBin();
-    auto dialog = std::make_unique<CReplayDlg>(std::make_unique<CEngineAdapter>(), options);
-    EXPECT_TRUE(dialog->StartUp());
-    return dialog;
+    testing::RecordedWindowTest::TearDown();
   }
   static void ChooseFolder(CReplayDlg& dialog, const fs::path& folder) {
     SetBackupFolderPicker([folder](QWidget*) { return std::optional<fs::path>(folder); });

@@ -7,55 +7,21 @@
 
 #include <QHeaderView>
 
-#include "common/bookmarks/bookmark_file.h"
-#include "platform/facekit/skin_access.h"
-#include "platform/win/message_box.h"
-#include "replay/engine_adapter.h"
-#include "replay/replay_login.h"
-#include "replay/tests/replay_fixture.h"
+#include "replay/tests/recorded_window.h"
 #include "replay/ui/bookmark_dlg.h"
-#include "replay/ui/replay_dlg.h"
 
 namespace replay {
 namespace {
 
-namespace bm = dvr::bookmarks;
-using testing::App;
-using testing::TestBin;
 
-class Bookmarks : public testing::PrivateRecordingTest {
+class Bookmarks : public testing::RecordedWindowTest {
  protected:
-  void SetUp() override {
-    testing::PrivateRecordingTest::SetUp();
-    App();
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT type) {
-      messages.emplace_back(text);
-      return std::optional<int>(type == win::MB_YESNO ? answer : win::IDOK);
-    });
-  }
-  void TearDown() override {
-    win::SetMessageBoxPresenter({});
-    testing::PrivateRecordingTest::TearDown();
-  }
-  std::unique_ptr<CReplayDlg> Make(const std::string& user = "admin") {
-    ReplayOptions options;
-    options.command.user = user;
-    options.programFolder = TestBin();
-    auto dialog = std::make_unique<CReplayDlg>(std::make_unique<CEngineAdapter>(), options);
-    EXPECT_TRUE(dialog->StartUp());
-    return dialog;
-  }
-  bool Said(int text) const {
-    return std::find(messages.begin(), messages.end(), facekit::GetSkinText(text)) != messages.end();
-  }
   static std::string Time(const recstore::tagSAVEPARAM& h) {
     char text[40];
     std::snprintf(text, sizeof text, "%02d %02d:%02d:%02d.%03d cam %d", h.time.wDay, h.time.wHour, h.time.wMinute,
                   h.time.wSecond, h.time.wMilliseconds, h.camera);
     return text;
   }
-  std::vector<std::string> messages;
-  int answer = win::IDYES;
 };
 
 TEST_F(Bookmarks, AddedListedAndJumpedToAfterARestart) {
@@ -96,9 +62,7 @@ TEST_F(Bookmarks, AddedListedAndJumpedToAfterARestart) {
   EXPECT_EQ(main->timeline().selectedHour(), 23);
   EXPECT_TRUE(main->frameShown());
 
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString((folder / "replay-bookmarks.png").string())));
+  EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString((Artefacts() / "replay-bookmarks.png").string())));
 }
 
 TEST_F(Bookmarks, ACameraTheUserMayNotSeeIsNotJumpedTo) {
@@ -107,11 +71,7 @@ TEST_F(Bookmarks, ACameraTheUserMayNotSeeIsNotJumpedTo) {
     ASSERT_EQ(main->ReceiveJump("2026032823591001"), JumpResult::kShown);
     main->AddBookmark();
   }
-  dvr::config::UserStore users = ReplayUserStore();
-  std::vector<std::string> table;
-  for (int i = 0; i < users.TotalUser(); ++i) table.push_back(users.Record(i).value_or(""));
-  table.push_back("one," + dvr::config::ScramblePassword("pw") + ",0100000000000001,0");
-  ASSERT_TRUE(users.WriteTable(table, 1));
+  AddCameraZeroUser();
   auto main = Make("one");
   ASSERT_EQ(main->ReceiveJump("2026032900010000"), JumpResult::kShown);
   CBookmarkDlg dialog(*main, main.get());

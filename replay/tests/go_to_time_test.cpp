@@ -7,20 +7,13 @@
 #include <QTest>
 
 #include "platform/facekit/facekit.h"
-#include "platform/facekit/skin_access.h"
-#include "platform/win/message_box.h"
-#include "replay/engine_adapter.h"
 #include "replay/go_to_time.h"
-#include "replay/replay_login.h"
-#include "replay/tests/replay_fixture.h"
+#include "replay/tests/recorded_window.h"
 #include "replay/ui/go_to_time_dlg.h"
-#include "replay/ui/replay_dlg.h"
 
 namespace replay {
 namespace {
 
-using testing::App;
-using testing::TestBin;
 
 win::SYSTEMTIME Now() {
   win::SYSTEMTIME t{};
@@ -59,33 +52,7 @@ TEST(GoToTimeRules, EntriesMapBackToTheTime) {
   EXPECT_EQ(t.camera, 3);
 }
 
-class GoToTime : public testing::PrivateRecordingTest {
- protected:
-  void SetUp() override {
-    testing::PrivateRecordingTest::SetUp();
-    App();
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
-      messages.emplace_back(text);
-      return std::optional<int>(win::IDOK);
-    });
-  }
-  void TearDown() override {
-    win::SetMessageBoxPresenter({});
-    testing::PrivateRecordingTest::TearDown();
-  }
-  std::unique_ptr<CReplayDlg> Make(const std::string& user) {
-    ReplayOptions options;
-    options.command.user = user;
-    options.programFolder = TestBin();
-    auto dialog = std::make_unique<CReplayDlg>(std::make_unique<CEngineAdapter>(), options);
-    EXPECT_TRUE(dialog->StartUp());
-    return dialog;
-  }
-  bool Said(int text) const {
-    return std::find(messages.begin(), messages.end(), facekit::GetSkinText(text)) != messages.end();
-  }
-  std::vector<std::string> messages;
-};
+using GoToTime = testing::RecordedWindowTest;
 
 TEST_F(GoToTime, OkJumpsToTheTimeAndCamera) {
   auto main = Make("admin");
@@ -94,9 +61,7 @@ TEST_F(GoToTime, OkJumpsToTheTimeAndCamera) {
   const GoToEntries start = dialog.Entries();
   EXPECT_EQ(std::make_tuple(start.year, start.month, start.day, start.hour, start.camera),
             std::make_tuple(2026, 2, 27, 23, 2));
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString((folder / "replay-go-to-time.png").string())));
+  EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString((Artefacts() / "replay-go-to-time.png").string())));
 
   dialog.SetEntries({2026, 2, 28, 0, 1, 0, 1});  // 2026-03-29 00:01:00, camera 2 (from 1)
   dialog.show();
@@ -112,11 +77,7 @@ TEST_F(GoToTime, OkJumpsToTheTimeAndCamera) {
 }
 
 TEST_F(GoToTime, ACameraNotPermittedOrAnHourWithoutRecordingIsRefused) {
-  dvr::config::UserStore users = ReplayUserStore();
-  std::vector<std::string> table;
-  for (int i = 0; i < users.TotalUser(); ++i) table.push_back(users.Record(i).value_or(""));
-  table.push_back("one," + dvr::config::ScramblePassword("pw") + ",0100000000000001,0");
-  ASSERT_TRUE(users.WriteTable(table, 1));
+  AddCameraZeroUser();
   auto main = Make("one");
   ASSERT_EQ(main->ReceiveJump("2026032823590000"), JumpResult::kShown);
   CGoToTimeDlg dialog(*main, main.get());

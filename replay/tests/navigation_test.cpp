@@ -14,20 +14,13 @@
 #include <algorithm>
 #include <set>
 
-#include "common/config/user_store.h"
 #include "platform/facekit/facekit.h"
-#include "platform/win/message_box.h"
-#include "replay/engine_adapter.h"
-#include "replay/replay_login.h"
-#include "replay/tests/replay_fixture.h"
-#include "replay/ui/replay_dlg.h"
+#include "replay/tests/recorded_window.h"
+
 
 namespace replay {
 namespace {
 
-using testing::App;
-using testing::PumpUntil;
-using testing::TestBin;
 
 // The viewport point of a day of the shown month: the table's first row
 // holds the day names, and a month beginning on the first day of the week
@@ -41,26 +34,10 @@ QPoint DayPoint(CImageCalc& calendar, int day) {
   return days->visualRect(days->model()->index(1 + offset / 7, offset % 7)).center();
 }
 
-class Navigation : public testing::PrivateRecordingTest {
+class Navigation : public testing::RecordedWindowTest {
  protected:
-  void SetUp() override {
-    testing::PrivateRecordingTest::SetUp();
-    App();
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
-      messages.emplace_back(text);
-      return std::optional<int>(win::IDOK);
-    });
-  }
-  void TearDown() override {
-    win::SetMessageBoxPresenter({});
-    testing::PrivateRecordingTest::TearDown();
-  }
-  std::unique_ptr<CReplayDlg> Make(const std::string& user = "admin") {
-    ReplayOptions options;
-    options.command.user = user;
-    options.programFolder = TestBin();
-    auto dialog = std::make_unique<CReplayDlg>(std::make_unique<CEngineAdapter>(), options);
-    EXPECT_TRUE(dialog->StartUp());
+  std::unique_ptr<CReplayDlg> MakeShown(const std::string& user = "admin") {
+    auto dialog = Make(user);
     dialog->show();
     return dialog;
   }
@@ -73,11 +50,10 @@ class Navigation : public testing::PrivateRecordingTest {
     const win::SYSTEMTIME& t = view->frame().header.time;
     return t.wHour * 60 + t.wMinute;
   }
-  std::vector<std::string> messages;
 };
 
 TEST_F(Navigation, TheCalendarMarksTheRecordedDaysAndADayClickSelectsIt) {
-  auto dialog = Make();
+  auto dialog = MakeShown();
   ASSERT_EQ(dialog->ReceiveJump("2026032823590000"), JumpResult::kShown);
   CImageCalc& calendar = dialog->calendar();
   EXPECT_EQ(calendar.dateText(), "2026-3-28");
@@ -108,7 +84,7 @@ TEST_F(Navigation, TheCalendarMarksTheRecordedDaysAndADayClickSelectsIt) {
 }
 
 TEST_F(Navigation, AnHourClickShowsItsFirstRecordedMinuteAndAMinuteClickMovesThere) {
-  auto dialog = Make();
+  auto dialog = MakeShown();
   ASSERT_EQ(dialog->ReceiveJump("2026032823590000"), JumpResult::kShown);
   CTimeline& timeline = dialog->timeline();
   EXPECT_EQ(timeline.GetGroup(), 0);
@@ -172,18 +148,12 @@ TEST_F(Navigation, AnHourClickShowsItsFirstRecordedMinuteAndAMinuteClickMovesThe
 
   // The picture of the main window with its calendar and timeline.
   dialog->ShowCalendar(true);
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(dialog->Grab(folder / "replay-calendar-timeline.png"));
+  EXPECT_TRUE(dialog->Grab(Artefacts() / "replay-calendar-timeline.png"));
 }
 
 TEST_F(Navigation, ARowOfACameraOutsideTheUsersMaskStaysEmptyAndDeaf) {
-  dvr::config::UserStore users = ReplayUserStore();
-  std::vector<std::string> table;
-  for (int i = 0; i < users.TotalUser(); ++i) table.push_back(users.Record(i).value_or(""));
-  table.push_back("one," + dvr::config::ScramblePassword("pw") + ",0100000000000001,0");
-  ASSERT_TRUE(users.WriteTable(table, 1));
-  auto dialog = Make("one");
+  AddCameraZeroUser();
+  auto dialog = MakeShown("one");
   ASSERT_EQ(dialog->ReceiveJump("2026032823590000"), JumpResult::kShown);
   CTimeline& timeline = dialog->timeline();
   const QRect permitted = timeline.HourCell(0, 23), refused = timeline.HourCell(1, 23);

@@ -137,25 +137,16 @@ void CBookmarkDlg::SortByColumn(int column) {
 void CBookmarkDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   facekit::DrawItem(kItemBookmarkBack, painter);
-  for (int item : {kItemBookmarkJump, kItemBookmarkDelete, kItemBookmarkClose}) {
-    facekit::DrawItem(item, painter, pressed_ == item ? facekit::Look::Pressed : facekit::Look::Normal);
-  }
+  buttons_.Paint(painter);
 }
 
 void CBookmarkDlg::mousePressEvent(QMouseEvent* event) {
-  for (int item : {kItemBookmarkJump, kItemBookmarkDelete, kItemBookmarkClose}) {
-    if (facekit::HitTest(item, event->position().toPoint())) {
-      pressed_ = item;
-      update();
-    }
-  }
+  if (buttons_.Press(event->position().toPoint())) update();
 }
 
 void CBookmarkDlg::mouseReleaseEvent(QMouseEvent* event) {
-  const int item = pressed_;
-  pressed_ = -1;
+  const int item = buttons_.Release(event->position().toPoint());
   update();
-  if (item < 0 || !facekit::HitTest(item, event->position().toPoint())) return;
   if (item == kItemBookmarkJump) JumpToBookmark();
   if (item == kItemBookmarkDelete) DeleteSelected();
   if (item == kItemBookmarkClose) accept();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "replay/bookmark_list.h"
+#include "replay/ui/dialog_buttons.h"
 #include "skinctl/skin_list_ctrl.h"
 
 namespace replay {
@@ -52,7 +53,7 @@ class CBookmarkDlg : public QDialog {
   CBookmarkList bookmarks_;
   bool ascending_ = false;
   int sortedColumn_ = -1;
-  int pressed_ = -1;
+  CDialogButtons buttons_{kItemBookmarkJump, kItemBookmarkDelete, kItemBookmarkClose};
 };
 
 }  // namespace replay

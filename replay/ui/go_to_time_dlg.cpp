@@ -85,31 +85,18 @@ void CGoToTimeDlg::OnOK() {
 void CGoToTimeDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   facekit::DrawItem(kItemGoToBack, painter);
-  facekit::DrawItem(kItemGoToOk, painter, pressed_ == kItemGoToOk ? facekit::Look::Pressed : facekit::Look::Normal);
-  facekit::DrawItem(kItemGoToCancel, painter,
-                    pressed_ == kItemGoToCancel ? facekit::Look::Pressed : facekit::Look::Normal);
+  buttons_.Paint(painter);
 }
 
 void CGoToTimeDlg::mousePressEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  for (int item : {kItemGoToOk, kItemGoToCancel}) {
-    if (facekit::HitTest(item, point)) {
-      pressed_ = item;
-      update();
-    }
-  }
+  if (buttons_.Press(event->position().toPoint())) update();
 }
 
 void CGoToTimeDlg::mouseReleaseEvent(QMouseEvent* event) {
-  const int item = pressed_;
-  pressed_ = -1;
+  const int item = buttons_.Release(event->position().toPoint());
   update();
-  if (item < 0 || !facekit::HitTest(item, event->position().toPoint())) return;
-  if (item == kItemGoToOk) {
-    OnOK();
-  } else {
-    reject();
-  }
+  if (item == kItemGoToOk) OnOK();
+  if (item == kItemGoToCancel) reject();
 }
 
 }  // namespace replay

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "replay/go_to_time.h"
+#include "replay/ui/dialog_buttons.h"
 #include "skinctl/num_spin_edit.h"
 #include "skinctl/skin_combo_box.h"
 #include "skinctl/skin_ctrl_builder.h"
@@ -32,7 +33,7 @@ class CGoToTimeDlg : public QDialog {
   GoToEntries Entries() const;
   void SetEntries(const GoToEntries& entries);
   void OnOK();
-  int pressed() const { return pressed_; }
+  int pressed() const { return buttons_.pressed(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,7 +47,7 @@ class CGoToTimeDlg : public QDialog {
   skinctl::CSkinCtrlBuilder builder_;
   skinctl::CNumSpinEdit year_;
   std::array<std::unique_ptr<skinctl::CSkinComboBox>, kCombos> combos_;
-  int pressed_ = -1;
+  CDialogButtons buttons_{kItemGoToOk, kItemGoToCancel};
 };
 
 }  // namespace replay

@@ -127,21 +127,16 @@ bool CViewAssignDlg::OnOK() {
 void CViewAssignDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   facekit::DrawItem(kItemAssignBack, painter);
-  for (int item : {kItemAssignOk, kItemAssignCancel, kItemAssignReset}) {
-    facekit::DrawItem(item, painter, pressed_ == item ? facekit::Look::Pressed : facekit::Look::Normal);
-  }
+  skinButtons_.Paint(painter);
 }
 
 void CViewAssignDlg::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  for (int item : {kItemAssignOk, kItemAssignCancel, kItemAssignReset}) {
-    if (facekit::HitTest(item, point)) {
-      pressed_ = item;
-      update();
-      return;
-    }
+  if (skinButtons_.Press(point)) {
+    update();
+  } else if (point.y() < kDragStripHeight) {
+    dragOffset_ = event->globalPosition().toPoint() - pos();
   }
-  if (point.y() < kDragStripHeight) dragOffset_ = event->globalPosition().toPoint() - pos();
 }
 
 void CViewAssignDlg::mouseMoveEvent(QMouseEvent* event) {
@@ -150,10 +145,8 @@ void CViewAssignDlg::mouseMoveEvent(QMouseEvent* event) {
 
 void CViewAssignDlg::mouseReleaseEvent(QMouseEvent* event) {
   dragOffset_.reset();
-  const int item = pressed_;
-  pressed_ = -1;
+  const int item = skinButtons_.Release(event->position().toPoint());
   update();
-  if (item < 0 || !facekit::HitTest(item, event->position().toPoint())) return;
   if (item == kItemAssignOk) OnOK();
   if (item == kItemAssignCancel) reject();
   if (item == kItemAssignReset) Reset();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "replay/display_layout.h"
+#include "replay/ui/dialog_buttons.h"
 #include "skinctl/skin_button.h"
 
 namespace replay {
@@ -60,7 +61,7 @@ class CViewAssignDlg : public QDialog {
   QMenu menu_;
   std::vector<std::unique_ptr<skinctl::CSkinButton>> buttons_;
   int menuView_ = -1;
-  int pressed_ = -1;
+  CDialogButtons skinButtons_{kItemAssignOk, kItemAssignCancel, kItemAssignReset};
   std::optional<QPoint> dragOffset_;
 };
 

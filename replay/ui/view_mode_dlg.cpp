@@ -37,26 +37,17 @@ void CViewModeDlg::Act(int item) {
 void CViewModeDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   facekit::DrawItem(kItemViewModeBack, painter);
-  for (int item = kItemViewModePlayback; item <= kItemViewModeCancel; ++item) {
-    const bool down = item == selected_ || item == pressed_;
-    facekit::DrawItem(item, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
-  }
+  buttons_.Paint(painter, selected_);
 }
 
 void CViewModeDlg::mousePressEvent(QMouseEvent* event) {
-  for (int item = kItemViewModePlayback; item <= kItemViewModeCancel; ++item) {
-    if (facekit::HitTest(item, event->position().toPoint())) {
-      pressed_ = item;
-      update();
-    }
-  }
+  if (buttons_.Press(event->position().toPoint())) update();
 }
 
 void CViewModeDlg::mouseReleaseEvent(QMouseEvent* event) {
-  const int item = pressed_;
-  pressed_ = -1;
+  const int item = buttons_.Release(event->position().toPoint());
   update();
-  if (item >= 0 && facekit::HitTest(item, event->position().toPoint())) Act(item);
+  if (item >= 0) Act(item);
 }
 
 }  // namespace replay

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "replay/ui/dialog_buttons.h"
+
 namespace replay {
 
 class CReplayDlg;
@@ -29,7 +31,8 @@ class CViewModeDlg : public QDialog {
 
  private:
   CReplayDlg& main_;
-  int pressed_ = -1;
+  CDialogButtons buttons_{kItemViewModePlayback, kItemViewModeOverview, kItemViewModeThumbnails, kItemViewModeOk,
+                          kItemViewModeCancel};
   int selected_ = kItemViewModePlayback;
   int opened_ = kItemViewModePlayback;
 };
