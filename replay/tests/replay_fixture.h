@@ -55,6 +55,12 @@ class FakeEngine : public EnginePort {
   PermissionTable permission{};
   std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
+  // The day map of every day with recordings: hour 23 of cameras 0-3 at first.
+  std::array<uint8_t, 768> dayMap = [] {
+    std::array<uint8_t, 768> map{};
+    for (int camera = 0; camera < 4; ++camera) map[static_cast<size_t>(camera * 24 + 23)] = 1;
+    return map;
+  }();
   // The database's disks: their folders and first recorded days (none: unknown).
   std::vector<std::filesystem::path> diskFolders;
   std::vector<std::optional<win::SYSTEMTIME>> firstDays;
@@ -69,7 +75,10 @@ class FakeEngine : public EnginePort {
     return true;
   }
   int LoadDateInformation(int, int, int day) override { return Enter(), day == dayOfRecording ? 1 : -1; }
-  int GetHourCell(int hour, int camera) const override { return hour == 23 && camera < 4 ? 1 : 0; }
+  int GetHourCell(int hour, int camera) const override {
+    if (hour < 0 || hour >= 24 || camera < 0 || camera >= 32) return 0;
+    return dayMap[static_cast<size_t>(camera * 24 + hour)];
+  }
   bool HasRecordingAt(const win::SYSTEMTIME& time, int) override { return Enter(), hasRecording && time.wHour != 22; }
   bool LoadMinuteInformation(int hour, int, std::array<uint8_t, 60>& minutes) override {
     Enter();

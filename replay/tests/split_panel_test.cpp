@@ -2,7 +2,8 @@
 // refused, the 16-screen button pages a 32-channel system, the single
 // screen's size stops at its ends; the view-assignment table swaps and
 // refuses repeats; the view-mode dialog changes the mode only when another
-// one is chosen.
+// one is chosen; the timeline's group buttons wrap and take the split along,
+// and a day-map cell the database never wrote is neither drawn nor clicked.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/tests/temp_root.h"
 #include "replay/tests/replay_fixture.h"
+#include "replay/timeline_rules.h"
 #include "replay/ui/replay_dlg.h"
 #include "replay/ui/view_assign_dlg.h"
 #include "replay/ui/view_mode_dlg.h"
@@ -182,6 +184,48 @@ TEST_F(SplitPanel, TheViewModeDialogSetsAnotherMode) {
   EXPECT_EQ(dialog->display().splitCount(), 16);
   CViewModeDlg again(*dialog, dialog.get());
   EXPECT_EQ(again.selected(), kItemViewModeOverview);
+}
+
+}  // namespace
+}  // namespace replay
+
+namespace replay {
+namespace {
+
+using TimelineClicks = SplitPanel;
+
+TEST_F(TimelineClicks, GroupButtonsWrapAndTheSplitFollows) {
+  auto dialog = Make(16);
+  CTimeline& timeline = dialog->timeline();
+  Press(*dialog, kItemLayout4);
+  Press(*dialog, kItemPreviousGroup);
+  EXPECT_EQ(timeline.GetGroup(), 3);
+  EXPECT_EQ(timeline.rowCameras(), (std::array<int, 4>{12, 13, 14, 15}));
+  EXPECT_EQ(Shown(*dialog), (std::vector<int>{12, 13, 14, 15}));
+  Press(*dialog, kItemNextGroup);
+  EXPECT_EQ(timeline.GetGroup(), 0);
+  EXPECT_EQ(Shown(*dialog), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(TimelineClicks, AnUnwrittenCellIsNeitherDrawnNorClickable) {
+  auto dialog = Make(16);
+  fake->dayMap[1 * 24 + 23] = 0xFF;  // camera 1's hour 23 never written
+  fake->dayMap[2 * 24 + 23] = 5;
+  dialog->SelectDate(2026, 3, 28);
+  dialog->show();
+  CTimeline& timeline = dialog->timeline();
+  const QImage picture = dialog->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(timeline.HourCell(0, 23).center()), *CellColor(1));
+  EXPECT_NE(picture.pixelColor(timeline.HourCell(1, 23).center()), FromColorRef(0xFFFFFF));
+  EXPECT_EQ(picture.pixelColor(timeline.HourCell(2, 23).center()), FromColorRef(0xFF00FF));
+  QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, timeline.HourCell(1, 23).center());
+  EXPECT_EQ(timeline.selectedRow(), -1);
+  EXPECT_TRUE(fake->moveFirstCalls.empty());
+  QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, timeline.HourCell(2, 23).center());
+  EXPECT_EQ(timeline.selectedRow(), 2);
+  ASSERT_EQ(fake->moveFirstCalls.size(), 1u);  // the first marked minute of the fake's hour 23: 58
+  EXPECT_EQ(fake->moveFirstCalls[0].time.wMinute, 58);
+  EXPECT_EQ(fake->moveFirstCalls[0].camera, 2);
 }
 
 }  // namespace
