@@ -48,8 +48,10 @@ void CSplitPanel::OnPaint(QPainter& painter) {
   }
   facekit::DrawItem(kItemLarger, painter, LookOf(pressed_ == kItemLarger));
   facekit::DrawItem(kItemSmaller, painter, LookOf(pressed_ == kItemSmaller));
-  facekit::DrawItem(kItemOverlay, painter, LookOf(overlay_));
-  facekit::DrawItem(kItemTextWindow, painter, LookOf(!textWindow_));
+  // Drawn in state 1 (released) while the overlay is on and while the text
+  // window is off.
+  facekit::DrawItem(kItemOverlay, painter, facekit::LookOfDrawState(overlay_ ? 1 : 0));
+  facekit::DrawItem(kItemTextWindow, painter, facekit::LookOfDrawState(textWindow_ ? 0 : 1));
 }
 
 void CSplitPanel::OnButtonDown(QPoint point) {
