@@ -284,7 +284,13 @@ TEST_F(BackupEngineTest, ResumePositionCarriesOverToTheNextCopy) {
   ASSERT_NE(engine_.OpenTarget((target_ / "AB2").c_str()), 0);
   ASSERT_EQ(engine_.CopyRange(entry, CBackupSettings::TimeToSystemTime(entry.resume)), kCopyDone);
   engine_.CloseTarget();
-  EXPECT_FALSE(CBackupSettings::IsOtherMinute(firstSaved, stopped));
+  // The first frame saved is of that minute, or the key frame it starts
+  // from, stored ahead with its own earlier time.
+  const auto secondsBefore = CBackupSettings::SystemTimeToTime(stopped) -
+                             CBackupSettings::SystemTimeToTime(firstSaved);
+  EXPECT_TRUE(!CBackupSettings::IsOtherMinute(firstSaved, stopped) ||
+              (secondsBefore > 0 && secondsBefore < 60))
+      << secondsBefore << " s before where the first copy stopped";
   EXPECT_EQ(engine_.rangeEnd().wMinute, 2);
 }
 
