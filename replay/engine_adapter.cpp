@@ -1,6 +1,7 @@
 #include "replay/engine_adapter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "replay/engine/image_size.h"
 
@@ -57,6 +58,32 @@ int CEngineAdapter::LoadDateInformation(int year, int month, int day) {
 
 bool CEngineAdapter::HasRecordingAt(const win::SYSTEMTIME& time, int camera) {
   return engine_.HasRecordingAt(time, camera) != 0;
+}
+
+bool CEngineAdapter::LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) {
+  if (camera < 0 || camera >= 32) return false;
+  const SYSTEMTIME day = engine_.GetCurrentDay();
+  return engine_.LoadMinuteInformation(day.wYear, day.wMonth, day.wDay, hour, camera, minutes.data(), 0) != 0;
+}
+
+bool CEngineAdapter::MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) {
+  tagSAVEPARAM header{};
+  tagTEXT_HEADER text{};
+  if (engine_.MoveFirst(first, camera, kind, &time, &header, &text) == 0) return false;
+  engine_.ClearCameraPositions();
+  return engine_.ShowCurrentFrame(&header, &text);
+}
+
+std::string CEngineAdapter::GetDiskFolder(int disk) {
+  recstore::CMP4DB* db = engine_.GetDatabase();
+  char folder[260] = {};
+  if (db == nullptr || !engine_.IsOpen() || db->GetDirectory(disk, folder) == 0) return {};
+  return std::string(folder, strnlen(folder, sizeof folder));
+}
+
+bool CEngineAdapter::MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, tagSAVEPARAM* header) {
+  engine_.ClearCameraPositions();
+  return engine_.MoveToStoredPosition(place.disk, place.volume, place.position, header);
 }
 
 bool CEngineAdapter::SeekToTime(const win::SYSTEMTIME& time, int camera, tagSAVEPARAM* header) {

@@ -20,11 +20,17 @@ class CEngineAdapter : public EnginePort {
   int LoadDateInformation(int year, int month, int day) override;
   int GetHourCell(int hour, int camera) const override { return engine_.GetHourCell(hour, camera); }
   bool HasRecordingAt(const win::SYSTEMTIME& time, int camera) override;
+  bool LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) override;
+  bool MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) override;
   bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) override;
   bool StepForward(int n) override { return engine_.StepForward(n); }
   bool StepBackward(int n) override { return engine_.StepBackward(n); }
   SoundWalkStep SoundWalkNext(const FrameSink& pictures) override;
   bool ChangeMoveFirstPosition(int selector, int camera) override;
+  int GetDiskCount() override { return engine_.GetDiskCount(); }
+  bool GetFirstDay(int disk, win::SYSTEMTIME& day) override { return engine_.GetFirstDay(&day, disk) != 0; }
+  std::string GetDiskFolder(int disk) override;
+  bool MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, tagSAVEPARAM* header) override;
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetNotice(std::function<void(int)> notice) override { engine_.SetNotice(std::move(notice)); }
   void SetViewMode(int mode) override { engine_.SetViewMode(mode); }

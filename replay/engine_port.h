@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/recstore/records.h"
@@ -52,9 +53,17 @@ class EnginePort {
   virtual int LoadDateInformation(int year, int month, int day) = 0;
   virtual int GetHourCell(int hour, int camera) const = 0;
   virtual bool HasRecordingAt(const win::SYSTEMTIME& time, int camera) = 0;
+  // The 60 minute marks of an hour and camera of the day last loaded;
+  // false when the database cannot tell.
+  virtual bool LoadMinuteInformation(int hour, int camera, std::array<uint8_t, 60>& minutes) = 0;
 
   // Seeks and shows the frame at or before the time; false when none is found.
   virtual bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) = 0;
+  // Moves the position to the time (kind as the database's
+  // MoveFirstPosition; first: 0 pictures, 2 with sound) and, once there,
+  // clears the primed tables and shows the frame. False when no position or
+  // no frame was found.
+  virtual bool MoveFirstAndShow(int first, int camera, int kind, const win::SYSTEMTIME& time) = 0;
   // One step of play (n: the skip value); true when the walk ended without a
   // frame shown.
   virtual bool StepForward(int n) = 0;
@@ -66,6 +75,16 @@ class EnginePort {
   // Which records the walks pass from here on: selector 0 pictures, 2
   // pictures and sound; camera 32 every camera. False when closed.
   virtual bool ChangeMoveFirstPosition(int selector, int camera) = 0;
+
+  // The disks of the database (0 when closed), the first recorded day of a
+  // disk (false when the database cannot tell) and a disk's folder in
+  // Windows form (empty when there is none).
+  virtual int GetDiskCount() = 0;
+  virtual bool GetFirstDay(int disk, win::SYSTEMTIME& day) = 0;
+  virtual std::string GetDiskFolder(int disk) = 0;
+  // Moves to a frame's stored place, clears the primed tables and shows it;
+  // false when the database refuses the place or nothing was shown.
+  virtual bool MoveToStoredPosition(const recstore::tagDB_DATA_POS& place, recstore::tagSAVEPARAM* header) = 0;
 
   virtual void SetFrameSink(FrameSink sink) = 0;
   // Told a skin text when the user should hear of a fault (a frame header

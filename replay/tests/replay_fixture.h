@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +53,17 @@ class FakeEngine : public EnginePort {
   int dayOfRecording = 28;  // March 2026
   std::vector<int> cameraList;
   PermissionTable permission{};
-  std::vector<recstore::tagSAVEPARAM> seekCalls;
+  std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
+  // The day map of every day with recordings: hour 23 of cameras 0-3 at first.
+  std::array<uint8_t, 768> dayMap = [] {
+    std::array<uint8_t, 768> map{};
+    for (int camera = 0; camera < 4; ++camera) map[static_cast<size_t>(camera * 24 + 23)] = 1;
+    return map;
+  }();
+  // The database's disks: their folders and first recorded days (none: unknown).
+  std::vector<std::filesystem::path> diskFolders;
+  std::vector<std::optional<win::SYSTEMTIME>> firstDays;
 
   bool OpenDatabase(const std::filesystem::path&) override { return Enter(), open_ = true; }
   void CloseDatabase() override { Enter(), open_ = false; }
@@ -65,8 +75,22 @@ class FakeEngine : public EnginePort {
     return true;
   }
   int LoadDateInformation(int, int, int day) override { return Enter(), day == dayOfRecording ? 1 : -1; }
-  int GetHourCell(int hour, int camera) const override { return hour == 23 && camera < 4 ? 1 : 0; }
+  int GetHourCell(int hour, int camera) const override {
+    if (hour < 0 || hour >= 24 || camera < 0 || camera >= 32) return 0;
+    return dayMap[static_cast<size_t>(camera * 24 + hour)];
+  }
   bool HasRecordingAt(const win::SYSTEMTIME& time, int) override { return Enter(), hasRecording && time.wHour != 22; }
+  bool LoadMinuteInformation(int hour, int, std::array<uint8_t, 60>& minutes) override {
+    Enter();
+    minutes.fill(0);
+    if (hour == 23) minutes[58] = minutes[59] = 1;
+    return true;
+  }
+  bool MoveFirstAndShow(int, int camera, int, const win::SYSTEMTIME& time) override {
+    Guard guard(*this);
+    moveFirstCalls.push_back(Header(camera, time.wHour, time.wMinute, time.wSecond));
+    return Emit(moveFirstCalls.back());
+  }
   bool SeekToTime(const win::SYSTEMTIME& time, int camera, recstore::tagSAVEPARAM* header) override {
     Guard guard(*this);
     ++seeks;
@@ -80,6 +104,20 @@ class FakeEngine : public EnginePort {
   bool StepBackward(int) override { return Step(); }
   SoundWalkStep SoundWalkNext(const FrameSink&) override { return Enter(), SoundWalkStep{1, {}, {}}; }
   bool ChangeMoveFirstPosition(int, int) override { return Enter(), true; }
+  int GetDiskCount() override { return Enter(), static_cast<int>(diskFolders.size()); }
+  bool GetFirstDay(int disk, win::SYSTEMTIME& day) override {
+    Enter();
+    const size_t i = static_cast<size_t>(disk);
+    if (i >= firstDays.size() || !firstDays[i]) return false;
+    day = *firstDays[i];
+    return true;
+  }
+  std::string GetDiskFolder(int disk) override {
+    Enter();
+    return static_cast<size_t>(disk) < diskFolders.size() ? diskFolders[static_cast<size_t>(disk)].string()
+                                                          : std::string();
+  }
+  bool MoveToStoredPosition(const recstore::tagDB_DATA_POS&, recstore::tagSAVEPARAM*) override { return Enter(), false; }
   void SetNotice(std::function<void(int)>) override {}
   void SetFrameSink(FrameSink sink) override { sink_ = std::move(sink); }
   void SetViewMode(int) override { Enter(); }

@@ -90,6 +90,11 @@ void CDisplayManager::ClearFrames() {
   for (CVideoView* v : views_) v->ClearFrame();
 }
 
+void CDisplayManager::ClearSelection() {
+  for (CVideoView* v : views_) v->SetSelected(false);
+  selected_ = -1;
+}
+
 void CDisplayManager::SelectView(int view) {
   CVideoView* v = this->view(view);
   if (v == nullptr) return;
@@ -121,11 +126,16 @@ void CDisplayManager::ToggleSingleCamera(int view) {
 }
 
 bool CDisplayManager::GetSelectedText(std::string& text, int& camera) const {
+  const ShownFrame* frame = GetSelectedFrame();
+  if (frame == nullptr) return false;
+  camera = frame->header.camera;
+  return view(selected_ >= 0 ? selected_ : shown_[0])->GetText(text);
+}
+
+const ShownFrame* CDisplayManager::GetSelectedFrame() const {
   const CVideoView* v = view(selected_);
   if (v == nullptr && split_ == 1 && !shown_.empty()) v = view(shown_[0]);
-  if (v == nullptr || !v->HasFrame()) return false;
-  camera = v->frame().header.camera;
-  return v->GetText(text);
+  return v != nullptr && v->HasFrame() ? &v->frame() : nullptr;
 }
 
 void CDisplayManager::SetCameraName(int camera, std::string name) {

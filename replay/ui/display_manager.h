@@ -36,6 +36,12 @@ class CDisplayManager {
   bool ShowGroup(int count, int group);
   void ResetShownList();
   void SetSingleSize(int mode);
+  int singleSizeMode() const { return singleSizeMode_; }
+  // Leaves the one camera a double click enlarged (nothing to restore later).
+  void EndSingleCamera() { savedSingle_ = false; }
+  // The camera each view position shows in the splits (the view table).
+  void SetCameraOrder(const CameraOrder& order) { order_ = order; }
+  const std::vector<int>& shownCameras() const { return shown_; }
 
   // The view of the next frame and its caption; stores the frame there.
   // Gives the view number (the camera index of the view), -1 for none.
@@ -43,11 +49,16 @@ class CDisplayManager {
   void ClearFrames();
 
   void SelectView(int view);
+  // No view selected.
+  void ClearSelection();
   void ToggleSingleCamera(int view);
   int selectedView() const { return selected_; }
   // The selected view's (or, in a single screen, the target's) text and the
   // camera of its frame.
   bool GetSelectedText(std::string& text, int& camera) const;
+  // The frame of the selected view (or, in a single screen, of the one
+  // shown); null when it has none.
+  const ShownFrame* GetSelectedFrame() const;
 
   void SetViewMode(int mode) { viewMode_ = mode; }
   int viewMode() const { return viewMode_; }

@@ -18,7 +18,9 @@
 #include "common/shell/headless.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
+#include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "replay/bookmark_list.h"
 #include "replay/frame_info.h"
 #include "replay/sound_output.h"
 #include "replay/replay_login.h"
@@ -41,7 +43,7 @@ constexpr int kToolTipItems[] = {3,  16, 17, 18, 19, 52, 53, 42, 43, 44, 45, 46,
                                  83, 23, 24, 25, 26, 27, 28, 20, 21, 191};
 
 enum StatusItem : int {
-  kItemBackground = 1, kItemDisplay = 15, kItemTime = 55, kItemCamera = 56, kItemEvent = 57,
+  kItemBackground = 1, kItemCalendar = 2, kItemDisplay = 15, kItemTime = 55, kItemCamera = 56, kItemEvent = 57,
   kItemDate = 58, kItemStatus = 59, kItemCaption = 60, kItemBytes = 70, kItemCodec = 71,
   kItemSize = 86, kItemModeCaption = 89,
 };
@@ -85,13 +87,41 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
   owner.startPlay = [this](PlayState state) { StartPlay(state); };
   owner.stopPlay = [this] { StopPlayback(); };
   owner.step = [this](bool forward) { SingleStep(forward); };
+  owner.returnToSelectedMinute = [this] { ReturnToSelectedMinute(); };
   playPanel_ = std::make_unique<CPlayPanel>(
       *control_,
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
+  timeline_ = std::make_unique<CTimeline>(*engine_, display_, TimelineOwner());
+  splitPanel_ = std::make_unique<CSplitPanel>(*this, display_, *engine_);
+  dbSourcePanel_ = std::make_unique<CDbSourcePanel>(*this);
+  calendar_ = new CImageCalc(this);
+  calendar_->SetDayClicked([this] { SelectDate(calendar_->GetYear(), calendar_->GetMonth(), calendar_->GetDay()); });
+  calendar_->SetMonthChanged([this](int year, int month) { MarkRecordedDays(year, month); });
   engine_->SetFrameSink([this](const DecodedFrame& frame) { return OnFrame(frame, true); });
   engine_->SetNotice([this](int text) {
     QMetaObject::invokeMethod(this, [text] { ShowMessage(text); }, Qt::QueuedConnection);
   });
+}
+
+CTimeline::Owner CReplayDlg::TimelineOwner() {
+  CTimeline::Owner owner;
+  owner.viewMode = [this] { return viewMode_; };
+  owner.permitted = [this](int camera) { return camera >= 0 && camera < 32 && permission_[camera] == 1; };
+  owner.playing = [this] { return control_->state() != kStopped; };
+  owner.stopPlay = [this] { StopPlayback(); };
+  owner.channels = [this] { return channels_; };
+  owner.date = [this] { return std::array<int, 3>{year_, month_, day_}; };
+  owner.hour = [this] { return timelineHour_; };
+  owner.currentCamera = [this] { return currentCamera_; };
+  owner.setHourAndCamera = [this](int hour, int camera) {
+    timelineHour_ = hour;
+    currentCamera_ = camera;
+  };
+  owner.frameShownCleared = [this] { frameShown_ = false; };
+  owner.checkFrameShown = [this] { return CheckFrameShown(); };
+  owner.splitPanelActive = [this] { return splitPanel_->active(); };
+  owner.soundModeChanged = [this](int mode) { SetSoundMode(mode); };
+  return owner;
 }
 
 CReplayDlg::~CReplayDlg() {
@@ -113,11 +143,12 @@ bool CReplayDlg::StartUp() {
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
-  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{&dbSourcePanel_, &toolsPanel_, &splitPanel_,
-                                                              playPanel_.get(), &imagePanel_, &timeline_}) {
+  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), &toolsPanel_, splitPanel_.get(),
+                                                              playPanel_.get(), &imagePanel_, timeline_.get()}) {
     panel->Init(this, 0);
   }
-  splitPanel_.SetActive(true);
+  timeline_->LayoutCells();
+  splitPanel_->SetActive(true);
 
   timeMode_ = config.Byte("System", "TIME_MODE", 0);
   channels_ = dvr::config::ReadChannelCount(config);
@@ -146,6 +177,9 @@ bool CReplayDlg::StartUp() {
       display_.SetCameraName(camera - 1, config.String("Camera" + std::to_string(camera), "CAMERA_NAME"));
     }
   }
+
+  PlaceCalendar();
+  timeline_->SetGroup(0);
 
   // This program opens the local recordings at start.
   if (!engine_->OpenDatabase(options_.databasePath)) {
@@ -271,17 +305,45 @@ bool CReplayDlg::ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera) {
     ShowMessage(kTextNoFrameFound);
     return false;
   }
+  ShowFoundFrame(header, camera);
+  return true;
+}
+
+void CReplayDlg::ShowFoundFrame(const tagSAVEPARAM& header, int camera) {
   shownHeader_ = header;
   currentCamera_ = camera;
   SelectDate(header.time.wYear, header.time.wMonth, header.time.wDay);
   MarkRecordedDays(header.time.wYear, header.time.wMonth);
-  timeline_.SetGroup(camera / 4, channels_);
-  timeline_.SetPosition(header.time.wHour, header.time.wMinute, camera);
+  timeline_->SetGroup(camera / 4);
+  timeline_->SetPosition(header.time.wHour, header.time.wMinute, camera);
   display_.ShowSingle(camera);
-  splitPanel_.ShowSelected(1);
+  splitPanel_->SetLayoutButton(1);
   frameShown_ = true;
   update();
-  return true;
+}
+
+void CReplayDlg::AddBookmark() {
+  if (!engine_->IsOpen()) return;
+  const ShownFrame* frame = display_.GetSelectedFrame();
+  if (frame == nullptr || frame->header.marker != kMarker) {
+    ShowMessage(kTextNoFrameToMark);
+    return;
+  }
+  const win::SYSTEMTIME& t = frame->header.time;
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "cam =%d,time=%d-%d-%d %d:%d:%d %d", frame->header.camera + 1, t.wYear,
+                t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  const std::string question = SkinText(kTextAddBookmark) + " (" + detail + ")";
+  if (win::MessageBox(question, kWindowTitle, win::MB_YESNO) != win::IDYES) return;
+  switch (replay::AddBookmark(*engine_, frame->header, frame->position)) {
+    case AddResult::kNoFrame: ShowMessage(kTextNoFrameToMark); break;
+    case AddResult::kDuplicate: ShowMessage(kTextBookmarkExists); break;
+    case AddResult::kFailed:
+      std::fprintf(stderr, "Replay: the bookmark of camera %d could not be written\n", frame->header.camera);
+      break;
+    case AddResult::kAdded:
+    case AddResult::kNotOpen: break;
+  }
 }
 
 void CReplayDlg::SelectDate(int year, int month, int day) {
@@ -290,9 +352,10 @@ void CReplayDlg::SelectDate(int year, int month, int day) {
   frameShown_ = false;
   year_ = year, month_ = month, day_ = day;
   dateText_ = QLocale().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
-  calendar_.SetDateText(std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day));
+  calendar_->SetDateText(std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day));
   LoadDayTable();
-  timeline_.ClearSelection();
+  timeline_->ClearSelection();
+  timeline_->ClearMinuteMarks();
   if (viewMode_ == 0) previousFrameTime_ = currentFrameTime_ = {};
   dateGuard_ = false;
   update();
@@ -308,14 +371,55 @@ void CReplayDlg::LoadDayTable() {
       }
     }
   }
-  timeline_.SetDayTable(table);
+  timeline_->SetDayTable(table);
 }
 
 bool CReplayDlg::MarkRecordedDays(int year, int month) {
   std::array<uint8_t, 31> days{};
   if (!engine_->LoadMonthInformation(year, month, days)) return false;
-  for (int i = 0; i < 31; ++i) calendar_.MarkDay(i, days[i] != 0);
+  for (int i = 0; i < 31; ++i) calendar_->MarkDay(i, days[i] != 0);
   return true;
+}
+
+void CReplayDlg::PlaceCalendar() {
+  QRect area;
+  facekit::GetItemRect(kItemCalendar, area);
+  const std::filesystem::path picture = win::WindowsDirectory() / "calendar.bmp";
+  std::error_code error;
+  if (std::filesystem::exists(picture, error) && calendar_->SetPicture(picture)) calendar_->UsePicture(true);
+  calendar_->setGeometry(area);
+  calendar_->show();
+}
+
+bool CReplayDlg::OpenBackupFolder(const std::filesystem::path& folder) {
+  StopPlayback();
+  // Another database open would make the engine answer at once and go on
+  // reading it: close it first, whoever opened it.
+  engine_->CloseDatabase();
+  if (!engine_->OpenDatabase(folder)) {
+    std::fprintf(stderr, "Replay: the backup folder %s could not be opened\n", folder.c_str());
+    return false;
+  }
+  options_.databasePath = folder;
+  startMode_ = 0;
+  ShowCalendar(true);
+  win::SYSTEMTIME first{};
+  if (engine_->GetFirstDay(-1, first)) {
+    SelectDate(first.wYear, first.wMonth, first.wDay);
+    MarkRecordedDays(first.wYear, first.wMonth);
+  }
+  return true;
+}
+
+void CReplayDlg::ShowCalendar(bool show) { calendar_->setVisible(show); }
+
+bool CReplayDlg::IsCalendarShown() const { return !calendar_->isHidden(); }
+
+void CReplayDlg::ReturnToSelectedMinute() {
+  timeline_->SelectMinute(timeline_->selectedMinute());
+  timeline_->RedrawHours();
+  timeline_->RedrawMinutes();
+  timeline_->SyncSelection();
 }
 
 void CReplayDlg::SetViewMode(int mode, int) {
@@ -325,16 +429,16 @@ void CReplayDlg::SetViewMode(int mode, int) {
   viewMode_ = mode;
   display_.SetViewMode(mode);
   engine_->SetViewMode(mode);
-  splitPanel_.SetEnabled(true);
+  splitPanel_->SetEnabled(true);
   if (mode == 0) {
     display_.ShowSplit(1);
-    splitPanel_.ShowSelected(1);
+    splitPanel_->SetLayoutButton(1);
     statusText_ = SkinText(kTextPlayMode);
   } else if (mode == 1) {
     display_.ResetShownList();
     display_.ShowSplit(16);
     display_.SetTarget(-1);
-    splitPanel_.ShowSelected(0);
+    splitPanel_->SetLayoutButton(0);
     statusText_ = SkinText(kTextOverviewMode);
   } else if (mode == 2) {
     statusText_ = SkinText(kTextThumbnailMode);
@@ -356,7 +460,7 @@ void CReplayDlg::StopPlayback() {
 void CReplayDlg::SetSoundMode(int mode) {
   StopPlayback();
   playPanel_->SetSoundMode(mode);
-  timeline_.SetSoundMode(mode);
+  timeline_->SetSoundMode(mode);
   engine_->ChangeMoveFirstPosition(mode == 2 ? 2 : 0, currentCamera_);
   engine_->StepBackward(0);
   DrainFrames();
@@ -454,7 +558,7 @@ void CReplayDlg::SoundWalk(const std::atomic<bool>& stop) {
     previous = std::chrono::steady_clock::now();
     if (++soundFrames % 4 == 0) {
       QMetaObject::invokeMethod(this, [this, soundFrames] {
-        timeline_.ShowSoundActivity((soundFrames / 4) % 2 == 1);
+        timeline_->ShowSoundActivity((soundFrames / 4) % 2 == 1);
         update();
       }, Qt::QueuedConnection);
     }
@@ -511,7 +615,7 @@ void CReplayDlg::ShowFrameNow(ShownFrame frame) {
   const tagSAVEPARAM header = frame.header;
   if (header.time.wHour != timelineHour_) {
     timelineHour_ = header.time.wHour;
-    timeline_.ClearSelection();
+    timeline_->ClearSelection();
   }
   timelineMinute_ = header.time.wMinute;
   const std::string text = frame.text;
@@ -523,7 +627,7 @@ void CReplayDlg::ShowFrameNow(ShownFrame frame) {
 
 void CReplayDlg::UpdateFrameInfo(const tagSAVEPARAM& header) {
   if (busy_) return;
-  calendar_.SetShown(false);
+  ShowCalendar(false);
   if (timeMode_ == 0) timeText_ = TimeFieldText(header.time.wHour, header.time.wMinute, header.time.wSecond);
   byteText_ = ByteFieldText(static_cast<int>(header.dataLength));
   cameraText_ = SkinText(kTextCameraPrefix) + " " + std::to_string(header.camera + 1);
@@ -563,15 +667,15 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
     return;
   }
   facekit::DrawItem(kItemBackground, painter, facekit::Look::Normal);
-  timeline_.OnPaint(painter);
-  splitPanel_.OnPaint(painter);
+  timeline_->OnPaint(painter);
+  splitPanel_->OnPaint(painter);
   playPanel_->OnPaint(painter);
   const std::pair<int, const std::string*> texts[] = {
       {kItemTime, &timeText_},     {kItemCamera, &cameraText_}, {kItemEvent, &eventText_},
       {kItemBytes, &byteText_},    {kItemCodec, &codecText_},   {kItemCaption, &captionText_},
       {kItemStatus, &statusText_}, {kItemDate, &dateText_},     {kItemSize, &sizeText_}};
   for (const auto& [item, text] : texts) facekit::DrawItemText(item, painter, *text);
-  dbSourcePanel_.OnPaint(painter);
+  dbSourcePanel_->OnPaint(painter);
   toolsPanel_.OnPaint(painter);
 }
 
@@ -581,10 +685,10 @@ void CReplayDlg::mousePressEvent(QMouseEvent* event) {
   if (topmost_) MakeTopmost(false);
   if (kDragStrip.contains(point)) dragOffset_ = event->globalPosition().toPoint() - pos();
   playPanel_->OnButtonDown(point);
-  dbSourcePanel_.OnButtonDown(point);
-  timeline_.OnButtonDown(point);
+  dbSourcePanel_->OnButtonDown(point);
+  timeline_->OnButtonDown(point);
   toolsPanel_.OnButtonDown(point);
-  splitPanel_.OnButtonDown(point);
+  splitPanel_->OnButtonDown(point);
 }
 
 void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
@@ -592,10 +696,10 @@ void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
   dragOffset_.reset();
   const QPoint point = event->position().toPoint();
   playPanel_->OnButtonUp(point);
-  dbSourcePanel_.OnButtonUp(point);
-  timeline_.OnButtonUp(point);
+  dbSourcePanel_->OnButtonUp(point);
+  timeline_->OnButtonUp(point);
   toolsPanel_.OnButtonUp(point);
-  splitPanel_.OnButtonUp(point);
+  splitPanel_->OnButtonUp(point);
 }
 
 void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
@@ -604,8 +708,8 @@ void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
 
 void CReplayDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  timeline_.OnDoubleClick(point);
-  splitPanel_.OnDoubleClick(point);
+  timeline_->OnDoubleClick(point);
+  splitPanel_->OnDoubleClick(point);
 }
 
 void CReplayDlg::keyPressEvent(QKeyEvent* event) {

@@ -24,10 +24,14 @@
 #include "replay/play_speed.h"
 #include "replay/sound_player.h"
 #include "replay/user_rights.h"
+#include "replay/ui/db_source_panel.h"
 #include "replay/ui/display_manager.h"
+#include "replay/ui/image_calc.h"
 #include "replay/ui/play_panel.h"
+#include "replay/ui/split_panel.h"
 #include "replay/ui/stand_in_panels.h"
 #include "replay/ui/text_data_window.h"
+#include "replay/ui/timeline.h"
 
 namespace replay {
 
@@ -43,6 +47,9 @@ enum ReplayText : int {
   kTextOverviewMode = 73,
   kTextThumbnailMode = 74,
   kTextNoFrameFound = 80,
+  kTextNoFrameToMark = 65,
+  kTextAddBookmark = 71,
+  kTextBookmarkExists = 72,
 };
 inline constexpr int kMessageNotAdministrator = 78;
 
@@ -71,8 +78,25 @@ class CReplayDlg : public shell::CShellDialog {
   JumpResult ReceiveJump(std::string_view text);
   JumpResult ExecuteJump(std::string_view text);
   bool ShowTimeOnCamera(const win::SYSTEMTIME& time, int camera);
+  // After a seek or a stored-place jump showed a camera's frame: its day
+  // selected and marked, the timeline on it, the camera alone on screen.
+  void ShowFoundFrame(const recstore::tagSAVEPARAM& header, int camera);
+  // Bookmarks the frame of the selected view (or of the single screen)
+  // after asking (skin text 71); the tools panel's button.
+  void AddBookmark();
+  // The backup folder becomes the database: the engine's database closed,
+  // the folder opened, its first recorded day selected. False, with the
+  // window's database path kept, when it does not open.
+  bool OpenBackupFolder(const std::filesystem::path& folder);
+  const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  CDbSourcePanel& dbSourcePanel() { return *dbSourcePanel_; }
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);
+  void ShowCalendar(bool show);
+  bool IsCalendarShown() const;
+  // The timeline's stop-button follow-up: back to the first second of the
+  // minute selected on the timeline.
+  void ReturnToSelectedMinute();
   void SetViewMode(int mode, int argument);
   bool CheckFrameShown();
   void StopPlayback();
@@ -100,7 +124,16 @@ class CReplayDlg : public shell::CShellDialog {
   CDisplayManager& display() { return display_; }
   CPlayPanel& playPanel() { return *playPanel_; }
   CPlayControl& playControl() { return *control_; }
-  CTimeline& timeline() { return timeline_; }
+  CTimeline& timeline() { return *timeline_; }
+  CImageCalc& calendar() { return *calendar_; }
+  CSplitPanel& splitPanel() { return *splitPanel_; }
+  int selectedYear() const { return year_; }
+  int selectedMonth() const { return month_; }
+  int selectedDay() const { return day_; }
+  int currentCamera() const { return currentCamera_; }
+  // The hour and minute last given to the timeline (-1: none).
+  int timelineHour() const { return timelineHour_; }
+  int timelineMinute() const { return timelineMinute_; }
   const UserRights& rights() const { return rights_; }
   const PermissionTable& permission() const { return permission_; }
   int startMode() const { return startMode_; }
@@ -138,6 +171,8 @@ class CReplayDlg : public shell::CShellDialog {
   void SingleStep(bool forward);
   void SoundWalk(const std::atomic<bool>& stop);
   void AfterJump();
+  CTimeline::Owner TimelineOwner();
+  void PlaceCalendar();
 
   // Members in the order of construction.
   std::unique_ptr<EnginePort> engine_;
@@ -145,10 +180,10 @@ class CReplayDlg : public shell::CShellDialog {
   std::unique_ptr<CPlayControl> control_;
   std::unique_ptr<CPlayPanel> playPanel_;
   CImagePanel imagePanel_;
-  CSplitPanel splitPanel_;
-  CTimeline timeline_;
-  CImageCalc calendar_;
-  CDbSourcePanel dbSourcePanel_;
+  std::unique_ptr<CSplitPanel> splitPanel_;
+  std::unique_ptr<CTimeline> timeline_;
+  CImageCalc* calendar_ = nullptr;  // a child of this window
+  std::unique_ptr<CDbSourcePanel> dbSourcePanel_;
   CToolsPanel toolsPanel_;
   CPlainPanel plainPanel_;
   std::unique_ptr<SoundSink> soundSink_;
