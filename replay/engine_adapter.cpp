@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 namespace replay {
 

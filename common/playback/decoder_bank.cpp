@@ -1,8 +1,8 @@
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 namespace replay {
 

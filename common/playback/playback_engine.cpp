@@ -1,4 +1,4 @@
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/records.h"
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 namespace replay {
 
