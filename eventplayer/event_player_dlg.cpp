@@ -3,11 +3,13 @@
 #include <QDialogButtonBox>
 #include <QMetaObject>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 
 #include "common/config/config_file.h"
 #include "common/config/system_section.h"
 #include "common/config/user_store.h"
+#include "common/shell/headless.h"
 #include "eventplayer/play_speed.h"
 #include "platform/win/message_box.h"
 
@@ -207,11 +209,12 @@ win::LRESULT CEventPlayerDlg::OnMessage(const win::Message& message) {
 }
 
 void CEventPlayerDlg::MakeTopmost() {
-  if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    show();
-  }
-  raise();
+  // On the native window: changing the widget's flags would hide it, which
+  // ends a modal dialog.
+  if (QWindow* window = windowHandle())
+    window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+  show();
+  if (!shell::IsHeadless()) raise();
 }
 
 void CEventPlayerDlg::resizeEvent(QResizeEvent* event) {
