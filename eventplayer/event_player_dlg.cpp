@@ -10,6 +10,7 @@
 #include "common/config/system_section.h"
 #include "common/config/user_store.h"
 #include "common/shell/headless.h"
+#include "common/shell/window_picture.h"
 #include "eventplayer/play_speed.h"
 #include "platform/win/message_box.h"
 
@@ -265,12 +266,7 @@ void CEventPlayerDlg::ShowAbout() {
 }
 
 bool CEventPlayerDlg::Grab(const std::filesystem::path& file) {
-  std::filesystem::path part = file;
-  part += ".part.png";
-  if (!grab().toImage().save(QString::fromStdString(part.string()), "PNG")) return false;
-  std::error_code error;
-  std::filesystem::rename(part, file, error);
-  return !error;
+  return shell::SaveWindowPicture(*this, file);
 }
 
 }  // namespace eventplayer
