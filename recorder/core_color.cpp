@@ -2,6 +2,8 @@
 // kept in the cameras' sections at exit.
 #include <algorithm>
 
+#include <QMetaObject>
+
 #include "recorder/recorder_core.h"
 
 namespace recorder {
@@ -35,25 +37,34 @@ int CRecorderCore::GetStoredColor(int camera, int* brightness, int* contrast, in
   return 1;
 }
 
-int CRecorderCore::SetColorPart(ColorPart part, int camera, int value) {
+int CRecorderCore::SetColorPart(ColorPart part, int camera, int value, bool notify) {
   if (!IsColorCamera(camera)) return 0;
   boards::CCaptureBoard& board = engine_.board();
+  int done = 0;
   switch (part) {
-    case ColorPart::kBrightness: return board.SetBrightness(camera, value);
-    case ColorPart::kContrast: return board.SetContrast(camera, value);
-    case ColorPart::kSaturation: return board.SetSaturation(camera, value);
-    case ColorPart::kHue: return board.SetHue(camera, value);
+    case ColorPart::kBrightness: done = board.SetBrightness(camera, value); break;
+    case ColorPart::kContrast: done = board.SetContrast(camera, value); break;
+    case ColorPart::kSaturation: done = board.SetSaturation(camera, value); break;
+    case ColorPart::kHue: done = board.SetHue(camera, value); break;
   }
-  return 0;
+  if (notify) PostColorRequest(camera);
+  return done;
 }
 
-int CRecorderCore::SetColor(int camera, int brightness, int contrast, int saturation, int hue) {
+int CRecorderCore::SetColor(int camera, int brightness, int contrast, int saturation, int hue,
+                            bool notify) {
   if (!IsColorCamera(camera) || camera >= screen_.activeViewCount()) return 0;
   int done = SetColorPart(ColorPart::kBrightness, camera, brightness);
   done &= SetColorPart(ColorPart::kContrast, camera, contrast);
   done &= SetColorPart(ColorPart::kSaturation, camera, saturation);
   done &= SetColorPart(ColorPart::kHue, camera, hue);
+  if (notify) PostColorRequest(camera);
   return done;
+}
+
+void CRecorderCore::PostColorRequest(int camera) {
+  QMetaObject::invokeMethod(
+      this, [this, camera] { OnCameraColorRequest(camera); }, Qt::QueuedConnection);
 }
 
 void CRecorderCore::SaveColors() {

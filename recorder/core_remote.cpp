@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QMetaObject>
-
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
 
@@ -16,16 +14,15 @@ int CCoreRemote::relayCount() const {
   return core_.system() == nullptr ? 0 : std::clamp(core_.system()->relayCount, 0, 16);
 }
 
-void CCoreRemote::RequestColor(int camera) {
-  // The reply leaves after the sender's call has returned.
-  QMetaObject::invokeMethod(
-      &core_, [this, camera] { core_.OnCameraColorRequest(camera); }, Qt::QueuedConnection);
-}
+// The reply leaves after the sender's call has returned.
+void CCoreRemote::RequestColor(int camera) { core_.PostColorRequest(camera); }
 
-// The values are not stored in the configuration.
+// The values are not stored in the configuration; the intake asks for the
+// reply itself. The main window hears that the camera's colour changed.
 void CCoreRemote::SetColor(const dvr::records::tagCAMERA_COLOR& color) {
   core_.SetColor(static_cast<int>(color.camera), color.brightness, color.contrast,
-                 color.saturation, color.hue);
+                 color.saturation, color.hue, false);
+  core_.engine().NotifyOwner(WM_COLOR_CHANGED, color.camera, 0);
 }
 
 void CCoreRemote::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }

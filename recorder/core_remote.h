@@ -1,12 +1,13 @@
 #pragma once
 // CCoreRemote: the core's operations behind the network server's records
-// (IRemoteTarget). What has no part in this recorder yet (the PTZ binding,
-// the sensor poller) is taken and left without effect.
+// (IRemoteTarget). What has no part in this recorder yet (the PTZ driver,
+// the sensor poller) goes to its stand-in (absent_parts.h).
 //
 // User-interface thread.
 
 #include <span>
 
+#include "recorder/absent_parts.h"
 #include "recorder/remote_intake.h"
 
 namespace recorder {
@@ -21,14 +22,16 @@ class CCoreRemote final : public IRemoteTarget {
   int relayCount() const override;
   void RequestColor(int camera) override;
   void SetColor(const dvr::records::tagCAMERA_COLOR& color) override;
-  void RunPtz(int, int, int, int, int) override {}
+  void RunPtz(int camera, int ptzClass, int command, int action, int number) override {
+    absent::RunPtz(camera, ptzClass, command, action, number);
+  }
   void SetRelay(int relay, bool on) override;
   void SetSpeakerOutput(int output, int value) override;
   void NoteHeartbeat() override;
   void SetManualRecord(int camera, bool on) override;
   void MuteCameraNotices(int camera, bool mute) override;
   void MuteSensorNotices(int sensor, bool mute) override;
-  void ReportSensor(int, bool) override {}
+  void ReportSensor(int sensor, bool active) override { absent::ReportSensor(sensor, active); }
   void RequestRestart(unsigned bits) override;
   void ShowOnSpot(int camera, int dwellMs) override;
   bool QueueAudio(std::span<const std::byte> packet) override;

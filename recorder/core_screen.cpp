@@ -188,17 +188,25 @@ void CCoreScreen::ShowCameraAlone(int camera) {
   notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
 }
 
+void CCoreScreen::RememberSplit(int split, int page) {
+  rememberedSplit_ = split;
+  rememberedPage_ = page;
+}
+
+int CCoreScreen::RestoreSplit() {
+  return rememberedSplit_ > 0 ? SetSplit(rememberedSplit_, rememberedPage_) : 0;
+}
+
 void CCoreScreen::ToggleCameraView(int camera, int kind) {
   if (kind == 0 && currentSplit_ == 33 && camera == kSpareView) camera = mirroredCamera_;
   if (camera < 0 || camera >= activeViews_) return;
   if (kind == 0) {
     int changed = 0;
     if (currentSplit_ > 1) {
-      rememberedSplit_ = currentSplit_;
-      rememberedPage_ = layout_.page();
+      RememberSplit(currentSplit_, layout_.page());
       changed = SetSplit(1, camera);
-    } else if (currentSplit_ == 1 && rememberedSplit_ > 0) {
-      changed = SetSplit(rememberedSplit_, rememberedPage_);
+    } else if (currentSplit_ == 1) {
+      changed = RestoreSplit();
     }
     if (changed) notify_(WM_SPLIT_CHANGED, currentSplit_, layout_.firstCamera());
     return;
@@ -225,6 +233,17 @@ void CCoreScreen::SetScreenSize(int mode) {
   screenSize_ = std::clamp(mode, 0, 2);
   window_.setGeometry(screenRects_[screenSize_]);
   if (currentSplit_ > 0) SetSplit(currentSplit_, -1);
+}
+
+void CCoreScreen::MoveTo(int left, int top, int right, int bottom) {
+  window_.setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  {
+    std::lock_guard guard(layoutLock_);
+    if (currentSplit_ > 0) layout_.SetLayout(screenSize_, currentSplit_);
+    RepositionViews();
+    renderer_.SetOutputRect(nullptr);
+  }
+  win::Sleep(1);
 }
 
 void CCoreScreen::SetActiveViewCount(int count) {

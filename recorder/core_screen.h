@@ -50,9 +50,19 @@ class CCoreScreen : public channel::IViewHost {
   int SetPage(int camera);
   void ShowCameraAlone(int camera);
   void SetScreenSize(int mode);
+  // Moves the core window to the rectangle (left, top, right, bottom in the
+  // main window) and lays the current split out again there: the cells stay
+  // those the position file gives the current screen size.
+  void MoveTo(int left, int top, int right, int bottom);
   void SetActiveViewCount(int count);
   void RepositionViews();
   void HighlightView(int camera);
+  // The split and page to come back to (the one-camera view's way back, the
+  // layout kept across a settings upload), and the way back: 1 when a
+  // remembered split was shown.
+  void RememberSplit(int split, int page);
+  int RestoreSplit();
+  int rememberedSplit() const { return rememberedSplit_; }
   // A camera shows when it has a view on the current page that is not hidden.
   bool CameraShows(int camera) const;
 

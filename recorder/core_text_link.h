@@ -1,11 +1,12 @@
 #pragma once
-// CCoreTextLink: the core's side of the text link (ITextLinkTarget). The
-// views have no text overlay yet, the device-type map and the PTZ binding
-// are not part of this recorder: texts, device events and presets are taken
-// without effect; relays, the one-camera view and the playback program act.
+// CCoreTextLink: the core's side of the text link (ITextLinkTarget): relays,
+// the one-camera view and the playback program act; texts, device events
+// and presets go to the stand-ins of the absent overlay, device-type map
+// and PTZ driver (absent_parts.h).
 //
 // User-interface thread.
 
+#include "recorder/absent_parts.h"
 #include "recorder/text_link.h"
 
 namespace recorder {
@@ -19,10 +20,15 @@ class CCoreTextLink final : public ITextLinkTarget {
   explicit CCoreTextLink(CRecorderCore& core) : core_(core) {}
 
   int channelCount() const override;
-  void ShowText(int, uint32_t, std::string_view, std::span<const std::byte>, int) override {}
+  void ShowText(int camera, uint32_t device, std::string_view text, std::span<const std::byte> data,
+                int lines) override {
+    absent::ShowOverlayText(camera, device, text, data, lines);
+  }
   void ShowCameraAlone(int camera) override;
-  void RaiseTextEvent(int, uint32_t, int) override {}
-  void GoToPreset(int, int) override {}
+  void RaiseTextEvent(int camera, uint32_t device, int code) override {
+    absent::RaiseDeviceEvent(camera, device, code);
+  }
+  void GoToPreset(int camera, int preset) override { absent::GoToPreset(camera, preset); }
   void SetRelay(int relay, bool on) override;
   bool SendJump(std::string_view jumpText) override;
   void StartReplay(const std::vector<std::string>& arguments) override;

@@ -18,7 +18,6 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kHeartbeatSilenceMs = 20000;
 constexpr int kWorkerWaitMs = 3000;
 
 // SCR_AutoChange and OutCCTVInterval are seconds.
@@ -65,7 +64,7 @@ void CRecorderEngine::Start() {
   SetTimer(kTimerTail, 25);
   UpdateHolidays();  // the first frames already follow today's holidays
   SetTimer(kTimerHolidays, 1000);
-  dispatcher_->Start();
+  dispatcher_->Start(localAddress_);
   SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
   SetTimer(kTimerRelays, 100);
 }
@@ -138,8 +137,7 @@ void CRecorderEngine::OnTimer(int id) {
 }
 
 void CRecorderEngine::RunTimerTail() {
-  if (system_ != nullptr && system_->remoteNetUse != 0 &&
-      win::TickDiff(win::GetTickCount(), siblings_.heartbeatTick()) > kHeartbeatSilenceMs) {
+  if (system_ != nullptr && system_->remoteNetUse != 0 && siblings_.HeartbeatSilent()) {
     siblings_.NoteHeartbeat();
     siblings_.FindOrStartProgram(kRemoteGateProgram, 1, 0);
   }

@@ -11,8 +11,8 @@
 // 0). Two masks hold notices back, kept across restarts: a camera's bit in
 // the camera mask holds back the notices that name the camera, a sensor's
 // bit in the sensor mask those of the sensor (kind 1). Sensor and relay
-// notices (kinds 1 and 2) need the sensor poller and the relay controller,
-// which this recorder does not have yet: they are not sent.
+// notices (kinds 1 and 2) come with the sensor poller and the relay
+// controller, which are absent (absent_parts.h): none is sent.
 
 #include <atomic>
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "recorder/absent_parts.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
@@ -69,8 +70,12 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   int NextPage(bool skipEmpty) override { return screen_.NextPage(skipEmpty); }
   int SetPage(int camera) { return screen_.SetPage(camera); }
   void SetScreenSize(int mode) { screen_.SetScreenSize(mode); }
+  void MoveTo(int left, int top, int right, int bottom) { screen_.MoveTo(left, top, right, bottom); }
   void SetActiveViewCount(int count) { screen_.SetActiveViewCount(count); }
   void RepositionViews() { screen_.RepositionViews(); }
+  void RememberSplit(int split, int page) { screen_.RememberSplit(split, page); }
+  int RestoreSplit() { return screen_.RestoreSplit(); }
+  int GetRememberedSplit() const { return screen_.rememberedSplit(); }
 
   // IViewActions (the event dispatcher, user-interface thread).
   // Split 1 showing the camera (in split 33 camera 32 is the mirrored one).
@@ -79,8 +84,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
     engine_.SetSpotCamera(camera, dwellMs);
   }
   void HighlightView(int camera) override { screen_.HighlightView(camera); }
-  // The wall display program is not part of this system yet.
-  void ShowPopup(int, int, int) override {}
+  void ShowPopup(int camera, int x, int y) override { absent::ShowPopup(camera, x, y); }
   // Output 0..15 of the speaker-out board takes the state; with notify the
   // main dialog hears of it (0x807). False for an output out of range.
   bool SetHornOutput(int output, int state, bool notify) {
@@ -134,23 +138,31 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // The colour operations of cameras 0 .. channel count - 1 (0 for any other
   // camera): the values the board uses now, the values kept in the camera's
   // section, and new values for the board. SetColor acts only on a camera
-  // whose view takes pictures.
+  // whose view takes pictures. After a set with notify (SetColor's default)
+  // the network server hears the values now in force (the core's own colour
+  // request, 0x7FC, handled after the caller has returned).
   enum class ColorPart { kBrightness, kContrast, kSaturation, kHue };
   int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
                uint8_t* hue);
   int GetStoredColor(int camera, int* brightness, int* contrast, int* saturation, int* hue);
-  int SetColorPart(ColorPart part, int camera, int value);
-  int SetBrightness(int camera, int value) {
-    return SetColorPart(ColorPart::kBrightness, camera, value);
+  int SetColorPart(ColorPart part, int camera, int value, bool notify = false);
+  int SetBrightness(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kBrightness, camera, value, notify);
   }
-  int SetContrast(int camera, int value) {
-    return SetColorPart(ColorPart::kContrast, camera, value);
+  int SetContrast(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kContrast, camera, value, notify);
   }
-  int SetSaturation(int camera, int value) {
-    return SetColorPart(ColorPart::kSaturation, camera, value);
+  int SetSaturation(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kSaturation, camera, value, notify);
   }
-  int SetHue(int camera, int value) { return SetColorPart(ColorPart::kHue, camera, value); }
-  int SetColor(int camera, int brightness, int contrast, int saturation, int hue);
+  int SetHue(int camera, int value, bool notify = false) {
+    return SetColorPart(ColorPart::kHue, camera, value, notify);
+  }
+  int SetColor(int camera, int brightness, int contrast, int saturation, int hue,
+               bool notify = true);
+  // The colour request (0x7FC) to the core itself: OnCameraColorRequest runs
+  // from the event loop.
+  void PostColorRequest(int camera);
   // A system record is loaded, BD_OVERLAY is set and the live-video board
   // binding exists.
   bool UseOverlayBoard() const;

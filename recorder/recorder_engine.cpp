@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include "common/local_ip.h"
 #include "platform/portlink/portlink.h"
 #include "platform/recstore/store_settings.h"
 #include "platform/sharedfeed/sharedfeed.h"
@@ -55,6 +56,10 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
 CRecorderEngine::~CRecorderEngine() {
   // No capture thread may reach a channel once the members go.
   board_.Close();
+  // A core destroyed while it runs still has its command worker: end it
+  // before the audio manager it plays through goes.
+  commandStop_ = true;
+  commandWorker_.reset();
   {
     std::lock_guard guard(commandLock_);
     commands_.clear();
@@ -113,6 +118,8 @@ void CRecorderEngine::PrepareBoard() {
 }
 
 void CRecorderEngine::SetupWatchdog() {
+  char address[dvr::kLocalIPTextSize] = {};
+  localAddress_ = dvr::GetLocalIPText(address) ? address : "";
   board_.SetupWatchdog(system_->watchdogUse, system_->watchdogTime, system_->watchdogBell);
 }
 

@@ -106,7 +106,10 @@ class CRecorderEngine : public QObject,
                 M4_ENCODE_CALLBACK encode);
   // The board's encoding options and the relays behind it.
   void PrepareBoard();
+  // The host's address text (empty without a network address) and the
+  // hardware watchdog.
   void SetupWatchdog();
+  const std::string& localAddress() const { return localAddress_; }
   void StartSiblings();
   // Who takes the text link's records, on the user-interface thread: a
   // copy of each record's bytes (716 and its data).
@@ -257,6 +260,7 @@ class CRecorderEngine : public QObject,
   std::map<int, int> timerPeriods_;
   CHolidayTable holidays_;
   std::optional<std::time_t> dateWarningStart_;
+  std::string localAddress_;
 };
 
 }  // namespace recorder

@@ -38,6 +38,10 @@ fs::path CSiblingPrograms::ProgramPath(std::string_view executable) const {
 
 void CSiblingPrograms::NoteHeartbeat() { heartbeatTick_ = win::GetTickCount(); }
 
+bool CSiblingPrograms::HeartbeatSilent() const {
+  return win::TickDiff(win::GetTickCount(), heartbeatTick_) > heartbeatSilenceMs_;
+}
+
 bool CSiblingPrograms::FindOrStartProgram(std::string_view title, std::string_view executable,
                                           int start, int kill,
                                           const std::vector<std::string>& arguments) {

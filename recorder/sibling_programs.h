@@ -43,6 +43,7 @@ class CSiblingPrograms {
   static constexpr uint32_t kForcedEndMs = 5000;
   static constexpr uint32_t kShowUpMs = 100;
   static constexpr uint32_t kSiblingMask = 2;
+  static constexpr uint32_t kHeartbeatSilenceMs = 20000;
 
   // folder: where the programs lie (empty: the recorder's own folder).
   explicit CSiblingPrograms(std::filesystem::path folder = {});
@@ -67,6 +68,10 @@ class CSiblingPrograms {
   // The tick of the last start attempt or of the network server's last heartbeat.
   uint32_t heartbeatTick() const { return heartbeatTick_; }
   void NoteHeartbeat();
+  // More than the silence period (kHeartbeatSilenceMs unless set) has
+  // passed since the heartbeat tick.
+  bool HeartbeatSilent() const;
+  void SetHeartbeatSilence(uint32_t ms) { heartbeatSilenceMs_ = ms; }
 
  private:
   void EndByForce(std::string_view title, std::string_view executable);
@@ -76,6 +81,7 @@ class CSiblingPrograms {
   bool remoteNetUse_ = false;
   bool pinning_ = false;
   uint32_t heartbeatTick_ = 0;
+  uint32_t heartbeatSilenceMs_ = kHeartbeatSilenceMs;
   std::vector<pid_t> started_;
 };
 

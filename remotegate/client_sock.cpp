@@ -93,9 +93,10 @@ void CClientSock::Run() {
   if (IsOpen() && !stop_) {
     while (true) {
       if (HasExpired() || !IsConnected()) break;
+      // A step waits for the client's bytes itself (a second at most), so
+      // the next request is taken at once, without a pause between steps.
       if (Step() == 0) break;
       if (stop_) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   stop_ = true;

@@ -33,7 +33,8 @@ class CClientSock : public CSocketBase {
   void Close() { Shutdown(); }
   void Disconnect() { Close(); }
 
-  // One read-and-handle step; 0 ends the session.
+  // One read-and-handle step, waiting a second at most for the client's
+  // bytes; 0 ends the session.
   virtual int Process();
   virtual void OnStarted() {}
 

@@ -17,6 +17,9 @@ struct tagLIVE_TICKET {
   // Steady-clock milliseconds after which the ticket is void (0: none), so
   // that reconnecting to the live port does not restart a user's time limit.
   uint64_t deadlineMs = 0;
+  // The dotted address of the client that got the hello: the live-stream
+  // port serves the key to that address only.
+  char peerAddress[16] = {};
 };
 
 class CLiveTickets {

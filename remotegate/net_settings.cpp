@@ -48,6 +48,7 @@ bool CNetSettings::Load() {
       static_cast<uint32_t>(ReadNumber(file, ServerKey("ServerIPCheckTime"), &problems_)) * 60000u;
   for (int i = 0; i < kPortCount; ++i) ports_[i] = ReadNumber(file, *kPortKeys[i], &problems_);
   idleExitMinutes_ = ReadNumber(file, ServerKey("RGATEKILL"), &problems_);
+  modemSpeed_ = ReadNumber(file, ServerKey("ModemSpeed"), &problems_);
 
   loginKey_ = static_cast<uint8_t>(ReadNumber(file, ServerKey("RemoteLoginKey"), &problems_));
   loginTimeoutMs_ = SecondsToMs(ReadNumber(file, ServerKey("RemoteLoginTimeout"), &problems_));

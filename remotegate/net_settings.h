@@ -58,6 +58,14 @@ class CNetSettings {
   const std::string& GetServerAddress() const { return serverAddress_; }
   uint32_t GetServerCheckInterval() const { return serverCheckMs_; }
   int GetIdleExitMinutes() const { return idleExitMinutes_; }
+  int GetModemSpeed() const { return modemSpeed_; }  // "ModemSpeed": the live bandwidth code
+
+  // The camera's current picture from the shared feed: its length, with
+  // its size, pixel format and text length (through *textSize, the text
+  // buffer's capacity on entry); 0 for a camera beyond the camera count, not
+  // in use or stored for the network only, a failed read or video loss.
+  int ReadLiveImage(int camera, void* image, uint32_t imageSize, int* width, int* height,
+                    int* pixelFormat, void* text, uint32_t* textSize) const;
 
   // Settings of ours that the protocol leaves open.
   uint8_t GetLoginKey() const { return loginKey_; }
@@ -93,6 +101,7 @@ class CNetSettings {
   uint32_t serverCheckMs_ = 1440u * 60000u;
   int ports_[kPortCount] = {};  // the defaults until Load
   int idleExitMinutes_ = 0;
+  int modemSpeed_ = 0;
   uint8_t loginKey_ = kDefaultLoginKey;
   uint32_t loginTimeoutMs_ = 30000;
   uint32_t idleTimeoutMs_ = 0;

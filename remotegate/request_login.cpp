@@ -153,6 +153,8 @@ void CRequestProcessor::OnHello(CClientSock& session) {
   ticket.sessionKey = key;
   ticket.timeLimitMs = grant_.timeLimitMs;
   ticket.deadlineMs = grant_.timeLimitMs ? loginMs_ + grant_.timeLimitMs : 0;
+  const std::string peer = session.GetPeerAddress();
+  peer.copy(ticket.peerAddress, sizeof ticket.peerAddress - 1);
   ticketKey_ = context_.liveTickets.Enter(ticket) ? key : 0;
 
   char keyBytes[4];

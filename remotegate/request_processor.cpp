@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "remotegate/client_sock.h"
+#include "remotegate/downloader.h"
+#include "remotegate/recorded_requests.h"
+#include "remotegate/remote_motion_search.h"
+#include "remotegate/remote_playback.h"
+#include "remotegate/live_sender.h"
+#include "remotegate/live_snapshot.h"
 #include "remotegate/protocol_tables.h"
 #include "remotegate/reply_builder.h"
 #include "common/records/rgate_records.h"
@@ -25,7 +31,10 @@ static_assert(sizeof(QueuedRequest) == CRequestProcessor::kQueueSlotBytes);
 CRequestProcessor::CRequestProcessor(CServerContext& context)
     : context_(context), queue_(kQueueSlots, kQueueSlotBytes) {}
 
-CRequestProcessor::~CRequestProcessor() { context_.liveTickets.Remove(ticketKey_); }
+CRequestProcessor::~CRequestProcessor() {
+  liveSender_.reset();
+  context_.liveTickets.Remove(ticketKey_);
+}
 
 void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* params,
                                   int paramCount, const char* data, int dataLength) {
@@ -49,8 +58,9 @@ void CRequestProcessor::DrainQueue(CClientSock& session) {
 }
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
-                                 const char*, int) {
+                                 const char* data, int dataLength) {
   if (!IsLoggedIn() && !IsServedBeforeLogin(index)) return;
+  if (IsLoggedIn() && DispatchRecorded(session, index, params, data, dataLength)) return;
   switch (index) {
     case REQ_FA: OnLogin(session, params); break;
     case REQ_DA: OnHello(session); break;
@@ -58,6 +68,10 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_GA: OnAudioMode(params); break;
     case REQ_NT: SendReply(session, RPL_ST, {}); break;
     case REQ_FV: session.SendAll("FV000000", 8); break;
+    case REQ_IR: OnLiveRequest(session, params); break;
+    case REQ_NC: OnChannelSelect(session, params); break;
+    case REQ_DB: OnLiveSnapshot(session, params, false); break;
+    case REQ_DG: OnLiveSnapshot(session, params, true); break;
     default: break;  // served by other components, or no effect on this port
   }
 }

@@ -4,15 +4,24 @@
 // client's login, camera rights and time limit.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/ring_queue.h"
+#include "remotegate/live_channels.h"
 #include "remotegate/net_settings.h"
 #include "remotegate/protocol_parser.h"
+#include "remotegate/recorded_access.h"
 
 namespace rgate {
 
 struct CServerContext;
+class CRecordedRequests;
+class CRemotePlayback;
+class CDownloader;
+class CRemoteMotionSearch;
+class CLiveSender;
+class CLiveSnapshot;
 
 // A session without a login has the login time-out to log in, whatever it
 // sends meanwhile: from its start, and from a failed login that logs it out.
@@ -45,6 +54,16 @@ class CRequestProcessor : public CProtocolParser {
   void LogOut(CClientSock& session);
   void SendLoginNotice(const std::string& user, const std::string& address);
   bool IsCameraShown(int camera) const;
+  // What this login may take of the recordings.
+  RecordedAccess Access() const;
+  // The recorded-data requests; false when the index is none of them.
+  bool DispatchRecorded(CClientSock& session, int index, const char* params, const char* data,
+                        int dataLength);
+  // Live video: "IR", "NC", and the snapshots "DB" and "DG".
+  void OnLiveRequest(CClientSock& session, const char* params);
+  void OnChannelSelect(CClientSock& session, const char* params);
+  void OnLiveSnapshot(CClientSock& session, const char* params, bool withText);
+  CameraAllowance ShownCameras() const;
 
   CServerContext& context_;
   dvr::CRingQueue queue_;
@@ -52,6 +71,14 @@ class CRequestProcessor : public CProtocolParser {
   int failedLogins_ = 0;
   uint32_t ticketKey_ = 0;  // the key of this client's live ticket
   uint64_t loginMs_ = 0;    // steady-clock time of the granted login
+  // Made on the first request that needs them; the workers of the last two
+  // are stopped and joined before the session goes.
+  std::unique_ptr<CRecordedRequests> recorded_;
+  std::unique_ptr<CRemotePlayback> playback_;
+  std::unique_ptr<CDownloader> downloader_;
+  std::unique_ptr<CRemoteMotionSearch> motionSearch_;
+  std::unique_ptr<CLiveSnapshot> snapshot_;  // made at the first snapshot
+  std::unique_ptr<CLiveSender> liveSender_;  // made at the first "IR"; stopped first
 };
 
 }  // namespace rgate

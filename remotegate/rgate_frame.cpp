@@ -117,6 +117,7 @@ void CRGateMainFrame::StartListening() {
           [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
           limits, options_.bindAddress))
     ReportListenFailure(port, mainListener_.Failure());
+  StartLiveStream(limits);
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
 }
 
@@ -126,8 +127,20 @@ void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
   std::fprintf(stderr, "RemoteGate: %s\n", text.c_str());
 }
 
+void CRGateMainFrame::StartLiveStream(const ListenerLimits& limits) {
+  const CNetSettings& settings = context_.settings;
+  LiveStreamOptions live;
+  live.port = options_.livePort.value_or(settings.GetPort(8));
+  live.bindAddress = options_.bindAddress;
+  live.configFile = settings.ConfigFile();
+  live.maxPerAddress = static_cast<int>(limits.sessionsPerAddress);
+  live.modemSpeed = settings.GetModemSpeed();
+  if (!liveServer_.Start(live)) ReportListenFailure(live.port, liveServer_.Failure());
+}
+
 void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
+  liveServer_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;
   listenMask_ = 0;

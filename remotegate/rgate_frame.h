@@ -18,6 +18,7 @@
 
 #include "common/shell/hidden_frame.h"
 #include "remotegate/listener.h"
+#include "remotegate/live_stream_server.h"
 #include "remotegate/login_guard.h"
 #include "remotegate/server_context.h"
 
@@ -29,6 +30,7 @@ struct FrameOptions {
   std::filesystem::path configFile;  // empty: halvane.dat of the system folder
   std::string bindAddress = "0.0.0.0";
   std::optional<int> mainPort;       // in place of NETPORT1 (0: any free port)
+  std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
@@ -61,6 +63,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   // True when the settings were loaded and the main port listens.
   bool IsServing() const { return mainListener_.IsRunning(); }
   int MainPort() const { return mainListener_.Port(); }
+  CLiveStreamServer& LiveServer() { return liveServer_; }
   CServerContext& Context() { return context_; }
   CListener& MainListener() { return mainListener_; }
   void SetPosRecordSink(PosRecordSink sink) { posSink_ = std::move(sink); }
@@ -83,6 +86,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
+  // The live-stream port beside the main port, with the main port's cap of
+  // sessions an address.
+  void StartLiveStream(const ListenerLimits& limits);
   // A port that could not be opened is named, with the reason, in the
   // server's log and on standard error.
   void ReportListenFailure(int port, const std::string& reason);
@@ -92,6 +98,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   FrameOptions options_;
   CServerContext context_;
   CListener mainListener_;
+  CLiveStreamServer liveServer_{context_.liveTickets};
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
   uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens

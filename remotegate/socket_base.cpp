@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +39,12 @@ void CSocketBase::AttachHandle(int fd) {
   CloseSocket();
   fd_ = fd;
   connected_ = fd >= 0;
+  // Replies go out whole (or in pieces under HoldSends): a message that
+  // follows another must not wait for the peer's acknowledgement of it.
+  if (fd >= 0) {
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   lastReceiveMs_ = SteadyMs();
   peer_ = ReadPeerAddress();
 }

@@ -340,6 +340,7 @@ inline constexpr SystemKey kSystemKeys[] = {
     keys::Int("NETPORT8", 0).DefaultOutside(0, keys::kMaxPort).For(kServerKey),
     keys::Int("NETPORT9", 3007).DefaultOutside(0, keys::kMaxPort).For(kServerKey),
     keys::Int("RGATEKILL", 0).For(kServerKey),
+    keys::Int("ModemSpeed", 0).For(kServerKey),
     keys::Byte("RemoteLoginKey", rgate::kDefaultLoginKey)
         .Then(keys::NonZeroLoginKey)
         .For(kServerKey),

@@ -29,7 +29,7 @@
 #include "common/records/disc_writer.h"
 #include "platform/disc/tests/disc_test_support.h"
 #include "platform/win/profile.h"
-#include "recorder/channel/tests/qt_app.h"
+#include "common/shell/tests/qt_test_app.h"
 
 namespace discwriter {
 namespace {
@@ -59,7 +59,7 @@ QString MB(uint64_t bytes) { return QString::asprintf(" %7.3f MB", bytes * 0.000
 class BurnDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    channel::testing::EnsureApplication();
+    shell::testing::App();
     root_ = testing::ProgramRoot();
     work_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);

@@ -32,7 +32,8 @@ CEventDispatcher::CEventDispatcher(CConfigStore* config, const tagEVENT_TARGETS&
 
 CEventDispatcher::~CEventDispatcher() { Stop(); }
 
-void CEventDispatcher::Start() {
+void CEventDispatcher::Start(std::string_view address) {
+  address_ = address;
   if (beeper_.joinable()) return;
   beeper_ = std::jthread([this](std::stop_token stop) { BeeperLoop(stop); });
 }

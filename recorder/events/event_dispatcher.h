@@ -13,6 +13,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "common/config/config_store.h"
@@ -33,8 +35,11 @@ class CEventDispatcher {
   CEventDispatcher& operator=(const CEventDispatcher&) = delete;
 
   // Starts and stops the beeper thread (records queue before Start as well).
-  void Start();
+  // `address` is the recorder's network address text, which the mail
+  // notices carry.
+  void Start(std::string_view address = {});
   void Stop();
+  const std::string& address() const { return address_; }
 
   // 0 without queuing when there is no configuration store; else 1. A
   // point-of-sale event (EK_POS) carries its device's action record with it,
@@ -71,6 +76,7 @@ class CEventDispatcher {
 
   dvr::config::CConfigStore* config_;
   tagEVENT_TARGETS targets_;
+  std::string address_;
   std::unique_ptr<IEventClock> systemClock_;
   mutable std::mutex lock_;
   std::deque<Entry> queue_;

@@ -65,6 +65,21 @@ TEST_F(RecorderCoreScreen, RightDoubleClickBringsACameraIntoTheBigCell) {
   EXPECT_EQ(PlaceOf(4), big);
 }
 
+// Moving the core window keeps the split, its page and a swap into the big
+// cell: the cells are those of the screen size, now in the moved window.
+TEST_F(RecorderCoreScreen, MoveToKeepsTheSplitWhereTheWindowGoes) {
+  ASSERT_EQ(core_->SetSplit(6, 1), 1);
+  core_->ToggleCameraView(9, 1);
+  const QRect big = PlaceOf(9);
+  core_->MoveTo(12, 40, 812, 728);
+  EXPECT_EQ(core_->geometry(), QRect(12, 40, 800, 688));
+  EXPECT_EQ(core_->currentSplit(), 6);
+  EXPECT_EQ(core_->layout().page(), 1);
+  EXPECT_EQ(PlaceOf(9), big);
+  EXPECT_TRUE(core_->view(9)->isVisibleTo(core_.get()));
+  EXPECT_FALSE(core_->view(0)->isVisibleTo(core_.get()));
+}
+
 TEST_F(RecorderCoreScreen, PagesTurnAndTheSelectionFollowsThePage) {
   ASSERT_EQ(core_->SetSplit(4, 0), 1);
   core_->SelectCamera(1);

@@ -11,6 +11,7 @@
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/tests/recorder_fixture.h"
+#include "recorder/tests/sim_control.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -107,8 +108,35 @@ TEST_F(RecorderDiskAlert, TheDateWarningRestartsItsPeriod) {
   EXPECT_EQ(ini_.String("System", "DATEWARNING_STARTDATE"),
             std::to_string(today.tm_year + 1900) + ", " + std::to_string(today.tm_mon + 1) +
                 ", " + std::to_string(today.tm_mday));
+  const std::string shown = testing::RunTool("dvrconfig", "show");
+  const std::string startDate = "DATEWARNING_STARTDATE=" + std::to_string(today.tm_year + 1900) +
+                                "," + std::to_string(today.tm_mon + 1) + "," +
+                                std::to_string(today.tm_mday) + "\n";
+  EXPECT_NE(shown.find(startDate), std::string::npos) << shown;
   dialog.OnCoreNotice(WM_DB_VOLUME, 10, 2);
   EXPECT_FALSE(AlertUp(dialog));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// The disk event runs the actions set for it: here its relay, which the
+// simulated board shows; the alert's text is in the event log as a disk
+// record, as dvrlog prints it.
+TEST_F(RecorderDiskAlert, TheDiskEventRunsItsActions) {
+  ini_.WriteInt("System", "RelayCount", 4);
+  ini_.WriteInt("System", "DATEWARNING_Event", 1);  // the disk event's actions are on
+  ini_.WriteInt("EVENT_DISK", "RelayValue", 0x4);
+  ini_.WriteInt("EVENT_DISK", "RelayDelay", 60000);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(testing::PumpUntil([&] { return dialog.core().running(); }, 3000));
+  EXPECT_EQ(testing::SimControl("relays"), "OK 0x0000\n");
+  dialog.OnCoreNotice(WM_DB_VOLUME, 10, 9);
+  ASSERT_TRUE(AlertUp(dialog));
+  EXPECT_TRUE(testing::PumpUntil([] { return testing::SimControl("relays") == "OK 0x0004\n"; }, 3000))
+      << testing::SimControl("relays");
+  const std::string log = testing::RunTool("dvrlog", "--type 106 'C:\\RecorderLog.dat'");
+  EXPECT_NE(log.find(GetSkinText(30)), std::string::npos) << log;
   dialog.ExitAndClose(kExitUser);
 }
 

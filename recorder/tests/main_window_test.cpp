@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "common/config/config_file.h"
 #include "common/config/user_store.h"
+#include "common/local_ip.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
@@ -46,6 +49,9 @@ TEST_F(RecorderMainWindow, ShowsSixteenCamerasRecordsAndStopsInOrder) {
       },
       8000));
   EXPECT_FALSE(dialog.clockText().empty());
+  // The host's address went to the event dispatcher for its notices.
+  char address[dvr::kLocalIPTextSize] = {};
+  EXPECT_EQ(dialog.core().dispatcher().address(), dvr::GetLocalIPText(address) ? address : "");
 
   const QImage shot = dialog.grab().toImage();
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
@@ -111,6 +117,38 @@ TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
   dialog.RequestRestart(1);  // a restart of capture stops the sequence
   EXPECT_FALSE(dialog.autoSequence());
   EXPECT_FALSE(core.IsTimerArmed(kTimerScreenSequence));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// A settings upload keeps the layout: the split and page shown when the
+// server asked (0x600) come back after the restart that follows, even when
+// the screen changed meanwhile; without one the restart keeps the split
+// that was shown. The PTZ panel's preset notice is not carried out.
+TEST_F(RecorderMainWindow, ARestartShowsTheLayoutKeptForIt) {
+  Prepare(16);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  dialog.OnCoreNotice(WM_SHOW_SPLIT, 4, 13);
+  win::LRESULT kept = -1;
+  std::atomic<bool> done{false};
+  std::thread server([&] {
+    kept = win::SendMessage("Dvr", WM_SAVE_LAYOUT, 0, 0).result;
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); }, 5000);
+  server.join();
+  EXPECT_EQ(kept, 1);
+  ASSERT_TRUE(core.SetSplit(16, 0));
+  dialog.RequestRestart(1);
+  EXPECT_EQ(core.currentSplit(), 4);
+  EXPECT_EQ(core.layout().firstCamera(), 12);
+  EXPECT_EQ(dialog.checkedSplit(), 4);
+  // Kept for one restart only.
+  ASSERT_TRUE(core.SetSplit(9, 0));
+  dialog.RequestRestart(1);
+  EXPECT_EQ(core.currentSplit(), 9);
+  EXPECT_EQ(dialog.OnCoreNotice(WM_PTZ_PRESET, 2, 3), 0);
   dialog.ExitAndClose(kExitUser);
 }
 

@@ -4,7 +4,11 @@
 // server's heartbeat, remote commands mute a camera's notices and switch
 // relays; the same records from any other sender change nothing. Another
 // program's highlight request marks a camera's view for its seconds.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -16,9 +20,11 @@
 
 #include "common/config/config_file.h"
 #include "common/config/user_account.h"
+#include "platform/facekit/facekit.h"
 #include "platform/win/paths.h"
 #include "common/records/program_records.h"
 #include "platform/win/winmsg.h"
+#include "recorder/skin_text.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/recorder_dlg.h"
@@ -61,6 +67,13 @@ class RecorderProgramMessages : public testing::RecorderTest {
       return c.role == PanelRole::kNetClientsLamp && dialog.panelStates().IsOn(c);
     });
   }
+  // What hovering over the lamp shows.
+  static std::string LampTip(const CRecorderDlg& dialog) {
+    QRect lamp;
+    if (!facekit::GetItemRect(kNetClientsElement, lamp)) return "(no lamp)";
+    return dialog.ToolTipAt(lamp.center());
+  }
+  static constexpr int kNetClientsElement = 106;
 };
 
 TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
@@ -83,6 +96,7 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
     SCOPED_TRACE(a.sender);
     EXPECT_EQ(Send(a.sender, to_recorder::CDS_CLIENT_LIST, list), a.taken);
     EXPECT_EQ(LampLit(dialog), a.taken == 1);
+    EXPECT_EQ(LampTip(dialog), a.taken == 1 ? clients : GetSkinText(kNetClientsElement + 1000));
     EXPECT_EQ(dialog.core().engine().heartbeatTick() != 0, a.taken == 1);
     EXPECT_EQ(Send(a.sender, to_recorder::CDS_REMOTE_COMMAND, Command(kRemoteMuteCamera, 3)), a.taken);
     EXPECT_EQ(dialog.core().notices().cameraMask(), a.taken == 1 ? 1u << 3 : 0u);
@@ -102,8 +116,31 @@ TEST_F(RecorderProgramMessages, ServerRecordsCountOnlyFromTheServer) {
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(dialog.grab().toImage().save(
       QString::fromStdString((folder / "recorder-network-clients.png").string())));
+  // Hovering over the lamp shows the list: the tooltip drawn where it shows.
+  QRect lamp;
+  ASSERT_TRUE(facekit::GetItemRect(kNetClientsElement, lamp));
+  QHelpEvent hover(QEvent::ToolTip, lamp.center(), dialog.mapToGlobal(lamp.center()));
+  QApplication::sendEvent(&dialog, &hover);
+  QWidget* tip = nullptr;
+  PumpUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        return tip != nullptr;
+      },
+      2000);
+  ASSERT_NE(tip, nullptr);
+  QImage withTip = dialog.grab().toImage();
+  {
+    QPainter painter(&withTip);
+    painter.drawImage(dialog.mapFromGlobal(tip->pos()), tip->grab().toImage());
+  }
+  ASSERT_TRUE(withTip.save(
+      QString::fromStdString((folder / "recorder-network-clients-tooltip.png").string())));
+  QToolTip::hideText();
   EXPECT_EQ(Send("RemoteGate", to_recorder::CDS_CLIENT_LIST, {}), 1);
   EXPECT_FALSE(LampLit(dialog));
+  EXPECT_EQ(LampTip(dialog), GetSkinText(kNetClientsElement + 1000));  // the lamp's own text
 
   // Camera 2's view is highlighted for one second, then its timer clears it.
   ASSERT_TRUE(win::PostMessage("DVR", WM_HIGHLIGHT_CAMERA, 2, 1).ok());

@@ -5,6 +5,7 @@
 
 #include "common/records/program_records.h"
 #include "platform/win/paths.h"
+#include "recorder/absent_parts.h"
 #include "recorder/program_check.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -88,15 +89,20 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
                          static_cast<win::WPARAM>(core_.selectedCamera()), 0);
       }
       return 1;
-    // Known, but nothing carries them out yet (the layout kept across a
-    // configuration upload and the live overlay, the PTZ port, the wall
-    // display's popups, the text-capture overlay settings): a
-    // sender that waits is told they were not done.
     case records::WM_SAVE_LAYOUT:
+      // The restart that follows a settings upload shows this split again
+      // (there is no live-video overlay to stop).
+      core_.RememberSplit(core_.currentSplit(), core_.layout().page());
+      layoutKept_ = true;
+      return 1;
+    // The parts that would carry these out are absent (absent_parts.h).
     case records::WM_PTZ_RELEASE:
+      return absent::ReleasePtzPort();
     case records::WM_POPUP_CAMERA:
+      return absent::ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
+                               static_cast<int>((m.lParam >> 16) & 0xFFFF));
     case records::WM_RELOAD_CAPTURE_SETTINGS:
-      return 0;
+      return absent::ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.
     case records::WM_CAMERA_COLOR_REQUEST:
     case records::WM_TEXT_LINK:

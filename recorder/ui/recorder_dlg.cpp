@@ -16,6 +16,7 @@
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
+#include "recorder/absent_parts.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/login_dialog.h"
@@ -34,6 +35,7 @@ constexpr int kStartDelayMs = 500;
 constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
 constexpr win::UINT kTimerBlink = 879;
+constexpr uint32_t kRestartSplitPauseMs = 400;
 
 }  // namespace
 
@@ -211,11 +213,25 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
   }
 }
 
+std::string CRecorderDlg::ToolTipAt(QPoint point) const {
+  if (displayMode_ != 0) return {};
+  if (gaugeLevel_ > 0 && facekit::HitTest(DiskGaugeElement(gaugeLevel_), point)) return gaugeTip_;
+  for (const PanelControl& control : controls_) {
+    if (control.role != PanelRole::kNetClientsLamp || !facekit::HitTest(control.element, point))
+      continue;
+    // The clients while the server lists any, else the lamp's own text.
+    if (!panelStates_.netClients().empty()) return panelStates_.netClients();
+    return GetSkinText(control.element + 1000);
+  }
+  return {};
+}
+
 bool CRecorderDlg::event(QEvent* e) {
-  if (e->type() == QEvent::ToolTip && displayMode_ == 0 && gaugeLevel_ > 0) {
+  if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    if (facekit::HitTest(DiskGaugeElement(gaugeLevel_), help->pos())) {
-      QToolTip::showText(help->globalPos(), QString::fromStdString(gaugeTip_), this);
+    const std::string tip = ToolTipAt(help->pos());
+    if (!tip.empty()) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
       return true;
     }
   }
@@ -350,6 +366,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       panelCamera_ = static_cast<int>(wParam);
       update();
       return 1;
+    case WM_PTZ_PRESET:  // the PTZ panel's, which is absent
+      return absent::GoToPreset(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_COLOR_CHANGED:  // the image-adjust panel's, which is absent
+      return absent::RefreshImageAdjust(static_cast<int>(wParam));
     case WM_DB_FAILURE:
       if (!dbAlertShown_) {
         dbAlertShown_ = true;
@@ -508,7 +528,13 @@ void CRecorderDlg::ShutdownWindows(bool powerOff) { RunPowerCommand(powerOff); }
 
 void CRecorderDlg::RequestRestart(unsigned bits) {
   if (exited_) return;
-  const int split = core_.currentSplit() > 0 ? core_.currentSplit() : checkedSplit_;
+  // The split to show again: the one a settings upload kept, else the one
+  // shown now.
+  if (!layoutKept_) {
+    const int split = core_.currentSplit() > 0 ? core_.currentSplit() : checkedSplit_;
+    core_.RememberSplit(split, core_.currentSplit() > 0 ? core_.layout().page() : -1);
+  }
+  layoutKept_ = false;
   alertState_ = 0;
   show();
   raise();
@@ -531,7 +557,16 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
     SetDisplayMode(core_.screenSizeMode());
   }
   if ((bits & 2u) != 0) LogInOut(false, false);
-  if (split > 0 && core_.SetSplit(split, -1)) checkedSplit_ = split;
+  // The board lays its preview out anew: the remembered split, a single
+  // screen of the first camera for a moment, and the remembered split again.
+  core_.RestoreSplit();
+  core_.SetSplit(1, 0);
+  const uint32_t since = win::GetTickCount();
+  while (win::TickDiff(win::GetTickCount(), since) < kRestartSplitPauseMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (exited_) return;
+  }
+  if (core_.RestoreSplit()) checkedSplit_ = core_.currentSplit();
   update();
 }
 

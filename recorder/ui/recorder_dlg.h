@@ -60,6 +60,10 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   CAlertDlg* alert() const { return alert_; }
   // The disk gauge's tooltip (skin text 1094).
   const std::string& gaugeTip() const { return gaugeTip_; }
+  // The tooltip at a point of the window: the disk gauge's, or the
+  // network-clients lamp's (the server's client list while it has clients);
+  // empty where none is.
+  std::string ToolTipAt(QPoint point) const;
   // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
   void RequestRestart(unsigned bits);
@@ -134,6 +138,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
+  bool layoutKept_ = false;  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };

@@ -22,6 +22,7 @@
 
 #include "common/config/user_store.h"
 #include "platform/win/paths.h"
+#include "platform/win/tests/free_port.h"
 #include "platform/win/tests/temp_root.h"
 #include "remotegate/tests/test_client.h"
 
@@ -31,16 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using win::testing::FreePort;
 
 // The server, with its standard error into `errors` when one is given.
 pid_t Spawn(const std::filesystem::path& errors = {}) {

@@ -85,6 +85,7 @@ class ServerTest : public ::testing::Test {
     EnsureApplication();
     options.bindAddress = "127.0.0.1";
     if (!options.mainPort) options.mainPort = 0;
+    if (!options.livePort) options.livePort = 0;
     frame_ = std::make_unique<CRGateMainFrame>(options);
     ASSERT_TRUE(frame_->Create());
   }

@@ -43,9 +43,11 @@ class DvrClient {
 
   const std::string& error() const { return error_; }
 
- private:
+  // Raw bytes out; exactly `count` bytes in within the time-out, or none.
   bool Send(const std::string& bytes);
   std::optional<std::string> Read(size_t count);
+
+ private:
 
   int fd_ = -1;
   int timeoutMs_;

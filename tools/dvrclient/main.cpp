@@ -11,6 +11,8 @@
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
 #include "tools/dvrclient/dvr_client.h"
+#include "tools/dvrclient/live_commands.h"
+#include "tools/dvrclient/recorded_commands.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ constexpr dvr::ProgramHelp kHelp{
         "                from 0 as the protocol does (camera 00 is the window's 1)\n"
         "  version       the version reply\n"
         "  echo          the echo reply\n"
+        "  live CAMS     the live stream of cameras CAMS (from 0, e.g. 1,3) on the main\n"
+        "                port: a line per frame header and status, each camera's frames\n"
+        "                into OUT-camNN.m4v (ffprobe -f m4v); run it last\n"
+        "  stream CAMS   the same from the live-stream port, with the hello's key\n"
+        "  snapshot CAM [CODE]  one live picture (\"DB\"; CODE SS, 11, 22 (default),\n"
+        "                33 or 44 from best to smallest) into OUT-snapshot-camNN.m4v\n"
+        DVRCLIENT_RECORDED_USAGE
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -35,9 +44,15 @@ constexpr dvr::ProgramHelp kHelp{
         "                    line of standard input\n"
         "  --scramble        send the name and password scrambled under the login key\n"
         "  --login-key K     the login key (default the server's default)\n"
-        "  --timeout MS      how long to wait for each reply (default 5000)\n",
+        "  --timeout MS      how long to wait for each reply (default 5000)\n"
+        "  --size N          live size mode 0 (full) to 6 (default 0)\n"
+        "  --quality Q       live quality 10 to 99, re-encoded (default 0: as recorded)\n"
+        "  --frames N        live frames to take from each camera (default 10)\n"
+        "  --live-port N     the live-stream port (default 3007)\n"
+        "  --out PREFIX      where live frames and snapshots go (default live)\n",
     .exitCodes =
-        "0 done, 1 the server has no such camera, 2 bad usage, 3 log-in refused,\n"
+        "0 done, 1 the server has no such camera (or refused a request on the\n"
+        "recordings, or has nothing there), 2 bad usage, 3 log-in refused,\n"
         "4 no reply, 5 no connection.\n"};
 
 enum Exit {
@@ -55,6 +70,8 @@ constexpr int kMaxCamera = 31;
 struct Command {
   std::string name;
   int camera = kAllCameras;  // names
+  std::optional<dvrclient::LiveCommand> live;
+  std::optional<dvrclient::RecordedCommand> recorded;
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -78,11 +95,32 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   std::vector<Command> commands;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (dvrclient::IsRecordedCommand(word)) {
+      std::string error;
+      auto recorded = dvrclient::ParseRecordedCommand(words, i, error);
+      if (!recorded) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      commands.push_back(Command{word, kAllCameras, std::nullopt, recorded});
+      --i;  // the loop steps past the command's last word
+      continue;
+    }
+    if (dvrclient::IsLiveCommand(word)) {
+      std::string error;
+      auto live = dvrclient::ParseLiveCommand(words, &i, error);
+      if (!live) {
+        dvr::UsageError(kHelp.name, error);
+        return std::nullopt;
+      }
+      commands.push_back(Command{word, kAllCameras, *live, std::nullopt});
+      continue;
+    }
     if (word != "hello" && word != "names" && word != "version" && word != "echo") {
       dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
       return std::nullopt;
     }
-    Command command{word};
+    Command command{word, kAllCameras, std::nullopt, std::nullopt};
     if (word == "names" && i + 1 < words.size() && IsNumber(words[i + 1])) {
       command.camera = std::atoi(words[++i].c_str());
       if (command.camera > kMaxCamera) {
@@ -95,7 +133,10 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   return commands;
 }
 
-int RunCommand(dvrclient::DvrClient& client, const Command& command) {
+int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
+               const dvrclient::LiveOptions& live) {
+  if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
+  if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
   if (command.name == "hello") {
     auto hello = client.Hello();
     if (!hello) return Fail(client);
@@ -136,6 +177,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1", user;
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;
+  dvrclient::LiveOptions live;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -158,6 +200,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--port" || arg == "--login-key" || arg == "--timeout") {
       int& into = arg == "--port" ? port : arg == "--login-key" ? loginKey : timeoutMs;
       if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
+    } else if (arg == "--size" || arg == "--quality" || arg == "--frames" ||
+               arg == "--live-port") {
+      int& into = arg == "--size"      ? live.sizeMode
+                  : arg == "--quality" ? live.quality
+                  : arg == "--frames"  ? live.frames
+                                       : live.livePort;
+      if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
+    } else if (arg == "--out") {
+      std::optional<std::string> text = value();
+      if (!text || text->empty()) return dvr::UsageError(kHelp.name, arg + " needs a value");
+      live.out = *text;
     } else if (arg == "--scramble") {
       scramble = true;
     } else if (arg.rfind("-", 0) == 0) {
@@ -169,6 +222,9 @@ int main(int argc, char** argv) {
   if (port <= 0 || port > 65535) return dvr::UsageError(kHelp.name, "--port takes 1 to 65535");
   if (timeoutMs <= 0) return dvr::UsageError(kHelp.name, "--timeout takes 1 ms or more");
   if (loginKey <= 0 || loginKey > 255) return dvr::UsageError(kHelp.name, "--login-key takes 1 to 255");
+  if (const std::string bad = dvrclient::CheckLiveOptions(live); !bad.empty())
+    return dvr::UsageError(kHelp.name, bad);
+  live.timeoutMs = timeoutMs;
   const std::optional<std::vector<Command>> commands = ParseCommands(words);
   if (!commands) return kUsageError;
   if (user.empty()) {
@@ -192,7 +248,7 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   for (const Command& command : *commands) {
-    if (const int status = RunCommand(client, command); status != kDone) return status;
+    if (const int status = RunCommand(client, command, host, live); status != kDone) return status;
   }
   return kDone;
 }

@@ -510,8 +510,10 @@ std::string SimDevice::StatusText() {
         << ch.sensitivity << " audio=" << ch.audio << " mode=" << int(ch.bitrate.mode)
         << " quantizer=" << int(ch.bitrate.quantizer) << " bitrate=" << ch.bitrate.bitrate
         << " max=" << ch.bitrate.maxBitrate << " min=" << ch.bitrate.minBitrate
-        << " colour=" << ch.colour[0] << "," << ch.colour[1] << "," << ch.colour[2] << ","
-        << ch.colour[3];
+        << " brightness=" << ch.colour[static_cast<int>(Colour::Brightness)]
+        << " contrast=" << ch.colour[static_cast<int>(Colour::Contrast)]
+        << " saturation=" << ch.colour[static_cast<int>(Colour::Saturation)]
+        << " hue=" << ch.colour[static_cast<int>(Colour::Hue)];
     if (ch.motion)
       out << " motion=" << ch.motion->x << "," << ch.motion->y << "," << ch.motion->w << ","
           << ch.motion->h;

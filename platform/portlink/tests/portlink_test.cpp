@@ -17,6 +17,7 @@
 
 #include "platform/portlink/link_wire.h"
 #include "platform/win/profile.h"
+#include "platform/win/tests/free_port.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace {
@@ -24,17 +25,7 @@ namespace {
 constexpr uint32_t kTextLinkMessage = 0x80B;
 
 // A port that was free a moment ago.
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using win::testing::FreePort;
 
 int RawConnect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

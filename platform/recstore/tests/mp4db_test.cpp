@@ -205,6 +205,45 @@ TEST_F(Mp4DbTest, RefusesWhatIsNotAFrame) {
   EXPECT_EQ(second.CheckDataBase(), 0) << "a reader's check touches nothing and passes";
 }
 
+// Network clients hand their dates and cameras straight to the reader: it
+// refuses what lies outside the calendar or the 32 cameras.
+TEST_F(Mp4DbTest, TheReaderRefusesDatesAndCamerasOutOfRange) {
+  Stream s;
+  s.start = MakeTime(2024, 2, 28, 10, 0, 0);
+  {
+    CMP4DB db;
+    db.SetStoreOptions(SmallStore());
+    ASSERT_EQ(db.CheckDataBase(), 0);
+    ASSERT_EQ(db.OpenSaveDataBase(), 1);
+    for (uint64_t n = 0; n < 10; ++n) ASSERT_EQ(s.Save(db, n), 1);
+    db.CloseSaveDataBase();
+  }
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  uint8_t days[31], map[768], minutes[60];
+  EXPECT_EQ(db.GetMonthInfomation(2024, 2, days, 0), 1);
+  for (int month : {0, 13, -1}) EXPECT_EQ(db.GetMonthInfomation(2024, month, days, 0), 0) << month;
+  struct Day {
+    int year, month, day;
+  } const badDays[] = {{2024, 2, 30}, {2005, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                       {2024, 1, 0},  {2024, 1, 32}, {70000, 1, 1}, {-1, 1, 1}};
+  for (const Day& d : badDays)
+    EXPECT_EQ(db.GetDateInformation(d.year, d.month, d.day, map, kDayMapHourMajor, 0), 0)
+        << d.year << "-" << d.month << "-" << d.day;
+  ASSERT_EQ(db.GetDateInformation(2024, 2, 28, map, kDayMapHourMajor, 0), 1);
+  for (auto [hour, camera] : {std::pair{24, 0}, {-1, 0}, {10, 32}, {10, -1}, {10, 255}})
+    EXPECT_EQ(db.GetMinuteInfomation(hour, camera, minutes, 2), 0) << hour << " " << camera;
+  EXPECT_EQ(db.GetMinuteInfomation(10, 0, minutes, 2), 1);
+  SYSTEMTIME at = s.start;
+  for (int camera : {33, -1, 255})
+    EXPECT_EQ(db.MoveFirstPosition(0, camera, kFirstOfMinute, &at, nullptr, nullptr), 0) << camera;
+  for (SYSTEMTIME bad : {MakeTime(2024, 2, 30, 10, 0, 0), MakeTime(2024, 2, 28, 25, 0, 0),
+                         MakeTime(2024, 2, 28, 10, 61, 0), MakeTime(2024, 14, 1, 0, 0, 0)})
+    EXPECT_EQ(db.MoveFirstPosition(0, 0, kAtOrAfterSecond, &bad, nullptr, nullptr), 0);
+  ASSERT_EQ(db.MoveFirstPosition(0, 0, kFirstOfMinute, &at, nullptr, nullptr), 1);
+  EXPECT_EQ(db.ChangeMoveFirstPosition(0, 33, nullptr, nullptr), 0);
+}
+
 TEST_F(Mp4DbTest, AFullRingReusesTheOldestVolumeAndClearsItsIndexes) {
   Stream s;
   s.cameras = 3;

@@ -13,7 +13,7 @@
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/tests/channel_fakes.h"
-#include "recorder/channel/tests/qt_app.h"
+#include "common/shell/tests/qt_test_app.h"
 
 namespace channel {
 namespace {
@@ -61,7 +61,7 @@ TEST(PtzCursors, EachDirectionHasItsOwnCursor) {
   const int resources[][2] = {{0, 142}, {1, 143}, {2, 144}, {3, 140}, {4, 139}, {5, 138},
                               {6, 137}, {7, 141}, {11, 131}, {12, 132}, {-1, 0}, {8, 0}};
   for (const auto& r : resources) EXPECT_EQ(PtzCursorResource(r[0]), r[1]) << r[0];
-  EnsureApplication();
+  shell::testing::App();
   EXPECT_EQ(PtzCursor(-1).shape(), Qt::ArrowCursor);
   EXPECT_NE(PtzCursor(0).pixmap().toImage(), PtzCursor(4).pixmap().toImage());
   EXPECT_NE(PtzCursor(11).pixmap().toImage(), PtzCursor(12).pixmap().toImage());
@@ -89,7 +89,7 @@ class FakeViewHost : public IViewHost {
 class ChannelViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    shell::testing::App();
     camera_.use = 1;
     std::strcpy(camera_.name, "Door");
     for (auto& day : camera_.schedule)

@@ -7,7 +7,7 @@
 
 #include "platform/boards/surfacer_binding.h"
 #include "platform/win/tests/temp_root.h"
-#include "recorder/channel/tests/qt_app.h"
+#include "common/shell/tests/qt_test_app.h"
 
 namespace channel {
 namespace {
@@ -39,7 +39,7 @@ std::vector<uint8_t> WhiteUyvy(int width, int height) {
 
 class RendererTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::EnsureApplication(); }
+  void SetUp() override { shell::testing::App(); }
   TempRoot root_;  // halvane.dat and the pictures are looked for here
 };
 

@@ -262,5 +262,49 @@ TEST_F(RecordingRunTest, ARingOfFourSlotsWrapsAndItsNewestVolumesReadWhole) {
   });
 }
 
+// Camera 2's holiday on 25 December holds "no recording" for the hours 0 to
+// 10 only: it stores nothing until 11:00 and records again from then on, by
+// the weekly schedule, while the other cameras record throughout.
+TEST_F(RecordingRunTest, AHolidayHourOfNoRecordingEndsWithTheHour) {
+  RunSettings s = Settings(3, "2026-12-25 10:58:00", "2026-12-25 11:01:00", 10);
+  std::string offUntilEleven = "0";
+  for (int hour = 1; hour <= 10; ++hour) offUntilEleven += ",0";
+  s.settings.push_back({"Camera2", "Holiday_Count", "1"});
+  s.settings.push_back({"Camera2", "Holiday_Data_1", "2026-12-25:" + offUntilEleven});
+  RecordingRun run(s);
+  const RunResult result = run.Run();
+  ASSERT_TRUE(result.ok()) << result.failure << "\n" << result.errors;
+  ASSERT_LT(result.upMs, Ms("2026-12-25 10:59:50")) << "the cameras captured before 11:00";
+
+  // The minute maps: camera 2 has the minutes from 11:00 on only.
+  const Recorded recorded = run.Summarize();
+  EXPECT_GE(recorded.minutes[1], 1);
+  EXPECT_LT(recorded.minutes[1], recorded.minutes[0]);
+  EXPECT_EQ(recorded.minutes[2], recorded.minutes[0]);
+
+  const std::time_t eleven = At("2026-12-25 11:00:00");
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  for (int camera = 0; camera < 3; ++camera) {
+    SCOPED_TRACE(camera);
+    const std::vector<RecordedFrame> before =
+        recorder::testing::ReadCamera(reader, camera, Local(eleven - 60));
+    const std::vector<RecordedFrame> after =
+        recorder::testing::ReadCamera(reader, camera, Local(eleven));
+    ASSERT_FALSE(after.empty());
+    EXPECT_LT(after.front().ms, eleven * 1000 + 5000) << "recording within the hour's first seconds";
+    EXPECT_GT(after.back().ms, eleven * 1000 + 30000);
+    if (camera == 1) {
+      // (The reader finds nothing from a minute the camera has no frame in.)
+      EXPECT_TRUE(before.empty() || before.front().ms >= eleven * 1000)
+          << "nothing stored in the holiday's hours";
+    } else {
+      ASSERT_FALSE(before.empty());
+      EXPECT_LT(before.front().ms, eleven * 1000 - 50000);
+    }
+  }
+  reader.CloseSearchDataBase();
+}
+
 }  // namespace
 }  // namespace recording_run

@@ -1,0 +1,269 @@
+// Forward frame steps of the main port ("EH" "03", one frame a request)
+// over loopback, frames a second, against the database's reader alone
+// reading the same frames (move, header, data and text), in one run. The
+// goal: the remote steps reach half the reader's rate or more. The steps
+// are measured as a client that keeps 16 requests on their way steps, and
+// (printed beside) as one that waits for each frame before it asks for the
+// next, whose rate the round trip between two threads bounds.
+//
+// usage: bench_remotestep [frames] [--turns N]
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/timing.h"
+#include "common/config/user_store.h"
+#include "common/shell/headless.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/win/paths.h"
+#include "remotegate/rgate_frame.h"
+
+// After the database's headers: Qt's keyword macros would take their field
+// names.
+#include <QApplication>
+
+namespace {
+
+using recstore::SYSTEMTIME;
+using recstore::tagSAVEPARAM;
+
+constexpr double kGoal = 0.5;
+
+// A camera's recording of a board at 30 frames a second: a key frame of
+// 24 KB every 30 frames, inter frames of 6 KB.
+void Record(int frames) {
+  recstore::CMP4DB db;
+  recstore::StoreOptions options;
+  options.drives = "D";
+  options.slotsPerDisk = 8;
+  options.volumeBytes = 64u << 20;
+  db.SetStoreOptions(options);
+  if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
+    std::fprintf(stderr, "bench_remotestep: cannot make the database\n");
+    std::exit(1);
+  }
+  std::vector<uint8_t> data(24000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 131 + 7);
+  for (int k = 0; k < frames; ++k) {
+    tagSAVEPARAM h{};
+    h.marker = recstore::kRecordMarker;
+    const int ms = k * 1000 / 30;
+    h.time = {2024,
+              3,
+              0,
+              10,
+              10,
+              uint16_t(10 + ms / 60000),
+              uint16_t(ms / 1000 % 60),
+              uint16_t(ms % 1000)};
+    h.codec = 5;
+    h.sizeCode = 7;
+    h.mode = 1;
+    h.keyFrame = k % 30 == 0 ? 1 : 0;
+    h.dataLength = h.keyFrame ? 24000 : 6000;
+    h.totalLength = h.dataLength;
+    db.SaveImageToDB(&h, data.data(), nullptr, nullptr);
+  }
+  db.CloseSaveDataBase();
+}
+
+struct Rate {
+  double perSecond = 0;
+  double cpuUs = 0;  // CPU of the whole process (client and server) a frame
+};
+
+// The reader alone: frames a second over `frames` forward moves.
+Rate ReaderRate(int frames) {
+  recstore::CMP4DB db;
+  db.OpenSearchDataBase();
+  SYSTEMTIME at{2024, 3, 0, 10, 10, 10, 0, 0};
+  tagSAVEPARAM h{};
+  recstore::tagTEXT_HEADER text{};
+  std::vector<char> buffer(1244160);
+  char textBytes[2048];
+  db.MoveFirstPosition(0, 0, recstore::kFirstOfMinute, &at, &h, &text);
+  const auto start = bench::Clock::now();
+  const double cpu = bench::CpuSeconds();
+  int read = 0;
+  for (; read < frames; ++read) {
+    if (db.MoveNextPosition(&h, &text) != recstore::kMoved) break;
+    db.GetCurrentHeader(&h, &text);
+    db.GetCurrentData(buffer.data(), uint32_t(buffer.size()), textBytes, sizeof textBytes, nullptr);
+  }
+  const double seconds = bench::Seconds(bench::Clock::now() - start);
+  return {read / seconds, (bench::CpuSeconds() - cpu) * 1e6 / std::max(read, 1)};
+}
+
+class Client {
+ public:
+  explicit Client(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  bool Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  }
+  // Exactly `count` bytes, taken from what the socket gave in reads of up
+  // to 256 KiB, as a client that buffers its input reads them.
+  bool Read(size_t count, std::string& out) {
+    while (buffer_.size() - at_ < count) {
+      if (at_ > 0) {
+        buffer_.erase(0, at_);
+        at_ = 0;
+      }
+      pollfd pfd{fd_, POLLIN, 0};
+      if (::poll(&pfd, 1, 5000) <= 0) return false;
+      char chunk[256 << 10];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return false;
+      buffer_.append(chunk, size_t(n));
+    }
+    out.assign(buffer_, at_, count);
+    at_ += count;
+    return true;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string buffer_;
+  size_t at_ = 0;
+};
+
+// The remote steps: frames a second over `frames` "EH" requests, with
+// `window` requests on their way at a time (1: each waits for its frame).
+Rate RemoteRate(int port, int frames, int window) {
+  Client client(port);
+  std::string login = "FA" + std::string(40, '\0'), reply;
+  login.replace(2, 5, "bench");
+  login.replace(22, 5, "steps");
+  if (!client.ok() || !client.Send(login) || !client.Read(64, reply) ||
+      reply.substr(2, 2) != "OK") {
+    std::fprintf(stderr, "bench_remotestep: the log-in was refused\n");
+    return {};
+  }
+  if (!client.Send("EC2024031010"
+                   "00"
+                   "10") ||
+      !client.Read(32, reply) || reply.substr(0, 2) != "EC") {
+    std::fprintf(stderr, "bench_remotestep: the positioning was refused\n");
+    return {};
+  }
+  // Positioned on a key frame: every step is one message.
+  const std::string step =
+      "EH2024031010"
+      "00"
+      "03" +
+      std::string(5, '\0');
+  const auto start = bench::Clock::now();
+  const double cpu = bench::CpuSeconds();
+  int steps = 0, sent = 0;
+  std::string header, data;
+  while (sent < std::min(window, frames) && client.Send(step)) ++sent;
+  for (; steps < frames; ++steps) {
+    if (!client.Read(27, header) || header.substr(0, 2) != "EH") break;
+    uint32_t length;
+    std::memcpy(&length, header.data() + 2 + 13, 4);
+    if (!client.Read(length, data)) break;
+    if (sent < frames && client.Send(step)) ++sent;
+  }
+  const double seconds = bench::Seconds(bench::Clock::now() - start);
+  return {steps / seconds, (bench::CpuSeconds() - cpu) * 1e6 / std::max(steps, 1)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 3000, turns = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--turns" && i + 1 < argc)
+      turns = std::max(1, std::atoi(argv[++i]));
+    else if (std::atoi(argv[i]) > 0)
+      frames = std::atoi(argv[i]);
+  }
+  char root[] = "/tmp/bench-remotestep-XXXXXX";
+  if (!::mkdtemp(root)) return 1;
+  ::setenv("DVR_ROOT", root, 1);
+  win::ResetPathCache();
+  std::filesystem::create_directories(win::WindowsDirectory());
+  std::ofstream(win::WindowsDirectory() / "halvane.dat")
+      << "[System]\nRemoteNetUse=1\nBD_CHANNEL=4\n[CAMERA1]\nUSE=1\n";
+  dvr::config::UserStore(win::Hive::CurrentUser)
+      .WriteTable({"bench," + dvr::config::ScramblePassword("steps") + ",11111110FFFFFFFF,0,0"}, 0);
+  Record(frames + 60);
+
+  shell::ChooseHeadlessPlatformWhenNoDisplay();
+  int qtArgc = 1;
+  char name[] = "bench_remotestep";
+  char* qtArgv[] = {name, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  rgate::FrameOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.mainPort = 0;
+  auto frame = std::make_unique<rgate::CRGateMainFrame>(options);
+  if (!frame->Create() || !frame->IsServing()) {
+    std::fprintf(stderr, "bench_remotestep: the server does not listen\n");
+    return 1;
+  }
+  constexpr int kWindow = 16;
+  std::vector<double> remote, reader, ratio, remoteCpu, readerCpu, lockstep, lockstepCpu;
+  for (int t = 0; t < turns; ++t) {
+    const Rate one = RemoteRate(frame->MainPort(), frames, 1);
+    lockstep.push_back(one.perSecond);
+    lockstepCpu.push_back(one.cpuUs);
+    const Rate r = RemoteRate(frame->MainPort(), frames, kWindow);
+    const Rate a = ReaderRate(frames);
+    if (r.perSecond <= 0 || a.perSecond <= 0) {
+      std::fprintf(stderr, "bench_remotestep: a turn failed (remote %.0f, reader %.0f frames/s)\n",
+                   r.perSecond, a.perSecond);
+      return 1;
+    }
+    remote.push_back(r.perSecond);
+    reader.push_back(a.perSecond);
+    ratio.push_back(r.perSecond / a.perSecond);
+    remoteCpu.push_back(r.cpuUs);
+    readerCpu.push_back(a.cpuUs);
+  }
+  frame.reset();
+  std::filesystem::remove_all(root);
+  const bench::Spread rs = bench::SpreadOf(remote), as = bench::SpreadOf(reader),
+                      q = bench::SpreadOf(ratio);
+  std::printf("%d frames, %d turns, medians\n", frames, turns);
+  std::printf(
+      "remote steps, %d requests on their way: %.0f frames/s, %.1f us a frame"
+      " (CPU of client and server %.1f us)\n",
+      kWindow, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median);
+  const double one = bench::SpreadOf(lockstep).median;
+  std::printf(
+      "remote steps, one at a time: %.0f frames/s, %.1f us a frame (CPU %.1f us),"
+      " %.3f of the reader\n",
+      one, 1e6 / one, bench::SpreadOf(lockstepCpu).median, one / bench::SpreadOf(reader).median);
+  std::printf(
+      "database reader alone, the same frames: %.0f frames/s, %.1f us a frame (CPU %.1f us)\n",
+      as.median, 1e6 / as.median, bench::SpreadOf(readerCpu).median);
+  bench::PrintSpread("remote (16 on their way) / reader:", q);
+  std::printf(", goal %.1f or more: %s\n", kGoal, q.median >= kGoal ? "met" : "missed");
+  return 0;
+}

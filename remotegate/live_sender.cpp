@@ -1,0 +1,157 @@
+#include "remotegate/live_sender.h"
+
+#include <chrono>
+
+#include "remotegate/reply_builder.h"
+#include "remotegate/socket_base.h"
+
+namespace rgate {
+namespace {
+
+// How often the sequences are looked at while no channel has a new frame.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr int kPassesBetweenRests = 33;
+
+}  // namespace
+
+CLiveSender::CLiveSender(CSocketBase& session, int channelCount, int modemSpeed)
+    : session_(session),
+      channelCount_(channelCount >= 1 && channelCount <= kLiveChannels ? channelCount : 16),
+      modemSpeed_(modemSpeed),
+      maker_(100, true) {
+  Reset();
+}
+
+CLiveSender::~CLiveSender() { Stop(); }
+
+void CLiveSender::OnLiveRequest(const tagLIVE_REQUEST& request, const CameraAllowance& allowed) {
+  std::lock_guard lock(lock_);
+  change_.request = true;
+  change_.live = request;
+  change_.allowed = allowed;
+  changed_ = true;
+  wake_.notify_all();
+  if (!worker_.joinable()) {
+    run_ = true;
+    worker_ = std::thread(&CLiveSender::Run, this);
+  }
+}
+
+void CLiveSender::OnChannelSelect(const char (&text)[kLiveChannels], const CameraAllowance& allowed) {
+  std::lock_guard lock(lock_);
+  change_.select = true;
+  std::copy(std::begin(text), std::end(text), change_.text);
+  change_.allowed = allowed;
+  changed_ = true;
+  wake_.notify_all();
+}
+
+void CLiveSender::Stop() {
+  {
+    std::lock_guard lock(lock_);
+    run_ = false;
+    wake_.notify_all();
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+void CLiveSender::Run() {
+  int passes = 0;
+  while (run_) {
+    if (!SendNextFrame() && run_) Reset();
+    if (++passes % kPassesBetweenRests == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void CLiveSender::Reset() {
+  cursor_ = 0;
+  channels_ = LiveChannelArray{};
+  for (LiveChannel& ch : channels_) ch.lastSentSequence = 0;
+}
+
+void CLiveSender::ForceChannelZero() {
+  if (!allowed_[0]) return;
+  channels_[0].requested = true;
+  channels_[0].started = false;
+}
+
+void CLiveSender::TakeChanges() {
+  Change change;
+  {
+    std::lock_guard lock(lock_);
+    change = change_;
+    change_ = Change{};
+    changed_ = false;
+  }
+  if (!change.request && !change.select) return;
+  allowed_ = change.allowed;
+  if (change.request) {
+    request_ = change.live;
+    ApplyChannelMask(channels_, request_.channelMask, allowed_);
+    ForceChannelZero();
+  }
+  if (change.select) {
+    for (int i = 0; i < kLiveChannels; ++i) {
+      LiveChannel& ch = channels_[i];
+      ch.lastKeySequence = -1;
+      ch.reported = false;
+      ch.lastSentSequence = 0;
+      const char c = change.text[i];
+      if (c != '0' && c != '1') continue;
+      ch.requested = c == '1' && allowed_[i];
+      ch.known = false;
+      ch.started = false;
+    }
+    cursor_ = 0;
+    ForceChannelZero();
+  }
+}
+
+int CLiveSender::WaitForNewFrame() {
+  if (cursor_ >= channelCount_) cursor_ = 0;
+  while (run_ && !changed_) {
+    if (ReadNewestSequences(newest_, channelCount_ + 1)) {
+      const int c = FindChannelWithNewFrame(channels_, newest_, cursor_, channelCount_);
+      if (c >= 0) {
+        channels_[c].lastSentSequence = newest_[c];
+        return c;
+      }
+    }
+    std::unique_lock lock(lock_);
+    wake_.wait_for(lock, kPollInterval, [this] { return !run_ || changed_; });
+  }
+  return -1;
+}
+
+bool CLiveSender::SendStatus(int channel) {
+  LiveChannel& ch = channels_[channel];
+  if (ch.reported) return true;
+  ch.reported = true;
+  ch.known = false;
+  ch.started = false;
+  const tagLIVE_STATUS status = MakeLiveStatus(channel, kLiveNoFrame);
+  return session_.SendAll(&status, sizeof status) == static_cast<int>(sizeof status);
+}
+
+bool CLiveSender::SendNextFrame() {
+  TakeChanges();
+  // Above 16 channels channel 0 streams on even after a reset.
+  if (channelCount_ > 16 && allowed_[0]) channels_[0].requested = true;
+  const int c = WaitForNewFrame();
+  if (c < 0) return true;
+  cursor_ = (c + 1) % channelCount_;
+  LiveChannel& ch = channels_[c];
+  const LiveFrame frame = maker_.Make(c, ch, request_, modemSpeed_);
+  if (frame.outcome <= 0) return SendStatus(c);
+  if (!frame.first()) ch.reported = false;
+  // One message: no other send of the session comes between its pieces.
+  if (SendPieces(session_, kLivePieceBytes, static_cast<int>(frame.size()),
+                 reinterpret_cast<const char*>(frame.message)) <= 0)
+    return false;
+  // The scan starts again at a stream's first frame: the channel's next
+  // frame, when there is one, goes out at once.
+  if (frame.first()) cursor_ = c;
+  return true;
+}
+
+}  // namespace rgate
