@@ -4,6 +4,7 @@
 // against the database's own reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "eventplayer/event_play_engine.h"
@@ -145,6 +146,40 @@ TEST_F(RecordedClip, PlayBackwardAtTheSlowestSpeedShowsEveryFrameInFallingTime) 
   ASSERT_GT(want.size(), 20u);
   EXPECT_EQ(got, want);
   EXPECT_LE(engine_.decoders().Setups(0), 1);
+}
+
+TEST_F(RecordedClip, TheSeventhSpeedShowsEverySecondFrameAndEveryKeyFrame) {
+  ASSERT_TRUE(engine_.JumpTo(MakeTime(2026, 3, 28, 23, 59, 0), 1));
+  ASSERT_EQ(shown_.size(), 1u);
+  const int64_t landed = Ms(shown_[0].time);
+  while (engine_.Step(true, 2)) {
+  }
+  std::vector<tagSAVEPARAM> stored = DayPictures(1, MakeTime(2026, 3, 28, 0, 0, 0));
+  std::erase_if(stored, [&](const tagSAVEPARAM& h) { return Ms(h.time) <= landed; });
+  ASSERT_GT(stored.size(), 40u);
+  // Where each shown frame lies among the stored ones.
+  std::vector<size_t> places;
+  size_t k = 0;
+  for (size_t i = 1; i < shown_.size(); ++i) {
+    while (k < stored.size() && Ms(stored[k].time) != Ms(shown_[i].time)) ++k;
+    ASSERT_LT(k, stored.size()) << "shown frames are stored frames, in order";
+    places.push_back(k);
+  }
+  size_t previous = 0, deltas = 0;
+  for (size_t p : places) {
+    if (stored[p].keyFrame == 0) {
+      EXPECT_LE(p - previous, 2u) << "at most one frame left out";
+      ++deltas;
+    }
+    previous = p;
+  }
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i].keyFrame == 1) {
+      EXPECT_NE(std::find(places.begin(), places.end(), i), places.end()) << "key frame " << i;
+    }
+  }
+  EXPECT_LE(deltas, stored.size() / 2 + 1);
+  EXPECT_LT(places.size(), stored.size()) << "not every frame";
 }
 
 }  // namespace
