@@ -127,14 +127,25 @@ int CEventPlayerDlg::OnEngineFrame(void* user, const recstore::tagSAVEPARAM* hea
     std::fprintf(stderr, "EventPlayer: a picture of %d x %d refused\n", width, height);
     return 1;
   }
-  QMetaObject::invokeMethod(
-      self,
-      [self, frame = std::move(*frame)] {
-        self->grid_.ShowFrame(frame);
-        self->shown_ = frame.header;
-      },
-      Qt::QueuedConnection);
+  bool post;
+  {
+    std::lock_guard lock(self->pendingMutex_);
+    post = !self->pending_;
+    self->pending_ = std::move(*frame);
+  }
+  if (post) QMetaObject::invokeMethod(self, [self] { self->TakeFrame(); }, Qt::QueuedConnection);
   return 1;
+}
+
+void CEventPlayerDlg::TakeFrame() {
+  std::optional<ClipFrame> frame;
+  {
+    std::lock_guard lock(pendingMutex_);
+    frame.swap(pending_);
+  }
+  if (!frame) return;
+  grid_.ShowFrame(*frame);
+  shown_ = frame->header;
 }
 
 void CEventPlayerDlg::OnReport(const PlayerReport& report) {

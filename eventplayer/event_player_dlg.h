@@ -4,7 +4,8 @@
 // list. It takes a jump from its command line and, while it runs, from
 // another program by WM_COPYDATA (a 16-character jump text; longer records
 // are cut to 16). Every use of the engine runs on the clip player's thread;
-// frames and the player's reports come back to this window's thread queued.
+// frames and the player's reports come back to this window's thread queued
+// (of frames only the newest waiting one).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QTimeEdit>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -73,6 +75,8 @@ class CEventPlayerDlg : public shell::CShellDialog {
   static int OnEngineFrame(void* user, const recstore::tagSAVEPARAM* header, const uint8_t* picture,
                            const recstore::tagTEXT_HEADER* textHeader, const char* text, int width,
                            int height, const recstore::tagDB_DATA_POS* position);
+  // On the window's thread: shows the frame waiting in pending_.
+  void TakeFrame();
   void CreateControls();
   void Layout();
   void OnReport(const PlayerReport& report);
@@ -100,6 +104,10 @@ class CEventPlayerDlg : public shell::CShellDialog {
   QFrame* buttonGroup_ = nullptr;  // 1012
   QFrame* pickerGroup_ = nullptr;  // 1011
   std::optional<recstore::tagSAVEPARAM> shown_;
+  // The newest frame not yet shown: a frame the window had no time for is
+  // replaced by the next, so frames never pile up behind a slow window.
+  std::mutex pendingMutex_;
+  std::optional<ClipFrame> pending_;
   // Last: ended and joined before the engine and the screens go.
   std::unique_ptr<CClipPlayer> player_;
 };
