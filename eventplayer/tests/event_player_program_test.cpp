@@ -212,5 +212,39 @@ TEST_F(ClipProgram, AJumpWhilePlayingMovesTheWindowThere) {
   ASSERT_TRUE(dialog.Grab(Artefacts() / "eventplayer-after-jump-while-playing.png"));
 }
 
+TEST_F(ClipProgram, GoSeeksTheChosenCameraAtThePickersTime) {
+  App();
+  EventPlayerOptions options;
+  options.command.user = "bob";  // cameras 0, 1 and 3
+  CEventPlayerDlg dialog(options);
+  dialog.StartUp();
+  dialog.show();
+  ASSERT_EQ(dialog.cameraList().count(), 4);
+  EXPECT_EQ(dialog.cameraList().itemText(3), "CAM4");
+  EXPECT_EQ(dialog.speedList().currentText(), "5");
+  CVideoView* screen = dialog.grid().screen(0);
+  dialog.datePicker().setDate(QDate(2026, 3, 29));
+  dialog.timePicker().setTime(QTime(0, 1, 55));
+  dialog.cameraList().setCurrentIndex(1);
+  dialog.goButton().click();
+  ASSERT_TRUE(PumpUntil([&] { return screen->HasFrame(); }, 10000));
+  EXPECT_EQ(screen->frame().caption.substr(0, 14), "CAM2  00:01:55");
+
+  // Camera 3 lost its video for 100 s after midnight: the seek lands on a
+  // frame of it at or before the time (or of the nearest recorded minute).
+  dialog.cameraList().setCurrentIndex(3);
+  dialog.goButton().click();
+  ASSERT_TRUE(PumpUntil([&] { return screen->frame().header.camera == 3; }, 10000));
+  EXPECT_EQ(screen->frame().caption.substr(0, 6), "CAM4  ");
+  EXPECT_LE(screen->frame().header.time.wMinute, 1);
+
+  // Camera 2 is not bob's: the screen keeps its frame.
+  dialog.cameraList().setCurrentIndex(2);
+  dialog.goButton().click();
+  dialog.player().Flush();
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(screen->frame().header.camera, 3);
+}
+
 }  // namespace
 }  // namespace eventplayer
