@@ -177,6 +177,7 @@ bool CRecorderEngine::QueueCommand(const tagCORE_COMMAND& command) {
   std::lock_guard guard(commandLock_);
   if (commands_.size() >= kCommandLimit) return false;
   commands_.push_back(command);
+  commandReady_.notify_one();
   return true;
 }
 
@@ -192,26 +193,24 @@ void CRecorderEngine::CommandWorker() {
   // there is nothing to serve them, and they wait in the queue.
   CAudioManager* audio = audio_.get();
   if (audio == nullptr) return;
-  while (!commandStop_) {
-    for (;;) {
-      tagCORE_COMMAND command;
-      {
-        std::lock_guard guard(commandLock_);
-        if (commands_.empty() || commandStop_) break;
-        command = commands_.front();
-        commands_.pop_front();
-      }
-      switch (command.code) {
-        case 6: audioMode_ = 1; audio->CloseRemoteOutput(); break;
-        case 7: audioMode_ = 2; break;
-        case 8: audioMode_ = 3; break;
-        case 9: audioMode_ = 0; audio->CloseRemoteOutput(); break;
-        default:
-          audio->PlayRemote(command.data, static_cast<int>(std::min<uint32_t>(
-                                              command.length, sizeof command.data)));
-      }
+  for (;;) {
+    tagCORE_COMMAND command;
+    {
+      std::unique_lock lock(commandLock_);
+      commandReady_.wait(lock, [this] { return commandStop_ || !commands_.empty(); });
+      if (commandStop_) return;
+      command = commands_.front();
+      commands_.pop_front();
     }
-    win::Sleep(10);
+    switch (command.code) {
+      case 6: audioMode_ = 1; audio->CloseRemoteOutput(); break;
+      case 7: audioMode_ = 2; break;
+      case 8: audioMode_ = 3; break;
+      case 9: audioMode_ = 0; audio->CloseRemoteOutput(); break;
+      default:
+        audio->PlayRemote(command.data, static_cast<int>(std::min<uint32_t>(
+                                            command.length, sizeof command.data)));
+    }
   }
 }
 
@@ -225,9 +224,14 @@ void CRecorderEngine::Halt() {
   dispatcher_->Stop();
 }
 
-void CRecorderEngine::StopCommandWorker() {
+void CRecorderEngine::WakeCommandWorkerToStop() {
+  std::lock_guard guard(commandLock_);
   commandStop_ = true;
-  win::Sleep(100);
+  commandReady_.notify_all();
+}
+
+void CRecorderEngine::StopCommandWorker() {
+  WakeCommandWorkerToStop();
   if (!WaitForThreadPumping(commandWorker_.get(), kWorkerWaitMs, shell::PumpMessages)) {
     std::fprintf(stderr, "Recorder: the command worker did not end within %d ms\n",
                  kWorkerWaitMs);

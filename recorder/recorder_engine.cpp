@@ -58,7 +58,7 @@ CRecorderEngine::~CRecorderEngine() {
   board_.Close();
   // A core destroyed while it runs still has its command worker: end it
   // before the audio manager it plays through goes.
-  commandStop_ = true;
+  WakeCommandWorkerToStop();
   commandWorker_.reset();
   {
     std::lock_guard guard(commandLock_);

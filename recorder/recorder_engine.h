@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -224,6 +225,7 @@ class CRecorderEngine : public QObject,
   void CheckLogoff();
   void StepSpotSequence();
   void CommandWorker();
+  void WakeCommandWorkerToStop();
   void CloseSiblings(bool force);
 
   IEngineHost& host_;
@@ -231,6 +233,7 @@ class CRecorderEngine : public QObject,
   boards::CCaptureBoard board_;
   dvr::eventlog::CEventLog eventLog_;
   std::mutex commandLock_;
+  std::condition_variable commandReady_;  // a command queued, or the stop
   std::deque<tagCORE_COMMAND> commands_;
   recstore::CMP4DB database_;
   bool databaseOpen_ = false;

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -173,8 +174,14 @@ RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool
         if (!options.shots.empty() && display.shown && !run.turns.empty()) {
           std::error_code ec;
           fs::create_directories(options.shots, ec);
-          core.grab().save(QString::fromStdString(
-              (options.shots / ("split" + std::string(display.name) + ".png")).string()));
+          // What the screen shows of the window (the backing store as
+          // painted), not a fresh rendering of the widgets.
+          RunLoopFor(100);
+          QScreen* screen = core.window()->screen();
+          if (screen)
+            screen->grabWindow(core.window()->winId())
+                .save(QString::fromStdString(
+                    (options.shots / ("split" + std::string(display.name) + ".png")).string()));
         }
         core.Stop(false);
         core.StopAll(recorder::kExitUser, false);

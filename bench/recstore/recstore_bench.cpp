@@ -2,17 +2,21 @@
 // the same run on the same folder:
 //  (a) bytes per second through SaveImageToDB for 32 cameras x 30 frames/s
 //      (key frames of ~20 KB every 30 frames, ~4 KB between) over bytes per
-//      second of writing the same bytes to a file frame by frame;
+//      second of writing the same bytes to a file gathered into 512 KiB
+//      writes (the goal), and frame by frame;
 //  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
 //      plus reading that frame's key frame, over one pread of a frame of that
-//      size from the same volumes;
+//      size from the same volumes; the same over 32 cameras' recordings
+//      interleaved at 30 frames a second;
 //  (c) the cost of the syncs that bound a power cut's loss: 32 cameras x 30
-//      frames/s at their real pace, the time spent in SaveImageToDB per
-//      second of recording and its slowest call, with the store's sync every
-//      second against no sync until the end.
+//      frames/s at their real pace over 16 MiB volumes (a volume change
+//      every few seconds), the time spent in SaveImageToDB per second of
+//      recording and its slowest call, with the store's sync every second
+//      against no sync until the end.
 // Usage: recstore_bench [seconds of recording for (a), default 30]
 //                       [frames per second per camera for (b), default 1]
 //                       [seconds of paced recording for (c), default 10]
+//                       [seconds of 32 interleaved cameras for (b), default 180]
 // The database lives in $DVR_ROOT when set, else in a temporary folder.
 
 #include <fcntl.h>
@@ -77,6 +81,8 @@ SYSTEMTIME TimeOf(const SYSTEMTIME& start, int index, int fps) {
   return t;
 }
 
+constexpr uint32_t kPacedVolumeBytes = 16u << 20;
+
 struct PacedCost {
   double msPerSecond;  // time inside SaveImageToDB per second of recording
   double worstMs;      // the slowest call
@@ -89,6 +95,7 @@ PacedCost PacedRecording(const std::vector<Frame>& frames, const std::vector<uin
   StoreOptions o;
   o.drives = "D";
   o.slotsPerDisk = 64;
+  o.volumeBytes = kPacedVolumeBytes;  // volume changes within the run
   o.syncIntervalMs = syncIntervalMs;
   db.SetStoreOptions(o);
   if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
@@ -196,12 +203,117 @@ void ClearDatabase() {
   fs::remove(win::ToNativePath("C:\\MP4DBINFO.dat"), ec);
 }
 
+// A database for the seeks: `cameras` interleaved frame by frame at `fps`
+// over `seconds` from midnight, a key frame of 20 KB every 30 frames.
+struct SeekDatabase {
+  int cameras, fps, seconds;
+  uint32_t deltaBytes;
+};
+
+struct SeekRatio {
+  double ratio = -1, seekUs = 0, preadUs = 0;
+  std::string found;
+};
+
+// MoveFirstPosition to a random second of a random camera plus reading the
+// key frame that picture decodes from, against one pread of 20 KB at a
+// random place of the same volumes; after a pass that warms both, the
+// median of three passes.
+SeekRatio SeekFigure(const SeekDatabase& shape, std::mt19937& random,
+                     const std::vector<uint8_t>& pool, const fs::path& folder) {
+  SeekRatio out;
+  ClearDatabase();
+  {
+    CMP4DB db;
+    StoreOptions o;
+    o.drives = "D";
+    o.slotsPerDisk = 2000;
+    db.SetStoreOptions(o);
+    if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) return out;
+    const int gop = 30;
+    const SYSTEMTIME day = {2024, 6, 0, 2, 0, 0, 0, 0};
+    for (int i = 0; i < shape.seconds * shape.fps; ++i)
+      for (int c = 0; c < shape.cameras; ++c) {
+        tagSAVEPARAM h{};
+        h.marker = kRecordMarker;
+        h.time = TimeOf(day, i, shape.fps);
+        h.camera = uint8_t(c);
+        h.mode = 1;
+        h.codec = 5;
+        h.keyFrame = i % gop == 0;
+        h.dataLength = h.keyFrame ? 20'000 : shape.deltaBytes;
+        db.SaveImageToDB(&h, pool.data() + (uint32_t(random()) % (pool.size() - 32'000)), nullptr,
+                         nullptr);
+      }
+    db.CloseSaveDataBase();
+  }
+  CMP4DB db;
+  if (!db.OpenSearchDataBase()) return out;
+  std::vector<int> fds;
+  std::vector<uint64_t> sizes;
+  for (const auto& item : fs::directory_iterator(folder))
+    if (item.path().extension() == ".DAT" && item.path().filename() != "DVR_VOLUME_INFO.DAT" &&
+        fs::file_size(item.path()) > (1u << 20)) {
+      fds.push_back(::open(item.path().c_str(), O_RDONLY | O_CLOEXEC));
+      sizes.push_back(fs::file_size(item.path()));
+    }
+  if (fds.empty()) return out;
+  const int probes = 4000;
+  std::vector<uint8_t> buffer(409'600);
+  std::vector<std::pair<int, SYSTEMTIME>> targets;
+  for (int i = 0; i < probes; ++i) {
+    SYSTEMTIME t = {2024, 6, 0, 2, 0, 0, 0, 0};
+    const int second = int(random() % uint32_t(shape.seconds));
+    t.wHour = uint16_t(second / 3600);
+    t.wMinute = uint16_t(second / 60 % 60);
+    t.wSecond = uint16_t(second % 60);
+    targets.push_back({int(random() % uint32_t(shape.cameras)), t});
+  }
+  std::vector<std::pair<int, off_t>> reads;
+  for (int i = 0; i < probes; ++i) {
+    const size_t v = size_t(random()) % fds.size();
+    reads.push_back({fds[v], off_t(random() % (sizes[v] - 20'000))});
+  }
+  std::vector<double> ratios, seeks, preads;
+  int found = 0;
+  for (int pass = 0; pass < 4; ++pass) {  // the first pass warms the caches of both
+    found = 0;
+    const auto t0 = Clock::now();
+    for (auto& [camera, t] : targets) {
+      tagSAVEPARAM h{}, key{};
+      if (db.MoveFirstPosition(0, camera, kAtOrAfterSecond, &t, &h, nullptr) &&
+          db.GetCurrentIFrameHeader(&key, nullptr) &&
+          db.GetCurrentIFrameData(buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr))
+        ++found;
+    }
+    const auto t1 = Clock::now();
+    for (auto& [fd, offset] : reads)
+      if (::pread(fd, buffer.data(), 20'000, offset) < 0) return out;
+    const auto t2 = Clock::now();
+    if (pass == 0) continue;
+    seeks.push_back(Seconds(t0, t1) / probes);
+    preads.push_back(Seconds(t1, t2) / probes);
+    ratios.push_back(seeks.back() / preads.back());
+  }
+  for (int fd : fds) ::close(fd);
+  db.CloseSearchDataBase();
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(seeks.begin(), seeks.end());
+  std::sort(preads.begin(), preads.end());
+  out.ratio = ratios[1];
+  out.seekUs = seeks[1] * 1e6;
+  out.preadUs = preads[1] * 1e6;
+  out.found = std::to_string(found) + " of " + std::to_string(probes) + " found";
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int writeSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   const int seekFps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   const int pacedSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  const int interleavedSeconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 180;
   std::string made;
   if (!std::getenv("DVR_ROOT")) {
     std::string pattern = (fs::temp_directory_path() / "recstore-bench.XXXXXX").string();
@@ -240,10 +352,9 @@ int main(int argc, char** argv) {
   std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write "
               "frame by frame %.0f MB/s, in 512 KiB chunks %.0f MB/s\n",
               frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6, bestChunked / 1e6);
-  std::printf("(a) write ratio against frame-by-frame writes (median of 3, goal >= 0.9): %.3f\n",
-              ratios[1]);
-  std::printf("(a) write ratio against 512 KiB chunked writes (median of 3): %.3f\n",
-              chunkedRatios[1]);
+  std::printf("(a) write ratio against frame-by-frame writes (median of 3): %.3f\n", ratios[1]);
+  std::printf("(a) write ratio against 512 KiB chunked writes (median of 3, goal >= 0.9): %.3f (%s)\n",
+              chunkedRatios[1], chunkedRatios[1] >= 0.9 ? "met" : "MISSED");
 
   // (c) the syncs' cost at the recording's own pace.
   {
@@ -252,86 +363,28 @@ int main(int argc, char** argv) {
     const PacedCost none = PacedRecording(paced, pool, 32, 30, UINT32_MAX);
     ClearDatabase();
     const PacedCost synced = PacedRecording(paced, pool, 32, 30, StoreOptions{}.syncIntervalMs);
-    std::printf("(c) paced 32 x 30 frames/s for %d s: in SaveImageToDB %.2f ms a second with a sync "
-                "every %u ms (slowest call %.2f ms), %.2f ms without syncs (slowest %.2f ms)\n",
-                pacedSeconds, synced.msPerSecond, StoreOptions{}.syncIntervalMs, synced.worstMs,
-                none.msPerSecond, none.worstMs);
+    std::printf("(c) paced 32 x 30 frames/s for %d s, %u MiB volumes: in SaveImageToDB %.2f ms a "
+                "second with a sync every %u ms (slowest call %.2f ms), %.2f ms without syncs "
+                "(slowest %.2f ms)\n",
+                pacedSeconds, kPacedVolumeBytes >> 20, synced.msPerSecond,
+                StoreOptions{}.syncIntervalMs, synced.worstMs, none.msPerSecond, none.worstMs);
   }
 
-  // (b) seek to a random second of a 24-hour, 16-camera database.
-  ClearDatabase();
-  {
-    CMP4DB db;
-    StoreOptions o;
-    o.drives = "D";
-    o.slotsPerDisk = 2000;
-    db.SetStoreOptions(o);
-    if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) return 1;
-    const int gop = 30;
-    const SYSTEMTIME day = {2024, 6, 0, 2, 0, 0, 0, 0};
-    for (int i = 0; i < 86400 * seekFps; ++i)
-      for (int c = 0; c < 16; ++c) {
-        tagSAVEPARAM h{};
-        h.marker = kRecordMarker;
-        h.time = TimeOf(day, i, seekFps);
-        h.camera = uint8_t(c);
-        h.mode = 1;
-        h.codec = 5;
-        h.keyFrame = i % gop == 0;
-        h.dataLength = h.keyFrame ? 20'000 : 1'000;
-        db.SaveImageToDB(&h, pool.data() + (uint32_t(random()) % (pool.size() - 32'000)), nullptr,
-                         nullptr);
-      }
-    db.CloseSaveDataBase();
-  }
-  CMP4DB db;
-  if (!db.OpenSearchDataBase()) return 1;
-  std::vector<fs::path> volumes;
-  for (const auto& item : fs::directory_iterator(folder))
-    if (item.path().extension() == ".DAT" && item.path().filename() != "DVR_VOLUME_INFO.DAT" &&
-        fs::file_size(item.path()) > (1u << 20))
-      volumes.push_back(item.path());
-  std::vector<int> fds;
-  for (const auto& v : volumes) fds.push_back(::open(v.c_str(), O_RDONLY | O_CLOEXEC));
-  const int probes = 4000;
-  std::vector<uint8_t> buffer(409'600);
-  std::vector<std::pair<int, SYSTEMTIME>> targets;
-  for (int i = 0; i < probes; ++i) {
-    SYSTEMTIME t = {2024, 6, 0, 2, 0, 0, 0, 0};
-    int second = int(random() % 86400);
-    t.wHour = uint16_t(second / 3600);
-    t.wMinute = uint16_t(second / 60 % 60);
-    t.wSecond = uint16_t(second % 60);
-    targets.push_back({int(random() % 16), t});
-  }
-  std::vector<std::pair<int, off_t>> reads;
-  for (int i = 0; i < probes; ++i)
-    reads.push_back({fds[size_t(random()) % fds.size()], off_t(random() % (60u << 20))});
-  double seekTime = 0, preadTime = 0;
-  int found = 0;
-  for (int pass = 0; pass < 2; ++pass) {  // the first pass warms the caches of both
-    seekTime = preadTime = 0;
-    found = 0;
-    auto t0 = Clock::now();
-    for (auto& [camera, t] : targets) {
-      tagSAVEPARAM h{}, key{};
-      if (db.MoveFirstPosition(0, camera, kAtOrAfterSecond, &t, &h, nullptr) &&
-          db.GetCurrentIFrameHeader(&key, nullptr) &&
-          db.GetCurrentIFrameData(buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr))
-        ++found;
-    }
-    auto t1 = Clock::now();
-    for (auto& [fd, offset] : reads)
-      if (::pread(fd, buffer.data(), 20'000, offset) < 0) return 1;
-    auto t2 = Clock::now();
-    seekTime = Seconds(t0, t1) / probes;
-    preadTime = Seconds(t1, t2) / probes;
-  }
-  std::printf("(b) seek: %d of %d found; MoveFirstPosition + key frame %.2f us, pread of 20 KB %.2f us\n",
-              found, probes, seekTime * 1e6, preadTime * 1e6);
-  std::printf("(b) seek ratio (goal <= 3): %.2f\n", seekTime / preadTime);
-  for (int fd : fds) ::close(fd);
-  db.CloseSearchDataBase();
+  // (b) seeks: a 24-hour, 16-camera database, and 32 cameras' interleaved
+  // recordings at 30 frames a second.
+  const SeekRatio day = SeekFigure({16, seekFps, 86400, 1'000}, random, pool, folder);
+  const SeekRatio busy = SeekFigure({32, 30, interleavedSeconds, 4'000}, random, pool, folder);
+  if (day.ratio < 0 || busy.ratio < 0) return 1;
+  std::printf("(b) seek, 16 cameras at %d frame(s) a second over 24 hours: %s; MoveFirstPosition "
+              "+ key frame %.2f us, pread of 20 KB %.2f us\n",
+              seekFps, day.found.c_str(), day.seekUs, day.preadUs);
+  std::printf("(b) seek ratio, 24 hours (median of 3, goal <= 3): %.2f (%s)\n", day.ratio,
+              day.ratio <= 3 ? "met" : "MISSED");
+  std::printf("(b) seek, 32 cameras interleaved at 30 frames a second over %d s: %s; "
+              "MoveFirstPosition + key frame %.2f us, pread of 20 KB %.2f us\n",
+              interleavedSeconds, busy.found.c_str(), busy.seekUs, busy.preadUs);
+  std::printf("(b) seek ratio, 32 cameras (median of 3, goal <= 3): %.2f (%s)\n", busy.ratio,
+              busy.ratio <= 3 ? "met" : "MISSED");
   if (!made.empty()) fs::remove_all(made);
   return 0;
 }

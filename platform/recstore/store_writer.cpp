@@ -525,12 +525,17 @@ void StoreWriter::FlusherLoop() {
     if (stopFlusher_) break;
     const uint32_t now = win::GetTickCount();
     if (broken_ || !appender_.IsOpen()) continue;
+    // A volume about to fill is synced here, once, off the writer's lock:
+    // the change to the next one then syncs only what came after, under it.
+    const bool nearEnd = presyncedGeneration_ != appender_.generation() &&
+                         uint64_t(appender_.End()) + 2ull * options_.flushBytes >
+                             VolumeLimit(disks_[current_.disk], options_);
+    const bool syncDue = win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs || nearEnd;
     if ((appender_.Buffered() > 0 &&
          win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs) ||
-        ((appender_.Buffered() > 0 || appender_.Unpublished()) &&
-         win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)) {
-      if (FlushLocked(false) && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs)
-        SyncUnlocked(guard, now);
+        ((appender_.Buffered() > 0 || appender_.Unpublished()) && syncDue)) {
+      if (nearEnd) presyncedGeneration_ = appender_.generation();
+      if (FlushLocked(false) && syncDue) SyncUnlocked(guard, now);
       if (!events_.empty() || !notices_.empty()) {
         guard.unlock();
         FireEvents();

@@ -125,6 +125,7 @@ class StoreWriter {
   uint32_t lastRetryTick_ = 0;
   uint32_t lastSyncTick_ = 0;
   uint32_t lastDriveCheckTick_ = 0;
+  uint64_t presyncedGeneration_ = 0;  // the volume synced ahead of its change
   bool broken_ = false;
 
   std::function<void(StoreEvent)> listener_;

@@ -1,6 +1,9 @@
 #include "recorder/channel/channel_view.h"
 
+#include <QBackingStore>
 #include <QMetaObject>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -127,7 +130,8 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
 void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
                                int pixelFormat) {
   lastSource_ = 0;
-  if (!onScreen_ && !mirror_) return;
+  const CChannelView* mirror = mirror_;
+  if (!onScreen_ && !(mirror && mirror->onScreen_)) return;
   {
     std::lock_guard guard(lock_);
     taken_.width = width;
@@ -164,12 +168,14 @@ void CChannelView::DrawTakenPicture() {
     std::lock_guard guard(lock_);
     if (!pictureTaken_) return;
     pictureTaken_ = false;
-    const auto length = static_cast<uint32_t>(taken_.data.size());
-    DrawCell(taken_.data.data(), taken_.width, taken_.height, taken_.pixelFormat, length);
+    // The cell is drawn when it paints, straight into the window.
+    std::swap(shown_, taken_);
+    cellCurrent_ = false;
     if (mirror) {
       std::lock_guard spare(mirror->lock_);
-      mirror->DrawCell(taken_.data.data(), taken_.width, taken_.height, taken_.pixelFormat,
-                       length);
+      mirror->DrawCell(mirror->cell_, shown_.data.data(), shown_.width, shown_.height,
+                       shown_.pixelFormat, static_cast<uint32_t>(shown_.data.size()));
+      mirror->cellCurrent_ = true;
     }
   }
   if (mirror) mirror->update();
@@ -183,27 +189,29 @@ void CChannelView::Draw(int source, const uint8_t* data, int width, int height, 
   {
     std::lock_guard guard(lock_);
     if (data) {
-      DrawCell(data, width, height, pixelFormat, length);
+      DrawCell(cell_, data, width, height, pixelFormat, length);
     } else {
-      DrawCell(held_.data.empty() ? nullptr : held_.data.data(), held_.width, held_.height,
+      DrawCell(cell_, held_.data.empty() ? nullptr : held_.data.data(), held_.width, held_.height,
                held_.pixelFormat, static_cast<uint32_t>(held_.data.size()));
     }
+    cellCurrent_ = true;
     // The spare view repeats the same picture.
     if (mirror) {
       const uint8_t* shown = data ? data : (held_.data.empty() ? nullptr : held_.data.data());
       std::lock_guard spare(mirror->lock_);
-      mirror->DrawCell(shown, data ? width : held_.width, data ? height : held_.height,
-                        data ? pixelFormat : held_.pixelFormat,
-                        data ? length : static_cast<uint32_t>(held_.data.size()));
+      mirror->DrawCell(mirror->cell_, shown, data ? width : held_.width,
+                       data ? height : held_.height, data ? pixelFormat : held_.pixelFormat,
+                       data ? length : static_cast<uint32_t>(held_.data.size()));
+      mirror->cellCurrent_ = true;
     }
   }
   if (mirror) mirror->RequestRepaint();
   RequestRepaint();
 }
 
-void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixelFormat,
-                            uint32_t length) {
-  if (position_ < 0 || cell_.isNull() || !renderer_) return;
+void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
+                            int pixelFormat, uint32_t length) {
+  if (position_ < 0 || cell.isNull() || !renderer_) return;
   CChannelRecorder& shown = Shown();
   const auto* camera = shown.camera();
   const auto* system = shown.system();
@@ -211,8 +219,8 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   const bool beyond = shown.beyondChannels();
   const bool boardDraws = system && system->overlayBoard;
   if (ShownWithoutRight()) {
-    QPainter painter(&cell_);
-    const QRect target = cell_.rect();
+    QPainter painter(&cell);
+    const QRect target = cell.rect();
     renderer_->DrawCenteredText(painter, target, kNoRightText, QColor(160, 160, 160),
                                 Qt::AlignCenter | Qt::TextSingleLine, 0x000000);
     renderer_->DrawBorder(painter, target);
@@ -221,10 +229,10 @@ void CChannelView::DrawCell(const uint8_t* data, int width, int height, int pixe
   // The picture goes straight into the cell; where there is none, the
   // background (the key colour in overlay mode).
   const bool drawn = status == kStatusPicture && !boardDraws && data &&
-                     renderer_->DrawPicture(cell_, recorder_.channel(), position_, pixelFormat,
+                     renderer_->DrawPicture(cell, recorder_.channel(), position_, pixelFormat,
                                             data, width, height, length);
-  QPainter painter(&cell_);
-  const QRect target = cell_.rect();
+  QPainter painter(&cell);
+  const QRect target = cell.rect();
   QFont font = painter.font();
   font.setPixelSize(std::clamp(target.height() / 12, 10, 16));
   painter.setFont(font);
@@ -279,18 +287,62 @@ void CChannelView::RequestRepaint() {
       Qt::QueuedConnection);
 }
 
-QImage CChannelView::CellPicture() const {
+QImage CChannelView::CellPicture() {
   std::lock_guard guard(lock_);
+  BringCellUpToDate();
   return cell_.copy();
 }
 
-void CChannelView::paintEvent(QPaintEvent*) {
+void CChannelView::BringCellUpToDate() {
+  if (cellCurrent_) return;
+  DrawCell(cell_, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
+           static_cast<uint32_t>(shown_.data.size()));
+  cellCurrent_ = true;
+}
+
+void CChannelView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   std::lock_guard guard(lock_);
-  if (cell_.isNull())
+  if (cell_.isNull()) {
     painter.fillRect(rect(), Qt::black);
-  else
-    painter.drawImage(0, 0, cell_);
+    return;
+  }
+  if (!cellCurrent_) {
+    // The newest picture goes straight into the window's backing store
+    // when the whole cell is painted there and nothing covers it; else (a
+    // rendering into another device, a part of the cell) into the cell's
+    // own picture first.
+    QImage window = WindowArea(painter, *event);
+    if (!window.isNull()) {
+      painter.end();
+      DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
+               static_cast<uint32_t>(shown_.data.size()));
+      return;
+    }
+    BringCellUpToDate();
+  }
+  painter.drawImage(0, 0, cell_);
+}
+
+QImage CChannelView::WindowArea(const QPainter& painter, const QPaintEvent& event) const {
+  QBackingStore* store = backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image ||
+      painter.paintEngine()->paintDevice() != device)
+    return {};
+  auto* image = static_cast<QImage*>(device);
+  const QTransform toDevice = painter.deviceTransform();
+  if ((image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      image->devicePixelRatio() != 1.0 || toDevice.type() > QTransform::TxTranslate ||
+      event.region() != QRegion(rect()) || visibleRegion() != QRegion(rect()))
+    return {};
+  const QRect area(toDevice.map(QPoint(0, 0)), cell_.size());
+  if (!image->rect().contains(area)) return {};
+  // The same pixels as the cell's own picture, over the window's rows.
+  QImage cell(image->bits() + area.top() * image->bytesPerLine() + area.left() * 4,
+              area.width(), area.height(), image->bytesPerLine(), QImage::Format_RGB32);
+  return cell;
 }
 
 void CChannelView::showEvent(QShowEvent*) { onScreen_ = true; }

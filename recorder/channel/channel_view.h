@@ -4,7 +4,9 @@
 // blue no-video cell, the connection state of a network camera, the logo)
 // with the camera's title, privacy masks and highlight into its own picture
 // of the cell's size, and shows that picture whole when it paints, so a
-// picture is never seen half drawn. It keeps the last 24-bit picture for
+// picture is never seen half drawn; a board picture taken for the screen is
+// drawn when the cell paints, straight into the window's backing store
+// where the cell lies whole and uncovered. It keeps the last 24-bit picture for
 // repainting, repeats itself in the spare view when it is mirrored there,
 // and turns mouse drags into pan/tilt/zoom moves.
 //
@@ -89,7 +91,7 @@ class CChannelView : public QWidget {
   int cameraNumber() const { return cameraNumber_; }
   int position() const { return position_; }
   // The cell as last drawn (for tests and screenshots).
-  QImage CellPicture() const;
+  QImage CellPicture();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -110,7 +112,15 @@ class CChannelView : public QWidget {
   CChannelRecorder& Shown();
   bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
-  void DrawCell(const uint8_t* data, int width, int height, int pixelFormat, uint32_t length);
+  // Draws the cell into `cell` (the cell's own picture, or the window's
+  // rows where the cell lies), the lock held.
+  void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
+                uint32_t length);
+  // The cell's own picture made to show the newest picture, the lock held.
+  void BringCellUpToDate();
+  // The window's rows under the cell, when this paint goes whole into the
+  // window's backing store; else a null image.
+  QImage WindowArea(const QPainter& painter, const QPaintEvent& event) const;
   void RequestRepaint();
   void RequestPictureDraw();
   void DrawTakenPicture();
@@ -130,6 +140,10 @@ class CChannelView : public QWidget {
   HeldPicture held_;
   HeldPicture taken_;  // the newest picture from TakePicture, not drawn yet
   bool pictureTaken_ = false;
+  HeldPicture shown_;  // the picture drawn at the next paint
+  // cell_ shows what the view last drew; when false, shown_ is newer and
+  // the paint draws it.
+  bool cellCurrent_ = true;
   Rect rect_{};
   int cameraNumber_ = -1;
   int position_ = -1;

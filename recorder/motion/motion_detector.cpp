@@ -9,6 +9,23 @@ using dvr::config::tagRECT;
 
 namespace {
 constexpr int kEdgeDiff = 8;  // a change this large marks a neighbour's edge
+
+// Brightness added per pixel column over the rows of a cell: the luma byte
+// of a two-byte pixel, a third of the three bytes of a 24-bit one (rounded
+// down, pixel by pixel). Flat loops over a row, which the compiler turns
+// into vector code.
+void AddLuma(const uint8_t* line, uint16_t* columns, int pixels) {
+  for (int x = 0; x < pixels; ++x) columns[x] = uint16_t(columns[x] + line[2 * x + 1]);
+}
+
+// The three-byte loads need the byte shuffles of SSSE3 to become vector
+// code: a copy for processors that have them, chosen at load time.
+__attribute__((target_clones("ssse3", "default")))
+void AddRgbBrightness(const uint8_t* line, uint16_t* columns, int pixels) {
+  for (int x = 0; x < pixels; ++x)
+    columns[x] = uint16_t(columns[x] + (line[3 * x] + line[3 * x + 1] + line[3 * x + 2]) / 3u);
+}
+
 }  // namespace
 
 CMotionDetector::CMotionDetector(const dvr::config::tagCAMERA_CONFIG* settings)
@@ -119,32 +136,28 @@ int CMotionDetector::DetectBoardData(int flags, uint8_t* data, int length) {
 }
 
 void CMotionDetector::ComputeCellMeans(const uint8_t* picture) {
-  current_.assign(static_cast<size_t>(columns_) * rows_, 0);
-  // Sums of brightness per cell, one picture row at a time.
-  std::vector<uint32_t> sums(columns_);
-  const int bytesPerPixel = format_ == kPictureYuv422 ? 2 : 3;
-  const size_t stride = static_cast<size_t>(width_) * bytesPerPixel;
+  current_.resize(static_cast<size_t>(columns_) * rows_);
+  const bool twoByte = format_ == kPictureYuv422;
+  const size_t stride = static_cast<size_t>(width_) * (twoByte ? 2 : 3);
+  const int pixels = columns_ * cell_;  // the pixels of a row inside whole cells
   const int area = cell_ * cell_;
+  columnSums_.resize(static_cast<size_t>(pixels));
   for (int row = 0; row < rows_; ++row) {
-    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(columnSums_.begin(), columnSums_.end(), 0);
     for (int y = 0; y < cell_; ++y) {
       const uint8_t* line = picture + static_cast<size_t>(row * cell_ + y) * stride;
-      if (format_ == kPictureYuv422) {
-        for (int col = 0; col < columns_; ++col) {
-          const uint8_t* p = line + col * cell_ * 2;
-          sums[col] += p[1] + p[3] + p[5] + p[7];
-        }
-      } else {
-        for (int col = 0; col < columns_; ++col) {
-          const uint8_t* p = line + col * cell_ * 3;
-          uint32_t sum = 0;
-          for (int x = 0; x < cell_; ++x, p += 3) sum += (p[0] + p[1] + p[2]) / 3u;
-          sums[col] += sum;
-        }
-      }
+      if (twoByte)
+        AddLuma(line, columnSums_.data(), pixels);
+      else
+        AddRgbBrightness(line, columnSums_.data(), pixels);
     }
-    for (int col = 0; col < columns_; ++col)
-      current_[static_cast<size_t>(row) * columns_ + col] = static_cast<uint8_t>(sums[col] / area);
+    uint8_t* means = current_.data() + static_cast<size_t>(row) * columns_;
+    const uint16_t* sums = columnSums_.data();
+    for (int col = 0; col < columns_; ++col, sums += cell_) {
+      uint32_t sum = 0;
+      for (int x = 0; x < cell_; ++x) sum += sums[x];
+      means[col] = static_cast<uint8_t>(sum / area);
+    }
   }
 }
 
@@ -177,11 +190,13 @@ int CMotionDetector::DetectPicture(int flags, int threshold, const uint8_t* pict
   if (flags & kMotionWanted) {
     int count = 0;
     const int enough = 2 * settings_->mdPercent;
+    const int value = settings_->mdValue;
     for (int i = 0; i < cells; ++i) {
       if (!mask_[i]) continue;
-      int d = Diff(i);
-      if (IsNeighbourEdge(i, d)) continue;
-      if (d > settings_->mdValue && ++count > enough) {
+      // A cell that changed too little does not count, edge or not.
+      const int d = Diff(i);
+      if (d <= value || IsNeighbourEdge(i, d)) continue;
+      if (++count > enough) {
         result |= 1;
         break;
       }

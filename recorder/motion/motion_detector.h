@@ -54,6 +54,8 @@ class CMotionDetector {
   // Whether a cell is in the zone mask.
   bool IsZoneCell(int column, int row) const;
   const CMotionGrid* GetGrid() const { return grid_.get(); }
+  // Raw mode: the mean brightness of each cell of the last picture, row by row.
+  const std::vector<uint8_t>& LastCellMeans() const { return previous_; }
 
  private:
   void ComputeCellMeans(const uint8_t* picture);
@@ -66,6 +68,7 @@ class CMotionDetector {
   int samples_[kSampleCount] = {};
   const dvr::config::tagCAMERA_CONFIG* settings_;
   std::vector<uint8_t> previous_, current_;
+  std::vector<uint16_t> columnSums_;  // a row of cells: brightness per pixel column
   bool primed_ = false;
   std::vector<uint8_t> mask_;
   int width_ = 0, height_ = 0;

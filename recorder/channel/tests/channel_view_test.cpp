@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QScreen>
 #include <thread>
 #include <vector>
 
@@ -208,6 +209,57 @@ TEST_F(ChannelViewTest, BoardPicturesAreDrawnLaterOnTheInterfaceThreadNewestOnly
   EXPECT_EQ(takeOnBoardThread(30).size(), size_t(352 * 240 * 3));
   processEvents();
   EXPECT_EQ(drawnGrey(), QColor(90, 90, 90));
+}
+
+// A hidden cell repeated in the spare view is taken while the spare is on
+// the screen, and not at all once the spare is hidden too (the window away).
+TEST_F(ChannelViewTest, HiddenCellIsTakenOnlyForASpareOnTheScreen) {
+  CChannelView& spare = MirrorIntoSpare();
+  size_t size = 352 * 240 * 3;
+  auto taken = [&] {
+    std::vector<uint8_t> picture(++size, 70);  // a size of its own
+    std::thread board([&] { view_->TakePicture(picture, 352, 240, 0); });
+    board.join();
+    return picture.size() != size;  // swapped for what the view held
+  };
+  view_->hide();
+  EXPECT_TRUE(taken());
+  spare.hide();
+  EXPECT_FALSE(taken());
+  spare.show();
+  EXPECT_TRUE(taken());
+  view_->SetMirror(nullptr);
+}
+
+// A board picture in the two-byte format is drawn when the cell paints,
+// straight into the window: the screen shows what the cell's own picture
+// holds (picture, title and border), for a picture and for the cell of a
+// camera without right.
+TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
+  auto takeAndPaint = [&](uint8_t luma) {
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < 176 * 144 / 2; ++i) picture.insert(picture.end(), {90, luma, 200, luma});
+    view_->OnPreviewFrame(0, 176, 144, 1, uint32_t(picture.size()), picture.data(), false, 0);
+    std::thread board([&] { view_->TakePicture(picture, 176, 144, 1); });
+    board.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  auto screenOfView = [&] {
+    return view_->screen()->grabWindow(view_->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+  };
+  BoardFrame(0);  // recording: the red title
+  for (bool noRight : {false, true}) {
+    view_->SetNoRight(noRight);
+    takeAndPaint(noRight ? 60 : 150);
+    const QImage cell = view_->CellPicture().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = screenOfView();
+    ASSERT_EQ(shown.size(), cell.size());
+    EXPECT_EQ(shown, cell) << (noRight ? "no right" : "picture");
+  }
+  EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
 }
 
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
