@@ -1,8 +1,10 @@
 #include "platform/recstore/db_disk_reader.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/recstore/missing_drives.h"
 #include "platform/win/paths.h"
 #include "platform/win/systime.h"
 
@@ -88,13 +90,25 @@ bool CDBDiskReader::Load() {
   count = std::min<uint32_t>(count, kCapacity);
   for (uint32_t i = 0; i < count; ++i) {
     auto disk = std::make_unique<CDBDisk>();
-    if (disk->Load(records[i].drive)) disks_.push_back(std::move(disk));
+    if (disk->Load(records[i].drive)) {
+      disks_.push_back(std::move(disk));
+    } else {
+      missing_.push_back(records[i].drive);
+      ReportMissingDrive(records[i].drive);
+    }
   }
   return !disks_.empty();
 }
 
+bool CDBDiskReader::DiskNamesDrive(int disk, char drive) const {
+  const CDBDisk* d = GetDisk(disk);
+  return d && std::toupper(static_cast<unsigned char>(d->GetDriveLetter())) ==
+                  std::toupper(static_cast<unsigned char>(drive));
+}
+
 void CDBDiskReader::Unload() {
   disks_.clear();
+  missing_.clear();
   first_.clear();
   last_.clear();
   oldestDisk_ = newestDisk_ = currentDisk_ = 0;

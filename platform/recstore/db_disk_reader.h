@@ -61,8 +61,14 @@ class CDBDiskReader {
  public:
   static constexpr int kCapacity = kMaxListedDisks;
 
-  // (Re)loads the disks of the disk list; TRUE when one loaded.
+  // (Re)loads the disks of the disk list; TRUE when one loaded. A listed
+  // drive whose header does not load is left out (and said once).
   bool Load();
+  // The letters of the listed drives left out by the last Load.
+  const std::vector<char>& GetMissingDrives() const { return missing_; }
+  // True when the disk index names that drive now (a stored position taken
+  // before a drive went missing may name another one).
+  bool DiskNamesDrive(int disk, char drive) const;
   void Unload();
   int GetDiskCount() const { return int(disks_.size()); }
   const CDBDisk* GetDisk(int index) const;
@@ -85,6 +91,7 @@ class CDBDiskReader {
 
  private:
   std::vector<std::unique_ptr<CDBDisk>> disks_;
+  std::vector<char> missing_;
   std::vector<SYSTEMTIME> first_, last_;
   int oldestDisk_ = 0, newestDisk_ = 0;
   int currentDisk_ = 0;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/recstore/records.h"
 #include "platform/recstore/store_options.h"
@@ -113,6 +114,9 @@ class CMP4DB {
   // First recorded day of a disk, or of the whole database with disk -1.
   int GetFirstDayOfSearchDB(SYSTEMTIME* day, int disk);
   int GetSearchDiskCount();
+  // The letters of the listed drives the search left out (their disk header
+  // does not load); the disk indexes of the drives after them are shifted.
+  std::vector<char> GetMissingDrives() const { return reader_.MissingDrives(); }
 
  private:
   void OnStoreEvent(int event);

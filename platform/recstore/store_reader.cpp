@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/recstore/day_index.h"
+#include "platform/recstore/missing_drives.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
 #include "platform/win/text_case.h"
@@ -84,7 +85,12 @@ bool StoreReader::Open(const char* path) {
         if (!file.ReadAt(sizeof header + i * sizeof info, &info, sizeof info)) break;
         if (!std::isalpha(static_cast<unsigned char>(info.drive))) continue;
         fs::path folder = DriveDataFolder(info.drive);
-        if (ValidDiskHeader(folder, nullptr)) disks_.push_back({folder, info.drive});
+        if (ValidDiskHeader(folder, nullptr)) {
+          disks_.push_back({folder, info.drive});
+        } else {
+          missing_.push_back(info.drive);
+          ReportMissingDrive(info.drive);
+        }
       }
     }
   }
@@ -93,6 +99,7 @@ bool StoreReader::Open(const char* path) {
 
 void StoreReader::Close() {
   disks_.clear();
+  missing_.clear();
   cache_.clear();
   positioned_ = false;
   keyValid_ = false;

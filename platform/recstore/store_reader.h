@@ -36,6 +36,8 @@ class StoreReader {
   bool IsOpen() const { return !disks_.empty(); }
 
   int DiskCount() const { return IsOpen() ? int(disks_.size()) : -1; }
+  // The listed drives left out because their disk header does not load.
+  const std::vector<char>& MissingDrives() const { return missing_; }
   bool Directory(int disk, std::string* out) const;
   bool FirstDay(SYSTEMTIME* out, int disk) const;
 
@@ -114,6 +116,7 @@ class StoreReader {
   std::vector<OpenDay> days_;
 
   std::vector<Disk> disks_;
+  std::vector<char> missing_;
   std::vector<VolumePtr> cache_;
   int camera_ = kAllCameras;
   bool sound_ = false;

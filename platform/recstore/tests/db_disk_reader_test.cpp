@@ -160,6 +160,30 @@ TEST_F(DiskFilesTest, ADiskWithoutItsHeaderIsLeftOut) {
   EXPECT_EQ(db.GetSearchDiskCount(), 1);
 }
 
+// A drive left out is named, once a process, and the disk indexes after it
+// shift: a position kept with its drive letter is seen to name another drive.
+TEST_F(DiskFilesTest, ALeftOutDriveIsNamedOnceAndShiftsTheIndexes) {
+  WriteDisk('D', 10, 1, 3);
+  WriteDisk('F', 10, 1, 2);
+  fs::create_directories(DriveDataFolder('E'));
+  WriteList("DEF", 3);
+  ::testing::internal::CaptureStderr();
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  ASSERT_TRUE(reader.Load());
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("drive E: is in the disk list"), std::string::npos) << said;
+  EXPECT_EQ(reader.GetMissingDrives(), std::vector<char>{'E'});
+  EXPECT_EQ(db.GetMissingDrives(), std::vector<char>{'E'});
+  EXPECT_EQ(reader.GetDiskCount(), 2);
+  EXPECT_TRUE(reader.DiskNamesDrive(1, 'F'));
+  EXPECT_FALSE(reader.DiskNamesDrive(1, 'E'));  // a position taken while E was there
+  EXPECT_FALSE(reader.DiskNamesDrive(2, 'F'));
+}
+
 TEST_F(DiskFilesTest, ADiskListClaimingFortyRecordsLoadsAtMost29) {
   WriteDisk('D', 10, 1, 3);
   WriteList(std::string(40, 'D'), 40);

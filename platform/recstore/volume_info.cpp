@@ -1,0 +1,73 @@
+#include "platform/recstore/volume_info.h"
+
+#include <cstdio>
+
+#include "platform/recstore/time_util.h"
+
+namespace recstore {
+
+int CDBVolumeInfo::OpenDataBase() {
+  CloseDataBase();
+  if (!reader_.Load()) return 0;
+  reader_.FindOldestNewest();
+  mostSteps_ = 0;
+  for (int i = 0; i < reader_.GetDiskCount(); ++i) mostSteps_ += reader_.GetDisk(i)->GetSlotCount();
+  open_ = true;
+  return 1;
+}
+
+void CDBVolumeInfo::CloseDataBase() {
+  reader_.Unload();
+  open_ = false;
+}
+
+bool CDBVolumeInfo::PathOf(int disk, unsigned long volume, char* path) const {
+  const CDBDisk* d = reader_.GetDisk(disk);
+  if (!d) return false;
+  if (path) std::snprintf(path, kMaxPath, "%c:\\%s\\%s", d->GetDriveLetter(), kDataFolder,
+                          VolumeFileName(uint32_t(volume)).c_str());
+  return true;
+}
+
+int CDBVolumeInfo::GetCurrentVolumeInfo(int disk, unsigned long volume,
+                                        tagM4DATAHEADER* header) const {
+  const CDBDisk* d = reader_.GetDisk(disk);
+  if (!open_ || !d || !header) return 0;
+  const auto read = ReadVolumeFileHeader(d->GetDriveLetter(), uint32_t(volume));
+  if (!read || read->marker != kFileMarker) return 0;
+  *header = *read;
+  return 1;
+}
+
+int CDBVolumeInfo::MoveFirstVolume(SYSTEMTIME from, int* disk, unsigned long* volume, char* path) {
+  if (!open_) return 0;
+  int d = 0;
+  uint32_t v = 0;
+  reader_.GetOldestPosition(&d, &v);
+  const uint64_t start = TimeKey(from) / 1000;
+  steps_ = 0;
+  for (;;) {
+    tagM4DATAHEADER header{};
+    if (GetCurrentVolumeInfo(d, v, &header) && header.lastFrame.wYear != 0 &&
+        TimeKey(header.lastFrame) / 1000 >= start) {
+      if (disk) *disk = d;
+      if (volume) *volume = v;
+      return PathOf(d, v, path) ? 1 : 0;
+    }
+    if (++steps_ > mostSteps_ || !reader_.NextVolume(d, v)) return 0;
+    reader_.GetPosition(&d, &v);
+  }
+}
+
+int CDBVolumeInfo::MoveNextVolume(int disk, unsigned long volume, int* nextDisk,
+                                  unsigned long* nextVolume, char* path) {
+  if (!open_ || ++steps_ > mostSteps_ || !reader_.NextVolume(disk, uint32_t(volume))) return 0;
+  int d = 0;
+  uint32_t v = 0;
+  reader_.GetPosition(&d, &v);
+  if (nextDisk) *nextDisk = d;
+  if (nextVolume) *nextVolume = v;
+  return PathOf(d, v, path) ? 1 : 0;
+}
+
+}  // namespace recstore
