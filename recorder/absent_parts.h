@@ -6,8 +6,6 @@
 // answers 0 (not done), so a sender that waits learns that nothing happened.
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 namespace recorder::absent {
 
@@ -22,14 +20,6 @@ inline int ShowPopup(int /*camera*/, int /*x*/, int /*y*/) { return 0; }
 
 // The device-type map of the text link: a device's event code raises no event.
 inline int RaiseDeviceEvent(int /*camera*/, uint32_t /*device*/, int /*code*/) { return 0; }
-
-// The views' text overlay: the text link's texts are not drawn and the
-// text-capture settings are not reloaded (WM_RELOAD_CAPTURE_SETTINGS).
-inline int ShowOverlayText(int /*camera*/, uint32_t /*device*/, std::string_view /*text*/,
-                           std::span<const std::byte> /*data*/, int /*lines*/) {
-  return 0;
-}
-inline int ReloadCaptureOverlays() { return 0; }
 
 // The PTZ driver and its panel: the network server's PTZ records, the text
 // link's presets, the preset notice to the panel (0x7F9) and the release

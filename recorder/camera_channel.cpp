@@ -18,9 +18,25 @@ CCameraChannel::CCameraChannel(QWidget* parent, int index,
   ports.events = &events_;
   ports.motion = motion_.get();
   ports.preEvent = preEvent_.get();
+  ports.text = &text_;
   recorder_.Init(index, system, camera, nullptr, ports);
   view_ = std::make_unique<channel::CChannelView>(parent, recorder_, shared.renderer,
                                                   shared.viewHost);
+  view_->SetTextOverlay(&text_);
+}
+
+void CCameraChannel::ShowText(uint32_t device, std::string_view text, std::string_view data,
+                              int lines) {
+  if (!recorder_.enabled() || recorder_.lossState()) return;
+  // The link's fields in the overlay's order: the device type is the text
+  // mode, the data length the replace flag, the line count kept unread.
+  text_.AddText(device, text, data, static_cast<uint32_t>(data.size()),
+                static_cast<uint32_t>(lines), device);
+  view_->update();
+}
+
+void CCameraChannel::ExpireText() {
+  if (text_.Expire()) view_->update();
 }
 
 CCameraChannel::~CCameraChannel() = default;

@@ -13,6 +13,7 @@
 #include "common/config/system_config.h"
 #include "recorder/channel/channel_recorder.h"
 #include "recorder/channel/channel_view.h"
+#include "recorder/channel/overlay_text_manager.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/camera_event_ports.h"
 
@@ -40,6 +41,12 @@ class CCameraChannel {
 
   channel::CChannelRecorder& recorder() { return recorder_; }
   channel::CChannelView& view() { return *view_; }
+  channel::COverlayTextManager& text() { return text_; }
+  // A text of the text link (empty text and data clear the queue), taken
+  // only while the channel is on and has video.
+  void ShowText(uint32_t device, std::string_view text, std::string_view data, int lines);
+  // Forgets the texts once their dwell time has passed; repaints then.
+  void ExpireText();
   // An event of the channel's camera (the core's database warning).
   void RaiseEvent(int kind, int state, int act, int defaultBits) {
     events_.RaiseEvent(kind, state, act, defaultBits);
@@ -49,6 +56,7 @@ class CCameraChannel {
   std::unique_ptr<MotionPort> motion_;      // null without a camera record
   std::unique_ptr<PreEventPort> preEvent_;  // null without a camera record
   EventRaiserPort events_;
+  channel::COverlayTextManager text_;  // outlives the recorder that reads it
   channel::CChannelRecorder recorder_;
   std::unique_ptr<channel::CChannelView> view_;
 };

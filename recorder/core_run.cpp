@@ -10,6 +10,7 @@
 namespace recorder {
 
 void CRecorderCore::Start() {
+  if (engine_.running()) return;  // a second start would replace the running worker
   router_.ResetSavedFrames();
   engine_.ReportVolumes();
   // The views take frames before the board sends any, so that each

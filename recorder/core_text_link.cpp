@@ -44,4 +44,10 @@ std::optional<std::string> CCoreTextLink::SearchingUser() const {
   return name;
 }
 
+void CCoreTextLink::ShowOverlayText(int camera, uint32_t device, std::string_view text,
+                                    std::span<const std::byte> data, int lines) {
+  core_.ShowText(camera, device, text,
+                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), lines);
+}
+
 }  // namespace recorder

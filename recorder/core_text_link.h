@@ -1,8 +1,8 @@
 #pragma once
 // CCoreTextLink: the core's side of the text link (ITextLinkTarget): relays,
-// the one-camera view and the playback program act; texts, device events
-// and presets go to the stand-ins of the absent overlay, device-type map
-// and PTZ driver (absent_parts.h).
+// the one-camera view and the playback program act; texts go to the
+// camera's overlay; device events and presets go to the stand-ins of the
+// absent device-type map and PTZ driver (absent_parts.h).
 //
 // User-interface thread.
 
@@ -22,7 +22,7 @@ class CCoreTextLink final : public ITextLinkTarget {
   int channelCount() const override;
   void ShowText(int camera, uint32_t device, std::string_view text, std::span<const std::byte> data,
                 int lines) override {
-    absent::ShowOverlayText(camera, device, text, data, lines);
+    ShowOverlayText(camera, device, text, data, lines);
   }
   void ShowCameraAlone(int camera) override;
   void RaiseTextEvent(int camera, uint32_t device, int code) override {
@@ -35,6 +35,9 @@ class CCoreTextLink final : public ITextLinkTarget {
   std::optional<std::string> SearchingUser() const override;
 
  private:
+  void ShowOverlayText(int camera, uint32_t device, std::string_view text,
+                       std::span<const std::byte> data, int lines);
+
   CRecorderCore& core_;
 };
 

@@ -130,7 +130,10 @@ void CRecorderEngine::OnTimer(int id) {
     case kTimerHolidays:
       UpdateHolidays();
       break;
-    default:  // 705 text expiry has nothing to do yet; 707 drives the tail
+    case kTimerTextExpiry:
+      host_.ExpireTexts();
+      break;
+    default:  // 707 drives the tail
       break;
   }
   RunTimerTail();

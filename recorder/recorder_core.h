@@ -205,6 +205,12 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // is not hidden.
   bool CameraShows(int camera) const override { return screen_.CameraShows(camera); }
   bool TakeBoardNotice(int board) override { return router_.TakeBoardNotice(board); }
+  // Reads the text-capture settings again into every channel's overlay; gives 1.
+  int ReloadCaptureOverlays() override;
+  void ExpireTexts() override;
+  // A text of the text link for one camera (empty text and data clear it).
+  void ShowText(int camera, uint32_t device, std::string_view text, std::string_view data,
+                int lines);
 
   // The three screen rectangles (small, large, full) the views fill, as
   // the default position file lays them out.

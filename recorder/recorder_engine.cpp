@@ -175,6 +175,7 @@ void CRecorderEngine::StartSiblings() {
     siblings_.FindOrStartProgram(kNotifierProgram, 1, 2);
   }
   if (s.externalPort != 0) {
+    host_.ReloadCaptureOverlays();
     // The link's thread: the record is valid during the call only.
     PTL_SetInterfaceValues(
         [this](uint32_t, const tagTEXT_LINK_RECORD* record, size_t size) {

@@ -75,6 +75,10 @@ class IEngineHost {
   virtual bool CameraShows(int camera) const = 0;
   // True once for each fault of board 0..7 the frames brought.
   virtual bool TakeBoardNotice(int board) = 0;
+  // The channels' overlay texts: their settings read again (before the text
+  // link listens) and their dwell time checked (timer 705).
+  virtual int ReloadCaptureOverlays() { return 0; }
+  virtual void ExpireTexts() {}
 };
 
 // The engine is the host of the channels' recording (their reports and

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "remotegate/socket_base.h"
@@ -53,6 +54,18 @@ class CClientSock : public CSocketBase {
   // sessions without a login first. Set by the session's parser.
   bool IsLoggedIn() const { return loggedIn_.load(); }
   void SetLoggedIn(bool on) { loggedIn_ = on; }
+  // The rights field of the session's login; empty without one.
+  std::string Rights() const {
+    std::lock_guard lock(rightsMutex_);
+    return rights_;
+  }
+  void SetRights(std::string rights) {
+    std::lock_guard lock(rightsMutex_);
+    rights_ = std::move(rights);
+  }
+  // Whether the client registered for event notices ("EN") on this session.
+  bool WantsEvents() const { return wantsEvents_.load(); }
+  void SetWantsEvents(bool on) { wantsEvents_ = on; }
 
   // The session's key for the live-stream port: a random non-zero value
   // handed out in the hello reply. GetSessionKey(true) draws a fresh key
@@ -85,6 +98,9 @@ class CClientSock : public CSocketBase {
   std::atomic<uint64_t> timeLimitStart_{0};
   std::atomic<uint32_t> idleTimeoutMs_{0};
   std::atomic<bool> loggedIn_{false};
+  std::atomic<bool> wantsEvents_{false};
+  mutable std::mutex rightsMutex_;
+  std::string rights_;
 
   std::mutex endMutex_;
   std::condition_variable endCv_;

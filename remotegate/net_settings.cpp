@@ -49,6 +49,11 @@ bool CNetSettings::Load() {
   for (int i = 0; i < kPortCount; ++i) ports_[i] = ReadNumber(file, *kPortKeys[i], &problems_);
   idleExitMinutes_ = ReadNumber(file, ServerKey("RGATEKILL"), &problems_);
   modemSpeed_ = ReadNumber(file, ServerKey("ModemSpeed"), &problems_);
+  notify_ = ReadNotifySettings(file, serverUse_ != 0, ports_[3], ports_[7]);
+  notify_.serverUse = serverUse_ != 0;
+  notify_.serverAddress = serverAddress_;
+  notify_.relayPort = ports_[5];
+  notify_.siteName = siteName_;
 
   loginKey_ = static_cast<uint8_t>(ReadNumber(file, ServerKey("RemoteLoginKey"), &problems_));
   loginTimeoutMs_ = SecondsToMs(ReadNumber(file, ServerKey("RemoteLoginTimeout"), &problems_));
@@ -78,7 +83,7 @@ int CNetSettings::IsStoreOnlyNetwork(int camera) const {
 
 std::string CNetSettings::BuildCameraNameList(int camera) const {
   auto entry = [this](int i) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d", i);
     return number + std::string(cameras_[i].name);
   };

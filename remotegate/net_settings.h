@@ -12,6 +12,7 @@
 
 #include "common/config/setting_problems.h"
 #include "common/records/main_port.h"
+#include "remotegate/notify_settings.h"
 
 namespace rgate {
 
@@ -59,6 +60,7 @@ class CNetSettings {
   uint32_t GetServerCheckInterval() const { return serverCheckMs_; }
   int GetIdleExitMinutes() const { return idleExitMinutes_; }
   int GetModemSpeed() const { return modemSpeed_; }  // "ModemSpeed": the live bandwidth code
+  const NotifySettings& GetNotify() const { return notify_; }
 
   // The camera's current picture from the shared feed: its length, with
   // its size, pixel format and text length (through *textSize, the text
@@ -66,6 +68,12 @@ class CNetSettings {
   // in use or stored for the network only, a failed read or video loss.
   int ReadLiveImage(int camera, void* image, uint32_t imageSize, int* width, int* height,
                     int* pixelFormat, void* text, uint32_t* textSize) const;
+
+  // The sensor and relay states of the shared feed as masks (bit i: state
+  // i is on); false when they cannot be read.
+  bool ReadIOMasks(uint32_t* sensors, uint32_t* relays) const;
+  // The speaker-out states of 16 channels, 1 on; all 0 when unreadable.
+  void ReadSpeakerStates(uint8_t (&states)[16]) const;
 
   // Settings of ours that the protocol leaves open.
   uint8_t GetLoginKey() const { return loginKey_; }
@@ -102,6 +110,7 @@ class CNetSettings {
   int ports_[kPortCount] = {};  // the defaults until Load
   int idleExitMinutes_ = 0;
   int modemSpeed_ = 0;
+  NotifySettings notify_;
   uint8_t loginKey_ = kDefaultLoginKey;
   uint32_t loginTimeoutMs_ = 30000;
   uint32_t idleTimeoutMs_ = 0;

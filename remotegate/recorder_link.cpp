@@ -14,6 +14,15 @@ bool CRecorderLink::SendRecord(uint32_t kind, std::string_view bytes) const {
       .ok();
 }
 
+bool CRecorderLink::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
+  win::SendOptions options;
+  options.timeoutMs = timeoutMs_;
+  options.sender = kServerTitle;
+  return win::SendMessage(title_, message, wParam, lParam, options).ok();
+}
+
+bool CRecorderLink::IsRunning() const { return win::FindWindow(title_); }
+
 bool CRecorderLink::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
   win::SendOptions options;
   options.sender = kServerTitle;

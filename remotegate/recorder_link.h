@@ -16,6 +16,10 @@ class CRecorderLink {
   // A WM_COPYDATA record, sent synchronously; false when the recorder is not
   // found or did not take it in time.
   bool SendRecord(uint32_t kind, std::string_view bytes) const;
+  // A private message, waiting for the recorder's result.
+  bool Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
+  // Whether the recorder's window exists.
+  bool IsRunning() const;
   // A private message handed over without waiting.
   bool Post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
 

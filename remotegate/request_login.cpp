@@ -94,6 +94,7 @@ void CRequestProcessor::OnLogin(CClientSock& session, const char* params) {
   failedLogins_ = 0;
   grant_ = grant;
   loginMs_ = SteadyMs();
+  session.SetRights(grant_.rights);
   SetLoggedIn(session, true);
   session.SetIdleTimeout(settings.GetIdleTimeoutMs());
   // The login deadline gives way to the user's own time limit, if any.
@@ -114,6 +115,8 @@ void CRequestProcessor::LogOut(CClientSock& session) {
   // not keeps the deadline it had, failed logins do not extend it.
   if (IsLoggedIn()) StartLoginClock(session, context_.settings);
   SetLoggedIn(session, false);
+  session.SetRights({});
+  session.SetWantsEvents(false);
   grant_ = LoginGrant{};
   context_.liveTickets.Remove(ticketKey_);
   ticketKey_ = 0;

@@ -66,6 +66,8 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_DA: OnHello(session); break;
     case REQ_DE: OnCameraNames(session, params); break;
     case REQ_GA: OnAudioMode(params); break;
+    case REQ_EN: OnEventRegister(session, params); break;
+    case REQ_EM: OnEventAcknowledge(session); break;
     case REQ_NT: SendReply(session, RPL_ST, {}); break;
     case REQ_FV: session.SendAll("FV000000", 8); break;
     case REQ_IR: OnLiveRequest(session, params); break;

@@ -48,6 +48,9 @@ class CRequestProcessor : public CProtocolParser {
   void OnHello(CClientSock& session);
   void OnCameraNames(CClientSock& session, const char* params);
   void OnAudioMode(const char* params);
+  // "EN" registers the client for event notices, "EM" acknowledges one.
+  void OnEventRegister(CClientSock& session, const char* params);
+  void OnEventAcknowledge(CClientSock& session);
   // Refuses the login and, after enough failures, ends the session.
   void RefuseLogin(CClientSock& session, const std::string& address);
   void SendLoginReply(CClientSock& session, const char* result);

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "common/config/config_file.h"
+#include "remotegate/audio_session.h"
 #include "remotegate/copydata_intake.h"
 #include "remotegate/main_session.h"
 #include "remotegate/server_log.h"
@@ -19,6 +21,11 @@ namespace rgate {
 namespace {
 
 constexpr size_t kClientListBytes = 4096;
+using dvr::records::tagEVENT_NOTICE;
+constexpr const char* kCollectorTitle = "Collector";
+constexpr int kNoticeKindIoState = 2;
+constexpr int kNoticeKindIo = 6;  // how the notifier takes an I/O state
+constexpr int kNoticeKindSpeaker = 7;
 constexpr win::UINT kIdleExitRecheckMs = 60000;
 
 // The tray icons: a dot, green while listening, grey while idle, red when a
@@ -47,6 +54,7 @@ CRGateMainFrame::CRGateMainFrame(FrameOptions options)
 CRGateMainFrame::~CRGateMainFrame() {
   StopListening();
   intake_.reset();
+  notices_.Stop();
 }
 
 bool CRGateMainFrame::Create() {
@@ -72,6 +80,9 @@ bool CRGateMainFrame::Create() {
     return true;
   }
   StartListening();
+  notices_.Start(context_.settings.GetNotify());
+  constexpr win::UINT kFirstRegistrationMs = 1000;
+  if (context_.settings.IsServerUse()) SetTimer(kRegistrationTimer, kFirstRegistrationMs);
   const int idleExit = context_.settings.GetIdleExitMinutes();
   if (idleExit >= 1)
     SetTimer(kIdleExitTimer, options_.idleExitPeriod
@@ -82,6 +93,7 @@ bool CRGateMainFrame::Create() {
 
 void CRGateMainFrame::closeEvent(QCloseEvent* event) {
   StopListening();
+  notices_.Stop();
   CHiddenFrame::closeEvent(event);
 }
 
@@ -109,16 +121,49 @@ void CRGateMainFrame::StartListening() {
   if (options_.limits) limits = *options_.limits;
   SetTray(icon_, "Trying to listen ... ");
   constexpr int kMainKind = 0;
-  wantedMask_ |= 1u << kMainKind;
-  const int port = options_.mainPort.value_or(settings.GetPort(0));
-  if (!mainListener_.Start(
-          port, kMainKind,
-          [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
-          [this](int kind, int up) { ReportListenState(kind, up != 0); }, settings.ConfigFile(),
-          limits, options_.bindAddress))
-    ReportListenFailure(port, mainListener_.Failure());
+  constexpr int kControlKind = 1;
+  StartPort(mainListener_, options_.mainPort.value_or(settings.GetPort(0)), kMainKind,
+            [this](CSessionList& owner) { return std::make_unique<CMainSession>(owner, context_); },
+            limits);
+  StartPort(controlListener_, options_.controlPort.value_or(settings.GetPort(1)), kControlKind,
+            [this](CSessionList& owner) {
+              return std::make_unique<CControlSession>(owner, controlLinks_);
+            },
+            limits);
+  constexpr int kAudioKind = 4;
+  if (settings.IsSoundUse())
+    StartPort(audioListener_, options_.audioPort.value_or(settings.GetPort(4)), kAudioKind,
+              [this](CSessionList& owner) {
+                return std::make_unique<CAudioSession>(owner, context_, mainListener_);
+              },
+              limits);
   StartLiveStream(limits);
   SetTimer(kClientListTimer, static_cast<win::UINT>(options_.clientListPeriod.count()));
+}
+
+void CRGateMainFrame::StartPort(CListener& listener, int port, int kind,
+                                CListener::SessionFactory factory, const ListenerLimits& limits) {
+  wantedMask_ |= 1u << kind;
+  if (!listener.Start(
+          port, kind, std::move(factory),
+          [this](int k, int up) { ReportListenState(k, up != 0); },
+          context_.settings.ConfigFile(), limits, options_.bindAddress))
+    ReportListenFailure(port, listener.Failure());
+}
+
+void CRGateMainFrame::PushToControlClients(const std::string& bytes) {
+  controlListener_.SendWhere(
+      [this](CClientSock& s) { return mainListener_.CommonRights(s.GetPeerAddress()).loggedIn; },
+      bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void CRGateMainFrame::SendAudioToClients(const std::string& packet) {
+  audioListener_.SendWhere(
+      [this](CClientSock& s) {
+        return s.ClassMask() == kAudioClass &&
+               mainListener_.CommonRights(s.GetPeerAddress()).loggedIn;
+      },
+      packet.data(), static_cast<int>(packet.size()));
 }
 
 void CRGateMainFrame::ReportListenFailure(int port, const std::string& reason) {
@@ -141,6 +186,8 @@ void CRGateMainFrame::StartLiveStream(const ListenerLimits& limits) {
 void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
   liveServer_.Stop();
+  audioListener_.Stop();
+  controlListener_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;
   listenMask_ = 0;
@@ -160,7 +207,7 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
     SetTray(kIconListening, "Listening");
   else
     SetTray(kIconFailed, "Fail to listen");
-  if (up) {
+  if (up && kind == 0) {
     std::fprintf(stderr, "RemoteGate: up, listening on %s port %d (main port)\n",
                  options_.bindAddress.c_str(), mainListener_.Port());
   }
@@ -168,7 +215,8 @@ void CRGateMainFrame::OnListenState(int kind, bool up) {
 
 win::LRESULT CRGateMainFrame::OnMessage(const win::Message& message) {
   if (message.message == win::WM_COPYDATA) {
-    if (intake_) intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
+    if (intake_ && IsFromItsSender(message))
+      intake_->Queue(static_cast<uint32_t>(message.dwData), message.data);
     return 0;
   }
   return CHiddenFrame::OnMessage(message);
@@ -178,6 +226,12 @@ void CRGateMainFrame::OnTimer(win::UINT id) {
   switch (id) {
     case kClientListTimer:
       SendClientList();
+      break;
+    case kRegistrationTimer:
+      KillTimer(kRegistrationTimer);
+      notices_.QueueRegistration();
+      if (const uint32_t period = context_.settings.GetServerCheckInterval(); period > 0)
+        SetTimer(kRegistrationTimer, period);
       break;
     case kIdleExitTimer:
       KillTimer(kIdleExitTimer);
@@ -199,10 +253,79 @@ void CRGateMainFrame::SendClientList() {
   context_.recorder.SendRecord(CDS_CLIENT_LIST, list);
 }
 
+bool CRGateMainFrame::IsFromItsSender(const win::Message& message) const {
+  switch (message.dwData) {
+    case CDS_AUDIO_IN:
+    case CDS_CAMERA_COLOR:
+    case CDS_IO_STATE:
+    case CDS_EVENT_NOTICE:
+      return win::IsFromWindow(message, options_.recorderTitle);
+    case CDS_POS_RECORD:
+      return win::IsFromWindow(message, kCollectorTitle);
+    default:
+      return true;  // no effect
+  }
+}
+
+void CRGateMainFrame::OnEventNotice(const std::vector<std::byte>& data) {
+  tagEVENT_NOTICE notice;
+  if (data.size() != sizeof notice) return;
+  std::memcpy(&notice, data.data(), sizeof notice);
+  if (notice.kind == kNoticeKindSpeaker) PushSpeakerStates();
+  context_.settings.SetLastEventTime(std::time(nullptr));
+  (void)notices_.QueueNotice(notice);  // a full queue drops it
+}
+
+void CRGateMainFrame::OnIoState(const std::vector<std::byte>& data) {
+  tagEVENT_NOTICE notice;
+  if (data.size() != sizeof notice) return;
+  std::memcpy(&notice, data.data(), sizeof notice);
+  if (notice.kind != kNoticeKindIoState) return;
+  uint32_t masks[2] = {0, 0};
+  for (int i = 0; i < 32; ++i)
+    if (notice.sensorStates[i]) masks[0] |= 1u << i;
+  for (int i = 0; i < 16; ++i)
+    if (notice.relayStates[i]) masks[1] |= 1u << i;
+  std::string di = "DI";
+  di.append(reinterpret_cast<const char*>(masks), sizeof masks);
+  PushToControlClients(di);
+  notice.kind = kNoticeKindIo;
+  context_.settings.SetLastEventTime(std::time(nullptr));
+  (void)notices_.QueueNotice(notice);
+}
+
+void CRGateMainFrame::PushSpeakerStates() {
+  uint8_t states[16];
+  context_.settings.ReadSpeakerStates(states);
+  std::string as = "AS";
+  as.append(reinterpret_cast<const char*>(states), sizeof states);
+  PushToControlClients(as);
+}
+
+void CRGateMainFrame::OnCameraColor(const std::vector<std::byte>& data) {
+  dvr::records::tagCAMERA_COLOR color;
+  if (data.size() != sizeof color) return;
+  std::memcpy(&color, data.data(), sizeof color);
+  char text[64];
+  std::snprintf(text, sizeof text, "CA%02u%03u%03u%03u%03u", color.camera % 100u,
+                unsigned{color.brightness}, unsigned{color.contrast}, unsigned{color.saturation},
+                unsigned{color.hue});
+  PushToControlClients(std::string(text, 16));
+}
+
 void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data) {
   switch (kind) {
     case CDS_EVENT_NOTICE:
-      context_.settings.SetLastEventTime(std::time(nullptr));
+      OnEventNotice(data);
+      break;
+    case CDS_IO_STATE:
+      OnIoState(data);
+      break;
+    case CDS_CAMERA_COLOR:
+      OnCameraColor(data);
+      break;
+    case CDS_AUDIO_IN:
+      (void)audioRing_.Put(data.data(), data.size());  // above 5,120 bytes: ignored
       break;
     case CDS_POS_RECORD:
       if (data.size() == kPosRecordBytes && posSink_) posSink_(data);

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "common/shell/hidden_frame.h"
+#include "remotegate/control_session.h"
+#include "remotegate/reverse_audio_ring.h"
 #include "remotegate/listener.h"
 #include "remotegate/live_stream_server.h"
 #include "remotegate/login_guard.h"
+#include "remotegate/notice_sender.h"
 #include "remotegate/server_context.h"
 
 namespace rgate {
@@ -31,6 +34,8 @@ struct FrameOptions {
   std::string bindAddress = "0.0.0.0";
   std::optional<int> mainPort;       // in place of NETPORT1 (0: any free port)
   std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
+  std::optional<int> controlPort;    // in place of NETPORT2 (0: any free port)
+  std::optional<int> audioPort;      // in place of NETPORT5 (0: any free port)
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
@@ -42,6 +47,7 @@ struct FrameOptions {
 class CRGateMainFrame : public shell::CHiddenFrame {
  public:
   static constexpr win::UINT kClientListTimer = 998;
+  static constexpr win::UINT kRegistrationTimer = 999;
   static constexpr win::UINT kIdleExitTimer = 1001;
   // The notification-area icons.
   static constexpr int kIconListening = 129;
@@ -63,9 +69,18 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   // True when the settings were loaded and the main port listens.
   bool IsServing() const { return mainListener_.IsRunning(); }
   int MainPort() const { return mainListener_.Port(); }
+  int ControlPort() const { return controlListener_.Port(); }
+  int AudioPort() const { return audioListener_.Port(); }
+  // What every logged-in main-port session of the address may do.
+  AddressRights CommonRights(const std::string& address) {
+    return mainListener_.CommonRights(address);
+  }
+  // Sends to every control client whose address has a logged-in main session.
+  void PushToControlClients(const std::string& bytes);
   CLiveStreamServer& LiveServer() { return liveServer_; }
   CServerContext& Context() { return context_; }
   CListener& MainListener() { return mainListener_; }
+  CNoticeSender& Notices() { return notices_; }
   void SetPosRecordSink(PosRecordSink sink) { posSink_ = std::move(sink); }
   // Waits until the records queued so far are handled.
   void FlushIntake();
@@ -80,12 +95,24 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Whether the record comes from the program that may send its kind: the
+  // recorder's from the owner of the recorder's window, point-of-sale
+  // records from the collector's.
+  bool IsFromItsSender(const win::Message& message) const;
   void OnRecord(uint32_t kind, const std::vector<std::byte>& data);
+  void OnEventNotice(const std::vector<std::byte>& data);
+  void OnIoState(const std::vector<std::byte>& data);
   // A listener of `kind` started (up) or stopped listening; any thread.
   void ReportListenState(int kind, bool up);
   void OnListenState(int kind, bool up);
   void SendClientList();
   void StartListening();
+  // Starts the listener of `kind` on `port`; a failure is reported.
+  void StartPort(CListener& listener, int port, int kind, CListener::SessionFactory factory,
+                 const ListenerLimits& limits);
+  void OnCameraColor(const std::vector<std::byte>& data);
+  void PushSpeakerStates();
+  void SendAudioToClients(const std::string& packet);
   // The live-stream port beside the main port, with the main port's cap of
   // sessions an address.
   void StartLiveStream(const ListenerLimits& limits);
@@ -98,7 +125,19 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   FrameOptions options_;
   CServerContext context_;
   CListener mainListener_;
+  CListener controlListener_;
+  CListener audioListener_;
+  ControlPortLinks controlLinks_{context_, mainListener_,
+                                 [this](const std::string& bytes) { PushToControlClients(bytes); },
+                                 [this] { Close(); }};
   CLiveStreamServer liveServer_{context_.liveTickets};
+  CNoticeSender notices_{context_.events, [this](const std::string& address,
+                                                 const std::string& record) {
+    return mainListener_.SendToEventClients(address, record.data(),
+                                            static_cast<int>(record.size()));
+  }};
+  // Goes before the listeners it sends to.
+  CReverseAudioRing audioRing_{[this](const std::string& packet) { SendAudioToClients(packet); }};
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
   uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens

@@ -1,11 +1,13 @@
 #pragma once
 // What the sessions of the network server share: the settings, the login
-// guard, the live tickets, the login-notice memory and the link to the
-// recorder. Owned by the main frame; the sessions hold a reference.
+// guard, the live tickets, the login-notice memory, the link to the recorder
+// and the event registrations. Owned by the main frame; the sessions hold a
+// reference.
 
 #include <filesystem>
 #include <string>
 
+#include "remotegate/event_registry.h"
 #include "remotegate/live_tickets.h"
 #include "remotegate/login_guard.h"
 #include "remotegate/login_notice.h"
@@ -24,6 +26,7 @@ struct CServerContext {
   CLiveTickets liveTickets;
   CLoginNoticeMemory loginNotices;
   CRecorderLink recorder;
+  CEventRegistry events;  // the clients registered for event notices
 };
 
 }  // namespace rgate

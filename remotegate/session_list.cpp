@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/config/user_account.h"
 #include "remotegate/client_sock.h"
 
 namespace rgate {
@@ -67,6 +68,38 @@ bool CSessionList::SendToAddress(const std::string& address, const void* data, i
   for (const auto& s : sessions_)
     if (s->GetPeerAddress() == address && s->SendAll(data, length, kPushStallMs) > 0) any = true;
   return any;
+}
+
+bool CSessionList::SendToEventClients(const std::string& address, const void* data,
+                                      int length) {
+  return SendWhere(
+      [&address](CClientSock& s) {
+        return s.IsLoggedIn() && s.WantsEvents() && s.GetPeerAddress() == address;
+      },
+      data, length);
+}
+
+bool CSessionList::SendWhere(const std::function<bool(CClientSock&)>& accept, const void* data,
+                             int length) {
+  std::lock_guard lock(mutex_);
+  bool any = false;
+  for (const auto& s : sessions_)
+    if (accept(*s) && s->SendAll(data, length, kPushStallMs) > 0) any = true;
+  return any;
+}
+
+AddressRights CSessionList::CommonRights(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  AddressRights common{false, true, true};
+  for (const auto& s : sessions_) {
+    if (s->IsStopping() || !s->IsLoggedIn() || s->GetPeerAddress() != address) continue;
+    const dvr::config::UserRights rights = dvr::config::ParseRights(s->Rights());
+    common.loggedIn = true;
+    common.control = common.control && rights.rights[dvr::config::POS_CONTROL];
+    common.admin = common.admin && rights.level == dvr::config::LEVEL_ADMIN;
+  }
+  if (!common.loggedIn) return AddressRights{};
+  return common;
 }
 
 void CSessionList::StopAll() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,15 @@
 namespace rgate {
 
 class CClientSock;
+
+// What every logged-in session of one address may do: a request that needs
+// a right is served only when each of them holds it, so that no client
+// borrows another's login.
+struct AddressRights {
+  bool loggedIn = false;  // one session of the address at least is logged in
+  bool control = false;   // each holds the control right
+  bool admin = false;     // each is of the administrator level
+};
 
 // How many sessions a port takes. Sessions without a login have caps of
 // their own, below the others: when a new connection finds them full, the
@@ -48,6 +58,12 @@ class CSessionList {
   // (mask 0 or below: every session); true when one send succeeded.
   bool SendToAll(const void* data, int length, int16_t mask);
   bool SendToAddress(const std::string& address, const void* data, int length);
+  // Sends to the logged-in sessions from `address` that registered for
+  // event notices themselves.
+  bool SendToEventClients(const std::string& address, const void* data, int length);
+  // Sends to every session that `accept` takes (called under the lock).
+  bool SendWhere(const std::function<bool(CClientSock&)>& accept, const void* data, int length);
+  AddressRights CommonRights(const std::string& address);
   // Stops and deletes every session.
   void StopAll();
   // Whether a new session from `address` fits the limits, after ending the

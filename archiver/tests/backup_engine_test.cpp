@@ -277,20 +277,24 @@ TEST_F(BackupEngineTest, ResumePositionCarriesOverToTheNextCopy) {
   again.Load();
   entry.resume = again.schedule().at(0).resume;
   entry.minute = 2;
-  SYSTEMTIME firstSaved{};
-  engine_.SetNotices({nullptr, [&](int, int) {
-                        if (firstSaved.wYear == 0) firstSaved = engine_.lastSaved();
-                      }});
   ASSERT_NE(engine_.OpenTarget((target_ / "AB2").c_str()), 0);
   ASSERT_EQ(engine_.CopyRange(entry, CBackupSettings::TimeToSystemTime(entry.resume)), kCopyDone);
   engine_.CloseTarget();
-  // The first frame saved is of that minute, or the key frame it starts
-  // from, stored ahead with its own earlier time.
-  const auto secondsBefore = CBackupSettings::SystemTimeToTime(stopped) -
-                             CBackupSettings::SystemTimeToTime(firstSaved);
-  EXPECT_TRUE(!CBackupSettings::IsOtherMinute(firstSaved, stopped) ||
-              (secondsBefore > 0 && secondsBefore < 60))
-      << secondsBefore << " s before where the first copy stopped";
+  // Nothing before that minute is copied again but the key frames its
+  // pictures start from (stored ahead, or again at a volume's start, with
+  // their own earlier times).
+  SYSTEMTIME minute = stopped;
+  minute.wSecond = 0, minute.wMilliseconds = 0;
+  CMP4DB backup;
+  ASSERT_NE(backup.OpenSearchDataBase((target_ / "AB2").c_str()), 0);
+  const std::vector<Frame> copied = ReadBackup(backup, target_ / "AB2");
+  ASSERT_FALSE(copied.empty());
+  for (const Frame& f : copied) {
+    if (f.header.keyFrame != 0) continue;
+    EXPECT_GE(CBackupSettings::SystemTimeToTime(f.header.time),
+              CBackupSettings::SystemTimeToTime(minute))
+        << "camera " << int(f.header.camera) << " at " << CBackupSettings::FormatStamp(f.header.time);
+  }
   EXPECT_EQ(engine_.rangeEnd().wMinute, 2);
 }
 

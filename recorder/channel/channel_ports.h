@@ -121,8 +121,9 @@ class ITextOverlay {
   virtual ~ITextOverlay() = default;
   // The joined text of the waiting items (empty when none).
   virtual std::string TakeText() = 0;
-  // The next item not yet published; false when none.
-  virtual bool TakeNextItem(std::string* text, std::string* data) = 0;
+  // The next item not yet published, with the device type that sent it;
+  // false when none.
+  virtual bool TakeNextItem(std::string* text, std::string* data, uint32_t* device) = 0;
   virtual uint32_t TextMode() const = 0;
   // Burns the waiting text into a raw picture (when the overlay is set to),
   // within the part (x, y, width, height) that is this camera's; a part of

@@ -11,6 +11,7 @@
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
 #include "recorder/channel/cell_marks.h"
+#include "recorder/channel/overlay_text_drawing.h"
 #include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
@@ -252,6 +253,8 @@ void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int he
                         camera ? sizeof camera->name : 0);
   switch (status) {
     case kStatusPicture:
+      if (text_ && (boardDraws || text_->OverlayMode() != COverlayTextManager::kOverlayBurnt))
+        DrawOverlayText(painter, target, *text_);
       if (highlight_) renderer_->DrawHighlight(painter, target, true);
       break;
     case kStatusConnection:

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/overlay_text_manager.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 
@@ -88,6 +89,8 @@ class CChannelView : public QWidget {
             uint32_t length);
 
   CChannelRecorder& recorder() { return recorder_; }
+  // The text drawn over the picture when it is not burnt into it (null: none).
+  void SetTextOverlay(COverlayTextManager* text) { text_ = text; }
   int cameraNumber() const { return cameraNumber_; }
   int position() const { return position_; }
   // The cell as last drawn (for tests and screenshots).
@@ -130,6 +133,7 @@ class CChannelView : public QWidget {
   CChannelRecorder& recorder_;
   CRenderer* renderer_;
   IViewHost* host_;
+  COverlayTextManager* text_ = nullptr;
   // Set on the user-interface thread, read by the drawing capture threads.
   std::atomic<CChannelView*> mirror_{nullptr};        // the spare view repeating this one
   std::atomic<CChannelView*> mirroredFrom_{nullptr};  // the view this spare repeats

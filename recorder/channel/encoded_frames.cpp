@@ -423,7 +423,7 @@ void CChannelRecorder::PublishTextItems(const SYSTEMTIME& t, const char* path,
     info.position = position;
   }
   std::string itemText, itemData;
-  while (ports_.text->TakeNextItem(&itemText, &itemData)) {
+  while (ports_.text->TakeNextItem(&itemText, &itemData, &info.databaseNo)) {
     info.textLength = static_cast<uint32_t>(itemText.size());
     info.dataLength = static_cast<uint32_t>(itemData.size());
     ports_.feed->WriteText(info, itemText.data(), info.textLength, itemData.data(),

@@ -102,7 +102,7 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       return absent::ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
                                static_cast<int>((m.lParam >> 16) & 0xFFFF));
     case records::WM_RELOAD_CAPTURE_SETTINGS:
-      return absent::ReloadCaptureOverlays();
+      return core_.ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.
     case records::WM_CAMERA_COLOR_REQUEST:
     case records::WM_TEXT_LINK:

@@ -20,84 +20,16 @@
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
 #include "common/records/rgate_records.h"
+#include "remotegate/tests/fake_recorder.h"
 #include "remotegate/tests/server_fixture.h"
 #include "remotegate/tests/test_client.h"
 
 using namespace rgate;
+using rgate::testing::FakeRecorder;
 using rgate::testing::PumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A stand-in for the recorder: the window "DVR", served on its own thread,
-// that keeps what it gets.
-class FakeRecorder {
- public:
-  struct Record {
-    uint32_t kind;
-    std::string text;
-  };
-  struct Posted {
-    uint32_t message;
-    uintptr_t wParam;
-    intptr_t lParam;
-    bool operator==(const Posted&) const = default;
-  };
-
-  FakeRecorder() {
-    std::promise<bool> made;
-    thread_ = std::thread([this, &made] {
-      win::Endpoint window("DVR", [this](const win::Message& m) {
-        std::lock_guard lock(mutex_);
-        if (m.message == win::WM_COPYDATA)
-          records_.push_back({static_cast<uint32_t>(m.dwData),
-                              std::string(reinterpret_cast<const char*>(m.data.data()),
-                                          m.data.size())});
-        else
-          posted_.push_back({m.message, m.wParam, m.lParam});
-        return win::LRESULT{0};
-      });
-      made.set_value(window.IsValid());
-      while (!stop_) window.WaitAndDispatch(20);
-    });
-    valid_ = made.get_future().get();
-  }
-  ~FakeRecorder() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool valid() const { return valid_; }
-  std::vector<std::string> Texts(uint32_t kind) {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> texts;
-    for (const Record& r : records_)
-      if (r.kind == kind) texts.push_back(r.text);
-    return texts;
-  }
-  std::vector<Posted> Posts() {
-    std::lock_guard lock(mutex_);
-    return posted_;
-  }
-  // Pumps the test thread until a record of `kind` arrives that `wanted`
-  // takes, counting only records after the first `skip` of that kind.
-  bool WaitFor(uint32_t kind, const std::function<bool(const std::string&)>& wanted,
-               size_t skip = 0) {
-    return PumpUntil([&] {
-      auto texts = Texts(kind);
-      for (size_t i = skip; i < texts.size(); ++i)
-        if (wanted(texts[i])) return true;
-      return false;
-    });
-  }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> stop_ = false;
-  bool valid_ = false;
-  std::mutex mutex_;
-  std::vector<Record> records_;
-  std::vector<Posted> posted_;
-};
 
 class FrameTest : public rgate::testing::ServerTest {
  protected:
@@ -154,11 +86,15 @@ TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
   frame().SetPosRecordSink([&](const std::vector<std::byte>& record) {
     if (record.size() == kPosRecordBytes) ++taken;
   });
-  // The records come from another program's thread; the frame serves them here.
+  // The records come from the collector's window on another thread; the
+  // frame serves them here.
   std::thread sender([] {
+    win::Endpoint collector("Collector", [](const win::Message&) { return win::LRESULT{0}; });
+    win::SendOptions from;
+    from.sender = "Collector";
     std::vector<std::byte> record(kPosRecordBytes), shorter(kPosRecordBytes - 1);
-    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter);
-    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, shorter, from);
+    win::SendCopyData(kServerTitle, CDS_POS_RECORD, record, from);
   });
   EXPECT_TRUE(PumpUntil([&] { return taken > 0; }));
   sender.join();
@@ -168,7 +104,12 @@ TEST_F(FrameTest, TakesPosRecordsOfTheirSizeOnly) {
 
 TEST_F(FrameTest, EventNoticeOpensTheEventWindow) {
   EXPECT_EQ(frame().Context().settings.GetLastEventTime(), 0);
-  std::thread sender([] { win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64)); });
+  FakeRecorder recorder;  // the notices count only from the recorder's window
+  std::thread sender([] {
+    win::SendOptions from;
+    from.sender = "DVR";
+    win::SendCopyData(kServerTitle, CDS_EVENT_NOTICE, std::vector<std::byte>(64), from);
+  });
   EXPECT_TRUE(PumpUntil([&] { return frame().Context().settings.GetLastEventTime() != 0; }));
   sender.join();
 }

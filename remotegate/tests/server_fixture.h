@@ -21,6 +21,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/tests/temp_root.h"
 #include "remotegate/rgate_frame.h"
+#include "remotegate/tests/test_client.h"
 
 namespace rgate::testing {
 
@@ -86,11 +87,23 @@ class ServerTest : public ::testing::Test {
     options.bindAddress = "127.0.0.1";
     if (!options.mainPort) options.mainPort = 0;
     if (!options.livePort) options.livePort = 0;
+    if (!options.controlPort) options.controlPort = 0;
+    if (!options.audioPort) options.audioPort = 0;
     frame_ = std::make_unique<CRGateMainFrame>(options);
     ASSERT_TRUE(frame_->Create());
   }
   void StopServer() { frame_.reset(); }
   void TearDown() override { StopServer(); }
+
+  // A main-port client logged in from `address`; it stays connected.
+  std::unique_ptr<TestClient> LogIn(const std::string& user, const std::string& password,
+                                    const char* address = "127.0.0.1") {
+    auto client = std::make_unique<TestClient>(port(), address);
+    EXPECT_TRUE(client->Send(TestClient::Login(user, password)));
+    EXPECT_TRUE(client->Read(4));
+    client->Read(60, 200);  // the rest of the login reply
+    return client;
+  }
 
   CRGateMainFrame& frame() { return *frame_; }
   int port() { return frame_->MainPort(); }

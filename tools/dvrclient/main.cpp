@@ -10,7 +10,10 @@
 #include "common/program_help.h"
 #include "common/records/main_port.h"
 #include "platform/win/private_files.h"
+#include "tools/dvrclient/audio_commands.h"
+#include "tools/dvrclient/control_commands.h"
 #include "tools/dvrclient/dvr_client.h"
+#include "tools/dvrclient/event_commands.h"
 #include "tools/dvrclient/live_commands.h"
 #include "tools/dvrclient/recorded_commands.h"
 
@@ -34,6 +37,16 @@ constexpr dvr::ProgramHelp kHelp{
         "  snapshot CAM [CODE]  one live picture (\"DB\"; CODE SS, 11, 22 (default),\n"
         "                33 or 44 from best to smallest) into OUT-snapshot-camNN.m4v\n"
         DVRCLIENT_RECORDED_USAGE
+        "  register [N]  register for event notices (\"EN\"), then print and\n"
+        "                acknowledge N (default 1) \"EM\" records; run it last\n"
+        "  control REQ...  requests on the control port (--control-port), the log-in\n"
+        "                kept open; \\xHH in REQ is a byte (PT01ZI05, GC990A\\x01\\x00\\x00\\x00);\n"
+        "                prints each reply and push within --wait MS (default 700); last\n"
+        "  talk WAV      sends the WAV file (16-bit PCM, mono) as PCM packets on the\n"
+        "                audio port (--audio-port, default 8800) at its own pace\n"
+        "  listen WAV [S]  the audio port's packets for S seconds (default 5) into WAV\n"
+        "  udp-listen PORT [N]  print N (default 1) UDP event notices sent to PORT\n"
+        "                of the --host address (0.0.0.0: any); alone, without --user\n"
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -49,7 +62,10 @@ constexpr dvr::ProgramHelp kHelp{
         "  --quality Q       live quality 10 to 99, re-encoded (default 0: as recorded)\n"
         "  --frames N        live frames to take from each camera (default 10)\n"
         "  --live-port N     the live-stream port (default 3007)\n"
-        "  --out PREFIX      where live frames and snapshots go (default live)\n",
+        "  --out PREFIX      where live frames and snapshots go (default live)\n"
+        "  --control-port N  the control port (default 3001)\n"
+        "  --audio-port N    the audio port (default 8800)\n"
+        "  --wait MS         how long control waits for replies (default 700)\n",
     .exitCodes =
         "0 done, 1 the server has no such camera (or refused a request on the\n"
         "recordings, or has nothing there), 2 bad usage, 3 log-in refused,\n"
@@ -72,6 +88,9 @@ struct Command {
   int camera = kAllCameras;  // names
   std::optional<dvrclient::LiveCommand> live;
   std::optional<dvrclient::RecordedCommand> recorded;
+  std::optional<dvrclient::EventCommand> event{};
+  std::optional<dvrclient::ControlCommand> control{};
+  std::optional<dvrclient::AudioCommand> audio{};
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -106,6 +125,27 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       --i;  // the loop steps past the command's last word
       continue;
     }
+    // The commands of the audio, control and event files: parsed into
+    // their own member of the command.
+    auto take = [&](auto parse, auto member) {
+      std::string error;
+      auto parsed = parse(words, &i, error);
+      if (!parsed) {
+        dvr::UsageError(kHelp.name, error);
+        return false;
+      }
+      Command command{word, kAllCameras, std::nullopt, std::nullopt};
+      command.*member = *parsed;
+      commands.push_back(command);
+      return true;
+    };
+    if (dvrclient::IsAudioCommand(word) || word == "control" || dvrclient::IsEventCommand(word)) {
+      const bool ok = dvrclient::IsAudioCommand(word) ? take(dvrclient::ParseAudioCommand, &Command::audio)
+                      : word == "control" ? take(dvrclient::ParseControlCommand, &Command::control)
+                                          : take(dvrclient::ParseEventCommand, &Command::event);
+      if (!ok) return std::nullopt;
+      continue;
+    }
     if (dvrclient::IsLiveCommand(word)) {
       std::string error;
       auto live = dvrclient::ParseLiveCommand(words, &i, error);
@@ -133,10 +173,20 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
   return commands;
 }
 
+struct PortOptions {
+  int controlPort = 3001;
+  int audioPort = 8800;
+  int waitMs = 700;
+};
+
 int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
-               const dvrclient::LiveOptions& live) {
+               const dvrclient::LiveOptions& live, const PortOptions& ports) {
+  if (command.audio) return dvrclient::RunAudioCommand(host, ports.audioPort, *command.audio);
+  if (command.control)
+    return dvrclient::RunControlCommand(host, ports.controlPort, *command.control, ports.waitMs);
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
   if (command.recorded) return dvrclient::RunRecordedCommand(client, *command.recorded);
+  if (command.event) return dvrclient::RunRegister(client, *command.event);
   if (command.name == "hello") {
     auto hello = client.Hello();
     if (!hello) return Fail(client);
@@ -178,6 +228,7 @@ int main(int argc, char** argv) {
   int port = 3000, timeoutMs = 5000, loginKey = rgate::kDefaultLoginKey;
   bool scramble = false;
   dvrclient::LiveOptions live;
+  PortOptions ports;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -207,6 +258,11 @@ int main(int argc, char** argv) {
                   : arg == "--frames"  ? live.frames
                                        : live.livePort;
       if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
+    } else if (arg == "--control-port" || arg == "--audio-port" || arg == "--wait") {
+      if (!number(arg == "--wait"           ? ports.waitMs
+                  : arg == "--audio-port" ? ports.audioPort
+                                          : ports.controlPort))
+        return dvr::UsageError(kHelp.name, arg + " needs a number");
     } else if (arg == "--out") {
       std::optional<std::string> text = value();
       if (!text || text->empty()) return dvr::UsageError(kHelp.name, arg + " needs a value");
@@ -227,6 +283,11 @@ int main(int argc, char** argv) {
   live.timeoutMs = timeoutMs;
   const std::optional<std::vector<Command>> commands = ParseCommands(words);
   if (!commands) return kUsageError;
+  if (!commands->empty() && commands->front().name == "udp-listen") {
+    if (commands->size() > 1)
+      return dvr::UsageError(kHelp.name, "udp-listen runs alone");
+    return dvrclient::RunUdpListen(*commands->front().event, host, timeoutMs);
+  }
   if (user.empty()) {
     return dvr::UsageError(kHelp.name,
                            "--user NAME is needed: the server answers nothing before a log-in");
@@ -248,7 +309,7 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   for (const Command& command : *commands) {
-    if (const int status = RunCommand(client, command, host, live); status != kDone) return status;
+    if (const int status = RunCommand(client, command, host, live, ports); status != kDone) return status;
   }
   return kDone;
 }

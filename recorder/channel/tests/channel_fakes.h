@@ -189,10 +189,11 @@ class FakeText : public ITextOverlay {
     for (const auto& item : items) joined += item;
     return joined;
   }
-  bool TakeNextItem(std::string* text, std::string* data) override {
+  bool TakeNextItem(std::string* text, std::string* data, uint32_t* device) override {
     if (next >= items.size()) return false;
     *text = items[next++];
     data->clear();
+    *device = itemDevice;
     return true;
   }
   uint32_t TextMode() const override { return 1; }
@@ -213,6 +214,7 @@ class FakeText : public ITextOverlay {
   uint32_t Y() const override { return 20; }
   std::vector<std::string> items;
   size_t next = 0;
+  uint32_t itemDevice = 0;
 };
 
 }  // namespace channel::testing

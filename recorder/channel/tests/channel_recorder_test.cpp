@@ -318,6 +318,7 @@ TEST_F(RecorderTest, AudioIsStoredWhileItsPicturesAre) {
 TEST_F(RecorderTest, TextGoesWithTheFrameAndIsPublishedWithItsPlace) {
   withText_ = true;
   text_.items = {"TOTAL 12.50"};
+  text_.itemDevice = 5;
   Start(3);
   EXPECT_EQ(Board(kKeyFrame), 1);
   ASSERT_EQ(store_.frames.size(), 1u);
@@ -330,6 +331,7 @@ TEST_F(RecorderTest, TextGoesWithTheFrameAndIsPublishedWithItsPlace) {
   EXPECT_EQ(feed_.texts[0].info.position, 1000u);
   EXPECT_EQ(feed_.texts[0].info.camera, 3u);
   EXPECT_EQ(feed_.texts[0].info.textMode, 1u);
+  EXPECT_EQ(feed_.texts[0].info.databaseNo, 5u);  // the device that sent the text
 }
 
 TEST_F(RecorderTest, TextStartsAnEventInEventModes) {

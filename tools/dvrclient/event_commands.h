@@ -1,0 +1,29 @@
+#pragma once
+// dvrclient's event commands: "register" (event notices as "EM" records on
+// the main port, each acknowledged) and "udp-listen" (the UDP notices a
+// server sends to its notification address; no log-in needed).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/dvrclient/dvr_client.h"
+
+namespace dvrclient {
+
+struct EventCommand {
+  std::string name;  // "register" or "udp-listen"
+  int port = 0;      // udp-listen: the port to listen on
+  int count = 1;     // notices to take before ending
+};
+
+bool IsEventCommand(const std::string& word);
+std::optional<EventCommand> ParseEventCommand(const std::vector<std::string>& words, size_t* i,
+                                              std::string& error);
+// "register" on the logged-in client: 0 done, 4 no reply or notice in time.
+int RunRegister(DvrClient& client, const EventCommand& command);
+// "udp-listen" on `address` (0.0.0.0 for every address): prints each
+// datagram; 0 done, 4 none in time, 5 no socket.
+int RunUdpListen(const EventCommand& command, const std::string& address, int timeoutMs);
+
+}  // namespace dvrclient
