@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 namespace replay {
 

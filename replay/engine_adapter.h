@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 #include "replay/engine_port.h"
 
 namespace replay {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bench/support/timing.h"
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 
 namespace bench {
 namespace {

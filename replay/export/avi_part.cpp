@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/codecs/recorded_sound.h"
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 namespace replay::exporting {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/codecs/audio_dll.h"
 #include "platform/codecs/avi_save.h"
 #include "platform/recstore/records.h"
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 namespace replay::exporting {
 

@@ -7,7 +7,7 @@
 #include "common/clip/file_stamp.h"
 #include "platform/recstore/avi_save_db.h"
 #include "platform/win/profile.h"
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 #include "replay/export/export_names.h"
 
 namespace replay::exporting {

@@ -2,7 +2,7 @@
 // writes, decoder set-up only when a stream's size or codec changes, and
 // nothing decoded for the old codecs.
 
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "recorder/channel/image_size_code.h"
-#include "replay/engine/image_size.h"
-#include "replay/engine/tests/encoded_frames.h"
+#include "common/playback/image_size.h"
+#include "common/playback/tests/encoded_frames.h"
 
 namespace replay {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/tests/test_support.h"
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 #include "replay/engine/tests/replay_recording.h"
 
 namespace replay {

@@ -1,4 +1,4 @@
-#include "replay/engine/playback_engine.h"
+#include "common/playback/playback_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +30,8 @@ bool IsRefresh(const tagSAVEPARAM& h) { return h.keyFrame == 2; }
 
 CPlaybackEngine::CPlaybackEngine() : CPlaybackEngine(ReadPostFilterSettings(ReplayIniFile())) {}
 
-CPlaybackEngine::CPlaybackEngine(const PostFilterSettings& settings)
-    : decoders_(settings),
+CPlaybackEngine::CPlaybackEngine(const PostFilterSettings& settings, PictureSizeTable sizes)
+    : decoders_(settings, sizes),
       frame_(kFrameBufferBytes),
       key_(kFrameBufferBytes),
       picture_(kPictureBufferBytes),

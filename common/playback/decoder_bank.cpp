@@ -1,8 +1,8 @@
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 namespace replay {
 
@@ -14,6 +14,11 @@ PostFilterSettings ReadPostFilterSettings(const std::filesystem::path& iniFile) 
 }
 
 std::filesystem::path ReplayIniFile() { return win::ProgramFolder() / "Replay.ini"; }
+
+void PlaybackPictureSize(int code, int codec, int* width, int* height) {
+  GetImageSize(code, width, height, codec == 8 ? 0 : 1, codec);
+  if (codec == 6 && *width == 720 && *height == 288) *width = 704;
+}
 
 Mpeg4Mode Mpeg4ModeOf(int codec) {
   switch (codec) {
@@ -32,8 +37,9 @@ tag_INITIALIZE_PARAM InitializeParam(int channel, int width, int height,
 
 }  // namespace
 
-DecoderChannel::DecoderChannel(int channel, const PostFilterSettings& settings)
-    : channel_(channel), settings_(settings) {
+DecoderChannel::DecoderChannel(int channel, const PostFilterSettings& settings,
+                               PictureSizeTable sizes)
+    : channel_(channel), settings_(settings), sizes_(sizes) {
   mpeg4_.MPEG4DecodeInit(width_, height_, 0, 0, 0);
   const tag_INITIALIZE_PARAM p = InitializeParam(channel_, filteredWidth_, filteredHeight_, settings_);
   postFiltered_.Initialize(&p);
@@ -49,14 +55,10 @@ int DecoderChannel::Decode(const tagSAVEPARAM* header, const uint8_t* source,
   if (!header) return 0;
   const int codec = header->codec, code = header->sizeCode;
   const int length = static_cast<int>(header->dataLength);
+  if (codec != 5 && codec != 6 && codec != 8) return 0;
   int w = 0, h = 0;
-  if (codec == 8) {
-    GetImageSize(code, &w, &h, 0, codec);
-    return DecodePostFiltered(source, destination, w, h, width, height, length);
-  }
-  if (codec != 5 && codec != 6) return 0;
-  GetImageSize(code, &w, &h, 1, codec);
-  if (codec == 6 && w == 720 && h == 288) w = 704;
+  sizes_(code, codec, &w, &h);
+  if (codec == 8) return DecodePostFiltered(source, destination, w, h, width, height, length);
   const int result = DecodeMpeg4(source, destination, length, w, h, codec);
   if (width) *width = w;
   if (height) *height = h;
@@ -103,9 +105,10 @@ int DecoderChannel::DecodePostFiltered(const uint8_t* source, uint8_t* destinati
 
 CDecoderBank::CDecoderBank() : CDecoderBank(ReadPostFilterSettings(ReplayIniFile())) {}
 
-CDecoderBank::CDecoderBank(const PostFilterSettings& settings) : settings_(settings) {
+CDecoderBank::CDecoderBank(const PostFilterSettings& settings, PictureSizeTable sizes)
+    : settings_(settings) {
   for (int c = 0; c < kDecoderChannels; ++c)
-    channels_[c] = std::make_unique<DecoderChannel>(c, settings_);
+    channels_[c] = std::make_unique<DecoderChannel>(c, settings_, sizes);
 }
 
 CDecoderBank::~CDecoderBank() = default;

@@ -8,6 +8,9 @@
 // for one stream (the clip export). A decoder is set up again only when its
 // stream's picture size (and for MPEG-4 its codec) changes.
 //
+// A bank is given the picture-size table of its program: the size each
+// stream's decoder is set up for.
+//
 // Rows: codec 6 and 8 pictures come top row first, codec 5 and 7 bottom row
 // first (the CVidpackDll modes).
 
@@ -36,6 +39,13 @@ PostFilterSettings ReadPostFilterSettings(const std::filesystem::path& iniFile);
 // Replay.ini of the program folder.
 std::filesystem::path ReplayIniFile();
 
+// The width and height a decoder is set up for, by a frame header's
+// picture-size code (byte 22) and codec (byte 21).
+using PictureSizeTable = void (*)(int code, int codec, int* width, int* height);
+// The playback program's: GetImageSize's nominal size for codec 8, its
+// narrow variant for MPEG-4, and 704 x 288 for codec 6 at 720 x 288.
+void PlaybackPictureSize(int code, int codec, int* width, int* height);
+
 // MPEG-4 decode mode and flip of a codec: 5 -> 1/0, 6 -> 0/0, 7 -> 2/1, others 0/0.
 struct Mpeg4Mode {
   int mode = 0;
@@ -46,7 +56,8 @@ Mpeg4Mode Mpeg4ModeOf(int codec);
 // One channel's decoders and what they were last set up for.
 class DecoderChannel {
  public:
-  DecoderChannel(int channel, const PostFilterSettings& settings);
+  DecoderChannel(int channel, const PostFilterSettings& settings,
+                 PictureSizeTable sizes = PlaybackPictureSize);
   ~DecoderChannel();
   DecoderChannel(const DecoderChannel&) = delete;
   DecoderChannel& operator=(const DecoderChannel&) = delete;
@@ -68,6 +79,7 @@ class DecoderChannel {
  private:
   int channel_;
   PostFilterSettings settings_;
+  PictureSizeTable sizes_;
   CVidpackDll mpeg4_;
   int width_ = 352, height_ = 240, codec_ = 6, mode_ = 0;
   CAudpack postFiltered_;
@@ -80,7 +92,8 @@ class CDecoderBank {
  public:
   // Settings from Replay.ini of the program folder.
   CDecoderBank();
-  explicit CDecoderBank(const PostFilterSettings& settings);
+  explicit CDecoderBank(const PostFilterSettings& settings,
+                        PictureSizeTable sizes = PlaybackPictureSize);
   virtual ~CDecoderBank();
   CDecoderBank(const CDecoderBank&) = delete;
   CDecoderBank& operator=(const CDecoderBank&) = delete;

@@ -23,7 +23,7 @@
 
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/records.h"
-#include "replay/engine/decoder_bank.h"
+#include "common/playback/decoder_bank.h"
 
 namespace replay {
 
@@ -51,7 +51,9 @@ class CPlaybackEngine {
  public:
   // Post-filter settings from Replay.ini of the program folder.
   CPlaybackEngine();
-  explicit CPlaybackEngine(const PostFilterSettings& settings);
+  // The decoders set up by `sizes` (a program's picture-size table).
+  explicit CPlaybackEngine(const PostFilterSettings& settings,
+                           PictureSizeTable sizes = PlaybackPictureSize);
   virtual ~CPlaybackEngine();
   CPlaybackEngine(const CPlaybackEngine&) = delete;
   CPlaybackEngine& operator=(const CPlaybackEngine&) = delete;

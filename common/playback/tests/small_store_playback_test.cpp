@@ -11,8 +11,8 @@
 
 #include "platform/recstore/disk_files.h"
 #include "platform/recstore/tests/test_support.h"
-#include "replay/engine/playback_engine.h"
-#include "replay/engine/tests/encoded_frames.h"
+#include "common/playback/playback_engine.h"
+#include "common/playback/tests/encoded_frames.h"
 
 namespace replay {
 namespace {

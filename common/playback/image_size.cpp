@@ -1,4 +1,4 @@
-#include "replay/engine/image_size.h"
+#include "common/playback/image_size.h"
 
 #include <initializer_list>
 
