@@ -41,4 +41,21 @@ int UnknownArgument(std::string_view program, std::string_view arg) {
   return UsageError(program, "unknown argument '" + std::string(arg) + "'");
 }
 
+std::optional<int> ReadDesktopArguments(int argc, char** argv, const ProgramHelp& help,
+                                        DesktopArguments& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (IsHelpArgument(arg)) return PrintHelp(help);
+    if (arg == "--grab") {
+      if (i + 1 >= argc) return UsageError(help.name, "--grab takes a file name");
+      out.grabFile = argv[++i];
+    } else if (arg.starts_with("-")) {
+      return UnknownArgument(help.name, arg);
+    } else {
+      out.switches.emplace_back(arg);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace dvr

@@ -4,8 +4,10 @@
 // codes, and the program ends with 0 before it touches anything; an argument
 // it does not know gets one line naming it and the exit status 2.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dvr {
 
@@ -31,5 +33,16 @@ int UnknownArgument(std::string_view program, std::string_view arg);
 
 // "NAME: PROBLEM (see NAME --help)" on standard error; gives kExitUsage.
 int UsageError(std::string_view program, std::string_view problem);
+
+// The command line of a desktop program started by the suite's slash
+// switches: "--grab PNG" (a picture of the window, for people and tests
+// without a screen) and the switches themselves. Gives the status to exit
+// with when the program ends here (help, bad usage), else nothing.
+struct DesktopArguments {
+  std::string grabFile;
+  std::vector<std::string> switches;
+};
+std::optional<int> ReadDesktopArguments(int argc, char** argv, const ProgramHelp& help,
+                                        DesktopArguments& out);
 
 }  // namespace dvr

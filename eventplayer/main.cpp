@@ -1,9 +1,5 @@
 // EventPlayer: the clip window, one camera's recording around one moment.
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "common/program_help.h"
 #include "eventplayer/event_player_app.h"
 #include "platform/win/private_files.h"
@@ -36,20 +32,10 @@ constexpr dvr::ProgramHelp kHelp{
 int main(int argc, char** argv) {
   win::UsePrivateFileMode();
   eventplayer::EventPlayerOptions options;
-  std::vector<std::string> switches;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (dvr::IsHelpArgument(arg)) return dvr::PrintHelp(kHelp);
-    if (arg == "--grab") {
-      if (i + 1 >= argc) return dvr::UsageError(kHelp.name, "--grab takes a file name");
-      options.grabFile = argv[++i];
-    } else if (arg.starts_with("-")) {
-      return dvr::UnknownArgument(kHelp.name, arg);
-    } else {
-      switches.emplace_back(arg);
-    }
-  }
-  options.command = dvr::records::ParseEventPlayerArguments(switches);
-  options.handOver = dvr::records::IsHandOver(switches);
+  dvr::DesktopArguments arguments;
+  if (const auto status = dvr::ReadDesktopArguments(argc, argv, kHelp, arguments)) return *status;
+  options.grabFile = arguments.grabFile;
+  options.command = dvr::records::ParseEventPlayerArguments(arguments.switches);
+  options.handOver = dvr::records::IsHandOver(arguments.switches);
   return eventplayer::CEventPlayerApp(std::move(options)).Run(argc, argv);
 }

@@ -1,9 +1,5 @@
 // Replay: the playback program.
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "common/program_help.h"
 #include "platform/win/paths.h"
 #include "platform/win/private_files.h"
@@ -38,21 +34,11 @@ constexpr dvr::ProgramHelp kHelp{
 int main(int argc, char** argv) {
   win::UsePrivateFileMode();
   replay::ReplayOptions options;
-  std::vector<std::string> switches;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (dvr::IsHelpArgument(arg)) return dvr::PrintHelp(kHelp);
-    if (arg == "--grab") {
-      if (i + 1 >= argc) return dvr::UsageError(kHelp.name, "--grab takes a file name");
-      options.grabFile = argv[++i];
-    } else if (arg.starts_with("-")) {
-      return dvr::UnknownArgument(kHelp.name, arg);
-    } else {
-      switches.emplace_back(arg);
-    }
-  }
-  options.command = dvr::records::ParseReplayArguments(switches);
-  options.handOver = dvr::records::IsHandOver(switches);
+  dvr::DesktopArguments arguments;
+  if (const auto status = dvr::ReadDesktopArguments(argc, argv, kHelp, arguments)) return *status;
+  options.grabFile = arguments.grabFile;
+  options.command = dvr::records::ParseReplayArguments(arguments.switches);
+  options.handOver = dvr::records::IsHandOver(arguments.switches);
   options.programFolder = win::ProgramFolder();
   return replay::CReplayApp(std::move(options)).Run(argc, argv);
 }

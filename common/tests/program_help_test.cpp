@@ -123,3 +123,24 @@ TEST(ProgramHelp, TextGivesUsageSystemFolderAndExitCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopArguments, GrabAndSwitchesApartAndBadUsageEnds) {
+  const dvr::ProgramHelp help{.name = "Viewer", .usage = "usage: Viewer\n", .exitCodes = "0\n"};
+  auto read = [&](std::vector<std::string> words, dvr::DesktopArguments& out) {
+    std::vector<char*> argv{const_cast<char*>("Viewer")};
+    for (std::string& w : words) argv.push_back(w.data());
+    return dvr::ReadDesktopArguments(static_cast<int>(argv.size()), argv.data(), help, out);
+  };
+  dvr::DesktopArguments out;
+  EXPECT_FALSE(read({"/d2026032823595902", "--grab", "a b.png", "/u/home/ann x"}, out));
+  EXPECT_EQ(out.grabFile, "a b.png");
+  EXPECT_EQ(out.switches, (std::vector<std::string>{"/d2026032823595902", "/u/home/ann x"}));
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--grab"}, {"-x"}}) {
+    dvr::DesktopArguments ignored;
+    EXPECT_EQ(read(bad, ignored), std::optional<int>(dvr::kExitUsage)) << bad.front();
+  }
+}
+
+}  // namespace
