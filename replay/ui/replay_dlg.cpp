@@ -16,6 +16,7 @@
 #include "common/config/config_file.h"
 #include "common/config/system_section.h"
 #include "common/shell/headless.h"
+#include "common/shell/window_picture.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
@@ -652,12 +653,7 @@ void CReplayDlg::OnTimer(win::UINT id) {
 }
 
 bool CReplayDlg::Grab(const std::filesystem::path& file) {
-  std::filesystem::path part = file;
-  part += ".part.png";
-  if (!grab().toImage().save(QString::fromStdString(part.string()), "PNG")) return false;
-  std::error_code error;
-  std::filesystem::rename(part, file, error);
-  return !error;
+  return shell::SaveWindowPicture(*this, file);
 }
 
 void CReplayDlg::paintEvent(QPaintEvent*) {
