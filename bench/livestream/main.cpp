@@ -105,8 +105,11 @@ bool PrepareFolder(int mainPort, int livePort) {
   std::error_code ec;
   fs::create_directories(win::WindowsDirectory(), ec);
   std::ofstream config(win::WindowsDirectory() / "halvane.dat");
+  // The control and audio ports on free ones too, so that runs beside each
+  // other do not compete for the defaults.
   config << "[System]\nRemoteNetUse=1\nBD_CHANNEL=16\nNETPORT1=" << mainPort
-         << "\nNETPORT9=" << livePort << "\n";
+         << "\nNETPORT2=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << livePort
+         << "\n";
   for (int i = 1; i <= kCameras; ++i) config << "[CAMERA" << i << "]\nUSE=1\n";
   config.close();
   return dvr::config::UserStore(win::Hive::CurrentUser)

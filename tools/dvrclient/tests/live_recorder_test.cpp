@@ -61,6 +61,8 @@ class LiveRecorderTest : public ::testing::Test {
     s.to = s.from + seconds;
     s.settings = {{"System", "RemoteNetUse", "1"},
                   {"System", "NETPORT1", std::to_string(mainPort_)},
+                  {"System", "NETPORT2", std::to_string(FreePort())},
+                  {"System", "NETPORT5", std::to_string(FreePort())},
                   {"System", "NETPORT9", std::to_string(livePort_)},
                   {"System", "VideoSort", pal ? "1" : "0"}};
     run_ = std::make_unique<recording_run::RecordingRun>(s);
