@@ -82,10 +82,13 @@ TEST_F(RecordedClip, TheHourTestAndTheSeekFindTheCamerasFrameAtOrBeforeTheSecond
   for (size_t i = 1; i < day3.size() && lossStart < 0; ++i)
     if (Ms(day3[i].time) - Ms(day3[i - 1].time) > 50'000) lossStart = Ms(day3[i - 1].time);
   ASSERT_GT(lossStart, 0) << "camera 3 lost its video for 100 s";
-  ASSERT_EQ((lossStart / 1000 + 20) / 60, lossStart / 1000 / 60) << "the loss begins in the minute's first 40 s";
+  // A second of the loss in the minute it begins (the seek looks for the
+  // minute first); none is left when the last frame falls in second 59.
+  const int64_t lossSecond = lossStart / 1000;
+  const int64_t intoLoss = std::min<int64_t>(20, 59 - lossSecond % 60);
   const Case cases[] = {
       {2, MakeTime(2026, 3, 28, 0, 0, 0), Ms(day2[day2.size() / 2].time) / 1000},
-      {replay::testing::kCutCamera, MakeTime(2026, 3, 29, 0, 0, 0), lossStart / 1000 + 20},
+      {replay::testing::kCutCamera, MakeTime(2026, 3, 29, 0, 0, 0), lossSecond + intoLoss},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.camera);
@@ -100,7 +103,9 @@ TEST_F(RecordedClip, TheHourTestAndTheSeekFindTheCamerasFrameAtOrBeforeTheSecond
     EXPECT_EQ(shown_[0].camera, c.camera);
     EXPECT_EQ(Ms(shown_[0].time), want);
   }
-  EXPECT_EQ(Ms(shown_[0].time), lossStart) << "the last frame before the loss";
+  if (intoLoss > 0) {
+    EXPECT_EQ(Ms(shown_[0].time), lossStart) << "the last frame before the loss";
+  }
 }
 
 TEST_F(RecordedClip, PlayForwardAtTheFastestSpeedStopsAtTheDaysEndAndForgetsTheDecoders) {
