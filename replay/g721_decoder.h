@@ -1,6 +1,6 @@
 #pragma once
-// The G.721 decoder of the sound thread (32 kbit/s ADPCM, 8,000 Hz mono, on
-// libavcodec's G.726 decoder): every input byte gives two 16-bit samples,
+// The G.721 decoder of the sound thread (32 kbit/s ADPCM, 8,000 Hz mono,
+// through the codec layer's G.726 decoder): every input byte gives two 16-bit samples,
 // four bytes of output. A frame is decoded in chunks of a quarter of the
 // output buffer, so no frame, however long, writes past the buffer; each
 // chunk's samples go to the sink before the next is decoded.
@@ -10,9 +10,7 @@
 #include <functional>
 #include <span>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
+#include "platform/codecs/audio_dll.h"
 
 namespace replay {
 
@@ -20,11 +18,7 @@ inline constexpr size_t kSoundBufferBytes = 16'384;
 
 class CG721Decoder {
  public:
-  CG721Decoder() = default;
-  ~CG721Decoder();
-  CG721Decoder(const CG721Decoder&) = delete;
-  CG721Decoder& operator=(const CG721Decoder&) = delete;
-
+  // True when the codec layer can decode G.721 here.
   bool Init();
   // Decodes `input` through `buffer` (at least 4 bytes); gives the number of
   // sample bytes produced in all.
@@ -32,9 +26,8 @@ class CG721Decoder {
                 const std::function<void(std::span<const uint8_t> samples)>& sink);
 
  private:
-  AVCodecContext* context_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  AVPacket* packet_ = nullptr;
+  CAudioDll decoders_;
+  bool ready_ = false;
 };
 
 }  // namespace replay
