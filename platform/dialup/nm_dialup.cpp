@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 namespace dialup {
 
@@ -41,7 +43,10 @@ bool CNetworkManagerDialUp::RunNmcli(const std::vector<std::string>& arguments,
   ::close(pipeFds[1]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
   }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    std::fprintf(stderr, "dial-up: nmcli (NetworkManager) could not be started\n");
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

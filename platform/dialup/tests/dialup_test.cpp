@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/dialup/nm_dialup.h"
 #include "platform/dialup/simulated_dialup.h"
 
 TEST(SimulatedDialUp, AnswersAsConfiguredAndLogsWithoutThePassword) {
@@ -20,4 +22,18 @@ TEST(SimulatedDialUp, AnswersAsConfiguredAndLogsWithoutThePassword) {
                             (answer ? ": connected" : ": no connection"));
     for (const std::string& line : lines) EXPECT_EQ(line.find("s3cret"), std::string::npos);
   }
+}
+
+// Without NetworkManager's command the dial fails and says so.
+TEST(NetworkManagerDialUp, WithoutNmcliTheDialFailsAndSaysSo) {
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  testing::internal::CaptureStderr();
+  dialup::CNetworkManagerDialUp dialer;
+  const bool dialled = dialer.Dial("DVR", "0123", "user", "secret");
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(dialled);
+  EXPECT_NE(said.find("nmcli (NetworkManager) could not be started"), std::string::npos) << said;
+  EXPECT_EQ(said.find("secret"), std::string::npos);
 }
