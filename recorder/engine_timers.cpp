@@ -53,10 +53,13 @@ void CRecorderEngine::Start() {
   board_.StartPreview(0);
   board_.StartCapture(-1);
   running_ = true;
-  commandStop_ = false;
   // A second start keeps the running worker (replacing it would wait for a
-  // worker that sleeps until told to stop).
-  if (!commandWorker_) commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
+  // worker that sleeps until told to stop), and never takes back a stop
+  // already asked of it.
+  if (!commandWorker_) {
+    commandStop_ = false;
+    commandWorker_ = std::make_unique<WorkerThread>([this] { CommandWorker(); });
+  }
   const dvr::config::tagSYSTEM_CONFIG& s = *system_;
   SetTimer(kTimerAutoShutdown, 30000);
   SetTimer(kTimerSpotSequence, SecondsToPeriod(s.spotOutInterval));

@@ -515,10 +515,12 @@ void CRecorderDlg::ExitProgram(int mode) {
   exited_ = true;
   if (loginDialog_ != nullptr) loginDialog_->reject();  // nobody logs in to a recorder that ends
   if (mode != kExitFailedStart) {
+    // The start still due must not fire while the stop waits for the
+    // core's threads and lets messages through.
+    KillTimer(kTimerStart);
     core_.SaveColors();
     core_.Stop(true);
     KillTimer(kTimerClock);
-    KillTimer(kTimerStart);
     if (alert_ != nullptr) alert_->hide();
   }
   core_.Log(1, 0, 0, GetSkinText(69));
