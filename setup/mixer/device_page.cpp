@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "platform/audio/mixer.h"
+#include "setup/mixer/wizard_label.h"
 
 namespace setup::mixer {
 
@@ -14,13 +15,7 @@ namespace {
 
 QLabel* Label(QWidget* page, int id, const QString& text, const QRect& where, int pixels,
               bool bold, QColor colour = Qt::black) {
-  auto* label = new QLabel(text, page);
-  label->setObjectName(QString::number(id));
-  QFont font("Tahoma");
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  label->setFont(font);
-  label->setGeometry(where);
+  QLabel* label = WizardLabel(page, id, text, where, pixels, bold);
   label->setWordWrap(true);
   label->setStyleSheet(QString("color: %1; background: transparent").arg(colour.name()));
   return label;

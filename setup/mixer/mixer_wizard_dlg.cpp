@@ -12,6 +12,7 @@
 #include "setup/mixer/device_page.h"
 #include "setup/mixer/line_assign.h"
 #include "setup/mixer/mixer_lines_page.h"
+#include "setup/mixer/wizard_label.h"
 
 namespace setup::mixer {
 
@@ -22,17 +23,6 @@ constexpr char kTitle[] = "Ustawienia Miksera Audio";
 constexpr char kFinishFormat[] =
     "Device %1Setup has been complet.\n\n\n\n\n\nThis wizard save setting values by pressing "
     "Save&&close button.";
-
-QLabel* BannerLabel(QWidget* parent, int id, const QRect& where, int pixels, bool bold) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::number(id));
-  QFont font("Tahoma");
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  label->setFont(font);
-  label->setGeometry(where);
-  return label;
-}
 
 QFrame* Separator(QWidget* parent, int id, int y) {
   auto* line = new QFrame(parent);
@@ -55,8 +45,8 @@ QPushButton* Button(QWidget* parent, int id, const QString& text, int x) {
 CMixerWizardDlg::CMixerWizardDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kTitle));
   setFixedSize(640, 345);
-  title_ = BannerLabel(this, 1004, {20, 8, 520, 20}, 15, true);
-  subtitle_ = BannerLabel(this, 1005, {36, 30, 520, 20}, 13, false);
+  title_ = WizardLabel(this, 1004, {}, {20, 8, 520, 20}, 15, true);
+  subtitle_ = WizardLabel(this, 1005, {}, {36, 30, 520, 20}, 13, false);
   auto* picture = new QLabel(this);
   picture->setObjectName("1010");
   picture->setGeometry(566, 3, 52, 52);
