@@ -6,27 +6,19 @@
 // of real time (100 s of the faked clock, after midnight) from 130 s after
 // the capture began.
 //
-// ctest runs every test in a process of its own, so the recording is made
-// once into build/tests/replay-recording (under a file lock: the first
-// process records, the others wait) and kept while the recorder program it
-// was made with stays the same. Tests only read it, with DVR_ROOT set to
-// its folder (RecordedTest).
+// Made once into build/tests/replay-recording (recording_run::RecordOnce);
+// tests only read it, with DVR_ROOT set to its folder (RecordedTest).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/win/paths.h"
-#include "tools/dvrrecord/recording_run.h"
+#include "tools/dvrrecord/cached_recording.h"
 
 namespace replay::testing {
 
@@ -34,11 +26,7 @@ inline constexpr int kRecordedCameras = 4;
 inline constexpr int kCutCamera = 3;  // 0-based; the board numbers it 4
 inline constexpr int kRunSpeed = 20;
 
-struct ReplayRecording {
-  std::filesystem::path root;
-  std::string failure;
-  bool ok() const { return failure.empty(); }
-};
+using ReplayRecording = recording_run::CachedRecording;
 
 namespace detail {
 
@@ -62,56 +50,11 @@ inline recording_run::RunSettings RecordingSettings(const fs::path& programs) {
   return s;
 }
 
-// What the recording was made with: the recorder program and this file's
-// settings.
-inline std::string Stamp(const fs::path& programs) {
-  std::error_code ec;
-  const fs::path recorder = programs / "Recorder";
-  std::ostringstream out;
-  out << "replay-recording 2 " << fs::file_size(recorder, ec) << " "
-      << fs::last_write_time(recorder, ec).time_since_epoch().count();
-  return out.str();
-}
-
-inline ReplayRecording Make() {
-  ReplayRecording r;
-  const fs::path programs = std::getenv("DVR_TEST_BIN");
-  const fs::path base = programs.parent_path() / "tests";
-  r.root = base / "replay-recording";
-  const fs::path stampFile = base / "replay-recording.stamp";
-  const int lock = ::open((base / "replay-recording.lock").c_str(), O_CREAT | O_RDWR, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    r.failure = "cannot lock the recording's folder";
-    if (lock >= 0) ::close(lock);
-    return r;
-  }
-  const std::string stamp = Stamp(programs);
-  std::string made;
-  std::getline(std::ifstream(stampFile), made);
-  if (made != stamp) {
-    std::error_code ec;
-    fs::remove(stampFile, ec);
-    fs::remove_all(r.root, ec);
-    fs::create_directories(r.root, ec);
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
-    const recording_run::RunResult result =
-        recording_run::RecordingRun(RecordingSettings(programs)).Run();
-    ::unsetenv("DVR_ROOT");
-    win::ResetPathCache();
-    if (result.ok())
-      std::ofstream(stampFile) << stamp << "\n";
-    else
-      r.failure = result.failure + "\n" + result.errors;
-  }
-  ::close(lock);
-  return r;
-}
-
 }  // namespace detail
 
 inline const ReplayRecording& SharedRecording() {
-  static const ReplayRecording recording = detail::Make();
+  static const ReplayRecording recording = recording_run::RecordOnce(
+      "replay-recording", "2", detail::RecordingSettings(std::getenv("DVR_TEST_BIN")));
   return recording;
 }
 
