@@ -1,0 +1,100 @@
+#include "notifier/notifier_frame.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <thread>
+
+#include "common/config/config_file.h"
+#include "common/records/program_records.h"
+#include "notifier/notifier_settings.h"
+#include "notifier/notifier_workers.h"
+
+namespace notifier {
+
+namespace {
+
+// A bell-coloured dot while running, grey while closing.
+QIcon TrayIcon(int id) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(id == CNotifierMainFrame::kIconRunning ? QColor(230, 170, 30)
+                                                          : QColor(140, 140, 140));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(2, 2, 12, 12);
+  return QIcon(pixmap);
+}
+
+// Waits for the flag up to `limitMs`, serving messages meanwhile.
+template <typename Done>
+void WaitServing(Done done, int limitMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < limitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+CNotifierMainFrame::CNotifierMainFrame()
+    : CHiddenFrame(dvr::records::kNotifierTitle),
+      workers_(std::make_shared<CNotifierWorkers>(LoadSmtpOptions(dvr::config::ConfigFile()))) {}
+
+CNotifierMainFrame::~CNotifierMainFrame() { StopWorkers(); }
+
+bool CNotifierMainFrame::Create() {
+  if (!IsRegistered()) return false;
+  if (QSystemTrayIcon* tray = trayIcon()) {
+    auto* menu = new QMenu(this);
+    QObject::connect(menu->addAction("E&xit"), &QAction::triggered, this, [this] { close(); });
+    tray->setContextMenu(menu);
+    tray->show();
+  }
+  SetTray(kIconRunning, "Running ...");
+  workers_->Start();
+  return true;
+}
+
+void CNotifierMainFrame::SetTray(int icon, const std::string& tip) {
+  icon_ = icon;
+  tip_ = tip;
+  if (QSystemTrayIcon* tray = trayIcon()) {
+    tray->setIcon(TrayIcon(icon));
+    tray->setToolTip(QString::fromStdString(tip));
+  }
+}
+
+win::LRESULT CNotifierMainFrame::OnMessage(const win::Message& message) {
+  if (message.message == win::WM_COPYDATA) {
+    if (!closing_) workers_->intake().Take(message);
+    return 0;
+  }
+  return CHiddenFrame::OnMessage(message);
+}
+
+void CNotifierMainFrame::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    SetTray(kIconClosing, "Closing ...");
+    StopWorkers();
+  }
+  CHiddenFrame::closeEvent(event);
+}
+
+void CNotifierMainFrame::StopWorkers() {
+  if (!workers_) return;
+  workers_->RequestStop();
+  WaitServing([this] { return workers_->PhoneDone(); }, kPhoneJoinMs);
+  WaitServing([this] { return workers_->MailDone(); }, kMailJoinMs);
+  workers_->Release();
+  workers_.reset();
+}
+
+}  // namespace notifier

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""A local SMTP server for the notifier's tests (aiosmtpd on 127.0.0.1).
+
+Each message it accepts becomes a folder msg<N> of the output folder:
+envelope.txt ("from ...", "to ..." a recipient, "peer <client port>",
+"tls 0|1", "auth <login>"), headers.txt (each header as "Name: value",
+decoded), body.txt (the text part) and attach-<file name> (each
+attachment's bytes). It writes "ready" into <dir>/ready once it listens and
+runs until SIGTERM.
+"""
+import argparse
+import asyncio
+import email
+import email.policy
+import os
+import signal
+import ssl
+import threading
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--port", type=int, required=True)
+parser.add_argument("--dir", required=True)
+parser.add_argument("--user")
+parser.add_argument("--password")
+parser.add_argument("--cert")
+parser.add_argument("--key")
+parser.add_argument("--plain-ok", action="store_true", help="AUTH also without TLS")
+args = parser.parse_args()
+
+
+class Handler:
+    def __init__(self):
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        final = os.path.join(args.dir, "msg%d" % self.count)
+        folder = final + ".part"
+        os.makedirs(folder)
+        message = email.message_from_bytes(envelope.content, policy=email.policy.default)
+        with open(os.path.join(folder, "envelope.txt"), "w") as out:
+            out.write("from %s\n" % envelope.mail_from)
+            for rcpt in envelope.rcpt_tos:
+                out.write("to %s\n" % rcpt)
+            out.write("peer %d\n" % session.peer[1])
+            out.write("tls %d\n" % (1 if session.ssl else 0))
+            login = session.login_data
+            if login:
+                out.write("auth %s\n" % (login.decode() if isinstance(login, bytes) else login))
+        with open(os.path.join(folder, "headers.txt"), "w") as out:
+            for name, value in message.items():
+                out.write("%s: %s\n" % (name, value))
+        body = message.get_body(preferencelist=("plain",))
+        with open(os.path.join(folder, "body.txt"), "w", newline="") as out:
+            out.write(body.get_content() if body is not None else "")
+        for part in message.iter_attachments():
+            with open(os.path.join(folder, "attach-" + part.get_filename()), "wb") as out:
+                out.write(part.get_payload(decode=True))
+        os.rename(folder, final)
+        return "250 OK"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    ok = (isinstance(auth_data, LoginPassword) and args.user is not None
+          and auth_data.login == args.user.encode()
+          and auth_data.password == (args.password or "").encode())
+    return AuthResult(success=ok, handled=False)
+
+
+kwargs = {}
+if args.user is not None:
+    kwargs["authenticator"] = authenticator
+    kwargs["auth_require_tls"] = not args.plain_ok
+if args.cert:
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(args.cert, args.key)
+    kwargs["tls_context"] = context
+controller = Controller(Handler(), hostname="127.0.0.1", port=args.port, **kwargs)
+controller.start()
+with open(os.path.join(args.dir, "ready"), "w") as out:
+    out.write("ready\n")
+stop = threading.Event()
+signal.signal(signal.SIGTERM, lambda *_: stop.set())
+stop.wait()
+controller.stop()
