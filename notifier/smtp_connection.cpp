@@ -148,16 +148,11 @@ bool CSMTPConnection::Authenticate(AuthMethod method, std::string_view user,
       identity += password;
       return Command("AUTH PLAIN\r\n", 334) && Command(Base64Encode(identity) + "\r\n", 235);
     }
-    case AuthMethod::Login: {
-      auto prompt = [this](std::string_view expected) {
-        const auto text = Base64Decode(ReplyArgument());
-        return text && Upper(*text) == Upper(expected);
-      };
-      return Command("AUTH LOGIN\r\n", 334) && (prompt("username:") || Fail("unexpected prompt")) &&
-             Command(Base64Encode(user) + "\r\n", 334) &&
-             (prompt("password:") || Fail("unexpected prompt")) &&
+    case AuthMethod::Login:
+      // The prompts' wording differs between servers ("Username:", "User
+      // Name"); the order is what counts.
+      return Command("AUTH LOGIN\r\n", 334) && Command(Base64Encode(user) + "\r\n", 334) &&
              Command(Base64Encode(password) + "\r\n", 235);
-    }
     case AuthMethod::CramMd5: {
       if (!Command("AUTH CRAM-MD5\r\n", 334)) return false;
       const auto challenge = Base64Decode(ReplyArgument());

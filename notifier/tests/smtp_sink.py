@@ -47,15 +47,16 @@ class Handler:
                 out.write("to %s\n" % rcpt)
             out.write("peer %d\n" % session.peer[1])
             out.write("tls %d\n" % (1 if session.ssl else 0))
-            login = session.login_data
-            if login:
-                out.write("auth %s\n" % (login.decode() if isinstance(login, bytes) else login))
+            auth = getattr(session, "auth_data", None)
+            if isinstance(auth, LoginPassword):
+                out.write("auth %s\n" % auth.login.decode())
         with open(os.path.join(folder, "headers.txt"), "w") as out:
             for name, value in message.items():
                 out.write("%s: %s\n" % (name, value))
         body = message.get_body(preferencelist=("plain",))
         with open(os.path.join(folder, "body.txt"), "w", newline="") as out:
-            out.write(body.get_content() if body is not None else "")
+            text = body.get_content() if body is not None else ""
+            out.write(text.replace("\r\n", "\n").rstrip("\n"))
         for part in message.iter_attachments():
             with open(os.path.join(folder, "attach-" + part.get_filename()), "wb") as out:
                 out.write(part.get_payload(decode=True))
@@ -67,7 +68,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     ok = (isinstance(auth_data, LoginPassword) and args.user is not None
           and auth_data.login == args.user.encode()
           and auth_data.password == (args.password or "").encode())
-    return AuthResult(success=ok, handled=False)
+    return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
 
 kwargs = {}
