@@ -10,17 +10,19 @@ CJobIntake::CJobIntake()
     : phone_(kQueueSlots, sizeof(records::tagPHONE_NOTICE)),
       mail_(kQueueSlots, sizeof(records::tagMAIL_NOTICE)) {}
 
-bool CJobIntake::Take(const win::Message& message) {
-  if (message.message != win::WM_COPYDATA || !win::IsFromWindow(message, kRecorderTitle))
-    return false;
+CJobIntake::Result CJobIntake::Take(const win::Message& message) {
   const auto size = static_cast<uint32_t>(message.data.size());
-  if (message.dwData == records::to_notifier::CDS_PHONE_NOTICE &&
+  dvr::CRingQueue* queue = nullptr;
+  if (message.message == win::WM_COPYDATA && message.dwData == records::to_notifier::CDS_PHONE_NOTICE &&
       size == sizeof(records::tagPHONE_NOTICE))
-    return phone_.Push(size, message.data.data());
-  if (message.dwData == records::to_notifier::CDS_MAIL_NOTICE &&
-      size == sizeof(records::tagMAIL_NOTICE))
-    return mail_.Push(size, message.data.data());
-  return false;
+    queue = &phone_;
+  else if (message.message == win::WM_COPYDATA &&
+           message.dwData == records::to_notifier::CDS_MAIL_NOTICE &&
+           size == sizeof(records::tagMAIL_NOTICE))
+    queue = &mail_;
+  if (queue == nullptr) return Result::NotARecord;
+  if (!win::IsFromWindow(message, records::kRecorderTitle)) return Result::NotFromRecorder;
+  return queue->Push(size, message.data.data()) ? Result::Queued : Result::QueueFull;
 }
 
 }  // namespace notifier

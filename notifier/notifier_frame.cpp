@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
 #include <thread>
 
 #include "common/config/config_file.h"
@@ -73,7 +74,13 @@ void CNotifierMainFrame::SetTray(int icon, const std::string& tip) {
 
 win::LRESULT CNotifierMainFrame::OnMessage(const win::Message& message) {
   if (message.message == win::WM_COPYDATA) {
-    if (!closing_) workers_->intake().Take(message);
+    if (closing_) return 0;
+    const CJobIntake::Result result = workers_->intake().Take(message);
+    if (result == CJobIntake::Result::NotFromRecorder)
+      std::fprintf(stderr, "Notifier: a job from \"%s\" (pid %d) ignored: only the recorder's are taken\n",
+                   message.sender.c_str(), static_cast<int>(message.senderPid));
+    else if (result == CJobIntake::Result::QueueFull)
+      std::fprintf(stderr, "Notifier: a job dropped: the queue is full\n");
     return 0;
   }
   return CHiddenFrame::OnMessage(message);

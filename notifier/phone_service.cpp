@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win/paths.h"
+
 namespace notifier {
 
 namespace {
@@ -43,7 +45,7 @@ void CPhoneService::Run(const std::atomic<bool>& stop) {
 
 bool CPhoneService::RunJob(const dvr::records::tagPHONE_NOTICE& job,
                            const std::atomic<bool>& stop) {
-  const std::string voice = Field(job.waveFile, sizeof job.waveFile);
+  const std::string voice = win::ToNativePath(Field(job.waveFile, sizeof job.waveFile)).string();
   for (int i = 0; i < 3 && !stop; ++i) {
     const std::string number = Field(job.phone[i], sizeof job.phone[i]);
     if (number.empty()) continue;

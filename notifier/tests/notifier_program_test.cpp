@@ -59,15 +59,15 @@ TEST(NotifierIntake, OnlyWholeJobsFromTheRecorderAreQueued) {
   };
   for (const Case& c : cases) {
     CJobIntake intake;
-    EXPECT_EQ(intake.Take(c.message), c.phone || c.mail) << c.what;
+    EXPECT_EQ(intake.Take(c.message) == CJobIntake::Result::Queued, c.phone || c.mail) << c.what;
     std::vector<std::byte> slot(sizeof(tagMAIL_NOTICE));
     EXPECT_EQ(intake.phoneQueue().Pop(slot.data()) != 0, c.phone) << c.what;
     EXPECT_EQ(intake.mailQueue().Pop(slot.data()) != 0, c.mail) << c.what;
   }
   CJobIntake intake;
   for (uint32_t i = 0; i < CJobIntake::kQueueSlots; ++i)
-    ASSERT_TRUE(intake.Take(CopyData(0, sizeof(tagPHONE_NOTICE)))) << i;
-  EXPECT_FALSE(intake.Take(CopyData(0, sizeof(tagPHONE_NOTICE)))) << "a full queue drops";
+    ASSERT_EQ(intake.Take(CopyData(0, sizeof(tagPHONE_NOTICE))), CJobIntake::Result::Queued) << i;
+  EXPECT_EQ(intake.Take(CopyData(0, sizeof(tagPHONE_NOTICE))), CJobIntake::Result::QueueFull);
 }
 
 TEST(NotifierProgram, MailsTheRecordersJobAndIgnoresAnotherProgramsCopy) {

@@ -17,9 +17,12 @@ void PutLe(std::ofstream& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Written under another name and renamed, so that the file appears whole.
 void WriteWav(const std::filesystem::path& file, const SoundFormat& f,
               const std::vector<uint8_t>& frames) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  std::filesystem::path part = file;
+  part += ".part";
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
   const uint32_t blockAlign = static_cast<uint32_t>(f.channels * f.bitsPerSample / 8);
   const auto data = static_cast<uint32_t>(frames.size());
   out.write("RIFF", 4);
@@ -35,6 +38,9 @@ void WriteWav(const std::filesystem::path& file, const SoundFormat& f,
   out.write("data", 4);
   PutLe(out, data, 4);
   out.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(data));
+  out.close();
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
 }
 
 }  // namespace
