@@ -1,11 +1,7 @@
 #include "notifier/notifier_frame.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <cstdio>
 #include <thread>
 
@@ -19,16 +15,8 @@ namespace notifier {
 namespace {
 
 // A bell-coloured dot while running, grey while closing.
-QIcon TrayIcon(int id) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(id == CNotifierMainFrame::kIconRunning ? QColor(230, 170, 30)
-                                                          : QColor(140, 140, 140));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(2, 2, 12, 12);
-  return QIcon(pixmap);
+QColor TrayColour(int id) {
+  return id == CNotifierMainFrame::kIconRunning ? QColor(230, 170, 30) : QColor(140, 140, 140);
 }
 
 // Waits for the flag up to `limitMs`, serving messages meanwhile.
@@ -52,24 +40,14 @@ CNotifierMainFrame::~CNotifierMainFrame() { StopWorkers(); }
 
 bool CNotifierMainFrame::Create() {
   if (!IsRegistered()) return false;
-  if (QSystemTrayIcon* tray = trayIcon()) {
-    auto* menu = new QMenu(this);
-    QObject::connect(menu->addAction("E&xit"), &QAction::triggered, this, [this] { close(); });
-    tray->setContextMenu(menu);
-    tray->show();
-  }
+  ShowTrayWithExit();
   SetTray(kIconRunning, "Running ...");
   workers_->Start();
   return true;
 }
 
 void CNotifierMainFrame::SetTray(int icon, const std::string& tip) {
-  icon_ = icon;
-  tip_ = tip;
-  if (QSystemTrayIcon* tray = trayIcon()) {
-    tray->setIcon(TrayIcon(icon));
-    tray->setToolTip(QString::fromStdString(tip));
-  }
+  SetTrayState(DotIcon(TrayColour(icon)), QString::fromStdString(tip));
 }
 
 win::LRESULT CNotifierMainFrame::OnMessage(const win::Message& message) {

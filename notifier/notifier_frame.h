@@ -29,8 +29,6 @@ class CNotifierMainFrame : public shell::CHiddenFrame {
   // Starts the threads; false when the title is taken.
   bool Create();
 
-  const std::string& trayTip() const { return tip_; }
-
  protected:
   win::LRESULT OnMessage(const win::Message& message) override;
   void closeEvent(QCloseEvent* event) override;
@@ -41,8 +39,6 @@ class CNotifierMainFrame : public shell::CHiddenFrame {
 
   std::shared_ptr<CNotifierWorkers> workers_;
   bool closing_ = false;
-  int icon_ = kIconRunning;
-  std::string tip_;
 };
 
 }  // namespace notifier
