@@ -1,7 +1,7 @@
 // The Notifier program: the intake takes whole jobs of the two kinds from
 // the live endpoint "DVR" only; the built program mails such a job through
 // a local SMTP server, ignores the same job from another program
-// (winmsg), and ends on WM_CLOSE.
+// (winmsg), and ends on WM_CLOSE; a second copy ends at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +82,9 @@ TEST(NotifierProgram, MailsTheRecordersJobAndIgnoresAnotherProgramsCopy) {
   for (int i = 0; i < 200 && !win::FindWindow("Notifier"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   ASSERT_TRUE(win::FindWindow("Notifier"));
+  const std::string second = (Bin() / "Notifier").string() + " 2>/dev/null";
+  const int secondStatus = std::system(second.c_str());
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1) << "one copy a system folder";
 
   testing::JobFields forgedFields;
   forgedFields.subject = "forged";
