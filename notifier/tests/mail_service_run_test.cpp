@@ -76,8 +76,9 @@ TEST_F(MailServiceRun, EveryModeArrivesInClearAndBehindStartTls) {
     bool tls;
     bool allowPlain;  // the client's setting, and the server's offer in clear
   };
-  const Case cases[] = {{0, false, false}, {1, false, false}, {2, false, true}, {3, false, true},
-                        {1, true, false},  {2, true, false},  {3, true, false}};
+  const Case cases[] = {{0, false, false}, {1, false, false}, {2, false, true},
+                        {3, false, true},  {4, false, true},  {1, true, false},
+                        {2, true, false},  {3, true, false},  {4, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.tls ? " with TLS" : " in clear"));
     testing::SinkOptions sinkOptions;

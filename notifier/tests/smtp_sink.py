@@ -3,7 +3,7 @@
 
 Each message it accepts becomes a folder msg<N> of the output folder:
 envelope.txt ("from ...", "to ..." a recipient, "peer <client port>",
-"tls 0|1", "auth <login>"), headers.txt (each header as "Name: value",
+"tls 0|1", "auth <login>"; AUTH PLAIN, LOGIN and CRAM-MD5), headers.txt (each header as "Name: value",
 decoded), body.txt (the text part) and attach-<file name> (each
 attachment's bytes). It writes "ready" into <dir>/ready once it listens and
 runs until SIGTERM.
@@ -12,6 +12,8 @@ import argparse
 import asyncio
 import email
 import email.policy
+import hashlib
+import hmac
 import os
 import signal
 import ssl
@@ -62,6 +64,17 @@ class Handler:
                 out.write(part.get_payload(decode=True))
         os.rename(folder, final)
         return "250 OK"
+
+
+    async def auth_CRAM__MD5(self, server, _):
+        challenge = b"<%d.%d@127.0.0.1>" % (os.getpid(), self.count)
+        answer = await server.challenge_auth(challenge)
+        if not isinstance(answer, bytes):
+            return AuthResult(success=False, handled=True)
+        user, _, digest = answer.decode(errors="replace").partition(" ")
+        expected = hmac.new((args.password or "").encode(), challenge, hashlib.md5).hexdigest()
+        ok = args.user is not None and user == args.user and hmac.compare_digest(digest, expected)
+        return AuthResult(success=ok, handled=False, auth_data=LoginPassword(user.encode(), b""))
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
