@@ -1,6 +1,7 @@
 #include "notifier/voice_file.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kMaxRate = 9000;
 constexpr uint32_t kMaxFormatChunk = 18;
+// A voice message of minutes; larger files are not read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 uint32_t Le(const std::string& b, size_t at, int bytes) {
   uint32_t value = 0;
@@ -37,6 +40,8 @@ bool FindChunk(const std::string& file, const char* id, size_t& at, uint32_t& le
 int LoadVoiceFile(const std::string& path, VoiceSound& sound) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return -1;
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec) return -12;
   const std::string file((std::istreambuf_iterator<char>(in)), {});
   if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0)
     return -2;

@@ -48,16 +48,17 @@ void WriteWav(const std::filesystem::path& file, const SoundFormat& f,
 class CSimulatedLine::Sound : public ILineSound {
  public:
   Sound(CSimulatedLine& line, SoundFormat format) : line_(line), format_(format) {}
+  // Takes as long as the sound lasts, or until the call is dropped.
   bool Play(const std::vector<uint8_t>& frames) override {
-    {
-      std::lock_guard guard(line_.lock_);
-      if (!line_.answered_) return false;
-      line_.played_.insert(line_.played_.end(), frames.begin(), frames.end());
-    }
+    std::unique_lock guard(line_.lock_);
+    if (!line_.answered_) return false;
+    line_.played_.insert(line_.played_.end(), frames.begin(), frames.end());
     const int bytesPerSecond = format_.samplesPerSecond * format_.channels * format_.bitsPerSample / 8;
     if (bytesPerSecond > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(
-          static_cast<int64_t>(frames.size()) * 1000 / bytesPerSecond));
+      line_.wake_.wait_for(guard,
+                           std::chrono::milliseconds(static_cast<int64_t>(frames.size()) * 1000 /
+                                                     bytesPerSecond),
+                           [this] { return !line_.answered_; });
     return true;
   }
 
