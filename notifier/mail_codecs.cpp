@@ -106,12 +106,12 @@ std::string QuotedPrintable(std::string_view crlfText) {
       const auto c = static_cast<uint8_t>(line[i]);
       const bool blank = c == ' ' || c == '\t';
       const bool plain = (c >= 33 && c <= 126 && c != '=') || (blank && i + 1 < line.size());
-      char piece[4];
+      char symbol[4];
       if (plain) {
-        piece[0] = static_cast<char>(c);
-        piece[1] = 0;
+        symbol[0] = static_cast<char>(c);
+        symbol[1] = 0;
       } else {
-        std::snprintf(piece, sizeof piece, "=%02X", c);
+        std::snprintf(symbol, sizeof symbol, "=%02X", c);
       }
       const size_t width = plain ? 1 : 3;
       // Room for a soft break's "=" within the line.
@@ -119,7 +119,7 @@ std::string QuotedPrintable(std::string_view crlfText) {
         encoded += "=\r\n";
         column = 0;
       }
-      encoded += piece;
+      encoded += symbol;
       column += width;
     }
     out += encoded;

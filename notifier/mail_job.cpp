@@ -55,16 +55,16 @@ std::optional<MailJob> ReadMailJob(std::span<const std::byte> record) {
 }
 
 std::vector<std::string> SplitRecipients(const std::string& recipients) {
-  std::vector<std::string> pieces;
+  std::vector<std::string> items;
   size_t start = 0;
   while (start <= recipients.size()) {
     size_t end = recipients.find(';', start);
     if (end == std::string::npos) end = recipients.size();
-    std::string piece = TrimBlanks(recipients.substr(start, end - start));
-    if (!piece.empty()) pieces.push_back(std::move(piece));
+    std::string item = TrimBlanks(recipients.substr(start, end - start));
+    if (!item.empty()) items.push_back(std::move(item));
     start = end + 1;
   }
-  return pieces;
+  return items;
 }
 
 std::optional<CMailMessage> MakeMessage(const MailJob& job) {

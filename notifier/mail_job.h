@@ -38,7 +38,7 @@ struct MailJob {
 // Nothing when the record is not a whole job.
 std::optional<MailJob> ReadMailJob(std::span<const std::byte> record);
 
-// The pieces of a ";"-separated list, blanks around them cut, empty pieces
+// The items of a ";"-separated list, blanks around them cut, empty items
 // left out.
 std::vector<std::string> SplitRecipients(const std::string& recipients);
 
