@@ -9,7 +9,7 @@
 #include "tools/dvrrecord/child_process.h"
 #include "platform/recstore/mp4db.h"
 #include "replay/export/avi_part.h"
-#include "replay/export/tests/gui_app.h"
+#include "common/shell/tests/qt_test_app.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ class AviCaptions : public testing::RecordedTest {};
 
 TEST_F(AviCaptions, CameraCaptionAndTheFramesOwnTextOnlyWhereTheyBelong) {
   if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no ffmpeg";
-  testing::GuiApp();
+  shell::testing::App();
   const KeyFrame key = FirstKeyFrame(0);
   ASSERT_FALSE(key.data.empty());
   ASSERT_EQ(key.header.codec, 5);  // bottom row first, as the AVI stores it
