@@ -30,7 +30,7 @@ struct ExportRequest {
   std::array<bool, 32> cameras{};
   win::SYSTEMTIME start{}, end{};
   ExportFormat format = ExportFormat::kPackage;
-  PackageSources package;           // for packages
+  PackageSources package = DefaultPackageSources();  // for packages
   std::filesystem::path settings;   // halvane.dat: AVI_CODEC, the package's names
   AviLimits avi;                    // when an AVI part is split
 };
