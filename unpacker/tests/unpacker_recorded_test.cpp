@@ -7,8 +7,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "common/config/config_file.h"
@@ -17,26 +15,20 @@
 #include "replay/engine/tests/replay_recording.h"
 #include "replay/export/export_run.h"
 #include "tools/dvrrecord/child_process.h"
+#include "unpacker/tests/unpacker_test_support.h"
 
 namespace unpacker {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& done, int limitMs = 30000) {
-  for (int waited = 0; !done(); waited += 20) {
-    if (waited >= limitMs) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using testing::ReadAll;
+using testing::WaitFor;
 
+// The files below the folder, relative to it.
 std::vector<fs::path> Files(const fs::path& folder) {
   std::vector<fs::path> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    found.push_back(fs::relative(it->path(), folder));
-  std::sort(found.begin(), found.end());
+  for (const fs::path& p : testing::Listing(folder)) found.push_back(fs::relative(p, folder));
   return found;
 }
 
@@ -91,8 +83,7 @@ TEST_F(RecordedPackage, PlaysInTheRealPlayerAndLeavesNothingBehind) {
   EXPECT_EQ(unpacked[0].extension(), ".mp4");
   EXPECT_EQ(unpacked[1], "MovieShow.exe");
   EXPECT_EQ(unpacked[2], "mp4info.txt");
-  std::ifstream info(work / "mp4info.txt");
-  const std::string names{std::istreambuf_iterator<char>(info), std::istreambuf_iterator<char>()};
+  const std::string names = ReadAll(work / "mp4info.txt");
   EXPECT_NE(names.find("CAMERA_NAME01=CAM 1"), std::string::npos) << names;
   EXPECT_NE(names.find("SITENAME=DVR"), std::string::npos) << names;
 

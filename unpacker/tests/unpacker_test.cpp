@@ -6,16 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <thread>
+#include <sstream>
 
 #include "common/clip/pack_forge.h"
 #include "platform/win/tests/temp_root.h"
 #include "tools/dvrrecord/child_process.h"
 #include "unpacker/package_roles.h"
+#include "unpacker/tests/unpacker_test_support.h"
 #include "unpacker/work_folder.h"
 
 namespace unpacker {
@@ -26,27 +24,9 @@ using recording_run::ChildProcess;
 
 fs::path Bin() { return std::getenv("DVR_TEST_BIN"); }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool WaitFor(const std::function<bool()>& done, int limitMs = 20000) {
-  for (int waited = 0; !done(); waited += 20) {
-    if (waited >= limitMs) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::vector<fs::path> Listing(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    found.push_back(it->path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
+using testing::Listing;
+using testing::ReadAll;
+using testing::WaitFor;
 
 struct PlayerRecord {
   std::vector<std::string> args;
