@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/captioner/captioner.h"
@@ -28,6 +29,17 @@ win::LOGFONTA CameraCaptionFont() {
   font.lfHeight = 18;
   std::strcpy(font.lfFaceName, "Arial");
   return font;
+}
+
+// The u32 at offset 76 of the text header is 1: the show flag and the
+// three bytes after it.
+bool ShowsText(const recstore::tagTEXT_HEADER& textHeader) {
+  constexpr size_t kShowAt = 76;
+  static_assert(offsetof(recstore::tagTEXT_HEADER, show) == kShowAt);
+  static_assert(sizeof(recstore::tagTEXT_HEADER) >= kShowAt + 4);
+  uint32_t flag = 0;
+  std::memcpy(&flag, reinterpret_cast<const uint8_t*>(&textHeader) + kShowAt, sizeof flag);
+  return flag == 1;
 }
 
 // The frame's text as far as its header's length goes, within the buffer
@@ -153,7 +165,7 @@ void AviPart::BurnCaptions(const recstore::tagSAVEPARAM& header,
     captioner_->InsertText(picture_.data(), captioner::kPictureBgr24, width_, height_,
                           static_cast<uint32_t>(picture_.size()), line, nullptr, nullptr);
   };
-  if (!text.empty() && textHeader->show == 1) {
+  if (!text.empty() && ShowsText(*textHeader)) {
     captioner_->SetFont(textHeader->font);
     burn(textHeader->x, textHeader->y, textHeader->colour, text);
   }

@@ -6,6 +6,8 @@
 // up to the end time (sound padded and caught up), names each file by its
 // first and last frame and packs it when asked. Status lines go to the
 // callback from the worker thread: a window hands them on by a queued call.
+// Burning the made files to a disc is the window's, on its own thread, once
+// the run has ended (BurnExportedFiles, export_burn.h).
 
 #include <array>
 #include <atomic>
