@@ -233,7 +233,9 @@ TEST_F(Unpacker, ARefusedPackageStartsNothingAndLeavesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path package = c.make();
-    const auto outsideBefore = Listing(outside_);
+    // Outside the folder only the run's own log may change.
+    auto outsideBefore = Listing(outside_);
+    std::erase(outsideBefore, outside_ / "player.log");
     auto unpacker = Run(package);
     EXPECT_EQ(unpacker->Wait(20000), 1) << unpacker->Errors();
     EXPECT_FALSE(fs::exists(Record()));
@@ -241,10 +243,7 @@ TEST_F(Unpacker, ARefusedPackageStartsNothingAndLeavesNothing) {
     EXPECT_FALSE(fs::exists(outside_ / "x.dat"));
     auto outsideAfter = Listing(outside_);
     std::erase(outsideAfter, outside_ / "player.log");
-    std::erase(outsideAfter, outside_ / "player.log");
-    auto expected = outsideBefore;
-    std::erase(expected, outside_ / "player.log");
-    EXPECT_EQ(outsideAfter, expected);
+    EXPECT_EQ(outsideAfter, outsideBefore);
     EXPECT_TRUE(SystemFolderFiles().empty());
   }
 }
