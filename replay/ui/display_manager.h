@@ -60,10 +60,20 @@ class CDisplayManager {
   // shown); null when it has none.
   const ShownFrame* GetSelectedFrame() const;
 
+  // The region selection of the image panel: while on, a rectangle drawn in
+  // a view goes to the sink in picture co-ordinates.
+  void SetRegionSelection(bool on) { regionSelection_ = on; }
+  bool regionSelection() const { return regionSelection_; }
+  void SetRegionSink(std::function<void(int camera, const PixelRect& rect)> sink) { regionSink_ = std::move(sink); }
+  void RegionChosen(int camera, const PixelRect& rect) {
+    if (regionSink_) regionSink_(camera, rect);
+  }
+
   void SetViewMode(int mode) { viewMode_ = mode; }
   int viewMode() const { return viewMode_; }
   void SetDirection(bool backward) { backward_ = backward; }
   void SetTextMode(int mode) { textMode_ = mode; }
+  int textMode() const { return textMode_; }
   void SetCameraName(int camera, std::string name);
   void SetOverlay(bool on);
   bool overlay() const { return overlay_; }
@@ -81,6 +91,8 @@ class CDisplayManager {
   std::vector<CVideoView*> views_;
   CameraListSink cameraListSink_;
   std::function<void(int)> selectionSink_;
+  std::function<void(int, const PixelRect&)> regionSink_;
+  bool regionSelection_ = false;
   QRect area_{0, 0, 640, 480};
   std::atomic<int> split_{1};  // read by the play thread (its speed table)
   std::vector<int> shown_ = std::vector<int>(DefaultCameraOrder().begin(), DefaultCameraOrder().end());

@@ -25,6 +25,7 @@
 #include "replay/frame_info.h"
 #include "replay/sound_output.h"
 #include "replay/replay_login.h"
+#include "replay/ui/replay_cursors.h"
 
 namespace replay {
 
@@ -94,6 +95,10 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
   timeline_ = std::make_unique<CTimeline>(*engine_, display_, TimelineOwner());
   splitPanel_ = std::make_unique<CSplitPanel>(*this, display_, *engine_);
+  imagePanel_ = std::make_unique<CImagePanel>(*this, display_);
+  toolsPanel_ = std::make_unique<CToolsPanel>(*this, display_);
+  display_.SetRegionSink([this](int, const PixelRect& rect) { imagePanel_->ZoomRegion(rect); });
+  setMouseTracking(true);
   dbSourcePanel_ = std::make_unique<CDbSourcePanel>(*this);
   calendar_ = new CImageCalc(this);
   calendar_->SetDayClicked([this] { SelectDate(calendar_->GetYear(), calendar_->GetMonth(), calendar_->GetDay()); });
@@ -144,8 +149,8 @@ bool CReplayDlg::StartUp() {
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
-  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), &toolsPanel_, splitPanel_.get(),
-                                                              playPanel_.get(), &imagePanel_, timeline_.get()}) {
+  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), toolsPanel_.get(), splitPanel_.get(),
+                                                              playPanel_.get(), imagePanel_.get(), timeline_.get()}) {
     panel->Init(this, 0);
   }
   timeline_->LayoutCells();
@@ -665,14 +670,18 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
   facekit::DrawItem(kItemBackground, painter, facekit::Look::Normal);
   timeline_->OnPaint(painter);
   splitPanel_->OnPaint(painter);
-  playPanel_->OnPaint(painter);
+  if (imageProcessing_) {
+    imagePanel_->OnPaint(painter);
+  } else {
+    playPanel_->OnPaint(painter);
+  }
   const std::pair<int, const std::string*> texts[] = {
       {kItemTime, &timeText_},     {kItemCamera, &cameraText_}, {kItemEvent, &eventText_},
       {kItemBytes, &byteText_},    {kItemCodec, &codecText_},   {kItemCaption, &captionText_},
       {kItemStatus, &statusText_}, {kItemDate, &dateText_},     {kItemSize, &sizeText_}};
   for (const auto& [item, text] : texts) facekit::DrawItemText(item, painter, *text);
   dbSourcePanel_->OnPaint(painter);
-  toolsPanel_.OnPaint(painter);
+  toolsPanel_->OnPaint(painter);
 }
 
 void CReplayDlg::mousePressEvent(QMouseEvent* event) {
@@ -680,10 +689,14 @@ void CReplayDlg::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (topmost_) MakeTopmost(false);
   if (kDragStrip.contains(point)) dragOffset_ = event->globalPosition().toPoint() - pos();
-  playPanel_->OnButtonDown(point);
+  if (imageProcessing_) {
+    imagePanel_->OnButtonDown(point);
+  } else {
+    playPanel_->OnButtonDown(point);
+  }
   dbSourcePanel_->OnButtonDown(point);
   timeline_->OnButtonDown(point);
-  toolsPanel_.OnButtonDown(point);
+  toolsPanel_->OnButtonDown(point);
   splitPanel_->OnButtonDown(point);
 }
 
@@ -691,15 +704,37 @@ void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dragOffset_.reset();
   const QPoint point = event->position().toPoint();
-  playPanel_->OnButtonUp(point);
+  if (imageProcessing_) {
+    imagePanel_->OnButtonUp(point);
+  } else {
+    playPanel_->OnButtonUp(point);
+  }
   dbSourcePanel_->OnButtonUp(point);
   timeline_->OnButtonUp(point);
-  toolsPanel_.OnButtonUp(point);
+  toolsPanel_->OnButtonUp(point);
   splitPanel_->OnButtonUp(point);
 }
 
 void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
   if (dragOffset_) move(event->globalPosition().toPoint() - *dragOffset_);
+  if (!skinLoaded_) return;
+  const QPoint point = event->position().toPoint();
+  cursorSet_ = false;
+  toolsPanel_->OnMouseMove(point);
+  splitPanel_->OnMouseMove(point);
+  if (imageProcessing_) imagePanel_->OnMouseMove(point);
+  if (!cursorSet_ && !(imageProcessing_ && imagePanel_->zoomSelection())) SetCursorResource(0);
+}
+
+void CReplayDlg::SetCursorResource(int resource) {
+  cursorSet_ = true;
+  if (resource == cursorResource_) return;
+  cursorResource_ = resource;
+  if (resource == 0) {
+    unsetCursor();
+  } else {
+    setCursor(ReplayCursor(resource));
+  }
 }
 
 void CReplayDlg::mouseDoubleClickEvent(QMouseEvent* event) {
