@@ -68,7 +68,7 @@ std::string CReplayDlg::CameraMaskText() const {
   if (rights_.name.empty()) return {};
   uint32_t mask = 0;
   for (int camera = 0; camera < 32; ++camera) {
-    if (permission_[camera] == 1) mask |= 1u << camera;
+    if (rights_.permission[camera] == 1) mask |= 1u << camera;
   }
   return replay::CameraMaskText(mask);
 }
