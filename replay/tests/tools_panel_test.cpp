@@ -199,6 +199,53 @@ TEST_F(ToolsPanel, CursorsOverTheLayoutButtonsAndAHeldTool) {
   EXPECT_EQ(dialog->cursorResource(), kCursorRefused);
 }
 
+TEST_F(ToolsPanel, TheImagePanelWorksOnTheViewsPicture) {
+  auto dialog = Make();
+  dialog->show();
+  ShowFrame(*dialog);
+  CVideoView* view = dialog->display().view(2);
+  ASSERT_NE(view, nullptr);
+  // A picture with a bright left half, to see the zoom.
+  QImage picture(32, 24, QImage::Format_BGR888);
+  picture.fill(QColor(20, 20, 20));
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 16; ++x) picture.setPixelColor(x, y, QColor(200, 200, 200));
+  }
+  view->ReplacePicture(picture);
+  ASSERT_TRUE(PressAndRelease(*dialog, kItemEnterImage));
+  ASSERT_TRUE(dialog->imagePanel().loaded());
+  const auto blueAt = [&](int x, int y) { return view->frame().picture.pixelColor(x, y).blue(); };
+  const auto click = [&](int item) { QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, Centre(item)); };
+
+  click(kItemBrighter);
+  EXPECT_EQ(blueAt(0, 0), 210);  // + 5 % of 200
+  EXPECT_EQ(blueAt(31, 0), 21);
+  click(kItemUnchanged);
+  EXPECT_EQ(blueAt(0, 0), 200);
+  click(kItemBlur);
+  EXPECT_EQ(blueAt(16, 5), (3 * 200 + 6 * 20 + 4) / 9);  // the column beside the edge
+  click(kItemUndo);
+  EXPECT_EQ(blueAt(16, 5), 20);
+
+  // Zoom: the button starts the region selection, a rectangle drawn in the
+  // view over the bright half fills the picture with it.
+  click(kItemZoom);
+  ASSERT_TRUE(dialog->imagePanel().zoomSelection());
+  EXPECT_TRUE(dialog->display().regionSelection());
+  EXPECT_EQ(dialog->cursorResource(), kCursorRegion);
+  const QSize shown = view->size();
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, 1));
+  QTest::mouseMove(view, QPoint(shown.width() / 4, shown.height() / 2));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(shown.width() / 4, shown.height() / 2));
+  EXPECT_EQ(blueAt(31, 23), 200);
+  EXPECT_EQ(dialog->imagePanel().stack().steps().size(), 1u);
+  // Another button ends the selection.
+  click(kItemGrey);
+  EXPECT_FALSE(dialog->imagePanel().zoomSelection());
+  EXPECT_FALSE(dialog->display().regionSelection());
+  dialog->Grab(TestBin().parent_path() / "artefacts" / "replay-image-panel.png");
+}
+
 // A program folder with the skin and a stand-in program that writes its
 // arguments, one a line, to <name>.args.
 std::filesystem::path StandInFolder(const std::filesystem::path& folder, const std::string& program) {
