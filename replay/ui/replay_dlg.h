@@ -110,6 +110,7 @@ class CReplayDlg : public shell::CShellDialog {
   // window's database path kept, when it does not open.
   bool OpenBackupFolder(const std::filesystem::path& folder);
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  const std::filesystem::path& programFolder() const { return options_.programFolder; }
   CDbSourcePanel& dbSourcePanel() { return *dbSourcePanel_; }
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);

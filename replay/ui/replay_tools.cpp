@@ -13,7 +13,6 @@
 
 #include "common/clip/file_stamp.h"
 #include "common/config/config_file.h"
-#include "common/records/disc_writer.h"
 #include "common/shell/headless.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
@@ -22,6 +21,8 @@
 #include "replay/launch.h"
 #include "replay/picture_save.h"
 #include "replay/print_layout.h"
+#include "replay/ui/disc_burn.h"
+#include "replay/ui/export_dlg.h"
 #include "replay/ui/replay_dlg.h"
 
 namespace replay {
@@ -192,7 +193,9 @@ void CReplayDlg::PrintCurrentPicture(int size) {
 }
 
 void CReplayDlg::OpenExportDialog() {
-  std::fprintf(stderr, "Replay: the clip export is not available in this build\n");
+  if (!CheckExportRight(true)) return;
+  CExportDlg dialog(*this, this);
+  RunModal(dialog);
 }
 
 void CReplayDlg::LaunchSifter() {
@@ -227,16 +230,10 @@ void CReplayDlg::BurnCd() {
   MakeTopmost(false);
   const ConfigFile config;
   if (config.Int("SYSTEM", "CDBURN_XP_USE", 1) != 0) {
-    CDiscWriterExtern writer;
-    if (!writer.IsWindowsXP() || !writer.Init(this)) return;
     // The picture saved last goes on the list; the dialog lets the user add more.
-    if (!lastSavedPicture_.empty() && Exists(lastSavedPicture_)) {
-      tag_BURN_FILE entry{};
-      std::snprintf(entry.path, sizeof entry.path, "%s", lastSavedPicture_.c_str());
-      writer.SetBurnFileList(&entry, 1);
-    }
-    writer.Show();
-    writer.Uninit();
+    std::vector<std::filesystem::path> files;
+    if (!lastSavedPicture_.empty()) files.push_back(lastSavedPicture_);
+    BurnFiles(this, files);
     return;
   }
   const std::string program = config.String("SYSTEM", "CDBURN").substr(0, 255);
