@@ -1,16 +1,27 @@
-// The picture tools on the shared recording: camera 2's frame saved as a
+// The picture tools and the export dialog on the shared recording: camera 2's frame saved as a
 // stamped JPEG the right way up at its recorded size (one stamp however
 // often it is saved), a name without ".JPG" saving nothing, and the frame
 // printed in the three sizes to PDF files whose text holds the facts and
 // whose pages are kept as pictures under build/artefacts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
 #include <fstream>
 #include <iterator>
 
 #include "common/clip/file_stamp.h"
 #include "platform/codecs/jpeg.h"
+#include "platform/disc/tests/disc_test_support.h"
+#include "platform/win/profile.h"
 #include "replay/tests/recorded_window.h"
+#include "replay/ui/export_dlg.h"
 #include "tools/dvrrecord/child_process.h"
 
 namespace replay {
@@ -31,6 +42,32 @@ class RecordedPictureTools : public testing::RecordedWindowTest {
     hooks.printFile = [this] { return printPath; };
     dialog->SetToolHooks(hooks);
     return dialog;
+  }
+  // The disc writer's image pseudo-recorder writes into `image`.
+  void UseDiscImage(const std::filesystem::path& image) {
+    const std::filesystem::path ini = root() / "disc.ini";
+    ASSERT_TRUE(win::WritePrivateProfileString("Image", "Path", image.string(), ini));
+    ASSERT_TRUE(win::WritePrivateProfileString("Image", "Sectors", "360000", ini));
+  }
+  // Drives the burn dialog once it is up: notes its entries, writes them
+  // under "DVR" on the image pseudo-recorder, waits, closes it.
+  void BurnWhenAsked(std::vector<QString>& entries) {
+    QTimer::singleShot(0, [&entries] {
+      auto* burn = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(burn, nullptr);
+      auto* list = burn->findChild<QTreeWidget*>("1008");
+      for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+        entries.push_back(list->topLevelItem(i)->text(0));
+      }
+      auto* recorders = burn->findChild<QComboBox*>("1002");
+      recorders->setCurrentIndex(recorders->count() - 1);
+      burn->findChild<QLineEdit*>("4003")->setText("DVR");
+      burn->findChild<QPushButton*>("1010")->click();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return burn->findChild<QPushButton*>("1010")->isEnabled(); }, 60000));
+      EXPECT_EQ(burn->findChild<QLineEdit*>("1005")->text(), "burning is completed");
+      burn->findChild<QPushButton*>("1")->click();
+      if (burn->isVisible()) burn->done(0);
+    });
   }
   std::filesystem::path jpegPath, printPath;
 };
@@ -136,6 +173,87 @@ TEST_F(RecordedPictureTools, PrintedInThreeSizesWithTheFacts) {
   EXPECT_GT(pictureSizes[0], pictureSizes[1]);
   EXPECT_GT(pictureSizes[1], pictureSizes[2]);
   EXPECT_GT(pictureSizes[2], 0u);
+}
+
+}  // namespace
+}  // namespace replay
+
+namespace replay {
+namespace {
+
+TEST_F(RecordedPictureTools, TheCdButtonBurnsTheSavedPicture) {
+  auto dialog = MakeOnCameraTwo();
+  jpegPath = root() / "saved.JPG";
+  answer = win::IDNO;
+  dialog->SavePictureAsJpeg();
+  ASSERT_TRUE(std::filesystem::exists(jpegPath));
+  UseDiscImage(root() / "picture.iso");
+  std::vector<QString> entries;
+  BurnWhenAsked(entries);
+  dialog->BurnCd();
+  EXPECT_EQ(entries, std::vector<QString>{QString::fromStdString(jpegPath.string())});
+  const std::filesystem::path out = root() / "picture disc";
+  ASSERT_TRUE(disc::testing::ExtractImage(root() / "picture.iso", out));
+  EXPECT_EQ(ReadAll(out / "DVR" / "saved.JPG"), ReadAll(jpegPath));
+}
+
+TEST_F(RecordedPictureTools, TheExportDialogExportsCameraZeroAndBurnsTheFile) {
+  auto dialog = MakeOnCameraTwo();
+  CExportDlg exportDlg(*dialog, dialog.get());
+  // The span opens at the frame on screen.
+  EXPECT_EQ(exportDlg.startYear().GetValue(), 2026.0f);
+  EXPECT_EQ(exportDlg.timeField(0, 0).currentText(), "3");
+  EXPECT_EQ(exportDlg.timeField(1, 2).currentText(), "23");
+  // No camera: said, nothing starts.
+  EXPECT_FALSE(exportDlg.StartExport());
+  EXPECT_EQ(exportDlg.statusText(), facekit::GetSkinText(79));
+
+  // Camera 0 from 23:59:50 to 00:00:05 of the next day, as MP4, burnt after.
+  for (const auto& [field, text] : {std::pair{3, "59"}, std::pair{4, "50"}}) {
+    exportDlg.timeField(0, field).setCurrentText(text);
+  }
+  exportDlg.timeField(1, 1).setCurrentText("29");
+  for (const auto& [field, text] : {std::pair{2, "0"}, std::pair{3, "0"}, std::pair{4, "5"}}) {
+    exportDlg.timeField(1, field).setCurrentText(text);
+  }
+  ASSERT_NE(exportDlg.cameraButton(0), nullptr);
+  exportDlg.cameraButton(0)->setChecked(true);
+  QApplication::processEvents();  // as after the opening
+  exportDlg.formatButton(exporting::ExportFormat::kMp4).click();
+  QApplication::processEvents();  // the radio group's rule runs queued
+  EXPECT_FALSE(exportDlg.formatButton(exporting::ExportFormat::kPackage).isChecked());
+  exportDlg.burnButton().setChecked(true);
+  const std::filesystem::path folder = root() / "export folder";
+  std::filesystem::create_directories(folder);
+  exportDlg.SetFolder(folder.string() + "/");
+  exportDlg.show();
+  EXPECT_TRUE(exportDlg.grab().save(QString::fromStdString((Artefacts() / "replay-export-dialog.png").string())));
+  const exporting::ExportRequest request = exportDlg.Request();
+  EXPECT_EQ(request.folder, folder);
+  EXPECT_EQ(request.format, exporting::ExportFormat::kMp4);
+  EXPECT_TRUE(request.cameras[0]);
+  EXPECT_FALSE(request.cameras[2]);
+  EXPECT_EQ(request.start.wDay, 28);
+  EXPECT_EQ(request.end.wDay, 29);
+  EXPECT_EQ(request.end.wSecond, 5);
+
+  UseDiscImage(root() / "export.iso");
+  std::vector<QString> entries;
+  ASSERT_TRUE(exportDlg.StartExport());
+  BurnWhenAsked(entries);
+  exportDlg.WaitForRun();
+  ASSERT_EQ(exportDlg.madeFiles().size(), 1u);
+  const std::filesystem::path made = exportDlg.madeFiles()[0];
+  EXPECT_EQ(made.extension(), ".mp4");
+  EXPECT_EQ(made.filename().string().rfind("Cam01[23_59_5", 0), 0u) << made;
+  EXPECT_EQ(entries, std::vector<QString>{QString::fromStdString(made.string())});
+  const std::filesystem::path out = root() / "export disc";
+  ASSERT_TRUE(disc::testing::ExtractImage(root() / "export.iso", out));
+  EXPECT_EQ(ReadAll(out / "DVR" / made.filename()), ReadAll(made));
+  // The status lines arrive by queued calls: the last one says the end.
+  QTest::qWait(50);
+  QApplication::processEvents();
+  EXPECT_EQ(exportDlg.statusText(), "Zakończono  ");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "replay/frame_dump.h"
 #include "replay/replay_login.h"
 #include "replay/tests/replay_fixture.h"
+#include "replay/ui/print_size_dlg.h"
 #include "replay/ui/replay_cursors.h"
 #include "replay/ui/replay_dlg.h"
 
@@ -128,6 +129,21 @@ TEST_F(ToolsPanel, EachButtonOpensItsDialogOrTool) {
   EXPECT_TRUE(PressAndRelease(*dialog, kItemAddBookmark));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind(facekit::GetText(kTextAddBookmark).value_or("?"), 0), 0u) << messages[0];
+}
+
+TEST_F(ToolsPanel, ThePrintSizeDialogChoosesASize) {
+  auto dialog = Make();
+  CPrintSizeDlg sizes(dialog.get(), 0);
+  sizes.show();
+  const auto click = [&](int item) { QTest::mouseClick(&sizes, Qt::LeftButton, {}, Centre(item)); };
+  click(kItemPrintSmall);
+  EXPECT_TRUE(sizes.grab().save(QString::fromStdString((TestBin().parent_path() / "artefacts" / "replay-print-size.png").string())));
+  click(kItemPrintOk);
+  EXPECT_EQ(sizes.size(), 2);
+  CPrintSizeDlg cancelled(dialog.get(), 1);
+  cancelled.show();
+  QTest::mouseClick(&cancelled, Qt::LeftButton, {}, Centre(kItemPrintCancel));
+  EXPECT_EQ(cancelled.size(), -1);
 }
 
 TEST_F(ToolsPanel, TheReleaseActsWhereverItHappens) {
