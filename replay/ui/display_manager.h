@@ -81,6 +81,15 @@ class CDisplayManager {
   int target() const { return target_; }
   void SetTarget(int target) { target_ = target; }
   void SetThumbnailLevel(int level) { thumbnailLevel_ = level; }
+  int thumbnailLevel() const { return thumbnailLevel_; }
+  // Views 0.. laid out on the thumbnail cells, the others hidden.
+  void ShowThumbnailCells(const std::vector<QRect>& cells);
+  // Told a thumbnail view asked for the finer (left double click) or the
+  // coarser level (right double click).
+  void SetThumbnailStepSink(std::function<void(bool finer, int view)> sink) { thumbnailStepSink_ = std::move(sink); }
+  void StepThumbnail(bool finer, int view) {
+    if (viewMode_ == 2 && thumbnailStepSink_) thumbnailStepSink_(finer, view);
+  }
   QString EmptyLabel(int viewNumber) const;
 
   CVideoView* view(int i) const { return i >= 0 && i < static_cast<int>(views_.size()) ? views_[i] : nullptr; }
@@ -92,6 +101,7 @@ class CDisplayManager {
   CameraListSink cameraListSink_;
   std::function<void(int)> selectionSink_;
   std::function<void(int, const PixelRect&)> regionSink_;
+  std::function<void(bool, int)> thumbnailStepSink_;
   bool regionSelection_ = false;
   QRect area_{0, 0, 640, 480};
   std::atomic<int> split_{1};  // read by the play thread (its speed table)

@@ -85,7 +85,7 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
   CPlayPanel::Owner owner;
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
   owner.viewMode = [this] { return viewMode_; };
-  owner.thumbnailPlayable = [] { return false; };
+  owner.thumbnailPlayable = [this] { return viewMode_ == 2 && thumbnails_->level() == 3; };
   owner.startPlay = [this](PlayState state) { StartPlay(state); };
   owner.stopPlay = [this] { StopPlayback(); };
   owner.step = [this](bool forward) { SingleStep(forward); };
@@ -98,6 +98,14 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
   imagePanel_ = std::make_unique<CImagePanel>(*this, display_);
   toolsPanel_ = std::make_unique<CToolsPanel>(*this, display_);
   display_.SetRegionSink([this](int, const PixelRect& rect) { imagePanel_->ZoomRegion(rect); });
+  thumbnails_ = std::make_unique<CThumbnailSearch>(display_, [this](const win::SYSTEMTIME& time, int camera, int kind) {
+    const bool shown = timeline_->MoveToTime(time, camera, kind);
+    DrainFrames();
+    return shown;
+  });
+  display_.SetThumbnailStepSink([this](bool finer, int view) {
+    RunThumbnailStep([this, finer, view] { thumbnails_->StepLevel(finer, view); });
+  });
   setMouseTracking(true);
   dbSourcePanel_ = std::make_unique<CDbSourcePanel>(*this);
   calendar_ = new CImageCalc(this);
@@ -127,6 +135,9 @@ CTimeline::Owner CReplayDlg::TimelineOwner() {
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
   owner.splitPanelActive = [this] { return splitPanel_->active(); };
   owner.soundModeChanged = [this](int mode) { SetSoundMode(mode); };
+  owner.restartThumbnails = [this](int camera) {
+    RunThumbnailStep([this, camera] { thumbnails_->Start(year_, month_, day_, camera); });
+  };
   return owner;
 }
 
@@ -428,7 +439,7 @@ void CReplayDlg::ReturnToSelectedMinute() {
   timeline_->SyncSelection();
 }
 
-void CReplayDlg::SetViewMode(int mode, int) {
+void CReplayDlg::SetViewMode(int mode, int argument) {
   if (mode != viewMode_) {
     for (int i = 0; i < display_.viewCount(); ++i) display_.view(i)->SetSelected(false);
   }
@@ -447,8 +458,20 @@ void CReplayDlg::SetViewMode(int mode, int) {
     splitPanel_->SetLayoutButton(0);
     statusText_ = SkinText(kTextOverviewMode);
   } else if (mode == 2) {
+    RunThumbnailStep([this, argument] { thumbnails_->Start(year_, month_, day_, argument >= 0 && argument < 32 ? argument : 0); });
     statusText_ = SkinText(kTextThumbnailMode);
   }
+  if (mode != 2) display_.SetThumbnailLevel(-1);
+  timeline_->RedrawHours();
+  update();
+}
+
+void CReplayDlg::RunThumbnailStep(const std::function<void()>& step) {
+  StopPlayback();
+  busy_ = true;
+  step();
+  busy_ = false;
+  modeCaption_ = thumbnails_->caption();
   update();
 }
 
@@ -680,6 +703,7 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
       {kItemBytes, &byteText_},    {kItemCodec, &codecText_},   {kItemCaption, &captionText_},
       {kItemStatus, &statusText_}, {kItemDate, &dateText_},     {kItemSize, &sizeText_}};
   for (const auto& [item, text] : texts) facekit::DrawItemText(item, painter, *text);
+  if (viewMode_ == 2) facekit::DrawItemText(kItemModeCaption, painter, modeCaption_);
   dbSourcePanel_->OnPaint(painter);
   toolsPanel_->OnPaint(painter);
 }

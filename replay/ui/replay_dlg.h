@@ -33,6 +33,7 @@
 #include "replay/ui/play_panel.h"
 #include "replay/ui/split_panel.h"
 #include "replay/ui/text_data_window.h"
+#include "replay/ui/thumbnail_search.h"
 #include "replay/ui/timeline.h"
 #include "replay/ui/tools_panel.h"
 
@@ -172,6 +173,8 @@ class CReplayDlg : public shell::CShellDialog {
   CTimeline& timeline() { return *timeline_; }
   CImageCalc& calendar() { return *calendar_; }
   CSplitPanel& splitPanel() { return *splitPanel_; }
+  CThumbnailSearch& thumbnails() { return *thumbnails_; }
+  const std::string& modeCaption() const { return modeCaption_; }
   int selectedYear() const { return year_; }
   int selectedMonth() const { return month_; }
   int selectedDay() const { return day_; }
@@ -218,6 +221,8 @@ class CReplayDlg : public shell::CShellDialog {
   void AfterJump();
   CTimeline::Owner TimelineOwner();
   void PlaceCalendar();
+  // Runs a thumbnail step with the status fields held, then shows its caption.
+  void RunThumbnailStep(const std::function<void()>& step);
 
   // Members in the order of construction.
   std::unique_ptr<EnginePort> engine_;
@@ -230,6 +235,7 @@ class CReplayDlg : public shell::CShellDialog {
   CImageCalc* calendar_ = nullptr;  // a child of this window
   std::unique_ptr<CDbSourcePanel> dbSourcePanel_;
   std::unique_ptr<CToolsPanel> toolsPanel_;
+  std::unique_ptr<CThumbnailSearch> thumbnails_;
   std::unique_ptr<SoundSink> soundSink_;
   std::unique_ptr<SoundConverter> soundConverter_;
 
@@ -255,6 +261,7 @@ class CReplayDlg : public shell::CShellDialog {
   std::optional<QPoint> dragOffset_;
   ToolHooks hooks_;
   bool imageProcessing_ = false;
+  std::string modeCaption_;
   int cursorResource_ = 0;
   bool cursorSet_ = false;
   std::filesystem::path lastSavedPicture_;

@@ -31,6 +31,8 @@ bool CSplitPanel::Refused(int item) const {
   const int mode = main_.viewMode();
   if (!enabled_) return true;
   if (item == kItemOverlay || item == kItemTextWindow) return false;
+  // In the thumbnail search 52 and 53 step its level.
+  if (mode == 2 && (item == kItemLarger || item == kItemSmaller)) return false;
   if (mode == 1 || mode == 2) return true;
   if ((item == kItemLarger || item == kItemSmaller) && display_.splitCount() != 1) return true;
   if (item >= kItemLayout1 && item <= kItemLayout16) {
@@ -71,6 +73,9 @@ void CSplitPanel::OnButtonUp(QPoint) {
   if (item < 0) return;
   pressed_ = -1;
   if (main_.viewMode() == 0) ApplyLayoutButton(item);
+  if (main_.viewMode() == 2 && display_.selectedView() >= 0 && (item == kItemLarger || item == kItemSmaller)) {
+    display_.StepThumbnail(item == kItemSmaller, display_.selectedView());
+  }
   if (item == kItemOverlay) {
     overlay_ = !overlay_;
     display_.SetOverlay(overlay_);

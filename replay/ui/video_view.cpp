@@ -140,6 +140,7 @@ PixelRect ViewToPicture(const QRect& area, QSize view, QSize picture) {
 
 void CVideoView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) manager_.ToggleSingleCamera(camera_);
+  if (event->button() == Qt::RightButton) manager_.StepThumbnail(false, camera_);
 }
 
 }  // namespace replay

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "platform/facekit/facekit.h"
 #include "replay/ui/replay_dlg.h"
 
@@ -27,7 +29,7 @@ void CViewModeDlg::Act(int item) {
     return;
   }
   if (item == kItemViewModeOk) {
-    if (selected_ != opened_) main_.SetViewMode(selected_ - kItemViewModePlayback, 0);
+    if (selected_ != opened_) main_.SetViewMode(selected_ - kItemViewModePlayback, std::max(0, main_.currentCamera()));
     accept();
   } else if (item == kItemViewModeCancel) {
     reject();
