@@ -318,6 +318,17 @@ TEST_F(ToolsPanel, TheSearchProgramGetsTheFrameDumpAndOneArgumentPerSwitch) {
   EXPECT_EQ(header.listFlag, 1u);
   EXPECT_EQ(static_cast<uint8_t>(bytes[64]), 0x80);  // the fake's grey picture
 
+  // A frame with an overlay text: the dump carries it burnt in (text flag 0).
+  fake->text = "TOTAL";
+  ShowFrame(*dialog);
+  ASSERT_TRUE(PressAndRelease(*dialog, kItemSearchProgram));
+  std::ifstream withText(win::SystemRoot() / "temp" / "c.tmp", std::ios::binary);
+  const std::string burnt{std::istreambuf_iterator<char>(withText), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(burnt.size(), bytes.size());
+  std::memcpy(&header, burnt.data(), sizeof header);
+  EXPECT_EQ(header.textFlag, 0u);
+  EXPECT_NE(burnt.substr(64), bytes.substr(64)) << "the text burnt into the picture";
+
   // Through the shared parser, a folder with blanks and a slash stays whole.
   SifterLaunch launch;
   launch.database = backup.string();
@@ -340,6 +351,21 @@ TEST_F(ToolsPanel, OutsideToolsStartFromTheProgramFolderOrSayWhyNot) {
   EXPECT_TRUE(PressAndRelease(*dialog, kItemBackupTool));
   EXPECT_EQ(ArgumentsOf(folder / "Safekeep"), std::vector<std::string>{"/R0000FFFF"});
   EXPECT_FALSE(Said(kTextBackupToolFailed));
+
+  // Without the built-in burner the CD program of the settings starts, as a
+  // program with no arguments; one that cannot start says so.
+  const std::filesystem::path settings = dvr::config::ConfigFilePath();
+  std::filesystem::create_directories(settings.parent_path());
+  ASSERT_TRUE(win::WritePrivateProfileInt("SYSTEM", "CDBURN_XP_USE", 0, settings));
+  StandInFolder(root.path() / "burner", "cd burner");
+  ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "CDBURN", (root.path() / "burner" / "cd burner").string(), settings));
+  EXPECT_TRUE(PressAndRelease(*dialog, kItemBurnCd));
+  EXPECT_TRUE(ArgumentsOf(root.path() / "burner" / "cd burner").empty());
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "burner" / "cd burner.args"));
+  EXPECT_FALSE(Said(kTextCdProgramFailed));
+  ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "CDBURN", (root.path() / "no such burner").string(), settings));
+  EXPECT_TRUE(PressAndRelease(*dialog, kItemBurnCd));
+  EXPECT_TRUE(Said(kTextCdProgramFailed));
 }
 
 }  // namespace
