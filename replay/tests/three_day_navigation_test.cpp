@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "replay/engine_adapter.h"
+#include "replay/tests/calendar_point.h"
 #include "replay/tests/replay_fixture.h"
 #include "replay/tests/three_day_recording.h"
 #include "replay/timeline_rules.h"
@@ -16,6 +17,8 @@
 
 namespace replay {
 namespace {
+
+using testing::DayPoint;
 
 namespace fs = std::filesystem;
 
@@ -29,14 +32,6 @@ bool CellHolds(const QImage& picture, const QRect& cell, const QColor& colour) {
   return hits * 3 >= cell.width() * cell.height();
 }
 
-QPoint DayPoint(CImageCalc& calendar, int day) {
-  auto* days = calendar.findChild<QTableView*>();
-  if (days == nullptr) return {};
-  const QDate first(calendar.yearShown(), calendar.monthShown(), 1);
-  const int lead = (first.dayOfWeek() - static_cast<int>(calendar.firstDayOfWeek()) + 7) % 7;
-  const int offset = (lead == 0 ? 7 : lead) + day - 1;
-  return days->visualRect(days->model()->index(1 + offset / 7, offset % 7)).center();
-}
 
 class ThreeDayNavigation : public ::testing::Test {
  protected:

@@ -4,32 +4,22 @@
 // (12:00), 2026-03-28 (10:14:40 to 10:15:40, camera 1 recording on motion
 // only, with motion from 10:15:00 for 20 s) and 2026-03-30 (12:00); the
 // 29th holds nothing. Made once per build into build/tests/replay-three-days
-// under a file lock, as the shared recording is.
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
+// under a file lock (RecordOnce), as the shared recording is.
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/win/paths.h"
+#include "replay/engine/tests/replay_recording.h"
 #include "tools/dvrrecord/recording_run.h"
 
 namespace replay::testing {
 
 inline constexpr int kMotionCamera = 1;  // 0-based
 
-struct ThreeDayRecording {
-  std::filesystem::path root;
-  std::string failure;
-  bool ok() const { return failure.empty(); }
-};
+using ThreeDayRecording = ReplayRecording;
 
 namespace detail {
 
@@ -67,57 +57,15 @@ inline std::vector<recording_run::RunSettings> ThreeDaySettings(const std::files
   return {run("2026-03-27 12:00:00", "2026-03-27 12:00:30", 10), motion, last};
 }
 
-inline std::string ThreeDayStamp(const std::filesystem::path& programs) {
-  std::error_code ec;
-  const std::filesystem::path recorder = programs / "Recorder";
-  std::ostringstream out;
-  out << "replay-three-days 1 " << std::filesystem::file_size(recorder, ec) << " "
-      << std::filesystem::last_write_time(recorder, ec).time_since_epoch().count();
-  return out.str();
-}
-
 inline ThreeDayRecording MakeThreeDays() {
-  namespace fs = std::filesystem;
-  ThreeDayRecording r;
-  const fs::path programs = std::getenv("DVR_TEST_BIN");
-  const fs::path base = programs.parent_path() / "tests";
-  r.root = base / "replay-three-days";
-  const fs::path stampFile = base / "replay-three-days.stamp";
-  const int lock = ::open((base / "replay-three-days.lock").c_str(), O_CREAT | O_RDWR, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    r.failure = "cannot lock the recording's folder";
-    if (lock >= 0) ::close(lock);
-    return r;
-  }
-  const std::string stamp = ThreeDayStamp(programs);
-  std::string made;
-  std::getline(std::ifstream(stampFile), made);
-  if (made != stamp) {
-    std::error_code ec;
-    fs::remove(stampFile, ec);
-    fs::remove_all(r.root, ec);
-    fs::create_directories(r.root, ec);
-    const char* previous = std::getenv("DVR_ROOT");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
+  const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
+  return RecordOnce("replay-three-days", RecorderStamp(programs, "replay-three-days 1"), [&] {
     for (const recording_run::RunSettings& settings : ThreeDaySettings(programs)) {
       const recording_run::RunResult result = recording_run::RecordingRun(settings).Run();
-      if (!result.ok()) {
-        r.failure = result.failure + "\n" + result.errors;
-        break;
-      }
+      if (!result.ok()) return result.failure + "\n" + result.errors;
     }
-    if (saved.empty()) {
-      ::unsetenv("DVR_ROOT");
-    } else {
-      ::setenv("DVR_ROOT", saved.c_str(), 1);
-    }
-    win::ResetPathCache();
-    if (r.ok()) std::ofstream(stampFile) << stamp << "\n";
-  }
-  ::close(lock);
-  return r;
+    return std::string();
+  });
 }
 
 }  // namespace detail
