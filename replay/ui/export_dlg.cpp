@@ -2,8 +2,6 @@
 
 #include <QFileDialog>
 #include <QMetaObject>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 
 #include "common/config/config_file.h"
@@ -63,7 +61,7 @@ win::SYSTEMTIME InitialExportTime(int year, int month, int day, int hour, int mi
 }
 
 CExportDlg::CExportDlg(CReplayDlg& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), main_(main) {
+    : CSkinButtonDialog(parent, kItemExportBack, {kItemExportStart, kItemExportStop, kItemExportClose}), main_(main) {
   setObjectName("ExportDlg");
   setWindowTitle(kWindowTitle);
   if (!facekit::CenterDialogBySkinRect(*this, kItemExportBack)) resize(ItemRect(kItemExportBack).size());
@@ -234,22 +232,6 @@ void CExportDlg::reject() {
   if (run_) run_->Stop();
   OnRunEnded();
   QDialog::reject();
-}
-
-void CExportDlg::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  facekit::DrawItem(kItemExportBack, painter);
-  buttons_.Paint(painter);
-}
-
-void CExportDlg::mousePressEvent(QMouseEvent* event) {
-  if (buttons_.Press(event->position().toPoint())) update();
-}
-
-void CExportDlg::mouseReleaseEvent(QMouseEvent* event) {
-  const int item = buttons_.Release(event->position().toPoint());
-  update();
-  if (item >= 0) Act(item);
 }
 
 }  // namespace replay

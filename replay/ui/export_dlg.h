@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "replay/export/export_run.h"
-#include "replay/ui/dialog_buttons.h"
+#include "replay/ui/skin_button_dialog.h"
 #include "skinctl/color_label.h"
 #include "skinctl/num_spin_edit.h"
 #include "skinctl/skin_button.h"
@@ -40,7 +40,7 @@ enum ExportItem : int {
 win::SYSTEMTIME InitialExportTime(int year, int month, int day, int hour, int minute, int second,
                                   const win::SYSTEMTIME& now);
 
-class CExportDlg : public QDialog {
+class CExportDlg : public CSkinButtonDialog {
  public:
   CExportDlg(CReplayDlg& main, QWidget* parent);
   ~CExportDlg() override;
@@ -66,12 +66,9 @@ class CExportDlg : public QDialog {
   skinctl::CSkinButton& burnButton() { return burn_; }
   void SetFolder(const std::filesystem::path& folder);
   // A skin button released over itself: start, stop or close.
-  void Act(int item);
+  void Act(int item) override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void reject() override;
 
  private:
@@ -91,7 +88,6 @@ class CExportDlg : public QDialog {
   skinctl::CSkinButton browse_;
   skinctl::CSkinEdit folder_;
   skinctl::CColorLabel status_;
-  CDialogButtons buttons_{kItemExportStart, kItemExportStop, kItemExportClose};
   std::unique_ptr<exporting::CExportRun> run_;
   QTimer watch_;
   bool watching_ = false;

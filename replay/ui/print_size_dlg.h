@@ -3,9 +3,7 @@
 // small; 73 OK, 74 cancel. size() is the chosen size after OK, -1 after a
 // cancel.
 
-#include <QDialog>
-
-#include "replay/ui/dialog_buttons.h"
+#include "replay/ui/skin_button_dialog.h"
 
 namespace replay {
 
@@ -14,21 +12,17 @@ enum PrintSizeItem : int {
   kItemPrintSmall = 77,
 };
 
-class CPrintSizeDlg : public QDialog {
+class CPrintSizeDlg : public CSkinButtonDialog {
  public:
   CPrintSizeDlg(QWidget* parent, int size);
 
   int size() const { return result() == QDialog::Accepted ? size_ : -1; }
-  // A button released over itself.
-  void Act(int item);
+  void Act(int item) override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  int chosen() const override { return kItemPrintLarge + size_; }
 
  private:
-  CDialogButtons buttons_{kItemPrintLarge, kItemPrintMedium, kItemPrintSmall, kItemPrintOk, kItemPrintCancel};
   int size_ = 0;
 };
 
