@@ -357,11 +357,11 @@ TEST_F(ToolsPanel, OutsideToolsStartFromTheProgramFolderOrSayWhyNot) {
   const std::filesystem::path settings = dvr::config::ConfigFilePath();
   std::filesystem::create_directories(settings.parent_path());
   ASSERT_TRUE(win::WritePrivateProfileInt("SYSTEM", "CDBURN_XP_USE", 0, settings));
-  StandInFolder(root.path() / "burner", "cd burner");
-  ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "CDBURN", (root.path() / "burner" / "cd burner").string(), settings));
+  StandInFolder(root.path() / "burner", "cd-burner");
+  ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "CDBURN", (root.path() / "burner" / "cd-burner").string(), settings));
   EXPECT_TRUE(PressAndRelease(*dialog, kItemBurnCd));
-  EXPECT_TRUE(ArgumentsOf(root.path() / "burner" / "cd burner").empty());
-  EXPECT_TRUE(std::filesystem::exists(root.path() / "burner" / "cd burner.args"));
+  EXPECT_TRUE(ArgumentsOf(root.path() / "burner" / "cd-burner").empty());
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "burner" / "cd-burner.args"));
   EXPECT_FALSE(Said(kTextCdProgramFailed));
   ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "CDBURN", (root.path() / "no such burner").string(), settings));
   EXPECT_TRUE(PressAndRelease(*dialog, kItemBurnCd));

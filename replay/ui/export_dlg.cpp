@@ -10,7 +10,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
-#include "replay/ui/disc_burn.h"
+#include "replay/export/export_burn.h"
 #include "replay/ui/replay_dlg.h"
 
 namespace replay {
@@ -170,8 +170,6 @@ exporting::ExportRequest CExportDlg::Request() const {
   request.format = formats_[0]->isChecked()   ? exporting::ExportFormat::kAvi
                    : formats_[1]->isChecked() ? exporting::ExportFormat::kMp4
                                               : exporting::ExportFormat::kPackage;
-  request.package.extractor = main_.programFolder() / "Unpacker";
-  request.package.player = main_.programFolder() / "MovieShow";
   request.settings = dvr::config::ConfigFilePath();
   return request;
 }
@@ -210,7 +208,11 @@ void CExportDlg::OnRunEnded() {
   watching_ = false;
   watch_.stop();
   made_ = run_->madeFiles();
-  if (burn_.isChecked() && !made_.empty()) BurnFiles(this, made_);
+  if (!burn_.isChecked() || made_.empty()) return;
+  if (exporting::BurnExportedFiles(made_, dvr::config::ConfigFilePath(), this) ==
+      exporting::BurnStart::kProgramFailed) {
+    win::MessageBox(facekit::GetSkinText(kTextCdProgramFailed), kWindowTitle, win::MB_OK);
+  }
 }
 
 void CExportDlg::BrowseFolder() {

@@ -21,7 +21,8 @@
 #include "replay/launch.h"
 #include "replay/picture_save.h"
 #include "replay/print_layout.h"
-#include "replay/ui/disc_burn.h"
+#include "replay/export/disc_writer_library.h"
+#include "replay/export/export_burn.h"
 #include "replay/ui/export_dlg.h"
 #include "replay/ui/replay_dlg.h"
 
@@ -228,17 +229,20 @@ void CReplayDlg::LaunchSifter() {
 
 void CReplayDlg::BurnCd() {
   MakeTopmost(false);
-  const ConfigFile config;
-  if (config.Int("SYSTEM", "CDBURN_XP_USE", 1) != 0) {
-    // The picture saved last goes on the list; the dialog lets the user add more.
-    std::vector<std::filesystem::path> files;
-    if (!lastSavedPicture_.empty()) files.push_back(lastSavedPicture_);
-    BurnFiles(this, files);
+  if (lastSavedPicture_.empty() && ConfigFile().Int("SYSTEM", "CDBURN_XP_USE", 1) != 0) {
+    // Nothing saved yet: the burn dialog without a list, to choose in.
+    exporting::DiscWriterLibrary writer;
+    if (!writer.loaded() || writer.IsWindowsXP() == 0 || writer.Init(this) == 0) return;
+    writer.Show();
+    writer.Uninit();
     return;
   }
-  const std::string program = config.String("SYSTEM", "CDBURN").substr(0, 255);
-  if (program.empty()) return;
-  if (!LaunchProcess(program, {})) Say(kTextCdProgramFailed);
+  // The picture saved last goes on the list; the dialog lets the user add more.
+  std::vector<std::filesystem::path> files;
+  if (!lastSavedPicture_.empty()) files.push_back(lastSavedPicture_);
+  if (exporting::BurnExportedFiles(files, dvr::config::ConfigFilePath(), this) == exporting::BurnStart::kProgramFailed) {
+    Say(kTextCdProgramFailed);
+  }
 }
 
 void CReplayDlg::StartBackupTool() {
