@@ -254,6 +254,16 @@ TEST_F(RecordedPictureTools, TheExportDialogExportsCameraZeroAndBurnsTheFile) {
   QTest::qWait(50);
   QApplication::processEvents();
   EXPECT_EQ(exportDlg.statusText(), "Zakończono  ");
+
+  // Closed during a run: the run stops first and keeps its file; nothing is burnt.
+  entries.clear();
+  ASSERT_TRUE(exportDlg.StartExport());
+  exportDlg.Act(kItemExportClose);
+  EXPECT_FALSE(exportDlg.running());
+  EXPECT_FALSE(exportDlg.isVisible());
+  QTest::qWait(150);
+  EXPECT_TRUE(entries.empty());
+  for (const std::filesystem::path& file : exportDlg.madeFiles()) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 }  // namespace

@@ -230,9 +230,14 @@ void CExportDlg::Act(int item) {
 }
 
 void CExportDlg::reject() {
-  // The run ends (its file finished under its final name) before the dialog goes.
-  if (run_) run_->Stop();
-  OnRunEnded();
+  // The run ends (its file finished under its final name) before the dialog
+  // goes; a run cut short by the close is not burnt.
+  watch_.stop();
+  watching_ = false;
+  if (run_) {
+    run_->Stop();
+    made_ = run_->madeFiles();
+  }
   QDialog::reject();
 }
 
