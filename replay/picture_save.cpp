@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kQuality = 100;
 
-bool IsHalfHeight(int sizeCode) { return sizeCode == 2 || sizeCode == 3; }
-
 void Caption(std::vector<uint8_t>& picture, int width, int height, const std::string& text) {
   win::LOGFONTA font{};
   font.lfHeight = 18;
@@ -44,6 +42,10 @@ std::string SavedPictureCaption(const recstore::tagSAVEPARAM& header, std::optio
   return caption + time;
 }
 
+bool IsHalfHeightPicture(int sizeCode, int width, int height) {
+  return sizeCode == 2 || sizeCode == 3 || (width >= 640 && height <= 288);
+}
+
 bool HasJpegExtension(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   if (name.size() < 4) return false;
@@ -57,7 +59,7 @@ bool SaveFrameAsJpeg(const std::filesystem::path& path, const QImage& picture, i
   if (picture.isNull()) return false;
   const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
   const int width = bgr.width();
-  const int repeat = IsHalfHeight(sizeCode) ? 2 : 1;
+  const int repeat = IsHalfHeightPicture(sizeCode, width, bgr.height()) ? 2 : 1;
   const int height = bgr.height() * repeat;
   const size_t row = static_cast<size_t>(width) * 3;
   // Bottom row first, as the captioner takes it.

@@ -172,15 +172,14 @@ class FakeEngine : public EnginePort {
 
 namespace replay::testing {
 
-// A private copy of the shared recording as the system folder: the windows
-// of a test register their titles in it, clear of other tests' windows.
-class PrivateRecordingTest : public ::testing::Test {
+// A private copy of a recording as the system folder: the windows of a
+// test register their titles in it, clear of other tests' windows.
+class PrivateCopyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ReplayRecording& shared = SharedRecording();
-    ASSERT_TRUE(shared.ok()) << shared.failure;
-    root_ = std::make_unique<TempRoot>("replay-recording");
-    for (const auto& entry : std::filesystem::directory_iterator(shared.root)) {
+  void CopyRecording(const ReplayRecording& recording, const char* name) {
+    ASSERT_TRUE(recording.ok()) << recording.failure;
+    root_ = std::make_unique<TempRoot>(name);
+    for (const auto& entry : std::filesystem::directory_iterator(recording.root)) {
       if (entry.path().filename() == "run") continue;
       std::filesystem::copy(entry.path(), root_->path() / entry.path().filename(),
                             std::filesystem::copy_options::recursive);
@@ -191,6 +190,12 @@ class PrivateRecordingTest : public ::testing::Test {
 
  private:
   std::unique_ptr<TempRoot> root_;
+};
+
+// The shared recording's private copy.
+class PrivateRecordingTest : public PrivateCopyTest {
+ protected:
+  void SetUp() override { CopyRecording(SharedRecording(), "replay-recording"); }
 };
 
 }  // namespace replay::testing

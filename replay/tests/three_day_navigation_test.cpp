@@ -33,24 +33,17 @@ bool CellHolds(const QImage& picture, const QRect& cell, const QColor& colour) {
 }
 
 
-class ThreeDayNavigation : public ::testing::Test {
+class ThreeDayNavigation : public testing::PrivateCopyTest {
  protected:
   void SetUp() override {
-    const testing::ThreeDayRecording& recording = testing::ThreeDays();
-    ASSERT_TRUE(recording.ok()) << recording.failure;
-    root_ = std::make_unique<TempRoot>("replay-three-days");
-    for (const auto& entry : fs::directory_iterator(recording.root)) {
-      if (entry.path().filename() == "run") continue;
-      fs::copy(entry.path(), root_->path() / entry.path().filename(), fs::copy_options::recursive);
-    }
+    CopyRecording(testing::ThreeDays(), "replay-three-days");
     testing::App();
     win::SetMessageBoxPresenter([](std::string_view, std::string_view, win::UINT) { return std::optional<int>(win::IDOK); });
   }
   void TearDown() override {
     win::SetMessageBoxPresenter({});
-    root_.reset();
+    PrivateCopyTest::TearDown();
   }
-  std::unique_ptr<TempRoot> root_;
 };
 
 TEST_F(ThreeDayNavigation, MarkedDaysAndTheColoursOfMotionAndContinuousMinutes) {

@@ -166,7 +166,7 @@ void CReplayDlg::PrintCurrentPicture(int size) {
     char time[64];
     std::snprintf(time, sizeof time, "%d-%d-%d %d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
     const int shownWidth = picture.width() == 368 ? 352 : picture.width();
-    const int shownHeight = picture.height() * (h.sizeCode == 2 || h.sizeCode == 3 ? 2 : 1);
+    const int shownHeight = picture.height() * (IsHalfHeightPicture(h.sizeCode, picture.width(), picture.height()) ? 2 : 1);
     const std::string facts[] = {
         Text(24) + " : " + std::to_string(h.camera + 1),
         Text(25) + " : " + CameraName(config, h.camera, {}),
