@@ -55,6 +55,9 @@ class FakeEngine : public EnginePort {
   PermissionTable permission{};
   std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
+  // The 32 x 24 picture every frame carries (24-bit B G R) and its row order.
+  std::vector<uint8_t> picture = std::vector<uint8_t>(32 * 24 * 3, 0x80);
+  bool bottomUp = false;
   // The day map of every day with recordings: hour 23 of cameras 0-3 at first.
   std::array<uint8_t, 768> dayMap = [] {
     std::array<uint8_t, 768> map{};
@@ -149,7 +152,8 @@ class FakeEngine : public EnginePort {
     if (!sink_) return false;
     DecodedFrame frame;
     frame.header = header;
-    frame.picture = picture_.data();
+    frame.picture = picture.data();
+    frame.bottomUp = bottomUp;
     frame.width = 32, frame.height = 24;
     if (!text.empty()) {
       frame.textHeader.marker = 0x0202;
@@ -165,7 +169,6 @@ class FakeEngine : public EnginePort {
   std::atomic<int> inside_{0};
   bool open_ = false;
   FrameSink sink_;
-  std::vector<uint8_t> picture_ = std::vector<uint8_t>(32 * 24 * 3, 0x80);
 };
 
 }  // namespace replay::testing

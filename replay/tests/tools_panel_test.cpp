@@ -14,6 +14,7 @@
 #include "common/config/user_store.h"
 #include "common/records/program_arguments.h"
 #include "common/records/search_frame.h"
+#include "platform/codecs/jpeg.h"
 #include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
@@ -144,6 +145,33 @@ TEST_F(ToolsPanel, ThePrintSizeDialogChoosesASize) {
   cancelled.show();
   QTest::mouseClick(&cancelled, Qt::LeftButton, {}, Centre(kItemPrintCancel));
   EXPECT_EQ(cancelled.size(), -1);
+}
+
+TEST_F(ToolsPanel, APictureSavesUprightInEitherRowOrderOfItsDecoder) {
+  // Codecs 6 and 8 decode top row first, the others bottom row first: the
+  // same upright picture (bright upper half) comes either way.
+  for (const bool bottomUp : {false, true}) {
+    auto dialog = Make();
+    fake->bottomUp = bottomUp;
+    for (int row = 0; row < 24; ++row) {
+      const bool upper = bottomUp ? row >= 12 : row < 12;
+      std::fill_n(fake->picture.begin() + row * 32 * 3, 32 * 3, upper ? 230 : 20);
+    }
+    ShowFrame(*dialog);
+    const std::filesystem::path file = root.path() / (bottomUp ? "bottom-up.JPG" : "top-down.JPG");
+    ToolHooks hooks;
+    hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
+    dialog->SetToolHooks(hooks);
+    dialog->SavePictureAsJpeg();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h))
+        << bottomUp;
+    EXPECT_GT(out[static_cast<size_t>(2 * w * 3)], 200) << bottomUp;
+    EXPECT_LT(out[static_cast<size_t>(21 * w * 3)], 50) << bottomUp;
+  }
 }
 
 TEST_F(ToolsPanel, TheReleaseActsWhereverItHappens) {
