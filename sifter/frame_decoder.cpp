@@ -39,11 +39,10 @@ bool CFrameDecoder::Prepare(const tagSEARCH_FRAME_HEADER& header, const uint8_t*
   header_ = header;
   ++decodes_;
   const char letter = static_cast<char>(header.codec);
-  if (header.length < 0 || static_cast<uint32_t>(header.length) > kFrameBufferBytes)
-    return Refuse();
-  const size_t length = static_cast<size_t>(header.length);
+  if (header.dataLength > kFrameBufferBytes) return Refuse();
+  const size_t length = static_cast<size_t>(header.dataLength);
   width_ = header.width;
-  height_ = header.height;
+  height_ = static_cast<int32_t>(header.height);  // 'N': negative for a top-down picture
   shownWidth_ = width_;
   topDown_ = false;
   switch (letter) {
@@ -89,16 +88,16 @@ bool CFrameDecoder::DecodeMpeg4(const uint8_t* data) {
   const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3;
   if (width_ <= 0 || height_ <= 0 || bytes > picture_.size()) return Refuse();
   if (!mpeg4_ || letter != mpeg4Letter_ || width_ != mpeg4Width_ || height_ != mpeg4Height_ ||
-      header_.camera != mpeg4Camera_) {
+      static_cast<int>(header_.camera) != mpeg4Camera_) {
     if (mpeg4_) mpeg4_->MPEG4DecodeClose(mpeg4Letter_ == 'E' ? 1 : 0);
     mpeg4_ = std::make_unique<CVidpackDll>();
     mpeg4_->MPEG4DecodeInit(width_, height_, flag, 0, 0);
     mpeg4Letter_ = letter;
     mpeg4Width_ = width_;
     mpeg4Height_ = height_;
-    mpeg4Camera_ = header_.camera;
+    mpeg4Camera_ = static_cast<int>(header_.camera);
   }
-  if (mpeg4_->MPEG4Decode(data, picture_.data(), width_, height_, header_.length, 0, flag) < 1)
+  if (mpeg4_->MPEG4Decode(data, picture_.data(), width_, height_, header_.dataLength, 0, flag) < 1)
     return Refuse();
   length_ = bytes;
   shownWidth_ = letter == 'E' && width_ > 640 ? 704 : width_;
@@ -118,13 +117,13 @@ bool CFrameDecoder::DecodePostFiltered(const uint8_t* data) {
   if (!postFiltered_) {
     postFiltered_ = std::make_unique<CAudpack>();
     postFilteredResolution_ = resolution;
-    const tag_INITIALIZE_PARAM p{header_.camera, width_, height_, 3, 1, edgeDetect_, threshold_, 0};
+    const tag_INITIALIZE_PARAM p{static_cast<int32_t>(header_.camera), width_, height_, 3, 1, edgeDetect_, threshold_, 0};
     if (postFiltered_->Initialize(&p) != 1) {
       postFiltered_.reset();
       return Refuse();
     }
   }
-  tag_DECOMPRESS_PARAM p{data, header_.length, picture_.data(), 0, 0, 0};
+  tag_DECOMPRESS_PARAM p{data, static_cast<int32_t>(header_.dataLength), picture_.data(), 0, 0, 0};
   if (postFiltered_->Decompress(&p) != 1) return Refuse();
   width_ = shownWidth_ = p.width;
   height_ = std::abs(p.height);

@@ -79,8 +79,8 @@ int64_t CResultsFile::Append(const ResultRecord& record) {
   std::vector<uint8_t> bytes;
   tagRESULT_RECORD head = record.head;
   head.extraBlocks = static_cast<int32_t>(record.extras.size());
-  head.frame.length = static_cast<int32_t>(record.data.size());
-  head.frame.text = record.textHeader ? 1 : 0;
+  head.frame.dataLength = static_cast<int32_t>(record.data.size());
+  head.frame.textFlag = record.textHeader ? 1 : 0;
   Add(bytes, &head, sizeof head);
   for (const std::string& extra : record.extras) {
     const uint32_t size = static_cast<uint32_t>(extra.size());
@@ -117,7 +117,7 @@ std::optional<tagRESULT_RECORD> CResultsFile::ReadHead(int64_t offset) const {
 std::optional<ResultRecord> CResultsFile::Read(int64_t offset) const {
   std::optional<tagRESULT_RECORD> head = ReadHead(offset);
   if (!head || head->extraBlocks < 0 || head->extraBlocks > kMaxExtraBlocks ||
-      head->frame.length < 0 || static_cast<uint32_t>(head->frame.length) > kFrameBufferBytes)
+      head->frame.dataLength > kFrameBufferBytes)
     return std::nullopt;
   ResultRecord record;
   record.head = *head;
@@ -130,10 +130,10 @@ std::optional<ResultRecord> CResultsFile::Read(int64_t offset) const {
     record.extras.push_back(std::move(extra));
     at += 4 + size;
   }
-  record.data.resize(static_cast<size_t>(head->frame.length));
+  record.data.resize(static_cast<size_t>(head->frame.dataLength));
   if (!ReadAt(fd_, at, record.data.data(), record.data.size())) return std::nullopt;
-  at += head->frame.length;
-  if (head->frame.text == 1) {
+  at += head->frame.dataLength;
+  if (head->frame.textFlag == 1) {
     recstore::tagTEXT_HEADER text{};
     if (!ReadAt(fd_, at, &text, sizeof text)) return std::nullopt;
     at += sizeof text;

@@ -99,13 +99,13 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
     if (std::memcmp(textHeader, &lastTextHeader_, sizeof lastTextHeader_) == 0) hit = true;
     lastTextHeader_ = *textHeader;
   }
-  if (!hit && header.keyFrame < 1) return;
+  if (!hit && header.keyFlag < 1) return;
 
   ResultRecord record;
-  record.head.keyFrameLink = header.keyFrame >= 1 ? -1 : static_cast<int32_t>(lastKeyRecord_);
+  record.head.keyFrameLink = header.keyFlag >= 1 ? -1 : static_cast<int32_t>(lastKeyRecord_);
   record.head.frame = header;
-  record.data.assign(data, data + header.length);
-  if (header.text == 1 && textHeader != nullptr) {
+  record.data.assign(data, data + header.dataLength);
+  if (header.textFlag == 1 && textHeader != nullptr) {
     record.textHeader = *textHeader;
     if (text != nullptr && textHeader->show != 0)
       record.text.assign(text, strnlen(text, std::min<size_t>(textHeader->textLength, kMaxTextBytes - 1)));
@@ -114,11 +114,11 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
   if (offset < 0) return;
   lastRecord_ = offset;
   if (hit) {
-    if (header.keyFrame != 2 && onResult_) onResult_(offset, camera_, record.head.frame);
+    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, record.head.frame);
     grid_.TakeReference();
     ++hits_;
   }
-  if (header.keyFrame >= 1) lastKeyRecord_ = offset;
+  if (header.keyFlag >= 1) lastKeyRecord_ = offset;
 }
 
 void CSearchEngine::OnSearchEnd(int state) {
@@ -142,7 +142,7 @@ bool CSearchEngine::ShowRecord(int64_t offset) {
   const std::optional<ResultRecord> record = results_.Read(offset);
   if (!record) return false;
   display_.Prepare(record->head.frame, record->data.data());
-  if (record->head.frame.keyFrame != 0) shownKeyRecord_ = offset;
+  if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "sifter/search_frame.h"
 
+#include <cstring>
+
 namespace sifter {
 
 char CodecLetter(int codec) {
@@ -59,12 +61,13 @@ tagSEARCH_FRAME_HEADER FrameHeaderOf(const recstore::tagSAVEPARAM& stored,
   h.time = stored.time;
   h.camera = stored.camera;
   h.codec = stored.codec;
-  h.keyFrame = stored.keyFrame;
-  h.text = stored.dataLength < stored.totalLength ? 1 : 0;
-  h.length = static_cast<int32_t>(stored.dataLength);
+  h.keyFlag = stored.keyFrame;
+  h.textFlag = stored.dataLength < stored.totalLength ? 1 : 0;
+  h.dataLength = stored.dataLength;
   h.resolution[0] = ResolutionChar(stored.sizeCode);
-  h.listed = 1;
-  h.position = position;
+  h.listFlag = 1;
+  static_assert(sizeof h.position == sizeof position);
+  std::memcpy(h.position, &position, sizeof position);
   return h;
 }
 

@@ -206,9 +206,9 @@ bool CSearchThread::StepFrame() {
     if (db_.GetCurrentIFrameHeader(&key, nullptr) &&
         db_.GetCurrentIFrameData(frame_.data(), kFrameBufferBytes, nullptr, 0, &position)) {
       tagSEARCH_FRAME_HEADER header = FrameHeaderOf(key, position);
-      header.keyFrame = 2;
-      header.listed = 0;
-      header.text = 0;
+      header.keyFlag = 2;
+      header.listFlag = 0;
+      header.textFlag = 0;
       onFrame_(header, frame_.data(), nullptr, nullptr);
     }
     keyHanded = true;
@@ -216,7 +216,7 @@ bool CSearchThread::StepFrame() {
     return Skip();
   }
   tagSEARCH_FRAME_HEADER header = FrameHeaderOf(stored, position);
-  if (header.text == 1 && text.textLength > 0) {
+  if (header.textFlag == 1 && text.textLength > 0) {
     const uint32_t capacity = std::min<uint32_t>(text.textLength + 1, kMaxTextBytes);
     if (db_.GetCurrentData(frame_.data(), kFrameBufferBytes, text_.data(), capacity, &position))
       onFrame_(header, frame_.data(), &text, text_.data());

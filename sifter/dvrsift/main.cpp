@@ -54,7 +54,7 @@ void PrintFrame(const char* what, int64_t offset, const sifter::tagSEARCH_FRAME_
   const recstore::SYSTEMTIME& t = h.time;
   std::printf("%s %04d-%02d-%02d %02d:%02d:%02d.%03d camera %d key %d offset %lld\n", what,
               t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, h.camera,
-              h.keyFrame, static_cast<long long>(offset));
+              h.keyFlag, static_cast<long long>(offset));
 }
 
 int List(const char* path) {
@@ -70,7 +70,7 @@ int List(const char* path) {
       std::cerr << "dvrsift: no whole record at offset " << offset << "\n";
       return 1;
     }
-    PrintFrame(record->head.frame.keyFrame == 2 ? "decode" : "record", offset, record->head.frame);
+    PrintFrame(record->head.frame.keyFlag == 2 ? "decode" : "record", offset, record->head.frame);
     offset += sizeof(sifter::tagRESULT_RECORD) + record->data.size();
     for (const std::string& extra : record->extras) offset += 4 + extra.size();
     if (record->textHeader) offset += sizeof(recstore::tagTEXT_HEADER) + record->text.size();

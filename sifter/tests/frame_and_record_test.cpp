@@ -42,9 +42,9 @@ tagSEARCH_FRAME_HEADER Header(char letter, char resolution, int width, int heigh
   h.resolution[0] = resolution;
   h.width = static_cast<uint16_t>(width);
   h.height = height;
-  h.length = length;
-  h.keyFrame = 1;
-  h.listed = 1;
+  h.dataLength = length;
+  h.keyFlag = 1;
+  h.listFlag = 1;
   return h;
 }
 
@@ -118,8 +118,8 @@ class EngineFrames : public ::testing::Test {
             const char* words = nullptr) {
     tagSEARCH_FRAME_HEADER h = Header(0, 'a', 64, 48, static_cast<int>(jpeg.size()));
     h.codec = 0;  // a stored codec number: 'J'
-    h.keyFrame = key;
-    h.text = text ? 1 : 0;
+    h.keyFlag = key;
+    h.textFlag = text ? 1 : 0;
     engine.OnSearchFrame(h, jpeg.data(), text, words);
   }
   TempRoot root;
@@ -145,13 +145,13 @@ TEST_F(EngineFrames, TheTextRuleAndTheRecordsWritten) {
   EXPECT_EQ(key->head.keyFrameLink, -1);
   EXPECT_EQ(key->head.extraBlocks, 0);
   EXPECT_EQ(key->head.frame.codec, 'J');
-  EXPECT_EQ(key->head.frame.text, 0);
+  EXPECT_EQ(key->head.frame.textFlag, 0);
   EXPECT_FALSE(key->textHeader);
   const int64_t second = 72 + static_cast<int64_t>(grey.size());
   const std::optional<ResultRecord> hit = engine.results().Read(second);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->head.keyFrameLink, 0);
-  EXPECT_EQ(hit->head.frame.text, 1);
+  EXPECT_EQ(hit->head.frame.textFlag, 1);
   ASSERT_TRUE(hit->textHeader);
   EXPECT_EQ(hit->text, "TOTAL");
   EXPECT_EQ(engine.results().size(), second + 72 + static_cast<int64_t>(grey.size()) + 80 + 5);

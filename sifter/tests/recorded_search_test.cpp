@@ -165,7 +165,7 @@ TEST_F(RecordedSearch, TheWalkFromADayWithoutRecordingAndItsSkips) {
 
   // With the skip at the key-frame interval only key frames are compared.
   search.skip = 1000;
-  for (const Hit& hit : Search(engine, search)) EXPECT_EQ(hit.header.keyFrame, 1);
+  for (const Hit& hit : Search(engine, search)) EXPECT_EQ(hit.header.keyFlag, 1);
 }
 
 TEST_F(RecordedSearch, ADecodeOnlyKeyFrameIsWrittenButNeverListed) {
@@ -177,11 +177,11 @@ TEST_F(RecordedSearch, ADecodeOnlyKeyFrameIsWrittenButNeverListed) {
   search.rate = 100;
   const std::vector<Hit> hits = Search(engine, search);
   ASSERT_FALSE(hits.empty());
-  for (const Hit& h : hits) EXPECT_NE(h.header.keyFrame, 2);
+  for (const Hit& h : hits) EXPECT_NE(h.header.keyFlag, 2);
   const std::optional<ResultRecord> first = engine.results().Read(0);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->head.frame.keyFrame, 2);
-  EXPECT_EQ(first->head.frame.listed, 0);
+  EXPECT_EQ(first->head.frame.keyFlag, 2);
+  EXPECT_EQ(first->head.frame.listFlag, 0);
   EXPECT_EQ(first->head.keyFrameLink, -1);
   EXPECT_NE(hits.front().offset, 0);
 }

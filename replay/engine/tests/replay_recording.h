@@ -6,8 +6,9 @@
 // of real time (100 s of the faked clock, after midnight) from 130 s after
 // the capture began.
 //
-// Made once into build/tests/replay-recording (recording_run::RecordOnce);
-// tests only read it, with DVR_ROOT set to its folder (RecordedTest).
+// Made once per build into build/tests/replay-recording
+// (recording_run::RecordOnce); tests only read it, with DVR_ROOT set to its
+// folder (RecordedTest).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -50,11 +51,15 @@ inline recording_run::RunSettings RecordingSettings(const fs::path& programs) {
   return s;
 }
 
+inline ReplayRecording Make() {
+  return recording_run::RecordOnce("replay-recording", "2",
+                                   RecordingSettings(std::getenv("DVR_TEST_BIN")));
+}
+
 }  // namespace detail
 
 inline const ReplayRecording& SharedRecording() {
-  static const ReplayRecording recording = recording_run::RecordOnce(
-      "replay-recording", "2", detail::RecordingSettings(std::getenv("DVR_TEST_BIN")));
+  static const ReplayRecording recording = detail::Make();
   return recording;
 }
 

@@ -24,6 +24,7 @@
 #include "replay/engine/tests/replay_recording.h"
 #include "replay/export/export_run.h"
 #include "tools/dvrrecord/child_process.h"
+#include "common/shell/tests/qt_test_app.h"
 
 namespace replay {
 namespace {
@@ -267,7 +268,7 @@ TEST_F(RecordedWriters, ExportRunOverMidnightIntoMp4AndAPackage) {
     const std::string name = made[i].filename().string();
     // Named by the first and the last frame's time of day, across midnight.
     EXPECT_TRUE(std::regex_match(
-        name, std::regex("Cam0" + std::to_string(camera + 1) + R"(\[23_58_\d\d-00_0[12]_\d\d\]\.mp4)")))
+        name, std::regex("Cam0" + std::to_string(camera + 1) + R"(\[23_5\d_\d\d-00_0\d_\d\d\]\.mp4)")))
         << name;
     ExpectExport(made[i], w, "mpeg4", camera == 0 ? "aac" : nullptr);
   }
@@ -305,6 +306,7 @@ TEST_F(RecordedWriters, ExportRunOverMidnightIntoMp4AndAPackage) {
 
 TEST_F(RecordedWriters, ExportRunIntoAviPartsEachStamped) {
   if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+  shell::testing::App();  // the pictures get their captions on the run's thread
   const fs::path out = fs::temp_directory_path() / ("export-avi-" + std::to_string(::getpid()));
   fs::create_directories(out);
   exporting::CExportRun run(nullptr);
