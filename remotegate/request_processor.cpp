@@ -51,10 +51,18 @@ void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* p
 }
 
 void CRequestProcessor::DrainQueue(CClientSock& session) {
-  QueuedRequest record{};
-  while (!session.IsStopping() && queue_.Pop(&record) > 0)
+  QueuedRequest record{}, next{};
+  if (queue_.Pop(&record) == 0) return;
+  bool more = queue_.Pop(&next) > 0;
+  // Several requests came together: their replies leave together.
+  const CSocketBase::SendBatch batch = more ? session.BatchSends() : CSocketBase::SendBatch{};
+  while (!session.IsStopping()) {
     Dispatch(session, static_cast<int>(record.index), record.params,
              static_cast<int>(record.paramCount), nullptr, 0);
+    if (!more) break;
+    record = next;
+    more = queue_.Pop(&next) > 0;
+  }
 }
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
