@@ -144,15 +144,20 @@ CSocketBase::SendBatch::~SendBatch() {
 
 int CSocketBase::Receive(void* buffer, int length, int seconds) {
   if (fd_ < 0) return -1;
-  pollfd pfd{fd_, POLLIN, 0};
-  int ready = ::poll(&pfd, 1, seconds * 1000);
-  if (ready < 0) {
-    if (errno == EINTR) return 0;
-    OnError(-1);
-    return -1;
+  // What has come already is taken without a wait; only an empty socket
+  // is waited on.
+  ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    pollfd pfd{fd_, POLLIN, 0};
+    int ready = ::poll(&pfd, 1, seconds * 1000);
+    if (ready < 0) {
+      if (errno == EINTR) return 0;
+      OnError(-1);
+      return -1;
+    }
+    if (ready == 0) return 0;
+    n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
   }
-  if (ready == 0) return 0;
-  ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
   if (n > 0) {
     lastReceiveMs_ = SteadyMs();
     return static_cast<int>(n);
