@@ -87,11 +87,22 @@ int CSocketBase::SendPieces(const void* data, int length, int pieceBytes, int st
   if (length < 1) return 0;
   std::lock_guard lock(sendMutex_);
   const char* bytes = static_cast<const char*>(data);
-  if (batchThread_ != std::this_thread::get_id())
-    return WriteLocked(bytes, static_cast<size_t>(length), pieceBytes, stallMs);
-  batch_.append(bytes, static_cast<size_t>(length));
-  if (batch_.size() >= kBatchBytes && !FlushBatchLocked()) return -1;
-  return length;
+  if (batchThread_ == std::this_thread::get_id())
+    return AddToBatchLocked({std::string_view(bytes, static_cast<size_t>(length))});
+  return WriteLocked(bytes, static_cast<size_t>(length), pieceBytes, stallMs);
+}
+
+int CSocketBase::SendParts(std::initializer_list<std::string_view> parts) {
+  if (fd_ < 0) return -1;
+  std::lock_guard lock(sendMutex_);
+  size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length == 0) return 0;
+  if (batchThread_ == std::this_thread::get_id()) return AddToBatchLocked(parts);
+  std::string joined;
+  joined.reserve(length);
+  for (std::string_view part : parts) joined.append(part);
+  return WriteLocked(joined.data(), joined.size(), 0, kSendStallMs);
 }
 
 int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs) {
@@ -121,6 +132,16 @@ int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, in
     return -1;
   }
   return static_cast<int>(sent);
+}
+
+int CSocketBase::AddToBatchLocked(std::initializer_list<std::string_view> parts) {
+  size_t length = 0;
+  for (std::string_view part : parts) {
+    batch_.append(part);
+    length += part.size();
+  }
+  if (batch_.size() >= kBatchBytes && !FlushBatchLocked()) return -1;
+  return static_cast<int>(length);
 }
 
 bool CSocketBase::FlushBatchLocked() {

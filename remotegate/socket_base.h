@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <atomic>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace rgate {
@@ -42,6 +44,9 @@ class CSocketBase {
   // pieces: the peer reads the same bytes); no other thread's send comes
   // between them.
   int SendPieces(const void* data, int length, int pieceBytes);
+  // One message made of several parts (a header, a frame, a text), sent as
+  // SendAll sends their joined bytes.
+  int SendParts(std::initializer_list<std::string_view> parts);
 
   // While a batch lives, the sends of the thread that made it are collected
   // and leave in one write when it ends (or whenever kBatchBytes wait), so
@@ -99,6 +104,9 @@ class CSocketBase {
   // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
   // one piece); the bytes written or -1 (the socket is then shut down).
   int WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs);
+  // Under sendMutex_: the parts joined behind the batch (written when it
+  // grew past kBatchBytes); their length, or -1 when that write failed.
+  int AddToBatchLocked(std::initializer_list<std::string_view> parts);
   // Under sendMutex_: the batch's bytes; false when they could not be written.
   bool FlushBatchLocked();
 
