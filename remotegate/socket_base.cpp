@@ -135,6 +135,7 @@ int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, in
 }
 
 int CSocketBase::AddToBatchLocked(std::initializer_list<std::string_view> parts) {
+  if (!connected_) return -1;  // shut down: nothing more leaves
   size_t length = 0;
   for (std::string_view part : parts) {
     batch_.append(part);
