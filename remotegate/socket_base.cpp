@@ -148,7 +148,11 @@ int CSocketBase::AddToBatchLocked(std::initializer_list<std::string_view> parts)
 bool CSocketBase::FlushBatchLocked() {
   const bool written =
       batch_.empty() || (fd_ >= 0 && WriteLocked(batch_.data(), batch_.size(), 0, kSendStallMs) > 0);
-  batch_.clear();
+  // The room stays for the next batch, unless a large frame made it big.
+  if (batch_.capacity() > 2 * kBatchBytes)
+    std::string().swap(batch_);
+  else
+    batch_.clear();
   return written;
 }
 
