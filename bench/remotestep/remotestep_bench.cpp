@@ -131,39 +131,42 @@ class Client {
   bool Read(size_t count, std::string& out) {
     while (Buffered() < count)
       if (!ReadMore()) return false;
-    out.assign(buffer_, at_, count);
+    out.assign(Peek(0), count);
     at_ += count;
     return true;
   }
   // One read of what the socket holds (waiting for it when it holds
-  // nothing) onto the buffered bytes.
+  // nothing) behind the buffered bytes, straight into the buffer.
   bool ReadMore() {
-    if (at_ > 0) {
-      buffer_.erase(0, at_);
+    if (buffer_.size() - end_ < kReadBytes) {
+      std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+      end_ -= at_;
       at_ = 0;
     }
-    char chunk[256 << 10];
-    ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    char* into = buffer_.data() + end_;
+    ssize_t n = ::recv(fd_, into, kReadBytes, MSG_DONTWAIT);
     if (n < 0 && errno == EAGAIN) {
       pollfd pfd{fd_, POLLIN, 0};
       if (::poll(&pfd, 1, 5000) <= 0) return false;
-      n = ::recv(fd_, chunk, sizeof chunk, 0);
+      n = ::recv(fd_, into, kReadBytes, 0);
     }
     if (n <= 0) return false;
-    buffer_.append(chunk, size_t(n));
+    end_ += size_t(n);
     return true;
   }
-  size_t Buffered() const { return buffer_.size() - at_; }
+  size_t Buffered() const { return end_ - at_; }
   // The buffered bytes from `offset` on, without taking them.
   const char* Peek(size_t offset) const { return buffer_.data() + at_ + offset; }
   void Skip(size_t count) { at_ += count; }
   bool ok() const { return ok_; }
 
  private:
+  static constexpr size_t kReadBytes = 256 << 10;
   int fd_ = -1;
   bool ok_ = false;
-  std::string buffer_;
-  size_t at_ = 0;
+  // Room for the largest reply and a read behind it, made once.
+  std::vector<char> buffer_ = std::vector<char>(4 * kReadBytes + (2 << 20));
+  size_t at_ = 0, end_ = 0;  // the buffered bytes
 };
 
 // The remote steps: frames a second over `frames` "EH" requests, with
