@@ -108,6 +108,7 @@ void CRequestProcessor::OnAudioMode(const char* params) {
     default: return;
   }
   context_.recorder.Post(WM_CHANNEL_COMMAND, static_cast<uintptr_t>(channel), mode);
+  if (context_.onAudioModeChange) context_.onAudioModeChange();
 }
 
 }  // namespace rgate
