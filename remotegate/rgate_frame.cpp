@@ -168,6 +168,12 @@ void CRGateMainFrame::StartListening() {
               return std::make_unique<CControlSession>(owner, controlLinks_);
             },
             limits);
+  constexpr int kSetupKind = 2;
+  StartPort(setupListener_, options_.setupPort.value_or(settings.GetPort(2)), kSetupKind,
+            [this](CSessionList& owner) {
+              return std::make_unique<CSetupSession>(owner, setupLinks_);
+            },
+            limits);
   constexpr int kAudioKind = 4;
   if (settings.IsSoundUse())
     StartPort(audioListener_, options_.audioPort.value_or(settings.GetPort(4)), kAudioKind,
@@ -225,6 +231,7 @@ void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
   liveServer_.Stop();
   audioListener_.Stop();
+  setupListener_.Stop();
   controlListener_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;

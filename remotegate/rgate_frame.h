@@ -26,6 +26,8 @@
 #include "remotegate/login_guard.h"
 #include "remotegate/notice_sender.h"
 #include "remotegate/server_context.h"
+#include "remotegate/setup_service.h"
+#include "remotegate/setup_session.h"
 #include "remotegate/sibling_watcher.h"
 
 namespace rgate {
@@ -39,6 +41,9 @@ struct FrameOptions {
   std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
   std::optional<int> controlPort;    // in place of NETPORT2 (0: any free port)
   std::optional<int> audioPort;      // in place of NETPORT5 (0: any free port)
+  std::optional<int> setupPort;      // in place of NETPORT3 (0: any free port)
+  // How long a setup upload's declared data may take to arrive.
+  uint32_t setupDataDeadlineMs = 120000;
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
@@ -78,6 +83,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   int MainPort() const { return mainListener_.Port(); }
   int ControlPort() const { return controlListener_.Port(); }
   int AudioPort() const { return audioListener_.Port(); }
+  int SetupPort() const { return setupListener_.Port(); }
   // What every logged-in main-port session of the address may do.
   AddressRights CommonRights(const std::string& address) {
     return mainListener_.CommonRights(address);
@@ -141,6 +147,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CListener mainListener_;
   CListener controlListener_;
   CListener audioListener_;
+  CListener setupListener_;
+  CSetupService setupService_{context_.settings.ConfigFile(), context_.recorder};
+  SetupPortLinks setupLinks_{mainListener_, setupService_, options_.setupDataDeadlineMs};
   ControlPortLinks controlLinks_{context_, mainListener_,
                                  [this](const std::string& bytes) { PushToControlClients(bytes); },
                                  [this] { Close(); }};
