@@ -31,6 +31,8 @@ constexpr dvr::ProgramHelp kHelp{
         "                from 0 as the protocol does (camera 00 is the window's 1)\n"
         "  version       the version reply\n"
         "  echo          the echo reply\n"
+        "  sysinfo       the server machine's report (\"IF\"): memory, processor, system,\n"
+        "                adapters and drives\n"
         "  live CAMS     the live stream of cameras CAMS (from 0, e.g. 1,3) on the main\n"
         "                port: a line per frame header and status, each camera's frames\n"
         "                into OUT-camNN.m4v (ffprobe -f m4v); run it last\n"
@@ -168,7 +170,8 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       commands.push_back(Command{word, kAllCameras, *live, std::nullopt});
       continue;
     }
-    if (word != "hello" && word != "names" && word != "version" && word != "echo") {
+    if (word != "hello" && word != "names" && word != "version" && word != "echo" &&
+        word != "sysinfo") {
       dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
       return std::nullopt;
     }
@@ -225,6 +228,19 @@ int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::
       char digits[8];
       std::snprintf(digits, sizeof digits, "%02d", number);
       std::cout << "camera " << digits << ": " << name << "\n";
+    }
+  } else if (command.name == "sysinfo") {
+    const auto head = client.Send("IF00") ? client.Read(10) : std::nullopt;
+    if (!head || head->compare(0, 4, "IF00") != 0 ||
+        head->find_first_not_of("0123456789", 4) < 8)
+      return Fail(client);
+    const auto text = client.Read(static_cast<size_t>(std::stoul(head->substr(4, 4))));
+    if (!text) return Fail(client);
+    for (size_t at = 0; at < text->size();) {  // CRLF lines as plain lines
+      const size_t end = text->find("\r\n", at);
+      std::cout << text->substr(at, end - at) << "\n";
+      if (end == std::string::npos) break;
+      at = end + 2;
     }
   } else if (command.name == "version") {
     auto version = client.Version();
