@@ -252,6 +252,7 @@ class CmsFrameTest : public rgate::testing::ServerTest {
     WriteStandardUsers();
     FrameOptions options;
     options.cmsClosingWait = std::chrono::milliseconds(2000);
+    options.watcher.firstWait = std::chrono::minutes(5);  // no state report of its own here
     StartServer(options);
     // The start is reported first.
     const auto started = Reports(1);
