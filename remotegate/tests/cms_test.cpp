@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/process.h"
 #include "remotegate/cms_client.h"
 #include "remotegate/cms_records.h"
 #include "remotegate/cms_settings.h"
@@ -362,6 +363,43 @@ TEST_F(CmsFrameTest, ClosingTellsTheStationsTheServerEnds) {
   const auto reports = Reports(1);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].substr(0, 4), "DS\x01\x03");
+}
+
+// The sibling watcher's reports through the frame: a stand-in settings
+// program started and ended.
+class CmsWatcherFrame : public rgate::testing::ServerTest {
+ protected:
+  void SetUp() override {
+    WriteConfig(rgate::testing::BasicConfig() +
+                "[CMS]\nUSECMS=1\n[CMSNETSETTING]\nSERVERIP=127.0.0.1\nSERVERPORT=" +
+                std::to_string(station_.port()) + "\n");
+    FrameOptions options;
+    options.watcher.firstWait = std::chrono::milliseconds(0);
+    options.watcher.period = std::chrono::milliseconds(50);
+    StartServer(options);
+  }
+  FakeStation station_;
+};
+
+TEST_F(CmsWatcherFrame, AStandInSettingsProgramGivesFourThenFive) {
+  FakeStation& station = station_;
+  auto codes = [&](size_t n) {
+    std::vector<int> got;
+    rgate::testing::PumpUntil([&] {
+      for (const std::string& r : station.Take(0))
+        if (r.size() == 72 && r.substr(0, 2) == "DS") got.push_back(r[3]);
+      return got.size() >= n;
+    });
+    return got;
+  };
+  EXPECT_EQ(codes(2), (std::vector<int>{2, 2}));  // the start, then the watcher's
+  const auto program = root_.path() / "Configurator";
+  std::filesystem::copy_file("/bin/sleep", program);
+  const auto pid = win::StartProcess({program.string(), "30"});
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(codes(1), std::vector<int>{4});
+  win::EndProcess(*pid, 100);
+  EXPECT_EQ(codes(1), std::vector<int>{5});
 }
 
 }  // namespace
