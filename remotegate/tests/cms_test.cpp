@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Before Qt's headers, whose "slots" keyword the store's records use as a name.
+#include "remotegate/tests/recorded_fixture.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "remotegate/cms_client.h"
 #include "remotegate/cms_records.h"
 #include "remotegate/cms_settings.h"
+#include "remotegate/disk_place.h"
 #include "common/records/rgate_records.h"
 #include "platform/win/winmsg.h"
 #include "remotegate/tests/fake_station.h"
@@ -400,6 +404,38 @@ TEST_F(CmsWatcherFrame, AStandInSettingsProgramGivesFourThenFive) {
   EXPECT_EQ(codes(1), std::vector<int>{4});
   win::EndProcess(*pid, 100);
   EXPECT_EQ(codes(1), std::vector<int>{5});
+}
+
+// A disk event: where the writer is now, read from the disk files, goes to
+// the stations as "HD" (volume from 0, drive letter's place with C as 2).
+TEST_F(CmsFrameTest, ADiskEventReportsTheWritersVolumeAndDrive) {
+  recstore::CMP4DB db;
+  db.SetStoreOptions(recstore::testing::SmallStore("D", 8, 1u << 20));
+  ASSERT_EQ(db.CheckDataBase(), 0);
+  ASSERT_EQ(db.OpenSaveDataBase(), 1);
+  const auto start = recstore::testing::MakeTime(2026, 12, 19, 10, 0, 0, 0);
+  for (int k = 0; k < 120; ++k) {  // about 2.4 MB: the third 1 MB volume
+    const auto h = recstore::testing::FrameHeader(0, recstore::testing::AddMs(start, k * 100),
+                                                  true, 20000);
+    const auto data = recstore::testing::FrameData(0, static_cast<uint32_t>(k), 20000);
+    ASSERT_EQ(db.SaveImageToDB(&h, data.data(), nullptr, nullptr), 1);
+  }
+  char drive = 0;
+  int volume = -1, count = 0;
+  ASSERT_TRUE(db.GetCurrVolumeDrive(&drive, &volume, &count));
+  ASSERT_GT(volume, 0);
+  uint32_t readVolume = 0, readDrive = 0;
+  ASSERT_TRUE(ReadCurrentDiskPlace(&readVolume, &readDrive));
+  EXPECT_EQ(readVolume, static_cast<uint32_t>(volume));
+  EXPECT_EQ(readDrive, static_cast<uint32_t>(drive - 'A'));
+
+  Send(CDS_EVENT_NOTICE, win::RecordBytes(Notice(4, 0, 0)), "DVR");
+  const auto reports = Reports(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].substr(0, 2), "HD");
+  EXPECT_EQ(BigEndian(reports[0], 3), static_cast<uint32_t>(volume));
+  EXPECT_EQ(BigEndian(reports[0], 7), 3u);  // D:
+  db.CloseSaveDataBase();
 }
 
 }  // namespace
