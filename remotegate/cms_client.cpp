@@ -112,7 +112,7 @@ void CCmsClient::ReportDisk(uint32_t volume, uint32_t driveIndex) {
 void CCmsClient::ReportDvrState(uint8_t code) {
   constexpr uint8_t kServerEnds = 3;
   if (code == kServerEnds) running_ = false;
-  Say("dvr status [" + std::to_string(code) + "]");
+  if (IsEnabled()) Say("dvr status [" + std::to_string(code) + "]");
   Report(BuildCmsRecord(CmsReport::kDvrState, code, 0, StampNow()));
 }
 

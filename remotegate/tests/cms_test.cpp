@@ -390,8 +390,11 @@ TEST_F(CmsWatcherFrame, AStandInSettingsProgramGivesFourThenFive) {
   auto codes = [&](size_t n) {
     std::vector<int> got;
     rgate::testing::PumpUntil([&] {
+      // Replay's codes (6, 7) left out: other programs on this machine may
+      // run one meanwhile.
       for (const std::string& r : station.Take(0))
-        if (r.size() == 72 && r.substr(0, 2) == "DS") got.push_back(r[3]);
+        if (r.size() == 72 && r.substr(0, 2) == "DS" && r[3] != 6 && r[3] != 7)
+          got.push_back(r[3]);
       return got.size() >= n;
     });
     return got;

@@ -76,7 +76,12 @@ TEST(SiblingWatcher, FindsAStandInSettingsProgramByName) {
   CSiblingWatcher::Options options;
   options.firstWait = 0ms;
   options.period = 20ms;
-  CSiblingWatcher watcher([&](int code) { codes.Add(code); }, options);
+  // Replay's codes left out: other programs on this machine may run one.
+  CSiblingWatcher watcher(
+      [&](int code) {
+        if (code != 6 && code != 7) codes.Add(code);
+      },
+      options);
   watcher.Start();
   codes.Wait(1);
   const auto pid = win::StartProcess({program.string(), "30"});

@@ -152,7 +152,9 @@ class DvrClientStation : public rgate::testing::ServerTest {
     WriteConfig(rgate::testing::BasicConfig() +
                 "[CMS]\nUSECMS=1\n[CMSNETSETTING]\nSERVERIP=127.0.0.1\nSERVERPORT=" +
                 std::to_string(stationPort_) + "\nLOCALIP=10.9.8.7\n");
-    StartServer();
+    rgate::FrameOptions options;
+    options.watcher.firstWait = std::chrono::minutes(5);  // no state report of its own here
+    StartServer(options);
   }
   const int stationPort_ = win::testing::FreePort();
 };
