@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "platform/win/paths.h"
 
 #include "remotegate/system_report.h"
 #include "remotegate/tests/server_fixture.h"
@@ -106,6 +109,7 @@ TEST_F(SystemInfoRequest, IfAnswersThisMachinesReport) {
   WriteConfig(rgate::testing::BasicConfig());
   WriteStandardUsers();
   StartServer();
+  std::filesystem::create_directories(win::DriveRoot('C'));
   auto client = LogIn("guest", "visit");
   ASSERT_TRUE(client->Send("IF00"));
   const auto head = client->Read(10);
