@@ -49,6 +49,8 @@ class CRequestProcessor : public CProtocolParser {
   void OnHello(CClientSock& session);
   void OnCameraNames(CClientSock& session, const char* params);
   void OnAudioMode(const char* params);
+  // "IF": the system report.
+  void OnSystemInfo(CClientSock& session);
   // "EN" registers the client for event notices, "EM" acknowledges one.
   void OnEventRegister(CClientSock& session, const char* params);
   void OnEventAcknowledge(CClientSock& session);

@@ -102,7 +102,7 @@ bool PrepareFolder(int mainPort, int livePort) {
   // The control and audio ports on free ones too, so that runs beside each
   // other do not compete for the defaults.
   config << "[System]\nRemoteNetUse=1\nBD_CHANNEL=16\nNETPORT1=" << mainPort
-         << "\nNETPORT2=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << livePort
+         << "\nNETPORT2=" << FreePort() << "\nNETPORT3=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << livePort
          << "\n";
   for (int i = 1; i <= kCameras; ++i) config << "[CAMERA" << i << "]\nUSE=1\n";
   config.close();
