@@ -14,6 +14,7 @@
 #include "remotegate/reply_builder.h"
 #include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
+#include "remotegate/text_search.h"
 
 namespace rgate {
 namespace {
@@ -33,6 +34,7 @@ CRequestProcessor::CRequestProcessor(CServerContext& context)
 
 CRequestProcessor::~CRequestProcessor() {
   liveSender_.reset();
+  textSearch_.reset();
   context_.liveTickets.Remove(ticketKey_);
 }
 
@@ -74,6 +76,8 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_NC: OnChannelSelect(session, params); break;
     case REQ_DB: OnLiveSnapshot(session, params, false); break;
     case REQ_DG: OnLiveSnapshot(session, params, true); break;
+    case REQ_EL: OnTextList(session, params); break;
+    case REQ_ET: OnTextSearch(session, params, data, dataLength); break;
     default: break;  // served by other components, or no effect on this port
   }
 }

@@ -49,7 +49,9 @@ CRGateMainFrame::CRGateMainFrame(FrameOptions options)
     : CHiddenFrame(kServerTitle),
       options_(std::move(options)),
       context_(options_.configFile.empty() ? dvr::config::ConfigFilePath() : options_.configFile,
-               options_.recorderTitle, options_.loginPolicy) {}
+               options_.recorderTitle, options_.loginPolicy) {
+  if (!options_.deviceFolder.empty()) context_.deviceFolder = options_.deviceFolder;
+}
 
 CRGateMainFrame::~CRGateMainFrame() {
   StopListening();

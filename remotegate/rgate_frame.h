@@ -42,6 +42,7 @@ struct FrameOptions {
   std::optional<ListenerLimits> limits;  // in place of the settings' limits
   // In place of RGATEKILL minutes and the minute between later checks.
   std::optional<std::chrono::milliseconds> idleExitPeriod;
+  std::filesystem::path deviceFolder;  // empty: DV beside the program
 };
 
 class CRGateMainFrame : public shell::CHiddenFrame {

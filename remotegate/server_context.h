@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/recordkit/device_type_file.h"
+#include "platform/win/paths.h"
 #include "remotegate/event_registry.h"
 #include "remotegate/live_tickets.h"
 #include "remotegate/login_guard.h"
@@ -27,6 +29,8 @@ struct CServerContext {
   CLoginNoticeMemory loginNotices;
   CRecorderLink recorder;
   CEventRegistry events;  // the clients registered for event notices
+  // The device-type files of the text searches.
+  std::filesystem::path deviceFolder = recordkit::DeviceTypeFolder(win::ProgramFolder());
 };
 
 }  // namespace rgate
