@@ -87,10 +87,11 @@ bool ExtractValue(std::string_view line, size_t start, int mode, char separator,
   return false;
 }
 
-std::optional<double> LastNumber(std::string_view text) {
-  std::string number, last;
+std::vector<double> NumbersIn(std::string_view text) {
+  std::vector<double> numbers;
+  std::string number;
   auto end = [&] {
-    if (!number.empty()) last = number;
+    if (!number.empty()) numbers.push_back(std::strtod(number.c_str(), nullptr));
     number.clear();
   };
   for (char c : text) {
@@ -100,8 +101,7 @@ std::optional<double> LastNumber(std::string_view text) {
       end();
   }
   end();
-  if (last.empty()) return std::nullopt;
-  return std::strtod(last.c_str(), nullptr);
+  return numbers;
 }
 
 }  // namespace rgate

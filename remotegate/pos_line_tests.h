@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rgate {
 
@@ -28,9 +29,8 @@ bool EndsWithNonNumber(std::string_view line);
 // when the line ends first (the value copied so far remains).
 bool ExtractValue(std::string_view line, size_t start, int mode, char separator, std::string& value);
 
-// The last number of the text: digits, and a "." after a digit; a tab
-// inside a number is skipped, any other character ends it. None when the
-// text holds no digit.
-std::optional<double> LastNumber(std::string_view text);
+// The numbers of the text in their order: digits, and a "." after a
+// digit; a tab inside a number is skipped, any other character ends it.
+std::vector<double> NumbersIn(std::string_view text);
 
 }  // namespace rgate

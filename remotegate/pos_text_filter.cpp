@@ -87,7 +87,8 @@ bool CPosTextFilter::KindMatches(const std::string& line) const {
 }
 
 bool CPosTextFilter::MatchField(std::string_view name, const std::string* wanted,
-                                const std::string& line, std::string& value) const {
+                                const std::string& line, size_t& valueAt) const {
+  valueAt = std::string::npos;
   for (const tagPOS_SEARCH_DEF& field : type_.fields) {
     if (field.name != name) continue;
     bool result = true, tested = false;
@@ -103,14 +104,16 @@ bool CPosTextFilter::MatchField(std::string_view name, const std::string* wanted
       if (const auto found = ContainsNoCase(line, field.label)) {
         tested = true;
         std::string extracted;
+        size_t at = found->first;
         if (field.valueKind == 1) {
+          at = found->last;
           if (!ExtractValue(line, found->last, field.extractMode, field.separator, extracted))
             result = false;
         } else if (field.valueKind == 2) {
           extracted = line.substr(found->first, found->last - found->first);
         }
         if (wanted && !Contains(extracted, *wanted)) result = false;
-        value = extracted;
+        valueAt = at;
       }
     }
     if (field.columnFlag == 1) {
@@ -119,36 +122,42 @@ bool CPosTextFilter::MatchField(std::string_view name, const std::string* wanted
       const size_t end = std::clamp(size_t(field.endColumn), start, line.size());
       const std::string columns = line.substr(start, end - start);
       if (wanted && !Contains(columns, *wanted)) result = false;
-      value = columns;
+      valueAt = start;
     }
     if (result && tested) return true;
   }
   return false;
 }
 
-bool CPosTextFilter::AmountMatches(const std::string& value, const std::string& line) const {
-  // The number the "Amount" field gave, else the line's last number.
-  std::optional<double> number = LastNumber(value);
-  if (!number) number = LastNumber(line);
-  if (!number) return false;
+bool CPosTextFilter::AmountMatches(size_t valueAt, const std::string& line) const {
+  // The first number where the "Amount" field's value begins, else the
+  // line's last number.
+  double number;
+  const std::vector<double> there =
+      valueAt < line.size() ? NumbersIn(std::string_view(line).substr(valueAt)) : std::vector<double>{};
+  if (!there.empty()) {
+    number = there.front();
+  } else {
+    const std::vector<double> all = NumbersIn(line);
+    if (all.empty()) return false;
+    number = all.back();
+  }
   switch (amountMode_) {
-    case 1: return *number <= first_;
-    case 2: return first_ <= *number && *number <= second_;
-    case 3: return *number >= first_;
+    case 1: return number <= first_;
+    case 2: return first_ <= number && number <= second_;
+    case 3: return number >= first_;
     default: return false;
   }
 }
 
 bool CPosTextFilter::MatchLine(const std::string& line) const {
-  std::string value;
+  size_t valueAt;
   if (On(0) && !Contains(line, term_)) return false;
   if (On(1) && !KindMatches(line)) return false;
-  if (On(2) && !MatchField("Transaction", &transaction_, line, value)) return false;
-  if (On(3)) {
-    value.clear();
-    if (!MatchField("Amount", nullptr, line, value) || !AmountMatches(value, line)) return false;
-  }
-  if (On(4) && !MatchField("Employee", &employee_, line, value)) return false;
+  if (On(2) && !MatchField("Transaction", &transaction_, line, valueAt)) return false;
+  if (On(3) && (!MatchField("Amount", nullptr, line, valueAt) || !AmountMatches(valueAt, line)))
+    return false;
+  if (On(4) && !MatchField("Employee", &employee_, line, valueAt)) return false;
   return true;
 }
 

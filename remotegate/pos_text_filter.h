@@ -53,10 +53,11 @@ class CPosTextFilter {
   bool On(int condition) const { return (switches_ >> condition) & 1; }
   bool KindMatches(const std::string& line) const;
   // The search fields named `name`: the first that tests something and
-  // passes makes it true; its value (label or columns) goes to `value`.
+  // passes makes it true; where its value (label or columns) begins in the
+  // line goes to `valueAt` (npos when it has none).
   bool MatchField(std::string_view name, const std::string* wanted, const std::string& line,
-                  std::string& value) const;
-  bool AmountMatches(const std::string& value, const std::string& line) const;
+                  size_t& valueAt) const;
+  bool AmountMatches(size_t valueAt, const std::string& line) const;
 
   PosDeviceType type_;
   int switches_ = 0;
