@@ -54,8 +54,11 @@ SearchItemList ListSearchItems(const std::filesystem::path& deviceFolder, int de
 }
 
 CTextSearch::CTextSearch(CSocketBase& session, std::filesystem::path deviceFolder,
-                         std::function<int(int camera)> deviceTypeOf)
-    : session_(session), deviceFolder_(std::move(deviceFolder)), deviceTypeOf_(std::move(deviceTypeOf)) {}
+                         std::function<int(int camera)> deviceTypeOf, bool pauseAfterHits)
+    : session_(session),
+      deviceFolder_(std::move(deviceFolder)),
+      deviceTypeOf_(std::move(deviceTypeOf)),
+      pauseAfterHits_(pauseAfterHits) {}
 
 CTextSearch::~CTextSearch() { Stop(); }
 
@@ -162,7 +165,7 @@ void CTextSearch::Search(recordkit::CRecordKitExt& kit, int& hits) {
       hit.place.keyFrame = info.header.keyFrame;
       hit.line = std::move(line);
       Send(TextHitMessage(hit));
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      if (pauseAfterHits_) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     if (read < page.rows) return;
   }

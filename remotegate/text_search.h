@@ -48,9 +48,10 @@ class CTextSearch {
   static constexpr int kItemPauseMs = 1;
 
   // `deviceFolder`: the device-type files (DV beside the program);
-  // `deviceTypeOf`: a camera's device type, or -1.
+  // `deviceTypeOf`: a camera's device type, or -1; `pauseAfterHits` false
+  // only for measurements of the search itself.
   CTextSearch(CSocketBase& session, std::filesystem::path deviceFolder,
-              std::function<int(int camera)> deviceTypeOf);
+              std::function<int(int camera)> deviceTypeOf, bool pauseAfterHits = true);
   ~CTextSearch();
   CTextSearch(const CTextSearch&) = delete;
   CTextSearch& operator=(const CTextSearch&) = delete;
@@ -70,6 +71,7 @@ class CTextSearch {
   CSocketBase& session_;
   std::filesystem::path deviceFolder_;
   std::function<int(int)> deviceTypeOf_;
+  bool pauseAfterHits_;
   std::thread worker_;
   std::atomic<bool> run_{false};
   TextSearchMode mode_ = TextSearchMode::DeviceEvent;

@@ -29,7 +29,10 @@ std::vector<std::string> CreateTextTableStatements(db::Engine engine) {
               ", f_systime VARCHAR(19) NOT NULL, f_savepath VARCHAR(260) NOT NULL,"
               " f_savepos INTEGER NOT NULL, f_cam INTEGER NOT NULL, f_text TEXT NOT NULL)",
           std::string("CREATE INDEX IF NOT EXISTS pos_text_cam_time ON ") + kTextTable +
-              " (f_cam, f_systime)"};
+              " (f_cam, f_systime)",
+          // The searches read a camera's lines page by page in the order
+          // they were written.
+          std::string("CREATE INDEX IF NOT EXISTS pos_text_cam_id ON ") + kTextTable + " (f_cam, f_id)"};
 }
 
 bool CreateTextTable(db::Database& database, db::Error& error) {

@@ -10,7 +10,7 @@
 //   f_savepos  the picture's position in that file
 //   f_cam      camera, 0-based
 //   f_text     the line, any length
-// indexed on camera and time.
+// indexed on camera and time, and on camera and row number.
 
 #include <cstdint>
 #include <string>
