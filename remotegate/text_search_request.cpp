@@ -26,13 +26,7 @@ void CopyInto(char (&field)[N], std::string_view text) {
 
 std::string MessageHead(const recstore::SYSTEMTIME& t, int number, int camera, size_t length) {
   std::string m = "ET";
-  PutBe16(m, t.wYear);
-  m += static_cast<char>(t.wMonth);
-  m += static_cast<char>(t.wDay);
-  m += static_cast<char>(t.wHour);
-  m += static_cast<char>(t.wMinute);
-  m += static_cast<char>(t.wSecond);
-  PutBe16(m, t.wMilliseconds);
+  PutBeTime(m, t);
   PutBe16(m, static_cast<uint32_t>(number));
   m += static_cast<char>(camera);
   char digits[8];

@@ -66,15 +66,8 @@ int RunStep(DvrClient& client, const RecordedCommand& c) {
   }
   for (int n = 0; n < c.count + c.back; ++n) {
     const char* step = n < c.count ? "03" : "02";
-    auto messages = Exchange(reader, "EH" + where + step + std::string(5, '\0'));
-    if (!messages) return NoReply(client);
-    for (const WireMessage& m : *messages) {
-      if (m.code != "EH") {
-        Refusal(m);
-        return kRefused;
-      }
-      PrintStepFrame(m, out);
-    }
+    const int result = ExchangeFrames(reader, client, "EH" + where + step + std::string(5, '\0'), out);
+    if (result != kDone) return result;
   }
   return kDone;
 }

@@ -54,4 +54,18 @@ void PrintStepFrame(const WireMessage& m, std::ofstream& out) {
   if (out.is_open()) out.write(m.data.data(), length);
 }
 
+int ExchangeFrames(WireReader& reader, DvrClient& client, const std::string& request,
+                   std::ofstream& out) {
+  auto messages = Exchange(reader, request);
+  if (!messages) return NoReply(client);
+  for (const WireMessage& m : *messages) {
+    if (m.code != "EH") {
+      Refusal(m);
+      return kRefused;
+    }
+    PrintStepFrame(m, out);
+  }
+  return kDone;
+}
+
 }  // namespace dvrclient

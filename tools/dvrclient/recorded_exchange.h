@@ -22,5 +22,9 @@ std::string Hex(const std::string& bytes);
 void Refusal(const WireMessage& m);
 // A line for an "EH" frame; its frame bytes go to `out` when it is open.
 void PrintStepFrame(const WireMessage& m, std::ofstream& out);
+// A request answered with "EH" frames: each printed and written; kRefused
+// at another answer, kNoReply when none comes.
+int ExchangeFrames(WireReader& reader, DvrClient& client, const std::string& request,
+                   std::ofstream& out);
 
 }  // namespace dvrclient

@@ -27,19 +27,6 @@ std::string PictureRequest(const WireMessage& hit) {
   return std::string("ES") + time + h.substr(16, 10) + std::string(5, '\0') + h.substr(26, 25);
 }
 
-int WriteFrames(WireReader& reader, DvrClient& client, const std::string& request, std::ofstream& out) {
-  auto messages = Exchange(reader, request);
-  if (!messages) return NoReply(client);
-  for (const WireMessage& m : *messages) {
-    if (m.code != "EH") {
-      Refusal(m);
-      return kRefused;
-    }
-    PrintStepFrame(m, out);
-  }
-  return kDone;
-}
-
 }  // namespace
 
 int RunItems(DvrClient& client, const RecordedCommand& c) {
@@ -90,7 +77,7 @@ int RunTextSearch(DvrClient& client, const RecordedCommand& c) {
   if (c.path.empty()) return kDone;
   std::ofstream out(c.path, std::ios::binary | std::ios::trunc);
   for (const WireMessage& hit : hits)
-    if (int result = WriteFrames(reader, client, PictureRequest(hit), out); result != kDone) return result;
+    if (int result = ExchangeFrames(reader, client, PictureRequest(hit), out); result != kDone) return result;
   return kDone;
 }
 
@@ -106,7 +93,7 @@ int RunJump(DvrClient& client, const RecordedCommand& c) {
     request = "MM" + Be16Text(c.year) + char(c.month) + char(c.day) + char(c.hour) + char(c.minute) +
               char(c.second) + Be16Text(c.ms) + char(c.camera);
   }
-  return WriteFrames(reader, client, request, out);
+  return ExchangeFrames(reader, client, request, out);
 }
 
 }  // namespace dvrclient

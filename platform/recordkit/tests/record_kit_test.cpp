@@ -32,22 +32,13 @@ _tagSEARCHPARAM Item(int index, const char* first, const char* second) {
 
 class TextTableTest : public ::testing::TestWithParam<db::Engine> {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new db::testing::PgTestServer;
-    if (!server_->Start(why_)) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { server_.Start(); }
+  static void TearDownTestSuite() { server_.Stop(); }
   void SetUp() override {
     std::string cs = kDefaultConnection;
     if (GetParam() == db::Engine::PostgreSQL) {
-      if (!server_) GTEST_SKIP() << "no PostgreSQL test server: " << why_;
-      cs = server_->ConnectionString();
+      if (!server_.get()) GTEST_SKIP() << "no PostgreSQL test server: " << server_.why();
+      cs = server_.get()->ConnectionString();
     }
     db::Error error;
     db_ = db::OpenDatabase(cs, error);
@@ -83,13 +74,11 @@ class TextTableTest : public ::testing::TestWithParam<db::Engine> {
     return lines;
   }
 
-  static db::testing::PgTestServer* server_;
-  static std::string why_;
+  static db::testing::SuiteServer server_;
   TempRoot root_{"dvr-recordkit"};
   std::unique_ptr<db::Database> db_;
 };
-db::testing::PgTestServer* TextTableTest::server_ = nullptr;
-std::string TextTableTest::why_;
+db::testing::SuiteServer TextTableTest::server_;
 
 TEST_P(TextTableTest, StatementsReadOneCamerasSpanInPagesAndBindTheClientsText) {
   const std::string drop = "'; DROP TABLE pos_text; --";

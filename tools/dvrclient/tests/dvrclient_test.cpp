@@ -7,24 +7,16 @@
 
 // (the fixture brings the server's, after the store's headers that Qt's macros would break)
 #include "remotegate/tests/text_search_fixture.h"
+#include "tools/dvrclient/tests/tool_shell.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string output;
-};
+using dvrclient::testing::ToolRun;
 
 // Runs the tool against the main port with the password on its standard input.
 ToolRun RunTool(int port, const std::string& args, const std::string& password) {
-  const std::string command = "echo '" + password + "' | " + DVRCLIENT_TOOL + " --port " +
-                              std::to_string(port) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WEXITSTATUS(status), output};
+  return dvrclient::testing::Shell("echo '" + password + "' | " + DVRCLIENT_TOOL + " --port " +
+                                   std::to_string(port) + " " + args);
 }
 
 class DvrClientTool : public rgate::testing::ServerTest {
