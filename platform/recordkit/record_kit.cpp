@@ -89,8 +89,8 @@ int CRecordKitExt::GetSelectQueryByItemIndex(int /*itemIndex*/, const char* star
   SelectStatement statement;
   statement.sql = std::string("SELECT f_id, f_systime, f_savepath, f_savepos, f_cam, f_text FROM ") +
                   kTextTable +
-                  " WHERE f_cam = ? AND f_systime >= ? AND f_systime <= ? AND f_id > ?"
-                  " AND substr(f_systime, 1, 6) || substr(f_systime, 9, 8) BETWEEN ? AND ?";
+                  " WHERE f_cam = ? AND f_systime >= ? AND f_systime <= ? AND f_id > ? AND " +
+                  kLineTimeKey + " BETWEEN ? AND ?";
   statement.values = {int64_t{page.camera}, std::string(start, 6), std::string(end, 6) + "999999999999",
                       page.afterId, std::string(start), std::string(end)};
   for (int i = 0; params && i < count; ++i) {

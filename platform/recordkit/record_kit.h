@@ -25,16 +25,13 @@
 #include "platform/db/database.h"
 #include "platform/recordkit/item_definitions.h"
 #include "platform/recordkit/item_match.h"
+#include "platform/recordkit/text_table.h"
 
 namespace recordkit {
 
 inline constexpr const char* kDefaultConnection = "Provider=SQLite;Initial Catalog=postext";
 
-// The statement and the values of its placeholders, in order.
-struct SelectStatement {
-  std::string sql;
-  db::Params values;
-};
+using SelectStatement = Statement;
 
 // Which page of the span to read.
 struct TextPage {

@@ -41,13 +41,24 @@ bool CreateTextTable(db::Database& database, db::Error& error) {
   return true;
 }
 
+Statement InsertTextRowStatement(const TextRow& row) {
+  return {std::string("INSERT INTO ") + kTextTable +
+              " (f_systime, f_savepath, f_savepos, f_cam, f_text) VALUES (?, ?, ?, ?, ?)",
+          {FormatLineTime(row.time), row.savePath, int64_t{row.savePos}, int64_t{row.camera},
+           row.text}};
+}
+
+std::optional<Statement> DeleteTextRowsBeforeStatement(const std::string& time14) {
+  if (time14.size() != 14 ||
+      time14.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return Statement{std::string("DELETE FROM ") + kTextTable + " WHERE " + kLineTimeKey + " < ?",
+                   {time14}};
+}
+
 bool InsertTextRow(db::Database& database, const TextRow& row, db::Error& error) {
-  return database.Execute(std::string("INSERT INTO ") + kTextTable +
-                              " (f_systime, f_savepath, f_savepos, f_cam, f_text)"
-                              " VALUES (?, ?, ?, ?, ?)",
-                          {FormatLineTime(row.time), row.savePath, int64_t{row.savePos},
-                           int64_t{row.camera}, row.text},
-                          error);
+  const Statement insert = InsertTextRowStatement(row);
+  return database.Execute(insert.sql, insert.values, error);
 }
 
 }  // namespace recordkit

@@ -13,6 +13,7 @@
 // indexed on camera and time, and on camera and row number.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 namespace recordkit {
 
 inline constexpr const char* kTextTable = "pos_text";
+// f_systime as "YYYYMMDDhhmmss", the day of the week left out: the SQL
+// expression the statements compare times with.
+inline constexpr const char* kLineTimeKey = "substr(f_systime, 1, 6) || substr(f_systime, 9, 8)";
 
 // The time as f_systime writes it (17 digits of date, the day of the week
 // between month and day, then 9 of the time). The day of the week is kept
@@ -43,6 +47,18 @@ struct TextRow {
   int camera = 0;
   std::string text;
 };
+// A statement and the values of its '?' placeholders, in order.
+struct Statement {
+  std::string sql;
+  db::Params values;
+};
+// Appends the row.
+Statement InsertTextRowStatement(const TextRow& row);
+// Deletes the rows older than a time "YYYYMMDDhhmmss" (year, month, day,
+// hour, minute, second: the day of the week of f_systime is passed over);
+// none for a text that is not 14 digits.
+std::optional<Statement> DeleteTextRowsBeforeStatement(const std::string& time14);
+
 // Makes the table when needed and appends the row; false with the reason.
 bool CreateTextTable(db::Database& database, db::Error& error);
 bool InsertTextRow(db::Database& database, const TextRow& row, db::Error& error);

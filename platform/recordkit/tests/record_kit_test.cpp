@@ -173,7 +173,26 @@ TEST(RecordKitTest, ItemsComeFromTheDeviceTypeFile) {
   EXPECT_STREQ(connection, "Data Source=db.example;Initial Catalog=pos");
 }
 
+TEST_P(TextTableTest, RowsOlderThanATimeGoAndTextsAreStoredUnchanged) {
+  const std::string evil = "x')\nINSERT INTO pos_text VALUES('evil";
+  Add(0, {2024, 3, 6, 9, 23, 59, 59, 999}, "O'Brien");
+  Add(1, {2024, 3, 1, 10, 0, 0, 0, 0}, evil);
+  Add(0, {2024, 3, 0, 10, 0, 0, 1, 0}, "kept");
+  EXPECT_FALSE(DeleteTextRowsBeforeStatement("2024031"));
+  const auto drop = DeleteTextRowsBeforeStatement("20240310000000");
+  ASSERT_TRUE(drop);
+  db::Error error;
+  ASSERT_TRUE(db_->Execute(drop->sql, drop->values, error)) << error.description;
+  db::ResultSet rows;
+  ASSERT_TRUE(db_->Query("SELECT f_text FROM pos_text ORDER BY f_id", {}, rows, error));
+  ASSERT_EQ(rows.rows.size(), 2u) << "the 9th went, whatever its day of the week";
+  EXPECT_EQ(rows.rows[0][0], evil);
+  EXPECT_EQ(rows.rows[1][0], "kept");
+}
+
 TEST(RecordKitTest, LineTimesKeepTheirFields) {
+  EXPECT_EQ(FormatLineTime({2004, 1, 4, 15, 10, 20, 30, 40}), "2004010415102030040")
+      << "Thursday 2004-01-15 10:20:30.040";
   const LineTime t{2026, 12, 6, 19, 14, 5, 9, 42};
   EXPECT_EQ(FormatLineTime(t), "2026120619140509042");
   LineTime back;
