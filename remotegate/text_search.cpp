@@ -118,7 +118,10 @@ void CTextSearch::Search(recordkit::CRecordKitExt& kit, int& hits) {
     return;
   }
   recstore::CMP4DB pictures;
-  if (!pictures.OpenSearchDataBase()) return;
+  if (!pictures.OpenSearchDataBase()) {
+    AppendServerLog("TextSearch", "the recorded-video database does not open");
+    return;
+  }
   const int camera = request_.camera;
   const std::string from = request_.from.Text(), to = request_.to.Text();
   const int pause = mode_ == TextSearchMode::Item ? kItemPauseMs : kConditionPauseMs;

@@ -88,8 +88,9 @@ class TextSearchFixture : public ServerTest {
     store.CloseSaveDataBase();
 
     db::Error error;
-    auto text = db::OpenDatabase(recordkit::kDefaultConnection, error);
+    auto text = db::OpenDatabase(connection_, error);
     ASSERT_TRUE(text) << error.description;
+    text->Execute(std::string("DROP TABLE IF EXISTS ") + recordkit::kTextTable, {}, error);
     ASSERT_TRUE(recordkit::CreateTextTable(*text, error)) << error.description;
     ASSERT_TRUE(text->Execute("BEGIN", {}, error));  // one write for many lines
     for (StoredLine& line : lines) {
@@ -102,6 +103,12 @@ class TextSearchFixture : public ServerTest {
           << error.description;
     }
     ASSERT_TRUE(text->Execute("COMMIT", {}, error));
+  }
+
+  // The text database on a server: the connection the searches take.
+  void UseTextServer(const std::string& connection) {
+    connection_ = connection;
+    std::ofstream(root_.path() / "DV" / "recordkit.ini") << "[DATABASE]\nCONNECTION=" << connection << "\n";
   }
 
   void Start() {
@@ -137,6 +144,7 @@ class TextSearchFixture : public ServerTest {
   static int NumberOf(const std::string& hit) { return int(ReadBe16(hit.data() + 11)); }
 
   KnownRecording recording_;
+  std::string connection_ = recordkit::kDefaultConnection;
 };
 
 }  // namespace rgate::testing

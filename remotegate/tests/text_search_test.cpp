@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/db/tests/pg_test_server.h"
+
 #include "remotegate/tests/text_search_fixture.h"
 
 using namespace rgate;
@@ -12,6 +14,22 @@ using namespace rgate::testing;
 namespace {
 
 using TextSearchTest = TextSearchFixture;
+
+// The same searches with the text database in SQLite and on a PostgreSQL
+// server of the test's own.
+class TextSearchEngines : public TextSearchFixture, public ::testing::WithParamInterface<db::Engine> {
+ protected:
+  static void SetUpTestSuite() { server_.Start(); }
+  static void TearDownTestSuite() { server_.Stop(); }
+  void SetUp() override {
+    TextSearchFixture::SetUp();
+    if (GetParam() != db::Engine::PostgreSQL) return;
+    if (!server_.get()) GTEST_SKIP() << "no PostgreSQL test server: " << server_.why();
+    UseTextServer(server_.get()->ConnectionString());
+  }
+  static db::testing::SuiteServer server_;
+};
+db::testing::SuiteServer TextSearchEngines::server_;
 
 TEST_F(TextSearchTest, ListsShowTheEventTypesAndTheItemsOfACamerasDeviceType) {
   std::vector<StoredLine> none;
@@ -29,7 +47,7 @@ TEST_F(TextSearchTest, ListsShowTheEventTypesAndTheItemsOfACamerasDeviceType) {
   EXPECT_EQ(items(2), std::vector<std::string>{std::string("EL\0" "00020,", 9)}) << "no items";
 }
 
-TEST_F(TextSearchTest, AConditionSearchFindsOnlyTheCamerasLinesWithTheirPictures) {
+TEST_P(TextSearchEngines, AConditionSearchFindsOnlyTheCamerasLinesWithTheirPictures) {
   std::vector<StoredLine> lines = {
       {0, 3, "SALE TOTAL 12.50 EUR"},   {1, 3, "camera 1 TOTAL 12.00 EUR"},
       {0, 8, ""},                       {0, 9, "TOTAL 30.00 EUR"},
@@ -78,7 +96,7 @@ TEST_F(TextSearchTest, AConditionSearchFindsOnlyTheCamerasLinesWithTheirPictures
   EXPECT_EQ(client.Exchange(moved), std::vector<std::string>{ErrorReply("02")});
 }
 
-TEST_F(TextSearchTest, ItemSearchValuesAreOnlyData) {
+TEST_P(TextSearchEngines, ItemSearchValuesAreOnlyData) {
   std::vector<StoredLine> lines = {
       {0, 3, "TOTAL 12.50 EMP: ann"},
       {0, 4, "'; DROP TABLE pos_text; -- TOTAL 14"},
@@ -105,6 +123,28 @@ TEST_F(TextSearchTest, ItemSearchValuesAreOnlyData) {
   EXPECT_EQ(lineTexts("2 0,10,20/"),
             (std::vector<std::string>{lines[0].text, lines[1].text, lines[3].text}))
       << "the table is intact";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextSearchEngines,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto& info) {
+                           return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+                         });
+
+TEST_F(TextSearchTest, WithoutItsTableASearchEndsItsListAndSaysWhy) {
+  std::vector<StoredLine> none;
+  Record(none);
+  db::Error error;
+  ASSERT_TRUE(db::OpenDatabase(connection_, error)->Execute("DROP TABLE pos_text", {}, error));
+  Start();
+  RecordedClient client(port());
+  ASSERT_TRUE(client.LogIn("admin", "Secret1"));
+  ASSERT_TRUE(client.Send(Search(0, kTermSwitch, 0, "total/")));
+  EXPECT_EQ(Hits(client), std::vector<std::string>{TextListEnd(0)});
+  std::ifstream log(win::ToNativePath("C:\\rgatelog.txt"));
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("[TextSearch] the text query failed"), std::string::npos) << text;
+  EXPECT_EQ(client.Exchange("NT12345").size(), 0u) << "the session goes on";
 }
 
 TEST_F(TextSearchTest, ASecondSearchStopsTheFirstWhichStillCloses) {
