@@ -29,6 +29,7 @@ struct StoredLine {
   int frame;  // of KnownRecording
   std::string text;
   uint32_t savePos = 0;
+  int pictureCamera = -1;  // the camera whose frame the row points at, when not its own
 };
 
 class TextSearchFixture : public ServerTest {
@@ -94,11 +95,12 @@ class TextSearchFixture : public ServerTest {
     ASSERT_TRUE(recordkit::CreateTextTable(*text, error)) << error.description;
     ASSERT_TRUE(text->Execute("BEGIN", {}, error));  // one write for many lines
     for (StoredLine& line : lines) {
-      if (line.savePos == 0) line.savePos = places[size_t(line.frame)][size_t(line.camera)].second;
+      const size_t of = size_t(line.pictureCamera >= 0 ? line.pictureCamera : line.camera);
+      if (line.savePos == 0) line.savePos = places[size_t(line.frame)][of].second;
       const recstore::SYSTEMTIME t = recording_.Time(line.frame);
       const recordkit::LineTime time{t.wYear, t.wMonth, t.wDayOfWeek, t.wDay,
                                      t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-      const std::string& path = places[size_t(line.frame)][size_t(line.camera)].first;
+      const std::string& path = places[size_t(line.frame)][of].first;
       ASSERT_TRUE(recordkit::InsertTextRow(*text, {time, path, line.savePos, line.camera, line.text}, error))
           << error.description;
     }

@@ -50,6 +50,7 @@ TEST_F(TextSearchTest, ListsShowTheEventTypesAndTheItemsOfACamerasDeviceType) {
 TEST_P(TextSearchEngines, AConditionSearchFindsOnlyTheCamerasLinesWithTheirPictures) {
   std::vector<StoredLine> lines = {
       {0, 3, "SALE TOTAL 12.50 EUR"},   {1, 3, "camera 1 TOTAL 12.00 EUR"},
+      {1, 4, "camera 1 TOTAL 13.00 EUR", 0, 0},  // another camera's line, whatever its picture
       {0, 8, ""},                       {0, 9, "TOTAL 30.00 EUR"},
       {0, 11, "TOTAL 15.00 EUR", 1u << 30},  // its picture is not there
       {0, 13, "it's TOTAL 19.99 EUR"},  {0, 14, "no amount"},
