@@ -39,7 +39,7 @@ SearchItemList ListSearchItems(const std::filesystem::path& deviceFolder, int de
                                size_t capacity) {
   SearchItemList out;
   recordkit::CRecordKitExt kit(deviceFolder);
-  if (deviceType < 0 || kit.LoadData(deviceType) == 0) return {"X,", 0, -1};
+  if (deviceType < 0 || kit.LoadData(deviceType) == 0) return {"X,", 0};
   out.count = kit.GetItemSearchElementsCount(deviceType);
   if (out.count == 0) out.list = "0,";
   for (int i = 0; i < out.count; ++i) {

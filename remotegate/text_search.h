@@ -30,12 +30,11 @@ enum class TextSearchMode { DeviceEvent, Item };
 
 // The search items of a device type as the client lists them: per item a
 // digit ("0" an item with a label, "1" a number read after its name, "2"
-// any other), its name and ","; "X," for a device type that does not load
-// (result -1), "0," for one without items. At most `capacity` bytes.
+// any other), its name and ","; "X," for a device type that does not load,
+// "0," for one without items. At most `capacity` bytes.
 struct SearchItemList {
   std::string list;
   int count = 0;
-  int result = 0;
 };
 SearchItemList ListSearchItems(const std::filesystem::path& deviceFolder, int deviceType,
                                size_t capacity);
