@@ -1,0 +1,237 @@
+// The main window's buttons and keys, driven with mouse and key events on
+// the running dialog: the press machine on real buttons, the shortcut map,
+// the rights asked for on demand and the programs the buttons start.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/config/config_file.h"
+#include "common/config/user_store.h"
+#include "platform/win/message_box.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "recorder/recorder_messages.h"
+#include "recorder/skin_text.h"
+#include "recorder/tests/dialog_driver.h"
+#include "recorder/tests/recorder_fixture.h"
+#include "recorder/tests/sim_control.h"
+#include "recorder/ui/recorder_dlg.h"
+
+namespace recorder {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PumpUntil;
+using testing::TestBin;
+
+constexpr int kAutoButton = 12;
+constexpr int kLoginButton = 150;
+constexpr int kRelay1Button = 111;
+constexpr int kSplit16Button = 10;
+constexpr int kSetupButton = 25;
+constexpr int kSearchButton = 24;
+constexpr int kSiftButton = 210;
+constexpr int kMinButton = 335;
+constexpr int kOpenButton = 125;
+
+class RecorderButtons : public testing::RecorderTest {
+ protected:
+  void SetUp() override {
+    RecorderTest::SetUp();
+    Prepare(16);
+    // An operator who may search (cameras 1 to 4) but not export, control or
+    // use the desktop.
+    ASSERT_TRUE(dvr::config::UserStore::ForAllUser(0).AddUser(
+        {"viewer", dvr::config::ScramblePassword("look"), "01000001000F", 0, 0}));
+    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
+      shown_.emplace_back(text);
+      return std::optional<int>(win::IDOK);
+    });
+  }
+  void TearDown() override {
+    SetLoginDialogRunner({});
+    win::SetMessageBoxPresenter({});
+    RecorderTest::TearDown();
+  }
+  // Stand-ins under the programs' names in a folder of their own.
+  fs::path StandIns(std::initializer_list<const char*> names) {
+    const fs::path folder = win::SystemRoot() / "programs";
+    fs::create_directories(folder);
+    for (const char* name : names)
+      fs::copy_file(win::ProgramFolder() / "sibling_standin", folder / name);
+    return folder;
+  }
+  // The stand-in's arguments, once it has written them.
+  static std::vector<std::string> ArgumentsOf(const fs::path& program) {
+    std::vector<std::string> lines;
+    if (!PumpUntil([&] { return fs::exists(program.string() + ".args"); }, 5000)) return lines;
+    std::ifstream in(program.string() + ".args");
+    std::string line;
+    std::getline(in, line);  // the process id
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+  }
+  static void EndStandIn(const fs::path& program) {
+    win::PostMessage(program.filename().string() == "Replay" ? "DVR Replay"
+                                                             : program.filename().string(),
+                     win::WM_CLOSE, 0, 0);
+  }
+  std::vector<std::string> shown_;
+  int logins_ = 0;
+};
+
+// Auto (a toggle): a click turns it on, a release outside changes nothing,
+// a double click turns it over twice. Login (a marker toggle) released
+// outside offers no log-in.
+TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  testing::PressItem(dialog, kAutoButton, false);
+  EXPECT_FALSE(dialog.autoSequence());
+  testing::PressItem(dialog, kAutoButton);
+  EXPECT_TRUE(dialog.autoSequence());
+  testing::PressItem(dialog, kAutoButton, false);
+  EXPECT_TRUE(dialog.autoSequence());
+  testing::DoubleClickItem(dialog, kAutoButton);
+  EXPECT_TRUE(dialog.autoSequence());  // off and on again
+  testing::PressItem(dialog, kAutoButton);
+  EXPECT_FALSE(dialog.autoSequence());
+
+  testing::AnswerLogins("", "", &logins_);
+  testing::PressItem(dialog, kLoginButton, false);
+  EXPECT_EQ(logins_, 0);
+  testing::PressItem(dialog, kLoginButton);
+  EXPECT_EQ(logins_, 1);
+
+  // A split button: the click shows its split.
+  dialog.SelectSplit(4, true);
+  EXPECT_EQ(dialog.checkedSplit(), 4);
+  testing::PressItem(dialog, kSplit16Button);
+  EXPECT_EQ(dialog.core().currentSplit(), 16);
+  EXPECT_EQ(dialog.checkedSplit(), 16);
+  dialog.ExitAndClose(kExitUser);
+}
+
+TEST_F(RecorderButtons, ShortcutKeysFromActionKeyIni) {
+  const fs::path file = ActionKeyFile();
+  fs::create_directories(file.parent_path());
+  const std::pair<const char*, const char*> entries[] = {
+      {"ACTION7", "113,2"},   // Ctrl+F2: one screen
+      {"ACTION12", "114,0"},  // F3: split 16 ...
+      {"ACTION8", "114,0"},   // ... but the lower entry, split 4, wins
+      {"ACTION11", "112,0"},  // F1 is swallowed first: never split 10
+      {"ACTION9", "0,0"},
+      {"ACTION10", "garbage"},
+  };
+  for (const auto& [key, value] : entries)
+    ASSERT_TRUE(win::WritePrivateProfileString("ACTION", key, value, file));
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  EXPECT_EQ(dialog.actionKeys().Find(0, 0), -1);
+  EXPECT_EQ(dialog.actionKeys().entry(10).key, 0);
+
+  testing::SendKey(dialog, Qt::Key_F2);
+  EXPECT_EQ(dialog.core().currentSplit(), 16);
+  testing::SendKey(dialog, Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_EQ(dialog.core().currentSplit(), 1);
+  testing::SendKey(dialog, Qt::Key_F3);
+  EXPECT_EQ(dialog.core().currentSplit(), 4);
+  testing::SendKey(dialog, Qt::Key_F1);
+  EXPECT_EQ(dialog.core().currentSplit(), 4);
+  testing::SendKey(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.exited());
+
+  // F7: capture restarts and the default user comes back.
+  dialog.core().Start();
+  ASSERT_TRUE(dialog.core().running());
+  testing::SendKey(dialog, Qt::Key_F7);
+  EXPECT_FALSE(dialog.core().running());  // started again half a second later
+  EXPECT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// RelayAuth 1: a user without the control right who cancels the log-in
+// leaves the relay off and its button up; the administrator switches it.
+TEST_F(RecorderButtons, RelayButtonAsksForTheControlRight) {
+  dvr::config::ConfigFile().WriteInt("System", "RelayAuth", 1);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.core().Start();
+  testing::AnswerLogins("", "", &logins_);
+  testing::PressItem(dialog, kRelay1Button);
+  EXPECT_EQ(logins_, 1);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(testing::SimControl("relays"), "OK 0x0000\n");
+  EXPECT_FALSE(dialog.panelStates().IsOn({PanelRole::kRelayLamp, 0, 0}));
+
+  testing::AnswerLogins("admin", "secret", &logins_);
+  testing::PressItem(dialog, kRelay1Button);
+  EXPECT_TRUE(PumpUntil([] { return testing::SimControl("relays") == "OK 0x0001\n"; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return dialog.panelStates().IsOn({PanelRole::kRelayLamp, 0, 0}); },
+                        3000));
+  // Logged in now: the second click switches it off without asking.
+  testing::PressItem(dialog, kRelay1Button);
+  EXPECT_EQ(logins_, 2);
+  EXPECT_TRUE(PumpUntil([] { return testing::SimControl("relays") == "OK 0x0000\n"; }, 3000));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// Search and M Sift for the viewer (logged in on demand), Min without the
+// desktop right, Open without a PTZ panel, and a missing program said.
+TEST_F(RecorderButtons, LaunchersStartTheProgramsWithTheUsersSwitches) {
+  const fs::path folder = StandIns({"Replay", "Sifter"});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.core().engine().siblings().SetFolder(folder);
+  testing::AnswerLogins("viewer", "look", &logins_);
+  testing::PressItem(dialog, kSearchButton);
+  EXPECT_EQ(logins_, 1);
+  EXPECT_EQ(ArgumentsOf(folder / "Replay"), std::vector<std::string>{"/uviewer"});
+  testing::PressItem(dialog, kSiftButton);
+  EXPECT_EQ(ArgumentsOf(folder / "Sifter"), (std::vector<std::string>{"/af", "/f", "/o0"}));
+  EXPECT_EQ(logins_, 1);
+
+  testing::PressItem(dialog, kMinButton);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_EQ(shown_.back(), GetSkinText(43));
+  EXPECT_FALSE(dialog.isMinimized());
+
+  // Open needs the control right: the viewer's refusal leaves the mark off.
+  testing::AnswerLogins("", "", &logins_);
+  testing::PressItem(dialog, kOpenButton);
+  EXPECT_FALSE(dialog.openMarked());
+  testing::AnswerLogins("admin", "secret", &logins_);
+  testing::PressItem(dialog, kOpenButton);
+  EXPECT_FALSE(dialog.openMarked());
+  EXPECT_EQ(shown_.back(), "The PTZ panel is not available.");
+
+  fs::remove(folder / "Replay");
+  testing::PressItem(dialog, kSearchButton);
+  EXPECT_EQ(shown_.back(), GetSkinText(13));
+  for (const char* name : {"Replay", "Sifter"}) EndStandIn(folder / name);
+  dialog.ExitAndClose(kExitUser);
+}
+
+// KILL_FOR_SETUP 1: Setup ends the recorder and starts the settings
+// program with "1"; a missing settings program is said (skin text 31).
+TEST_F(RecorderButtons, SetupEndsTheRecorderAndStartsTheSettingsProgram) {
+  const fs::path folder = StandIns({});
+  dvr::config::ConfigFile().WriteInt("System", "KILL_FOR_SETUP", 1);
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.core().engine().siblings().SetFolder(folder);
+  testing::AnswerLogins("admin", "secret", &logins_);
+  testing::PressItem(dialog, kSetupButton);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_EQ(shown_.back(), GetSkinText(31));
+  EXPECT_FALSE(dialog.exited());
+
+  fs::copy_file(win::ProgramFolder() / "sibling_standin", folder / "Configurator");
+  testing::PressItem(dialog, kSetupButton);
+  EXPECT_TRUE(dialog.exited());
+  EXPECT_EQ(ArgumentsOf(folder / "Configurator"), std::vector<std::string>{"1"});
+  EndStandIn(folder / "Configurator");
+}
+
+}  // namespace
+}  // namespace recorder
