@@ -1,6 +1,8 @@
 // The main window's buttons and keys, driven with mouse and key events on
 // the running dialog: the press machine on real buttons, the shortcut map,
 // the rights asked for on demand and the programs the buttons start.
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,10 @@ TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
   testing::PressItem(dialog, kSplit16Button);
   EXPECT_EQ(dialog.core().currentSplit(), 16);
   EXPECT_EQ(dialog.checkedSplit(), 16);
+
+  // The backup program's state file lights the backup lamp within a second.
+  std::ofstream(CBackupStateIndicator::StateFile()) << "2\n";
+  EXPECT_TRUE(PumpUntil([&] { return dialog.backupState().on(); }, 2500));
   dialog.ExitAndClose(kExitUser);
 }
 
@@ -231,6 +237,24 @@ TEST_F(RecorderButtons, SetupEndsTheRecorderAndStartsTheSettingsProgram) {
   EXPECT_TRUE(dialog.exited());
   EXPECT_EQ(ArgumentsOf(folder / "Configurator"), std::vector<std::string>{"1"});
   EndStandIn(folder / "Configurator");
+}
+
+// KILL_FOR_SETUP 0: the settings program starts beside the recorder with
+// the recorder's window, and the tray icon stands for the recorder.
+TEST_F(RecorderButtons, SetupStartsTheSettingsProgramBesideTheRecorder) {
+  const fs::path folder = StandIns({"Configurator"});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.core().engine().siblings().SetFolder(folder);
+  testing::AnswerLogins("admin", "secret", &logins_);
+  testing::PressItem(dialog, kSetupButton);
+  EXPECT_FALSE(dialog.exited());
+  EXPECT_EQ(ArgumentsOf(folder / "Configurator"),
+            (std::vector<std::string>{"/m", "/h" + std::to_string(::getpid())}));
+  EXPECT_TRUE(dialog.trayIcon().added());
+  EXPECT_EQ(dialog.trayIcon().tip(), "DVR");
+  EndStandIn(folder / "Configurator");
+  dialog.ExitAndClose(kExitUser);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ using dvr::config::RIGHT_SETUP;
 namespace {
 
 constexpr win::UINT kQuickSearchCamera = 0xFBD;  // to FastSeek: wParam the camera
+// The tray icon's callback message and icon id (the recorder's own).
+constexpr unsigned kTrayNotify = 0x0400 + 0x101;
+constexpr unsigned kTrayIconId = 128;
 
 void Inform(const std::string& text) {
   win::MessageBox(text, "DVR", win::MB_OK | win::MB_ICONINFORMATION);
@@ -190,7 +193,15 @@ void CRecorderDlg::OnSetupButton() {
     done(0);
     return;
   }
-  StartProgram("Configurator.exe", {"/m", "/h" + std::to_string(::getpid())}, 0);
+  if (!StartProgram("Configurator.exe", {"/m", "/h" + std::to_string(::getpid())}, 0)) return;
+  // A click on the icon brings the recorder back.
+  tray_.Create(
+      [this](unsigned) {
+        tray_.Remove();
+        showNormal();
+        raise();
+      },
+      kTrayIconId, kTrayNotify, windowIcon(), "DVR");
 }
 
 void CRecorderDlg::OnSearchButton() {

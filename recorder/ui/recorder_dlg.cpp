@@ -103,6 +103,7 @@ void CRecorderDlg::ReportCause(int cause) {
 void CRecorderDlg::OnTimer(win::UINT id) {
   if (OnHighlightTimer(id)) return;
   if (id == kTimerClock) {
+    backupState_.Poll();
     TickClock();
   } else if (id == kTimerStart) {
     KillTimer(kTimerStart);
@@ -196,6 +197,7 @@ bool CRecorderDlg::IsPressed(const PanelControl& control) const {
         return false;
     }
   }
+  if (control.role == PanelRole::kBackupLamp) return backupState_.on();
   if (control.role == PanelRole::kRelayButton)
     return panelStates_.IsOn({PanelRole::kRelayLamp, control.index, 0});
   if (control.role == PanelRole::kCameraButton)

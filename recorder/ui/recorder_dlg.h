@@ -16,10 +16,12 @@
 
 #include "recorder/core_owner.h"
 #include "recorder/ui/action_key_map.h"
+#include "recorder/ui/backup_state.h"
 #include "recorder/ui/disk_gauge.h"
 #include "recorder/ui/panel_layout.h"
 #include "recorder/ui/panel_states.h"
 #include "recorder/ui/skin_push_button.h"
+#include "recorder/ui/tray_icon.h"
 #include "recorder/recorder_core.h"
 
 namespace recorder {
@@ -83,6 +85,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool openMarked() const { return openMarked_; }
   bool liveSoundPressed() const { return liveSoundPressed_; }
   bool splitChanging() const { return splitChanging_; }
+  const CBackupStateIndicator& backupState() const { return backupState_; }
+  // The notification-area icon while the settings program runs.
+  const CTrayIcon& trayIcon() const { return tray_; }
 
   CRecorderCore& core() { return core_; }
   const std::vector<PanelControl>& controls() const { return controls_; }
@@ -181,7 +186,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   // The button the mouse holds (pressedControl_: its control, -1 for none).
   CSkinPushButton pressedButton_;
   int pressedControl_ = -1;
-  CActionKeyMap actionKeys_;  // the next restart shows the split a settings upload kept
+  CActionKeyMap actionKeys_;
+  CBackupStateIndicator backupState_;
+  CTrayIcon tray_;  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };
