@@ -3,12 +3,15 @@
 // the rights asked for on demand and the programs the buttons start.
 #include <unistd.h>
 
+#include <QImage>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/config/config_file.h"
 #include "common/config/user_store.h"
+#include "platform/keystrip/keystrip.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
@@ -17,6 +20,7 @@
 #include "recorder/tests/dialog_driver.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
+#include "recorder/ui/bitmap_pair_button.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -254,6 +258,55 @@ TEST_F(RecorderButtons, SetupStartsTheSettingsProgramBesideTheRecorder) {
   EXPECT_TRUE(dialog.trayIcon().added());
   EXPECT_EQ(dialog.trayIcon().tip(), "DVR");
   EndStandIn(folder / "Configurator");
+  dialog.ExitAndClose(kExitUser);
+}
+
+// A user-button file of 25 buttons gives 20; a button whose pressed bitmap
+// does not load draws nothing while held; a click starts its program, and a
+// missing program is said with its name.
+TEST_F(RecorderButtons, UserButtonsFromTheUserButtonFile) {
+  const fs::path pictures = win::ToNativePath("C:\\keys");
+  fs::create_directories(pictures);
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(QString::fromStdString((pictures / "up.bmp").string())));
+  ASSERT_TRUE(picture.save(QString::fromStdString((pictures / "down.bmp").string())));
+  const fs::path program = win::ToNativePath("C:\\keys\\door");
+  fs::copy_file(win::ProgramFolder() / "sibling_standin", program);
+  const fs::path file = keystrip::CKeyStrip::DefaultFile();
+  win::WritePrivateProfileString("KeyStrip", "Count", "25", file);
+  for (int n = 1; n <= 25; ++n) {
+    const std::string section = "Button" + std::to_string(n);
+    const int left = 10 + 45 * ((n - 1) % 16);
+    win::WritePrivateProfileString(
+        section, "Rect",
+        std::to_string(left) + ",20," + std::to_string(left + 40) + ",50", file);
+    win::WritePrivateProfileString(section, "Normal", "C:\\keys\\up.bmp", file);
+    win::WritePrivateProfileString(section, "Pressed",
+                                   n == 2 ? "C:\\keys\\none.bmp" : "C:\\keys\\down.bmp", file);
+    win::WritePrivateProfileString(section, "Id", std::to_string(3000 + n), file);
+    win::WritePrivateProfileString(section, "Program",
+                                   n == 1 ? "C:\\keys\\door" : "C:\\keys\\gone", file);
+  }
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  ASSERT_EQ(dialog.userButtons().size(), 20u);
+  CBitmapPairButton& second = *dialog.userButtons()[1];
+  EXPECT_FALSE(second.ShownBitmap().isNull());
+  second.setDown(true);
+  EXPECT_TRUE(second.ShownBitmap().isNull());
+  second.setDown(false);
+
+  dialog.userButtons()[0]->click();
+  EXPECT_EQ(ArgumentsOf(program), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(program.string() + ".args"));
+  second.click();
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.back().find("gone"), std::string::npos) << shown_.back();
+
+  dialog.SetDisplayMode(1);  // user buttons show in mode 0 only
+  EXPECT_FALSE(dialog.userButtons()[0]->isVisibleTo(&dialog));
+  EndStandIn(program);
   dialog.ExitAndClose(kExitUser);
 }
 

@@ -161,9 +161,13 @@ void CRecorderDlg::OnRelayButton(int relay, bool on) {
   core_.engine().SetRelay(relay, on);
 }
 
-bool CRecorderDlg::StartProgram(const char* executable, const std::vector<std::string>& arguments,
+bool CRecorderDlg::StartSibling(const char* executable, const std::vector<std::string>& arguments,
                                 int failText) {
-  const fs::path program = core_.engine().siblings().ProgramPath(executable);
+  return StartProgram(core_.engine().siblings().ProgramPath(executable), arguments, failText);
+}
+
+bool CRecorderDlg::StartProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                                int failText) {
   std::error_code ec;
   std::optional<pid_t> pid;
   if (fs::is_regular_file(program, ec)) {
@@ -173,7 +177,8 @@ bool CRecorderDlg::StartProgram(const char* executable, const std::vector<std::s
   }
   if (pid) return true;
   std::fprintf(stderr, "Recorder: %s could not be started\n", program.string().c_str());
-  const std::string text = failText != 0 ? GetSkinText(failText) : std::string();
+  std::string text = failText != 0 ? GetSkinText(failText) : std::string();
+  if (text.find("%s") != std::string::npos) text = SkinTextWith(failText, {program.string()});
   Inform(text.empty() ? "The program " + program.filename().string() + " could not be started."
                       : text);
   return false;
@@ -189,11 +194,11 @@ void CRecorderDlg::OnSetupButton() {
   core_.Log(1, 0, 0, GetSkinText(66));
   if (core_.system() != nullptr && core_.system()->killForSetup != 0) {
     ExitProgram(kExitForShutdown);  // the mode before setup
-    StartProgram("Configurator.exe", {"1"}, 0);
+    StartSibling("Configurator.exe", {"1"}, 0);
     done(0);
     return;
   }
-  if (!StartProgram("Configurator.exe", {"/m", "/h" + std::to_string(::getpid())}, 0)) return;
+  if (!StartSibling("Configurator.exe", {"/m", "/h" + std::to_string(::getpid())}, 0)) return;
   // A click on the icon brings the recorder back.
   tray_.Create(
       [this](unsigned) {
@@ -208,7 +213,7 @@ void CRecorderDlg::OnSearchButton() {
   if (!RightOnDemand(RIGHT_SEARCH)) return;
   dvr::records::ReplayCommand command;
   if (const std::string user = UserName(core_.config()); !user.empty()) command.user = user;
-  if (StartProgram("Replay.exe", dvr::records::ReplayArguments(command), 13))
+  if (StartSibling("Replay.exe", dvr::records::ReplayArguments(command), 13))
     core_.Log(1, 0, 0, GetSkinText(67));
 }
 
@@ -218,7 +223,7 @@ void CRecorderDlg::OnMotionSearchButton() {
       .cameraMask = core_.config().GetCameraMask(),
       .searchDatabase = true,
       .exportAllowed = HasRight(RIGHT_EXPORT, true, false)};
-  if (StartProgram("Sifter.exe", dvr::records::SifterArguments(command), 32))
+  if (StartSibling("Sifter.exe", dvr::records::SifterArguments(command), 32))
     core_.Log(1, 0, 0, UserName(core_.config()) + " " + GetSkinText(72));
 }
 

@@ -19,6 +19,7 @@
 #include "recorder/absent_parts.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
+#include "recorder/ui/bitmap_pair_button.h"
 #include "recorder/ui/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -86,6 +87,7 @@ bool CRecorderDlg::StartUp() {
   SetTimer(kTimerStart, kStartDelayMs);
   core_.Log(1, 0, 0, GetSkinText(65));
   actionKeys_.Load(ActionKeyFile());
+  CreateUserButtons();
   return true;
 }
 
@@ -148,6 +150,7 @@ void CRecorderDlg::LayOutControls() {
   facts.visibleCameras = core_.config().GetCameraMask();
   controls_ = PanelControls(displayMode_, facts);
   pressedControl_ = -1;  // the controls are new
+  for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
 }
 
 std::string CRecorderDlg::LabelText(const PanelControl& control) const {

@@ -27,6 +27,7 @@
 namespace recorder {
 
 class CAlertDlg;
+class CBitmapPairButton;
 class CLoginDlg;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
@@ -88,6 +89,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const CBackupStateIndicator& backupState() const { return backupState_; }
   // The notification-area icon while the settings program runs.
   const CTrayIcon& trayIcon() const { return tray_; }
+  // The user buttons of the user-button file (at most 20).
+  const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
   CRecorderCore& core() { return core_; }
   const std::vector<PanelControl>& controls() const { return controls_; }
@@ -149,8 +152,12 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnOpenButton(bool mark);
   // Starts a program of the program folder; a missing file or a failed
   // start shows the skin text (or, without it, says which program).
-  bool StartProgram(const char* executable, const std::vector<std::string>& arguments,
+  bool StartProgram(const std::filesystem::path& program,
+                    const std::vector<std::string>& arguments, int failText);
+  bool StartSibling(const char* executable, const std::vector<std::string>& arguments,
                     int failText);
+  // The user buttons (user_buttons.cpp): made at start, shown in mode 0.
+  void CreateUserButtons();
   void OnExitButton();
   void SetAutoSequence(bool on);
   void OnBlinkNotice(int camera, bool on);
@@ -188,7 +195,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   int pressedControl_ = -1;
   CActionKeyMap actionKeys_;
   CBackupStateIndicator backupState_;
-  CTrayIcon tray_;  // the next restart shows the split a settings upload kept
+  CTrayIcon tray_;
+  std::vector<CBitmapPairButton*> userButtons_;  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };
