@@ -1,7 +1,7 @@
 #pragma once
 // Drives a window of the recorder as the operator would: the mouse on a
-// skin item (press, release inside or outside, double click), keys, and a
-// scripted answer to the next login dialog.
+// skin item (press, release inside or outside, double click), keys, and
+// scripted answers to the login dialog.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/config/user_store.h"
 #include "platform/facekit/facekit.h"
+#include "platform/win/message_box.h"
+#include "recorder/tests/recorder_fixture.h"
 #include "recorder/ui/login_dialog.h"
 
 namespace recorder::testing {
@@ -52,18 +58,41 @@ inline void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = 
   QApplication::sendEvent(&widget, &event);
 }
 
-// Every following login dialog is filled with the entries and confirmed
-// (empty id: cancelled), through its own event loop; counts the dialogs.
-inline void AnswerLogins(const char* id, const char* password, int* shown) {
-  SetLoginDialogRunner([id, password, shown](CLoginDlg& dialog) {
-    if (shown != nullptr) ++*shown;
-    QTimer::singleShot(0, &dialog, [&dialog, id, password] {
-      dialog.idEdit().setText(id);
-      dialog.passwordEdit().setText(password);
-      dialog.ActOnButton(*id == '\0' ? kLoginCancel : kLoginOk);
+// A recorder of the cameras with the administrator "admin" ("secret") and
+// an operator "viewer" ("look") who may search cameras 1 to 4 but not exit,
+// export, control or use the desktop; message boxes are answered OK and
+// their texts kept.
+class OperatorTest : public RecorderTest {
+ protected:
+  void PrepareOperators(int cameras) {
+    Prepare(cameras);
+    ASSERT_TRUE(dvr::config::UserStore::ForAllUser(0).AddUser(
+        {"viewer", dvr::config::ScramblePassword("look"), "01000001000F", 0, 0}));
+    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
+      shown_.emplace_back(text);
+      return std::optional<int>(win::IDOK);
     });
-    return dialog.exec();
-  });
-}
+  }
+  void TearDown() override {
+    SetLoginDialogRunner({});
+    win::SetMessageBoxPresenter({});
+    RecorderTest::TearDown();
+  }
+  // Every following login dialog is filled with the entries and confirmed
+  // with OK, through its own event loop. Empty id: it is cancelled.
+  void AnswerLogin(const char* id, const char* password) {
+    SetLoginDialogRunner([this, id, password](CLoginDlg& dialog) {
+      ++dialogsShown_;
+      QTimer::singleShot(0, &dialog, [&dialog, id, password] {
+        dialog.idEdit().setText(id);
+        dialog.passwordEdit().setText(password);
+        dialog.ActOnButton(*id == '\0' ? kLoginCancel : kLoginOk);
+      });
+      return dialog.exec();
+    });
+  }
+  std::vector<std::string> shown_;
+  int dialogsShown_ = 0;
+};
 
 }  // namespace recorder::testing

@@ -40,24 +40,11 @@ constexpr int kSiftButton = 210;
 constexpr int kMinButton = 335;
 constexpr int kOpenButton = 125;
 
-class RecorderButtons : public testing::RecorderTest {
+class RecorderButtons : public testing::OperatorTest {
  protected:
   void SetUp() override {
-    RecorderTest::SetUp();
-    Prepare(16);
-    // An operator who may search (cameras 1 to 4) but not export, control or
-    // use the desktop.
-    ASSERT_TRUE(dvr::config::UserStore::ForAllUser(0).AddUser(
-        {"viewer", dvr::config::ScramblePassword("look"), "01000001000F", 0, 0}));
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
-      shown_.emplace_back(text);
-      return std::optional<int>(win::IDOK);
-    });
-  }
-  void TearDown() override {
-    SetLoginDialogRunner({});
-    win::SetMessageBoxPresenter({});
-    RecorderTest::TearDown();
+    OperatorTest::SetUp();
+    PrepareOperators(16);
   }
   // Stand-ins under the programs' names in a folder of their own.
   fs::path StandIns(std::initializer_list<const char*> names) {
@@ -82,8 +69,6 @@ class RecorderButtons : public testing::RecorderTest {
                                                              : program.filename().string(),
                      win::WM_CLOSE, 0, 0);
   }
-  std::vector<std::string> shown_;
-  int logins_ = 0;
 };
 
 // Auto (a toggle): a click turns it on, a release outside changes nothing,
@@ -103,11 +88,11 @@ TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
   testing::PressItem(dialog, kAutoButton);
   EXPECT_FALSE(dialog.autoSequence());
 
-  testing::AnswerLogins("", "", &logins_);
+  AnswerLogin("", "");
   testing::PressItem(dialog, kLoginButton, false);
-  EXPECT_EQ(logins_, 0);
+  EXPECT_EQ(dialogsShown_, 0);
   testing::PressItem(dialog, kLoginButton);
-  EXPECT_EQ(logins_, 1);
+  EXPECT_EQ(dialogsShown_, 1);
 
   // A split button: the click shows its split.
   dialog.SelectSplit(4, true);
@@ -167,21 +152,21 @@ TEST_F(RecorderButtons, RelayButtonAsksForTheControlRight) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   dialog.core().Start();
-  testing::AnswerLogins("", "", &logins_);
+  AnswerLogin("", "");
   testing::PressItem(dialog, kRelay1Button);
-  EXPECT_EQ(logins_, 1);
+  EXPECT_EQ(dialogsShown_, 1);
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(testing::SimControl("relays"), "OK 0x0000\n");
   EXPECT_FALSE(dialog.panelStates().IsOn({PanelRole::kRelayLamp, 0, 0}));
 
-  testing::AnswerLogins("admin", "secret", &logins_);
+  AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kRelay1Button);
   EXPECT_TRUE(PumpUntil([] { return testing::SimControl("relays") == "OK 0x0001\n"; }, 3000));
   EXPECT_TRUE(PumpUntil([&] { return dialog.panelStates().IsOn({PanelRole::kRelayLamp, 0, 0}); },
                         3000));
   // Logged in now: the second click switches it off without asking.
   testing::PressItem(dialog, kRelay1Button);
-  EXPECT_EQ(logins_, 2);
+  EXPECT_EQ(dialogsShown_, 2);
   EXPECT_TRUE(PumpUntil([] { return testing::SimControl("relays") == "OK 0x0000\n"; }, 3000));
   dialog.ExitAndClose(kExitUser);
 }
@@ -193,13 +178,13 @@ TEST_F(RecorderButtons, LaunchersStartTheProgramsWithTheUsersSwitches) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   dialog.core().engine().siblings().SetFolder(folder);
-  testing::AnswerLogins("viewer", "look", &logins_);
+  AnswerLogin("viewer", "look");
   testing::PressItem(dialog, kSearchButton);
-  EXPECT_EQ(logins_, 1);
+  EXPECT_EQ(dialogsShown_, 1);
   EXPECT_EQ(ArgumentsOf(folder / "Replay"), std::vector<std::string>{"/uviewer"});
   testing::PressItem(dialog, kSiftButton);
   EXPECT_EQ(ArgumentsOf(folder / "Sifter"), (std::vector<std::string>{"/af", "/f", "/o0"}));
-  EXPECT_EQ(logins_, 1);
+  EXPECT_EQ(dialogsShown_, 1);
 
   testing::PressItem(dialog, kMinButton);
   ASSERT_FALSE(shown_.empty());
@@ -207,10 +192,10 @@ TEST_F(RecorderButtons, LaunchersStartTheProgramsWithTheUsersSwitches) {
   EXPECT_FALSE(dialog.isMinimized());
 
   // Open needs the control right: the viewer's refusal leaves the mark off.
-  testing::AnswerLogins("", "", &logins_);
+  AnswerLogin("", "");
   testing::PressItem(dialog, kOpenButton);
   EXPECT_FALSE(dialog.openMarked());
-  testing::AnswerLogins("admin", "secret", &logins_);
+  AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kOpenButton);
   EXPECT_FALSE(dialog.openMarked());
   EXPECT_EQ(shown_.back(), "The PTZ panel is not available.");
@@ -230,7 +215,7 @@ TEST_F(RecorderButtons, SetupEndsTheRecorderAndStartsTheSettingsProgram) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   dialog.core().engine().siblings().SetFolder(folder);
-  testing::AnswerLogins("admin", "secret", &logins_);
+  AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kSetupButton);
   ASSERT_FALSE(shown_.empty());
   EXPECT_EQ(shown_.back(), GetSkinText(31));
@@ -250,7 +235,7 @@ TEST_F(RecorderButtons, SetupStartsTheSettingsProgramBesideTheRecorder) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   dialog.core().engine().siblings().SetFolder(folder);
-  testing::AnswerLogins("admin", "secret", &logins_);
+  AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kSetupButton);
   EXPECT_FALSE(dialog.exited());
   EXPECT_EQ(ArgumentsOf(folder / "Configurator"),
