@@ -23,8 +23,4 @@ inline int ReleasePtzPort() { return 0; }
 // camera; 0 while the panel does not exist, and the main window says so.
 inline int ShowPtzPanel(int /*camera*/, bool /*show*/) { return 0; }
 
-// The image-adjust panel: the notice that a camera's colour changed (0x7FD)
-// refreshes nothing.
-inline int RefreshImageAdjust(int /*camera*/) { return 0; }
-
 }  // namespace recorder::absent

@@ -21,6 +21,7 @@
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/bitmap_pair_button.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -172,7 +173,8 @@ TEST_F(RecorderButtons, RelayButtonAsksForTheControlRight) {
 }
 
 // Search and M Sift for the viewer (logged in on demand), Min without the
-// desktop right, Open without a PTZ panel, and a missing program said.
+// desktop right, Open with and without the control right, and a missing
+// program said.
 TEST_F(RecorderButtons, LaunchersStartTheProgramsWithTheUsersSwitches) {
   const fs::path folder = StandIns({"Replay", "Sifter"});
   CRecorderDlg dialog(1, TestBin());
@@ -197,8 +199,9 @@ TEST_F(RecorderButtons, LaunchersStartTheProgramsWithTheUsersSwitches) {
   EXPECT_FALSE(dialog.openMarked());
   AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kOpenButton);
+  EXPECT_TRUE(dialog.openMarked());  // the image-adjust panel
+  testing::PressItem(dialog, kOpenButton);
   EXPECT_FALSE(dialog.openMarked());
-  EXPECT_EQ(shown_.back(), "The PTZ panel is not available.");
 
   fs::remove(folder / "Replay");
   testing::PressItem(dialog, kSearchButton);
@@ -292,6 +295,77 @@ TEST_F(RecorderButtons, UserButtonsFromTheUserButtonFile) {
   dialog.SetDisplayMode(1);  // user buttons show in mode 0 only
   EXPECT_FALSE(dialog.userButtons()[0]->isVisibleTo(&dialog));
   EndStandIn(program);
+  dialog.ExitAndClose(kExitUser);
+}
+
+// The image-adjust panel, opened with Open by the administrator: B+ held
+// for a second from 250 shows 255 and sets it at the release; a short press
+// sets nothing new; CAM- goes round from camera 1 to camera 16; the PTZ
+// button says that the PTZ panel is missing.
+TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.core().Start();
+  AnswerLogin("admin", "secret");
+  testing::PressItem(dialog, kOpenButton);
+  ASSERT_TRUE(dialog.openMarked());
+  CImageAdjustDlg& panel = *dialog.imageAdjust();
+  ASSERT_TRUE(panel.isVisibleTo(&dialog));
+  EXPECT_EQ(panel.camera(), 0);
+  ASSERT_TRUE(panel.adjustable());
+  ASSERT_EQ(dialog.core().SetBrightness(0, 250), 1);
+  panel.Refresh(0);
+  EXPECT_EQ(panel.ValueText(0), "250");
+
+  const QPoint plus = panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center();
+  testing::SendMouse(panel, QEvent::MouseButtonPress, plus);
+  PumpUntil([] { return false; }, 1000);
+  EXPECT_EQ(panel.ValueText(0), "255");
+  // The board's brightness of camera 1, as m4sim-ctl reports it.
+  const auto boardBrightness = [] {
+    const std::string status = testing::SimControl("status");
+    const size_t line = status.find("camera 1 ");
+    const size_t at = status.find(" brightness=", line);
+    return line == std::string::npos || at == std::string::npos
+               ? -1
+               : std::stoi(status.substr(at + 12));
+  };
+  EXPECT_EQ(boardBrightness(), 250);
+  testing::SendMouse(panel, QEvent::MouseButtonRelease, plus);
+  EXPECT_EQ(boardBrightness(), 255);
+
+  const QPoint minus = panel.ControlRect(CImageAdjustDlg::kContrastDown).center();
+  uint8_t b = 0, c = 0, s = 0, h = 0;
+  ASSERT_EQ(dialog.core().GetColor(0, &b, &c, &s, &h), 1);
+  testing::SendMouse(panel, QEvent::MouseButtonPress, minus);
+  testing::SendMouse(panel, QEvent::MouseButtonRelease, minus);
+  uint8_t c2 = 0;
+  ASSERT_EQ(dialog.core().GetColor(0, &b, &c2, &s, &h), 1);
+  EXPECT_EQ(c2, c);
+
+  const QPoint down = panel.ControlRect(CImageAdjustDlg::kCameraDown).center();
+  testing::SendMouse(panel, QEvent::MouseButtonPress, down);
+  testing::SendMouse(panel, QEvent::MouseButtonRelease, down);
+  EXPECT_EQ(panel.camera(), 15);
+
+  // A camera beyond the channels cannot be adjusted.
+  panel.SelectCamera(20, true);
+  EXPECT_FALSE(panel.adjustable());
+  EXPECT_EQ(panel.ValueText(0), "*");
+  EXPECT_FALSE(panel.Enabled(CImageAdjustDlg::kBrightnessUp));
+  EXPECT_TRUE(panel.Enabled(CImageAdjustDlg::kCameraUp));
+
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  panel.SelectCamera(0, true);
+  ASSERT_TRUE(dialog.grab().toImage().save(
+      QString::fromStdString((folder / "recorder-image-adjust.png").string())));
+
+  const QPoint ptz = panel.ControlRect(CImageAdjustDlg::kPtz).center();
+  testing::SendMouse(panel, QEvent::MouseButtonPress, ptz);
+  testing::SendMouse(panel, QEvent::MouseButtonRelease, ptz);
+  EXPECT_EQ(shown_.back(), "The PTZ panel is not available.");
+  EXPECT_FALSE(dialog.openMarked());
   dialog.ExitAndClose(kExitUser);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/absent_parts.h"
 #include "recorder/recorder_messages.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/skin_text.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -249,17 +250,36 @@ void CRecorderDlg::OnMinimise() {
     Inform(GetSkinText(43));
 }
 
-// The mark asks for the panel (with the control right); cleared, the panel
-// closes. A panel that cannot open clears the mark again.
+// The mark asks for the panel (with the control right); cleared, the panels
+// close. A panel that cannot open clears the mark again.
 void CRecorderDlg::OnOpenButton(bool mark) {
   if (!mark) {
-    openMarked_ = false;
-    absent::ShowPtzPanel(panelCamera_, false);
+    ClosePanels();
     return;
   }
   if (!RightOnDemand(RIGHT_CONTROL)) return;
-  openMarked_ = absent::ShowPtzPanel(panelCamera_, true) != 0;
-  if (!openMarked_) Inform("The PTZ panel is not available.");
+  openMarked_ = OpenPanel();
+}
+
+bool CRecorderDlg::OpenPanel() {
+  if (ptzChosen_) {
+    if (imageAdjust_ != nullptr) imageAdjust_->ShowPanel(false);
+    if (absent::ShowPtzPanel(panelCamera_, true) != 0) return true;
+    Inform("The PTZ panel is not available.");
+    return false;
+  }
+  if (imageAdjust_ == nullptr || displayMode_ != 0) return false;
+  imageAdjust_->SelectCamera(panelCamera_, true);
+  imageAdjust_->RefreshRights();
+  imageAdjust_->ShowPanel(true);
+  return true;
+}
+
+void CRecorderDlg::ClosePanels() {
+  openMarked_ = false;
+  absent::ShowPtzPanel(panelCamera_, false);
+  if (imageAdjust_ != nullptr) imageAdjust_->ShowPanel(false);
+  update();
 }
 
 }  // namespace recorder

@@ -20,6 +20,7 @@
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/bitmap_pair_button.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/login_dialog.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -88,6 +89,12 @@ bool CRecorderDlg::StartUp() {
   core_.Log(1, 0, 0, GetSkinText(65));
   actionKeys_.Load(ActionKeyFile());
   CreateUserButtons();
+  // The panel's PTZ button turns to the PTZ panel, which is chosen from then on.
+  imageAdjust_ = new CImageAdjustDlg(this, core_, [this] {
+    ptzChosen_ = true;
+    openMarked_ = OpenPanel();
+    update();
+  });
   return true;
 }
 
@@ -151,6 +158,7 @@ void CRecorderDlg::LayOutControls() {
   controls_ = PanelControls(displayMode_, facts);
   pressedControl_ = -1;  // the controls are new
   for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
+  if (displayMode_ != 0 && openMarked_) ClosePanels();
 }
 
 std::string CRecorderDlg::LabelText(const PanelControl& control) const {
@@ -399,8 +407,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_PTZ_PRESET:  // the PTZ panel's, which is absent
       return absent::GoToPreset(static_cast<int>(wParam), static_cast<int>(lParam));
-    case WM_COLOR_CHANGED:  // the image-adjust panel's, which is absent
-      return absent::RefreshImageAdjust(static_cast<int>(wParam));
+    case WM_COLOR_CHANGED:
+      if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
+        imageAdjust_->Refresh(static_cast<int>(wParam));
+      return 1;
     case WM_DB_FAILURE:
       if (!dbAlertShown_) {
         dbAlertShown_ = true;
@@ -533,6 +543,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
     }
     core_.SetUser(false, {}, true);
     loggedIn_ = false;
+    ClosePanels();  // the panel went with the user
   }
   // The operator without the desktop right cannot leave the recorder minimised.
   if (core_.systemKeysLocked() && isMinimized()) showNormal();

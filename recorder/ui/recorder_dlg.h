@@ -28,6 +28,7 @@ namespace recorder {
 
 class CAlertDlg;
 class CBitmapPairButton;
+class CImageAdjustDlg;
 class CLoginDlg;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
@@ -89,6 +90,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const CBackupStateIndicator& backupState() const { return backupState_; }
   // The notification-area icon while the settings program runs.
   const CTrayIcon& trayIcon() const { return tray_; }
+  // The image-adjust panel (made at start), null before.
+  CImageAdjustDlg* imageAdjust() const { return imageAdjust_; }
   // The user buttons of the user-button file (at most 20).
   const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
@@ -150,6 +153,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnExtTvOut();
   void OnMinimise();
   void OnOpenButton(bool mark);
+  // Opens the panel last chosen for the panel camera; false when it cannot.
+  bool OpenPanel();
+  void ClosePanels();
   // Starts a program of the program folder; a missing file or a failed
   // start shows the skin text (or, without it, says which program).
   bool StartProgram(const std::filesystem::path& program,
@@ -196,7 +202,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   CActionKeyMap actionKeys_;
   CBackupStateIndicator backupState_;
   CTrayIcon tray_;
-  std::vector<CBitmapPairButton*> userButtons_;  // the next restart shows the split a settings upload kept
+  std::vector<CBitmapPairButton*> userButtons_;
+  CImageAdjustDlg* imageAdjust_ = nullptr;
+  bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };
