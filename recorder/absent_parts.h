@@ -19,8 +19,8 @@ inline int RunPtz(int /*camera*/, int /*ptzClass*/, int /*command*/, int /*actio
 inline int GoToPreset(int /*camera*/, int /*preset*/) { return 0; }
 inline int ReleasePtzPort() { return 0; }
 
-// The image-adjust panel: the notice that a camera's colour changed (0x7FD)
-// refreshes nothing.
-inline int RefreshImageAdjust(int /*camera*/) { return 0; }
+// The PTZ panel of the Open button: shown (or, show false, closed) for the
+// camera; 0 while the panel does not exist, and the main window says so.
+inline int ShowPtzPanel(int /*camera*/, bool /*show*/) { return 0; }
 
 }  // namespace recorder::absent

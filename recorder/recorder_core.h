@@ -185,6 +185,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   events::CEventDispatcher& dispatcher() { return engine_.dispatcher(); }
   CNoticeSender& notices() { return engine_.notices(); }
   channel::CScreenLayout& layout() { return screen_.layout(); }
+  const channel::CScreenLayout& layout() const { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
   CFrameRouter& router() { return router_; }
