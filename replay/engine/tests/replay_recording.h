@@ -12,21 +12,17 @@
 // was made with stays the same. Tests only read it, with DVR_ROOT set to
 // its folder (RecordedTest).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/win/paths.h"
 #include "tools/dvrrecord/recording_run.h"
+#include "tools/dvrrecord/tests/recording_once.h"
 
 namespace replay::testing {
 
@@ -62,50 +58,10 @@ inline recording_run::RunSettings RecordingSettings(const fs::path& programs) {
   return s;
 }
 
-// What the recording was made with: the recorder program and this file's
-// settings.
-inline std::string Stamp(const fs::path& programs) {
-  std::error_code ec;
-  const fs::path recorder = programs / "Recorder";
-  std::ostringstream out;
-  out << "replay-recording 2 " << fs::file_size(recorder, ec) << " "
-      << fs::last_write_time(recorder, ec).time_since_epoch().count();
-  return out.str();
-}
-
 inline ReplayRecording Make() {
-  ReplayRecording r;
-  const fs::path programs = std::getenv("DVR_TEST_BIN");
-  const fs::path base = programs.parent_path() / "tests";
-  r.root = base / "replay-recording";
-  const fs::path stampFile = base / "replay-recording.stamp";
-  const int lock = ::open((base / "replay-recording.lock").c_str(), O_CREAT | O_RDWR, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    r.failure = "cannot lock the recording's folder";
-    if (lock >= 0) ::close(lock);
-    return r;
-  }
-  const std::string stamp = Stamp(programs);
-  std::string made;
-  std::getline(std::ifstream(stampFile), made);
-  if (made != stamp) {
-    std::error_code ec;
-    fs::remove(stampFile, ec);
-    fs::remove_all(r.root, ec);
-    fs::create_directories(r.root, ec);
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
-    const recording_run::RunResult result =
-        recording_run::RecordingRun(RecordingSettings(programs)).Run();
-    ::unsetenv("DVR_ROOT");
-    win::ResetPathCache();
-    if (result.ok())
-      std::ofstream(stampFile) << stamp << "\n";
-    else
-      r.failure = result.failure + "\n" + result.errors;
-  }
-  ::close(lock);
-  return r;
+  const recording_run::testing::MadeRecording made = recording_run::testing::MakeOnce(
+      "replay-recording", 2, {RecordingSettings(std::getenv("DVR_TEST_BIN"))});
+  return {made.root, made.failure};
 }
 
 }  // namespace detail
