@@ -47,15 +47,17 @@ size_t Count(const std::string& text, const std::string& what) {
 using ThreeDays = testing::ThreeDayTest;
 using ThreeDaysCopy = testing::ThreeDayCopyTest;
 
-TEST_F(ThreeDays, TheRecordingWentRoundIntoDAndHoldsThreeDays) {
+TEST_F(ThreeDays, TheRecordingWrappedDAndHoldsThreeDays) {
   recstore::CDBDiskReader disks;
   ASSERT_TRUE(disks.Load());
   ASSERT_EQ(disks.GetDiskCount(), 2);
   EXPECT_EQ(disks.GetDisk(0)->GetDriveLetter(), 'D');
   EXPECT_EQ(disks.GetDisk(1)->GetDriveLetter(), 'E');
   disks.FindOldestNewest();
-  EXPECT_EQ(disks.GetOldestDisk(), 1);
+  const recstore::CDBDisk& d = *disks.GetDisk(0);
   EXPECT_EQ(disks.GetNewestDisk(), 0) << "the recording went round into D again";
+  EXPECT_LT(d.GetNewestVolume(), d.GetOldestVolume()) << "D's ring wrapped";
+  EXPECT_EQ(disks.GetOldestDisk(), 0) << "D's oldest volume holds the 24th";
   std::vector<uint32_t> days;
   for (char drive : {'D', 'E'})
     for (uint32_t day : recstore::ListDayIndexes(recstore::DriveDataFolder(drive))) days.push_back(day);

@@ -1,11 +1,12 @@
 #pragma once
 // The longer recording of the backup tests: build/bin/Recorder on 16
 // simulated cameras at 352 x 240, recording drives D and E, in volumes of
-// 2 MiB and 12 slots a drive, on three days under a faked clock 20 times
+// 2 MiB and 15 slots a drive (14 of them for recordings), on three days under a faked clock 20 times
 // as fast: 2026-10-24 10:00 to 10:03, 2026-10-25 10:00 to 10:02 (the day
 // daylight saving ends in much of Europe) and 2026-10-26 10:00 to 10:02.
-// The recording (some 9 MB a minute) fills D, then E, and goes round into D
-// again: D holds the 25th and 26th, E the end of the 24th and the 25th. Made once per build (recording_once.h); tests only read it,
+// The recording (some 9 MB a minute, about 34 volumes) fills D, then E, and
+// goes round into D again, ending about halfway through it: D holds the
+// 26th and some of the 24th, E the rest of the 24th and the 25th. Made once per build (recording_once.h); tests only read it,
 // or a private copy of it (ThreeDayCopyTest).
 
 #include <gtest/gtest.h>
@@ -39,10 +40,10 @@ inline const recording_run::testing::MadeRecording& ThreeDayRecording() {
       s.stepsFromCapture = true;
       s.drives = "DE";
       s.volumeKiB = 2048;
-      s.slots = 12;
+      s.slots = 15;
       runs.push_back(s);
     }
-    return recording_run::testing::MakeOnce("three-day-recording", 3, runs);
+    return recording_run::testing::MakeOnce("three-day-recording", 4, runs);
   }();
   return made;
 }
