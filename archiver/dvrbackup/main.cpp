@@ -58,12 +58,7 @@ bool ParseTime(const std::string& text, SYSTEMTIME* out) {
   return win::IsValidSystemTime(*out);
 }
 
-std::string Format(const SYSTEMTIME& t) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
-                t.wHour, t.wMinute, t.wSecond);
-  return text;
-}
+std::string Format(const SYSTEMTIME& t) { return archiver::CBackupSettings::FormatTime(t); }
 
 struct Arguments {
   std::string command, folder;
