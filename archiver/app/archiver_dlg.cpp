@@ -15,6 +15,8 @@
 #include "archiver/backup_settings.h"
 #include "archiver/backup_state_file.h"
 #include "archiver/fast_job.h"
+#include "archiver/schedule_check.h"
+#include "archiver/scheduled_database_job.h"
 #include "common/records/backup_state.h"
 #include "common/records/program_records.h"
 #include "common/shell/window_picture.h"
@@ -84,7 +86,9 @@ CArchiverDlg::CArchiverDlg(ArchiverOptions options)
 }
 
 CArchiverDlg::~CArchiverDlg() {
+  if (scheduler_) scheduler_->Stop();
   if (manager_) manager_->stop = 1;
+  if (scheduleEngine_) scheduleEngine_->RequestStop();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -93,6 +97,62 @@ void CArchiverDlg::StartUp() {
   FillTree();
   if (!options_.hidden) show();
   if (!options_.grabFile.empty()) shell::SaveWindowPicture(*this, options_.grabFile);
+  // The schedule is read on the scheduler's thread; the check, with a copy,
+  // runs here.
+  scheduler_ = std::make_unique<CBackupScheduler>(
+      [] {
+        CBackupSettings settings;
+        settings.Load();
+        return settings.schedule();
+      },
+      [this](std::vector<tagBACKUP_SCHEDULE> schedule, std::time_t now) {
+        QMetaObject::invokeMethod(
+            this, [this, schedule = std::move(schedule), now] { OnScheduleCheck(schedule, now); },
+            Qt::QueuedConnection);
+      });
+  scheduler_->Start();
+}
+
+void CArchiverDlg::BeginJob(const std::string& first) {
+  if (worker_.joinable()) worker_.join();
+  running_ = true;
+  SetState(dvr::records::kBackupWorking);
+  EnableControls(false);
+  AddRow(3, first, first);
+}
+
+void CArchiverDlg::OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now) {
+  const int due = DueScheduleEntry(schedule, now, &lastScheduledStart_, running_);
+  if (due < 0) return;
+  tagBACKUP_SCHEDULE entry = schedule[size_t(due)];
+  if (entry.method != kMethodDatabase) {
+    AddRow(0, "Scheduled volume-file backups are not done by this version");
+    return;
+  }
+  BeginJob("Scheduled backup start");
+  scheduleEngine_ = std::make_unique<CBackupEngine>();
+  worker_ = std::thread([this, entry]() mutable {
+    CBackupSettings settings;
+    settings.Load();
+    ScheduledJobHooks hooks;
+    hooks.row = [this](int kind, const std::string& first, const std::string& second) {
+      QMetaObject::invokeMethod(this, [this, kind, first, second] { AddRow(kind, first, second); },
+                                Qt::QueuedConnection);
+    };
+    const int result = RunScheduledDatabaseJob(entry, settings, *scheduleEngine_, hooks);
+    QMetaObject::invokeMethod(this, [this, result] { OnScheduledEnd(result); }, Qt::QueuedConnection);
+  });
+}
+
+void CArchiverDlg::OnScheduledEnd(int result) {
+  if (worker_.joinable()) worker_.join();
+  AddRow(0, "Scheduled backup end (" + std::to_string(result) + ")");
+  running_ = false;
+  SetState(dvr::records::kBackupIdle);
+  EnableControls(true);
+  CBackupSettings settings;
+  settings.Load();
+  if (settings.AfterBackupShowUp()) shell::BringToFront(this);
 }
 
 void CArchiverDlg::FillTree() {
@@ -197,14 +257,10 @@ void CArchiverDlg::OnStart() {
     AddRow(0, "No volume file ticked");
     return;
   }
-  if (worker_.joinable()) worker_.join();
   CBackupSettings settings;
   settings.Load();
   settings.SaveLastBackupPath(input.target);
-  running_ = true;
-  SetState(dvr::records::kBackupWorking);
-  EnableControls(false);
-  AddRow(3, "Backup start", "Backup start");
+  BeginJob("Backup start");
   manager_ = std::make_unique<CBackupVolumeManager>();
   manager_->SetLogHandler([this](const std::string& text, int flag) {
     QMetaObject::invokeMethod(this, [this, text, flag] { AddRow(flag == 1 ? 1 : 0, text); },
@@ -223,6 +279,7 @@ void CArchiverDlg::OnStart() {
 void CArchiverDlg::OnStop() {
   if (running_) AddRow(0, "Stopping.Please wait");
   if (manager_) manager_->stop = 1;
+  if (scheduleEngine_) scheduleEngine_->RequestStop();
 }
 
 void CArchiverDlg::OnJobEnd(int result, size_t folders, bool limitTooSmall) {

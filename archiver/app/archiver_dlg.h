@@ -7,7 +7,9 @@
 // shows the job's rows in the status list and the log file. It answers
 // WM_ARCHIVER_QUERY (1 idle, 3 during a job) and keeps the same value in
 // the state file for the recorder. While a job runs the controls that
-// change the selection are disabled, and the program does not end.
+// change the selection are disabled, and the program does not end. A
+// scheduler thread looks at the schedule twice a minute and starts its
+// scheduled database backups on the same worker.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,7 +22,9 @@
 #include <string>
 #include <thread>
 
+#include "archiver/backup_engine.h"
 #include "archiver/backup_log.h"
+#include "archiver/backup_scheduler.h"
 #include "archiver/backup_volume_manager.h"
 #include "archiver/status_rows.h"
 #include "common/shell/shell_window.h"
@@ -57,6 +61,9 @@ class CArchiverDlg : public shell::CShellDialog {
   void OnStart();
   void OnStop();
   void OnJobEnd(int result, size_t folders, bool limitTooSmall);
+  void OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now);
+  void OnScheduledEnd(int result);
+  void BeginJob(const std::string& first);
   void EnableControls(bool enable);
   void SetState(int state);
 
@@ -73,7 +80,10 @@ class CArchiverDlg : public shell::CShellDialog {
   CBackupLog log_;
   std::atomic<bool> running_{false};
   std::unique_ptr<CBackupVolumeManager> manager_;
+  std::unique_ptr<CBackupEngine> scheduleEngine_;
+  std::time_t lastScheduledStart_ = 0;
   std::thread worker_;
+  std::unique_ptr<CBackupScheduler> scheduler_;
 };
 
 }  // namespace archiver
