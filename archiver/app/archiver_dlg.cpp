@@ -17,6 +17,8 @@
 #include "archiver/fast_job.h"
 #include "archiver/schedule_check.h"
 #include "archiver/scheduled_database_job.h"
+#include "common/gatekeep/dialog/gatekeep_dialog.h"
+#include "common/gatekeep/gatekeep_login.h"
 #include "common/records/backup_state.h"
 #include "common/records/program_records.h"
 #include "common/shell/window_picture.h"
@@ -243,8 +245,20 @@ void CArchiverDlg::EnableControls(bool enable) {
     w->setEnabled(enable);
 }
 
+bool CArchiverDlg::LoggedInToBackUp() {
+  dvr::gatekeep::USERINFO user{};
+  const int result = options_.login ? options_.login(&user)
+                                    : dvr::gatekeep::CGatekeepEx(this).DoModal(&user);
+  if (result == dvr::gatekeep::kLoginCancelled) return false;
+  if (!dvr::gatekeep::MayBackUp(user)) {
+    AddRow(0, "This account may not run backups");
+    return false;
+  }
+  return true;
+}
+
 void CArchiverDlg::OnStart() {
-  if (running_) return;
+  if (running_ || !LoggedInToBackUp()) return;
   FastJobInput input;
   input.target = target_->text().trimmed().toStdString();
   if (input.target.empty()) {

@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "archiver/backup_scheduler.h"
 #include "archiver/backup_volume_manager.h"
 #include "archiver/status_rows.h"
+#include "common/gatekeep/user_info.h"
 #include "common/shell/shell_window.h"
 
 namespace archiver {
@@ -34,6 +36,9 @@ namespace archiver {
 struct ArchiverOptions {
   bool hidden = false;     // "/A": starts in the notification area only
   std::string grabFile;    // --grab: a picture of the window once it is filled
+  // The login a manual backup asks first (the gatekeeper's answers; the
+  // record filled on 1); none: the gatekeeper's dialog.
+  std::function<int(dvr::gatekeep::USERINFO*)> login;
 };
 
 class CArchiverDlg : public shell::CShellDialog {
@@ -59,6 +64,9 @@ class CArchiverDlg : public shell::CShellDialog {
   void FillTree();
   void AddRow(int kind, const std::string& first, const std::string& second = {});
   void OnStart();
+  // The login before a manual backup; true for an account with the backup
+  // (export) right.
+  bool LoggedInToBackUp();
   void OnStop();
   void OnJobEnd(int result, size_t folders, bool limitTooSmall);
   void OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now);

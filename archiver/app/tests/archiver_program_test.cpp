@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "archiver/app/archiver_dlg.h"
+#include "common/gatekeep/gatekeep_login.h"
 #include "archiver/tests/three_day_recording.h"
 #include "common/records/backup_state.h"
 #include "common/records/program_records.h"
@@ -35,7 +36,13 @@ class ArchiverWindow : public testing::ThreeDayCopyTest {};
 // the program does not end; the selection cannot be changed.
 TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   shell::testing::App();
-  CArchiverDlg dialog({.hidden = true, .grabFile = {}});
+  int logins = 0;
+  bool mayBackUp = false;
+  CArchiverDlg dialog({.hidden = true, .grabFile = {}, .login = [&](dvr::gatekeep::USERINFO* user) {
+                         ++logins;
+                         user->rights[dvr::config::POS_EXPORT] = mayBackUp ? 1 : 0;
+                         return dvr::gatekeep::kLoginAccepted;
+                       }});
   dialog.StartUp();
   EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
   QTreeWidget* tree = dialog.findChildren<QTreeWidget*>().at(0);
@@ -55,6 +62,14 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
     if (b->text() == "Start") start = b;
   ASSERT_NE(start, nullptr);
+  // An account without the backup right starts nothing.
+  start->click();
+  EXPECT_EQ(logins, 1);
+  EXPECT_FALSE(dialog.JobRunning());
+  QTreeWidget* rows = dialog.findChildren<QTreeWidget*>().at(1);
+  ASSERT_GE(rows->topLevelItemCount(), 1);
+  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0), "This account may not run backups");
+  mayBackUp = true;
   start->click();
   EXPECT_TRUE(dialog.JobRunning());
   EXPECT_EQ(StateFile(), dvr::records::kBackupWorking);
@@ -73,7 +88,6 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   EXPECT_EQ(files, 3u) << "two volume files and DVR_VOLUME_INFO.DAT";
   recstore::CMP4DB db;
   EXPECT_EQ(db.OpenSearchDataBase(made[0].c_str()), 1);
-  QTreeWidget* rows = dialog.findChildren<QTreeWidget*>().at(1);
   ASSERT_GE(rows->topLevelItemCount(), 2);
   EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).left(10), "Backup end");
 }
