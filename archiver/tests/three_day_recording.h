@@ -1,13 +1,15 @@
 #pragma once
 // The longer recording of the backup tests: build/bin/Recorder on 16
 // simulated cameras at 352 x 240, recording drives D and E, in volumes of
-// 2 MiB and 15 slots a drive (14 of them for recordings), on three days under a faked clock 20 times
-// as fast: 2026-10-24 10:00 to 10:03, 2026-10-25 10:00 to 10:02 (the day
-// daylight saving ends in much of Europe) and 2026-10-26 10:00 to 10:02.
-// The recording (some 9 MB a minute, about 34 volumes) fills D, then E, and
-// goes round into D again, ending about halfway through it: D holds the
-// 26th and some of the 24th, E the rest of the 24th and the 25th. Made once per build (recording_once.h); tests only read it,
-// or a private copy of it (ThreeDayCopyTest).
+// 2 MiB and 15 slots a drive (14 of them for recordings), on three days
+// under a faked clock 20 times as fast: 2026-10-24 10:00 to 10:03,
+// 2026-10-25 10:00 to 10:02 (the day daylight saving ends in much of
+// Europe) and 2026-10-26 10:00 to 10:02. The recording (some 9 MB a minute,
+// about 34 volumes) fills D, then E, and goes round into D again, ending
+// about halfway through it: D's ring has wrapped; D holds the 26th and some
+// of the 24th, E the rest of the 24th and the 25th. Made once per build
+// into build/tests/archiver-three-days (replay's RecordOnce); tests only
+// read it, or a private copy of it (ThreeDayCopyTest).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,20 +21,22 @@
 #include <vector>
 
 #include "platform/win/paths.h"
+#include "replay/engine/tests/replay_recording.h"
 #include "tools/dvrrecord/recording_run.h"
-#include "tools/dvrrecord/tests/recording_once.h"
 
 namespace archiver::testing {
 
 inline constexpr int kThreeDayCameras = 16;
 
-inline const recording_run::testing::MadeRecording& ThreeDayRecording() {
-  static const recording_run::testing::MadeRecording made = [] {
+inline const replay::testing::ReplayRecording& ThreeDayRecording() {
+  static const replay::testing::ReplayRecording made = [] {
+    const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
     std::vector<recording_run::RunSettings> runs;
     for (const auto& [from, to] : {std::pair{"2026-10-24 10:00", "2026-10-24 10:03"},
                                    std::pair{"2026-10-25 10:00", "2026-10-25 10:02"},
                                    std::pair{"2026-10-26 10:00", "2026-10-26 10:02"}}) {
       recording_run::RunSettings s;
+      s.programs = programs;
       s.cameras = kThreeDayCameras;
       s.from = recording_run::ParseLocalTime(from).value();
       s.to = recording_run::ParseLocalTime(to).value();
@@ -43,7 +47,15 @@ inline const recording_run::testing::MadeRecording& ThreeDayRecording() {
       s.slots = 15;
       runs.push_back(s);
     }
-    return recording_run::testing::MakeOnce("three-day-recording", 4, runs);
+    return replay::testing::detail::RecordOnce(
+        "archiver-three-days", replay::testing::detail::RecorderStamp(programs, "archiver-three-days 4"),
+        [&] {
+          for (const recording_run::RunSettings& run : runs) {
+            const recording_run::RunResult result = recording_run::RecordingRun(run).Run();
+            if (!result.ok()) return result.failure + "\n" + result.errors;
+          }
+          return std::string();
+        });
   }();
   return made;
 }
