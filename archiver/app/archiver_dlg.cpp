@@ -17,6 +17,7 @@
 #include "archiver/fast_job.h"
 #include "archiver/schedule_check.h"
 #include "archiver/scheduled_database_job.h"
+#include "archiver/scheduled_volume_job.h"
 #include "common/gatekeep/dialog/gatekeep_dialog.h"
 #include "common/gatekeep/gatekeep_login.h"
 #include "common/records/backup_state.h"
@@ -127,21 +128,20 @@ void CArchiverDlg::OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedu
   const int due = DueScheduleEntry(schedule, now, &lastScheduledStart_, running_);
   if (due < 0) return;
   tagBACKUP_SCHEDULE entry = schedule[size_t(due)];
-  if (entry.method != kMethodDatabase) {
-    AddRow(0, "Scheduled volume-file backups are not done by this version");
-    return;
-  }
   BeginJob("Scheduled backup start");
   scheduleEngine_ = std::make_unique<CBackupEngine>();
+  manager_ = std::make_unique<CBackupVolumeManager>();
   worker_ = std::thread([this, entry]() mutable {
     CBackupSettings settings;
     settings.Load();
     ScheduledJobHooks hooks;
     hooks.row = [this](int kind, const std::string& first, const std::string& second) {
-      QMetaObject::invokeMethod(this, [this, kind, first, second] { AddRow(kind, first, second); },
-                                Qt::QueuedConnection);
+      PostRow(kind, first, second);
     };
-    const int result = RunScheduledDatabaseJob(entry, settings, *scheduleEngine_, hooks);
+    manager_->SetLogHandler([this](const std::string& text, int flag) { PostRow(flag == 1 ? 1 : 0, text); });
+    const int result = entry.method == kMethodDatabase
+                           ? RunScheduledDatabaseJob(entry, settings, *scheduleEngine_, hooks)
+                           : RunScheduledVolumeJob(entry, settings, *manager_, hooks);
     QMetaObject::invokeMethod(this, [this, result] { OnScheduledEnd(result); }, Qt::QueuedConnection);
   });
 }
@@ -235,6 +235,11 @@ void CArchiverDlg::AddRow(int kind, const std::string& first, const std::string&
   }
 }
 
+void CArchiverDlg::PostRow(int kind, const std::string& first, const std::string& second) {
+  QMetaObject::invokeMethod(this, [this, kind, first, second] { AddRow(kind, first, second); },
+                            Qt::QueuedConnection);
+}
+
 void CArchiverDlg::SetState(int state) {
   if (!WriteBackupState(state))
     std::fprintf(stderr, "Archiver: cannot write %s\n", BackupStatePath().c_str());
@@ -276,10 +281,7 @@ void CArchiverDlg::OnStart() {
   settings.SaveLastBackupPath(input.target);
   BeginJob("Backup start");
   manager_ = std::make_unique<CBackupVolumeManager>();
-  manager_->SetLogHandler([this](const std::string& text, int flag) {
-    QMetaObject::invokeMethod(this, [this, text, flag] { AddRow(flag == 1 ? 1 : 0, text); },
-                              Qt::QueuedConnection);
-  });
+  manager_->SetLogHandler([this](const std::string& text, int flag) { PostRow(flag == 1 ? 1 : 0, text); });
   worker_ = std::thread([this, input] {
     const FastJobResult r = RunFastJob(input, *manager_, [] {
       return CBackupSettings::FormatStamp(win::GetLocalTime());

@@ -9,7 +9,7 @@
 // the state file for the recorder. While a job runs the controls that
 // change the selection are disabled, and the program does not end. A
 // scheduler thread looks at the schedule twice a minute and starts its
-// scheduled database backups on the same worker.
+// scheduled backups (database or volume files) on the same worker.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -63,6 +63,8 @@ class CArchiverDlg : public shell::CShellDialog {
  private:
   void FillTree();
   void AddRow(int kind, const std::string& first, const std::string& second = {});
+  // AddRow from a worker thread: queued to the window's thread.
+  void PostRow(int kind, const std::string& first, const std::string& second = {});
   void OnStart();
   // The login before a manual backup; true for an account with the backup
   // (export) right.
