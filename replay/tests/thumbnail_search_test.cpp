@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/facekit/facekit.h"
+#include "platform/recstore/mp4db.h"
 #include "replay/display_layout.h"
 #include "replay/tests/recorded_window.h"
 
@@ -41,6 +42,17 @@ class ThumbnailSearch : public testing::RecordedWindowTest {
   static int MinuteOf(const CVideoView* view) {
     if (!view->HasFrame()) return -1;
     return view->frame().header.time.wHour * 60 + view->frame().header.time.wMinute;
+  }
+  // Whether camera 0 recorded the minute: the recording's first minute
+  // follows how long the recorder took to start.
+  static bool Recorded(int hour, int minute) {
+    recstore::CMP4DB db;
+    uint8_t day[768] = {}, minutes[60] = {};
+    const bool found = db.OpenSearchDataBase() == 1 &&
+                       db.GetDateInformation(2026, 3, 28, day, recstore::kDayMapCameraMajor, 0) &&
+                       db.GetMinuteInfomation(hour, 0, minutes, 0) && minutes[minute] != 0;
+    db.CloseSearchDataBase();
+    return found;
   }
   static void DoubleClick(QWidget* view, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseDClick(view, button, {}, view->rect().center());
@@ -80,7 +92,7 @@ TEST_F(ThumbnailSearch, FromTheDaysHoursDownToOneMinuteAndBack) {
   ASSERT_EQ(search.level(), 2);
   EXPECT_EQ(dialog->modeCaption(), " Tryb 1 minuta ");
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(search.minuteFound(i)) << i;  // all ten, recorded or not
-  EXPECT_EQ(MinuteOf(display.view(8)), 23 * 60 + 58);
+  EXPECT_EQ(MinuteOf(display.view(8)), Recorded(23, 58) ? 23 * 60 + 58 : -1);
   EXPECT_EQ(MinuteOf(display.view(9)), 23 * 60 + 59);
   EXPECT_FALSE(display.view(0)->HasFrame());
   EXPECT_TRUE(dialog->Grab(Artefacts() / "replay-thumbnails-minutes.png"));
