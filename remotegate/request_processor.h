@@ -39,6 +39,7 @@ class CRequestProcessor : public CProtocolParser {
   void OnRequest(CClientSock& session, int index, const char* params, int paramCount,
                  const char* data, int dataLength) override;
   // Dispatches the queued requests in order; called after every read step.
+  // The replies to several queued requests leave in one write.
   void DrainQueue(CClientSock& session);
   void Dispatch(CClientSock& session, int index, const char* params, int paramCount,
                 const char* data, int dataLength);
@@ -48,6 +49,8 @@ class CRequestProcessor : public CProtocolParser {
   void OnHello(CClientSock& session);
   void OnCameraNames(CClientSock& session, const char* params);
   void OnAudioMode(const char* params);
+  // "IF": the system report.
+  void OnSystemInfo(CClientSock& session);
   // "EN" registers the client for event notices, "EM" acknowledges one.
   void OnEventRegister(CClientSock& session, const char* params);
   void OnEventAcknowledge(CClientSock& session);

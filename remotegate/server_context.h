@@ -5,6 +5,7 @@
 // reference.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "remotegate/event_registry.h"
@@ -27,6 +28,9 @@ struct CServerContext {
   CLoginNoticeMemory loginNotices;
   CRecorderLink recorder;
   CEventRegistry events;  // the clients registered for event notices
+  // Called after a session switched the recorder's audio mode (set before
+  // the sessions start).
+  std::function<void()> onAudioModeChange;
 };
 
 }  // namespace rgate

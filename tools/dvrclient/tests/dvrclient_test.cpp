@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include <unistd.h>
+
+#include "common/records/program_records.h"
+#include "common/records/rgate_records.h"
+#include "platform/win/file_lock.h"
+#include "platform/win/paths.h"
+#include "platform/win/tests/free_port.h"
+#include "platform/win/winmsg.h"
+#include "remotegate/tests/fake_recorder.h"
 #include "remotegate/tests/server_fixture.h"
 
 namespace {
@@ -87,6 +100,106 @@ TEST_F(DvrClientTool, MistakesAreNamedWithTheirStatus) {
     EXPECT_EQ(run.exitCode, c.status) << c.args;
     EXPECT_EQ(run.output, c.message) << c.args;
   }
+}
+
+// The setup commands through an administrator's log-in, and what a
+// visitor's gets.
+TEST_F(DvrClientTool, SetupFetchesAndInstallsTheConfigurationAndTheUsers) {
+  const std::string dir = root_.path().string();
+  const std::string setup = " --setup-port " + std::to_string(frame().SetupPort()) + " setup ";
+  const ToolRun get = Tool("--user admin" + setup + "get-config " + dir + "/got.dat", "Secret1");
+  ASSERT_EQ(get.exitCode, 0) << get.output;
+  std::string config = win::ReadWholeFile(dir + "/got.dat").value_or("");
+  ASSERT_NE(config.find("CAMERA_NAME=Front door"), std::string::npos) << config;
+  config.replace(config.find("Front door"), 10, "Side door");
+  std::ofstream(dir + "/put.dat") << config;
+  const ToolRun put = Tool("--user admin" + setup + "put-config " + dir + "/put.dat", "Secret1");
+  EXPECT_EQ(put.exitCode, 0) << put.output;
+  EXPECT_NE(win::ReadWholeFile(win::WindowsDirectory() / "halvane.dat")
+                .value_or("")
+                .find("CAMERA_NAME=Side door"),
+            std::string::npos);
+
+  const ToolRun users = Tool("--user admin" + setup + "get-users " + dir + "/users", "Secret1");
+  EXPECT_EQ(users.exitCode, 0) << users.output;
+  EXPECT_NE(users.output.find("get-users: 932 bytes"), std::string::npos) << users.output;
+  EXPECT_NE(users.output.find("user guest: rights=0001000 level=2\n"), std::string::npos)
+      << users.output;
+  const ToolRun back = Tool("--user admin" + setup + "put-users " + dir + "/users", "Secret1");
+  EXPECT_EQ(back.exitCode, 0) << back.output;
+  EXPECT_EQ(Tool("--user admin hello", "Secret1").exitCode, 0);  // the password stayed
+
+  const ToolRun visitor = Tool("--user guest" + setup + "get-config " + dir + "/no.dat", "visit");
+  EXPECT_EQ(visitor.exitCode, 4) << visitor.output;
+}
+
+TEST_F(DvrClientTool, AudioModeAsksTheRecorder) {
+  rgate::testing::FakeRecorder recorder;
+  ASSERT_TRUE(recorder.valid());
+  const ToolRun run = Tool("--user admin audio-mode 3 L", "Secret1");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(rgate::testing::PumpUntil([&] { return !recorder.Posts().empty(); }));
+  ASSERT_FALSE(recorder.Posts().empty());
+  EXPECT_EQ(recorder.Posts()[0],
+            (rgate::testing::FakeRecorder::Posted{dvr::records::WM_CHANNEL_COMMAND, 3, 6}));
+  EXPECT_EQ(Tool("--user admin audio-mode 3 X", "Secret1").exitCode, 2);
+}
+
+// "station" as the central station of a server that reports to it.
+class DvrClientStation : public rgate::testing::ServerTest {
+ protected:
+  void SetUp() override {
+    WriteConfig(rgate::testing::BasicConfig() +
+                "[CMS]\nUSECMS=1\n[CMSNETSETTING]\nSERVERIP=127.0.0.1\nSERVERPORT=" +
+                std::to_string(stationPort_) + "\nLOCALIP=10.9.8.7\n");
+    rgate::FrameOptions options;
+    options.watcher.firstWait = std::chrono::minutes(5);  // no state report of its own here
+    StartServer(options);
+  }
+  const int stationPort_ = win::testing::FreePort();
+};
+
+TEST_F(DvrClientStation, PrintsTheReportsOfTheRecordersNotices) {
+  const int stationPort = stationPort_;
+  std::mutex mutex;
+  std::string output;
+  std::atomic<bool> done = false;
+  int status = -1;
+  std::thread tool([&] {
+    const std::string command = std::string(DVRCLIENT_TOOL) + " --timeout 8000 station " +
+                                std::to_string(stationPort) + " 1 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[512];
+    // Plain reads: the line that the station listens must show at once.
+    for (ssize_t n; (n = ::read(::fileno(pipe), buffer, sizeof buffer)) > 0;) {
+      std::lock_guard lock(mutex);
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    status = WEXITSTATUS(::pclose(pipe));
+    done = true;
+  });
+  auto text = [&] {
+    std::lock_guard lock(mutex);
+    return output;
+  };
+  EXPECT_TRUE(rgate::testing::PumpUntil([&] { return text().find("station:") != std::string::npos; }));
+  rgate::testing::FakeRecorder recorder;
+  dvr::records::tagEVENT_NOTICE motion;
+  motion.kind = 0;
+  motion.cameraMask = 0x3;
+  motion.index = -1;
+  std::thread sender([&] {
+    win::SendOptions from;
+    from.sender = "DVR";
+    win::SendCopyData(rgate::kServerTitle, rgate::CDS_EVENT_NOTICE, win::RecordBytes(motion), from);
+  });
+  EXPECT_TRUE(rgate::testing::PumpUntil([&] { return done.load(); }, std::chrono::seconds(10)));
+  sender.join();
+  tool.join();
+  EXPECT_EQ(status, 0) << text();
+  EXPECT_NE(text().find("report: 72 bytes MO flag=1 first=0x0 second=0x3 address=10.9.8.7 time="),
+            std::string::npos)
+      << text();
 }
 
 }  // namespace
