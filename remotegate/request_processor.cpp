@@ -15,6 +15,7 @@
 #include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
 #include "remotegate/system_report.h"
+#include "remotegate/text_search.h"
 
 namespace rgate {
 namespace {
@@ -34,6 +35,7 @@ CRequestProcessor::CRequestProcessor(CServerContext& context)
 
 CRequestProcessor::~CRequestProcessor() {
   liveSender_.reset();
+  textSearch_.reset();
   context_.liveTickets.Remove(ticketKey_);
 }
 
@@ -84,6 +86,8 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_NC: OnChannelSelect(session, params); break;
     case REQ_DB: OnLiveSnapshot(session, params, false); break;
     case REQ_DG: OnLiveSnapshot(session, params, true); break;
+    case REQ_EL: OnTextList(session, params); break;
+    case REQ_ET: OnTextSearch(session, params, data, dataLength); break;
     default: break;  // served by other components, or no effect on this port
   }
 }

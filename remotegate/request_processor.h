@@ -22,6 +22,8 @@ class CDownloader;
 class CRemoteMotionSearch;
 class CLiveSender;
 class CLiveSnapshot;
+class CTextSearch;
+enum class TextSearchMode;
 
 // A session without a login has the login time-out to log in, whatever it
 // sends meanwhile: from its start, and from a failed login that logs it out.
@@ -70,6 +72,9 @@ class CRequestProcessor : public CProtocolParser {
   void OnChannelSelect(CClientSock& session, const char* params);
   void OnLiveSnapshot(CClientSock& session, const char* params, bool withText);
   CameraAllowance ShownCameras() const;
+  // The text searches: "EL" lists what may be searched, "ET" searches.
+  void OnTextList(CClientSock& session, const char* params);
+  void OnTextSearch(CClientSock& session, const char* params, const char* data, int dataLength);
 
   CServerContext& context_;
   dvr::CRingQueue queue_;
@@ -85,6 +90,8 @@ class CRequestProcessor : public CProtocolParser {
   std::unique_ptr<CRemoteMotionSearch> motionSearch_;
   std::unique_ptr<CLiveSnapshot> snapshot_;  // made at the first snapshot
   std::unique_ptr<CLiveSender> liveSender_;  // made at the first "IR"; stopped first
+  std::unique_ptr<CTextSearch> textSearch_;  // made at the first "ET"
+  bool itemSearch_ = false;                  // "EL" chose the item search
 };
 
 }  // namespace rgate

@@ -52,6 +52,7 @@ CRGateMainFrame::CRGateMainFrame(FrameOptions options)
                options_.recorderTitle, options_.loginPolicy) {
   // The recorder's audio of the old mode must not reach the clients of the new.
   context_.onAudioModeChange = [this] { audioRing_.Reset(); };
+  if (!options_.deviceFolder.empty()) context_.deviceFolder = options_.deviceFolder;
 }
 
 CRGateMainFrame::~CRGateMainFrame() {

@@ -54,6 +54,7 @@ struct FrameOptions {
   // central stations its last report.
   CSiblingWatcher::Options watcher;
   std::chrono::milliseconds cmsClosingWait{5000};
+  std::filesystem::path deviceFolder;  // empty: DV beside the program
 };
 
 class CRGateMainFrame : public shell::CHiddenFrame {

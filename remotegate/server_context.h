@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/recordkit/device_type_file.h"
+#include "platform/win/paths.h"
 #include "remotegate/event_registry.h"
 #include "remotegate/live_tickets.h"
 #include "remotegate/login_guard.h"
@@ -31,6 +33,8 @@ struct CServerContext {
   // Called after a session switched the recorder's audio mode (set before
   // the sessions start).
   std::function<void()> onAudioModeChange;
+  // The device-type files of the text searches.
+  std::filesystem::path deviceFolder = recordkit::DeviceTypeFolder(win::ProgramFolder());
 };
 
 }  // namespace rgate

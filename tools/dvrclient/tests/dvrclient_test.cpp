@@ -11,6 +11,11 @@
 
 #include <unistd.h>
 
+// The text-search fixture first: it brings the server's after the store's
+// headers, which Qt's macros would break.
+#include "remotegate/tests/text_search_fixture.h"
+#include "tools/dvrclient/tests/tool_shell.h"
+
 #include "common/records/program_records.h"
 #include "common/records/rgate_records.h"
 #include "platform/win/file_lock.h"
@@ -22,10 +27,13 @@
 
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string output;
-};
+using dvrclient::testing::ToolRun;
+
+// Runs the tool against the main port with the password on its standard input.
+ToolRun RunTool(int port, const std::string& args, const std::string& password) {
+  return dvrclient::testing::Shell("echo '" + password + "' | " + DVRCLIENT_TOOL + " --port " +
+                                   std::to_string(port) + " " + args);
+}
 
 class DvrClientTool : public rgate::testing::ServerTest {
  protected:
@@ -34,16 +42,8 @@ class DvrClientTool : public rgate::testing::ServerTest {
     WriteStandardUsers();
     StartServer();
   }
-  // Runs the tool with the password on its standard input.
   ToolRun Tool(const std::string& args, const std::string& password = "") {
-    const std::string command = "echo '" + password + "' | " + DVRCLIENT_TOOL + " --port " +
-                                std::to_string(port()) + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), output};
+    return RunTool(port(), args, password);
   }
 };
 
@@ -200,6 +200,52 @@ TEST_F(DvrClientStation, PrintsTheReportsOfTheRecordersNotices) {
   EXPECT_NE(text().find("report: 72 bytes MO flag=1 first=0x0 second=0x3 address=10.9.8.7 time="),
             std::string::npos)
       << text();
+}
+
+// The point-of-sale commands: the lists, a search with each hit's pictures,
+// and the jumps, against lines pointing at stored frames.
+class DvrClientText : public rgate::testing::TextSearchFixture {};
+
+TEST_F(DvrClientText, ListsSearchesAndJumps) {
+  std::vector<rgate::testing::StoredLine> lines = {
+      {0, 3, "SALE TOTAL 12.50 EUR"}, {1, 3, "camera 1 TOTAL 12 EUR"}, {0, 9, "TOTAL 30 EUR"}};
+  Record(lines);
+  Start();
+  auto tool = [&](const std::string& args) { return RunTool(port(), "--user admin " + args, "Secret1"); };
+  const ToolRun lists = tool("items items 0 items 3 items 2");
+  EXPECT_EQ(lists.exitCode, 0) << lists.output;
+  EXPECT_NE(lists.output.find("events Sale,Refund,\ncount 3\nitems 1Total,0Cashier,\ncount 2\n"
+                              "items X,\ncount 0\nitems 0,\ncount 0\n"),
+            std::string::npos)
+      << lists.output;
+
+  const std::string pictures = (root_.path() / "hits.m4v").string();
+  const ToolRun search = tool("textsearch 2024-03-10 09:59:00 10:00:59 0 'total//x/10,20/' 9 2 " + pictures);
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  EXPECT_NE(search.output.find("hit 1 2024-03-10 10:00:00.000 camera 00 position 00000"), std::string::npos)
+      << search.output;
+  EXPECT_NE(search.output.find(" text SALE TOTAL 12.50 EUR\nend camera 00 hits 1\n"
+                               "frame 2024-03-10 09:59:59.400 camera 00 key 2 bytes 3000 text 0\n"
+                               "frame 2024-03-10 10:00:00.000 camera 00 key 0 bytes 400 text 0\n"),
+            std::string::npos)
+      << search.output;
+  EXPECT_EQ(std::filesystem::file_size(pictures), 3400u);
+
+  const ToolRun items = tool("itemsearch 2024-03-10 09:59:00 10:00:59 0 '2 0,20,40/'");
+  EXPECT_NE(items.output.find(" text TOTAL 30 EUR\nend camera 00 hits 1\n"), std::string::npos) << items.output;
+
+  const ToolRun jumps = tool("jump 2024-03-10 10:00:01 1 jump 2024-03-10 10:00:01.600 0");
+  EXPECT_EQ(jumps.exitCode, 0) << jumps.output;
+  EXPECT_NE(jumps.output.find("frame 2024-03-10 10:00:00.400 camera 01 key 2 bytes 3000 text 0\n"
+                              "frame 2024-03-10 10:00:01.000 camera 01 key 0 bytes 400 text 0\n"
+                              "frame 2024-03-10 10:00:01.400 camera 00 key 2 bytes 3000 text 0\n"
+                              "frame 2024-03-10 10:00:01.600 camera 00 key 0 bytes 400 text 0\n"),
+            std::string::npos)
+      << jumps.output;
+  EXPECT_EQ(tool("jump 2024-13-10 10:00:00 0").exitCode, 2) << "refused before connecting";
+  const ToolRun none = tool("jump 2024-03-11 10:00:00.000 0");
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.output.find("refused: EX 03\n"), std::string::npos) << none.output;
 }
 
 }  // namespace
