@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QSplitter>
@@ -11,6 +12,7 @@
 
 #include "journal/hand_off.h"
 #include "journal/log_search_dlg.h"
+#include "journal/opened_file.h"
 #include "journal/record_columns.h"
 #include "journal/skin_columns.h"
 
@@ -68,7 +70,7 @@ CMainFrame::~CMainFrame() { doc_.StopSearch(); }
 void CMainFrame::BuildToolBar() {
   QToolBar* bar = addToolBar("Tool");
   bar->setMovable(false);
-  open_ = bar->addAction("Open");
+  open_ = bar->addAction("Open", this, [this] { OnOpenLogFile(); });
   reload_ = bar->addAction("Reload", this, [this] { Reload(); });
   bar->addSeparator();
   previous_ = bar->addAction("<", this, [this] { PreviousPage(); });
@@ -147,7 +149,10 @@ bool CMainFrame::SelectCode(int code) {
   QTreeWidgetItemIterator it(tree_);
   for (; *it; ++it)
     if ((*it)->data(0, kCodeRole).toInt() == code) {
-      tree_->setCurrentItem(*it);
+      if (tree_->currentItem() == *it)
+        OnSelChanged(*it);
+      else
+        tree_->setCurrentItem(*it);
       return true;
     }
   return false;
@@ -234,6 +239,8 @@ void CMainFrame::FillRows(int kind, int code) {
     for (const std::string& text : RecordColumns((*records)[i], kinds, texts)) columns << Q(text);
     auto* row = new QTreeWidgetItem(list_, columns);
     row->setData(0, kCodeRole, i);
+    for (int c = 0; c < list_->columnCount(); ++c)
+      row->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
     const int shown = i - state_.firstIndex;
     if (state_.highlight && shown == state_.highlightRow)
       for (int c = 0; c < std::min(state_.highlightColumns, list_->columnCount()); ++c) {
@@ -321,6 +328,32 @@ void CMainFrame::Reload() {
   QTreeWidgetItem* item = tree_->currentItem();
   if (!item) return;
   doc_.LoadGroup(item->data(0, kCodeRole).toInt() / 100);
+  SelectCode(0);
+}
+
+void CMainFrame::OnOpenLogFile() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, "Select File", "*.bak;*.dat;*.Log",
+      "BackUp File (*.bak *.dat *.log *.BAK *.DAT *.LOG);;All files (*)");
+  if (!file.isEmpty()) OpenLogFile(file.toStdString());
+}
+
+void CMainFrame::OpenLogFile(const std::filesystem::path& file) {
+  dvr::eventlog::CEventLogFile reader;
+  reader.SetMode(dvr::eventlog::CEventLogFile::kReadMode);
+  dvr::eventlog::tagLOGRECORD header{};
+  if (reader.Open(file.string(), 0) != 2) return;
+  reader.ReadHeader(header);
+  reader.Close();
+  const QTreeWidgetItem* selected = tree_->currentItem();
+  const int selectedGroup = selected ? selected->data(0, kCodeRole).toInt() / 100 : 0;
+  const OpenedFilePlan plan =
+      PlanOpenedFile(doc_.skin().mode(), static_cast<uint8_t>(header.siteKey[0]),
+                     file.filename().string(), doc_.currentGroup(), selectedGroup, doc_.groupCount());
+  const CSkinFile& skin = doc_.skin();
+  if (plan.writeTreeOne) skin.SetGroupDataFile(false, 1, file.string());
+  doc_.SetBackData(plan.flagGroup, plan.backData);
+  if (plan.writeGroup != 0) skin.SetGroupDataFile(plan.writeBack, plan.writeGroup, file.string());
   SelectCode(0);
 }
 

@@ -53,6 +53,11 @@ class CMainFrame : public QMainWindow {
   // The double click on row `row` of the list.
   void HandOffRow(int row);
   void OpenSearch();
+  // The Open command: the file dialog, then OpenLogFile.
+  void OnOpenLogFile();
+  // The file becomes its group's data or back data file, as its header and
+  // extension say; it is read when an item of that group is chosen next.
+  void OpenLogFile(const std::filesystem::path& file);
 
   QTreeWidget* tree() const { return tree_; }
   QTreeWidget* list() const { return list_; }

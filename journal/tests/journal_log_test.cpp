@@ -197,6 +197,15 @@ TEST_F(JournalOnALog, ListsTheLogPagesItAndHandsARecordToThePlayer) {
   denied.HandOffRow(cameraTwo);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(win::FindWindow("Clip Window"));
+
+  // Opened by hand, the log's header names group 1: its data file again.
+  doc.skin().SetGroupDataFile(false, 1, "elsewhere.dat");
+  frame.OpenLogFile(SystemLogFile());
+  EXPECT_EQ(doc.skin().GroupDataFile(false, 1), SystemLogFile().string());
+  EXPECT_FALSE(doc.BackData(1));
+  EXPECT_EQ(doc.currentGroup(), 0);
+  ASSERT_TRUE(frame.SelectCode(kLoss));
+  EXPECT_EQ(doc.RecordCount(kLoss), losses);
 }
 
 }  // namespace

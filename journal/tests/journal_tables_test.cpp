@@ -8,8 +8,10 @@
 #include "journal/hand_off.h"
 #include "journal/journal_login.h"
 #include "journal/log_search.h"
+#include "journal/opened_file.h"
 #include "journal/paging.h"
 #include "journal/record_columns.h"
+#include "journal/skin_file.h"
 
 namespace journal {
 namespace {
@@ -214,6 +216,26 @@ TEST(Login, RetryEndsAfterTheThirdMessage) {
       EXPECT_STREQ(user.name, "ann");
     }
   }
+}
+
+TEST(OpenedFile, HeaderModeAndExtensionChooseTheGroup) {
+  struct Case {
+    int mode, header;
+    const char* name;
+    OpenedFilePlan plan;
+  };
+  // Two groups; group 2 is shown, a type of group 2 is selected.
+  for (const Case& c : std::vector<Case>{
+           {kLogMode, 1, "RecorderLog20070620 154800.bak", {false, 1, true, 1, true}},
+           {kLogMode, 1, "copy.BAK", {false, 1, false, 1, false}},
+           {kLogMode, 1, "copy.dat", {false, 1, false, 1, false}},
+           {kLogMode, 0, "copy.bak", {false, 2, true, 2, true}},
+           {kLogMode, 0, "copy.dat", {false, 2, false, 2, false}},
+           {kLogMode, 9, "copy.dat", {false, 2, false, 2, false}},  // no such group
+           {kEventMode, 1, "copy.bak", {true, 2, true, 2, true}},
+           {kEventMode, 1, "copy.dat", {true, 2, false, 0, false}},
+       })
+    EXPECT_EQ(PlanOpenedFile(c.mode, c.header, c.name, 2, 2, 2), c.plan) << c.mode << " " << c.name;
 }
 
 }  // namespace
