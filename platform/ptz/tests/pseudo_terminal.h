@@ -22,12 +22,15 @@ namespace ptz::testing {
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  // `hold` keeps the slave side open between the library's opens and
+  // closes; without it SlaveOpen tells whether the library holds the line.
+  explicit PseudoTerminal(bool hold = true) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
       path_ = ::ptsname(master_);
     // Keeps the slave side alive between the library's opens and closes.
-    if (!path_.empty()) holder_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (hold && !path_.empty()) holder_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    hold_ = hold;
   }
   ~PseudoTerminal() {
     if (holder_ >= 0) ::close(holder_);
@@ -36,7 +39,15 @@ class PseudoTerminal {
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  bool ok() const { return master_ >= 0 && holder_ >= 0; }
+  bool ok() const { return master_ >= 0 && !path_.empty() && (!hold_ || holder_ >= 0); }
+
+  // False once every opener of the slave side closed it again (the master
+  // side sees the hang-up); true while one holds it, and before the first.
+  bool SlaveOpen() const {
+    pollfd p{master_, 0, 0};
+    ::poll(&p, 1, 0);
+    return (p.revents & POLLHUP) == 0;
+  }
   const std::string& path() const { return path_; }
 
   // Maps COM<port> of the current system folder to this terminal.
@@ -69,6 +80,7 @@ class PseudoTerminal {
  private:
   int master_ = -1;
   int holder_ = -1;
+  bool hold_ = true;
   std::string path_;
 };
 
