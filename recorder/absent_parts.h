@@ -9,16 +9,6 @@
 
 namespace recorder::absent {
 
-// The PTZ driver and its panel: the network server's PTZ records, the text
-// link's presets, the preset notice to the panel (0x7F9) and the release
-// of the PTZ port (WM_PTZ_RELEASE) move nothing.
-inline int RunPtz(int /*camera*/, int /*ptzClass*/, int /*command*/, int /*action*/,
-                  int /*number*/) {
-  return 0;
-}
-inline int GoToPreset(int /*camera*/, int /*preset*/) { return 0; }
-inline int ReleasePtzPort() { return 0; }
-
 // The image-adjust panel: the notice that a camera's colour changed (0x7FD)
 // refreshes nothing.
 inline int RefreshImageAdjust(int /*camera*/) { return 0; }

@@ -40,6 +40,7 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   LockSystemKeys(false);
   engine_.Close(mode, keepWindow);
   liveSound_ = false;  // the audio manager and its monitor are gone
+  ptz_.Destroy();
   channels_.Destroy();
   renderer_.Close();
   screen_.Clear();

@@ -13,14 +13,16 @@
 namespace recorder {
 
 CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
-    : engine_(std::move(libraryFolder), *this, this),
+    : engine_(libraryFolder, *this, this),
       screen_(*this, engine_.board(), renderer_, channels_,
               [this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
                 engine_.NotifyOwner(message, wParam, lParam);
               },
               [this] { engine_.dispatcher().SilenceBuzzer(); }),  // the operator has seen the alarm
       router_(channels_, engine_.diskWarning(),
-              [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }) {
+              [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }),
+      ptz_(std::move(libraryFolder), engine_.config(), [this] { return screen_.selectedCamera(); }) {
+  screen_.SetPtz(&ptz_);
   setObjectName("RecorderCore");
   engine_.notices().SetJobs(&noticeJobs_);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -89,6 +91,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
+  ptz_.Create(owner != nullptr ? owner->OwnerWindow() : nullptr);
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();
   // No view takes pictures before Start.

@@ -25,6 +25,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/core_notice_jobs.h"
 #include "recorder/core_owner.h"
+#include "recorder/core_ptz.h"
 #include "recorder/core_remote.h"
 #include "recorder/core_text_link.h"
 #include "recorder/core_screen.h"
@@ -187,6 +188,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   channel::CScreenLayout& layout() { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
+  // The PTZ operations (the driver exists from Init to StopAll).
+  CCorePtz& ptz() { return ptz_; }
   CFrameRouter& router() { return router_; }
   CCameraChannel* channelAt(int index) const { return channels_.at(index); }
   channel::CChannelView* view(int index) const { return channels_.view(index); }
@@ -249,6 +252,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CCorePtz ptz_;
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};
   CCoreTextLink textLinkTarget_{*this};

@@ -82,8 +82,9 @@ void CPtzDriver::ClosePort() {
 }
 
 bool CPtzDriver::Ready(int camera) {
-  if (camera >= 0 && camera != openCamera_) SelectCamera(camera, -1);
-  return openCamera_ >= 0;
+  if (camera < 0) return openCamera_ >= 0;
+  if (camera != openCamera_) SelectCamera(camera, -1);
+  return openCamera_ == camera;
 }
 
 int CPtzDriver::SwivelCommand(int code, int value, int speed, bool stop, uint8_t* buffer) {

@@ -366,8 +366,8 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       panelCamera_ = static_cast<int>(wParam);
       update();
       return 1;
-    case WM_PTZ_PRESET:  // the PTZ panel's, which is absent
-      return absent::GoToPreset(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_PTZ_PRESET:
+      return core_.ptz().GotoPreset(static_cast<int>(lParam), static_cast<int>(wParam));
     case WM_COLOR_CHANGED:  // the image-adjust panel's, which is absent
       return absent::RefreshImageAdjust(static_cast<int>(wParam));
     case WM_DB_FAILURE:
