@@ -73,6 +73,9 @@ int CCorePtz::UsesTour() { return driver_ ? driver_->UsesTour() : 0; }
 int CCorePtz::OptCommand(int index) { return driver_ ? driver_->OptCommand(index) : 0; }
 int CCorePtz::SpeedLevels() { return driver_ ? driver_->SpeedLevels() : 0; }
 int CCorePtz::DefaultSpeed() { return driver_ ? driver_->DefaultSpeed() : 0; }
+int CCorePtz::SpeedControl(int panTilt, int zoomFocus) {
+  return driver_ ? driver_->SpeedControl(panTilt, zoomFocus) : 0;
+}
 
 int CCorePtz::RunRemote(int camera, int ptzClass, int command, int action, int number) {
   if (!driver_) return 0;

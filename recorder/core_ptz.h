@@ -13,14 +13,15 @@
 
 #include "common/config/config_store.h"
 #include "recorder/ptz/ptz_driver.h"
+#include "recorder/ptz/ptz_operations.h"
 
 namespace recorder {
 
-class CCorePtz {
+class CCorePtz final : public IPtzOperations {
  public:
   CCorePtz(std::filesystem::path libraryFolder, dvr::config::CConfigStore& config,
            std::function<int()> selectedCamera);
-  ~CCorePtz();
+  ~CCorePtz() override;
 
   // The driver over the loaded configuration's PTZ records; `owner` is the
   // libraries' parent window. Destroy closes the open port.
@@ -33,22 +34,23 @@ class CCorePtz {
   // has PTZ.
   bool CanMove(int camera);
 
-  int Move(int direction, int start, int speed, int camera);
-  int AutoScan(bool on, int camera);
-  int Tour(bool on, int camera);
-  int Aux(int number, bool on, int camera);
-  int GotoPreset(int number, int camera);
-  int SetPreset(int number, int camera);
-  int SetSpeed(int value);
-  int SelectCamera(int camera);
-  int Release();
-  bool IsAvailable(int camera);
-  std::string ProtocolName();
-  int UsesPreset();
-  int UsesTour();
-  int OptCommand(int index);
-  int SpeedLevels();
-  int DefaultSpeed();
+  int Move(int direction, int start, int speed, int camera) override;
+  int AutoScan(bool on, int camera) override;
+  int Tour(bool on, int camera) override;
+  int Aux(int number, bool on, int camera) override;
+  int GotoPreset(int number, int camera) override;
+  int SetPreset(int number, int camera) override;
+  int SetSpeed(int value) override;
+  int SelectCamera(int camera) override;
+  int Release() override;
+  bool IsAvailable(int camera) override;
+  std::string ProtocolName() override;
+  int UsesPreset() override;
+  int UsesTour() override;
+  int OptCommand(int index) override;
+  int SpeedLevels() override;
+  int DefaultSpeed() override;
+  int SpeedControl(int panTilt, int zoomFocus) override;
 
   // The network server's PTZ record: class 1 moves in direction `command`
   // (stopping when action is 2), 2 auto-scan, 3 auxiliary output number+1,
