@@ -1,8 +1,10 @@
 // A serial PTZ camera in the running recorder: camera 2 on COM1, a
 // pseudo-terminal. The network server's PTZ records (dwData 3 and 22) and a
 // motion event of camera 4 with a preset action put their Pelco-D bytes on
-// the line; the release message (0x803) closes it; a drag on camera 2's view
-// moves the camera.
+// the line; the release message (0x803) closes it. The control panel (a
+// screenshot under build/artefacts) moves the camera while NN is held and
+// sends the pad's preset; a drag on camera 2's view moves it, but not for a
+// user without the control right.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -17,6 +19,8 @@
 #include "platform/win/winmsg.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
+#include "platform/facekit/facekit.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -32,6 +36,18 @@ using testing::TestBin;
 
 constexpr int kPtzCamera = 1;     // camera 2
 constexpr int kMotionCamera = 3;  // camera 4
+
+void Mouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::LeftButton,
+                    buttons, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+QPoint ItemCenter(int item) {
+  QRect r;
+  EXPECT_TRUE(facekit::GetItemRect(item, r)) << item;
+  return r.center();
+}
 
 template <typename Record>
 std::vector<std::byte> Bytes(const Record& record) {
@@ -155,6 +171,70 @@ TEST_F(RecorderPtzRun, MotionEventWithAPresetActionCallsThePreset) {
             "OK");
   EXPECT_EQ(NextFrame(5000), (PelcoDFrame{true, 3, 0, 0x07, 0, 7}));
   SimControl("motion " + std::to_string(kMotionCamera + 1) + " off");
+  dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderPtzRun, ControlPanelMovesTheCameraWhileAButtonIsHeld) {
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  CPtzControlPanel& panel = dialog.ptzPanel();
+  panel.ShowPanel(true, false);
+
+  panel.SelectCamera(0, true);  // camera 1 has no PTZ
+  EXPECT_EQ(panel.messageText(), dialog.core().GetSkinText(CPtzPanelModel::kTextNoPtz));
+  panel.SelectCamera(kPtzCamera, true);
+  EXPECT_EQ(panel.messageText(), "PELCO-D");
+  EXPECT_EQ(panel.model().speedLevel(), 4);
+  PumpUntil([] { return false; }, 300);
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-panel.png").string())));
+
+  Mouse(panel, QEvent::MouseButtonPress, ItemCenter(kPtzNorth), Qt::LeftButton);
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x08, 0, 0x1F}));
+  Mouse(panel, QEvent::MouseButtonRelease, ItemCenter(kPtzNorth), Qt::NoButton);
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0, 0, 0}));
+
+  // PRESET opens the pad: 1, 2, GoTo calls preset 12 (value 11).
+  panel.ReleaseControl(kPtzPreset);
+  ASSERT_NE(panel.pad(), nullptr);
+  EXPECT_TRUE(panel.pad()->isVisible());
+  CPresetPad& pad = *panel.pad();
+  for (int control : {1060, 1061, 1100}) {
+    const QPoint at = ItemCenter(control + CPresetPad::kItemOffset);
+    Mouse(pad, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  }
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x07, 0, 12}));
+  EXPECT_EQ(pad.number(), 0);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-pad.png").string())));
+  dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderPtzRun, DragOnTheViewMovesTheCameraOnlyWithTheControlRight) {
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && core.view(kPtzCamera)->isVisible(); }, 3000));
+  channel::CChannelView& view = *core.view(kPtzCamera);
+  const QPoint start = view.rect().center();
+  auto drag = [&] {
+    Mouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, start + QPoint(40, 0), Qt::LeftButton);  // to the right
+    PumpUntil([] { return false; }, 200);
+    Mouse(view, QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::NoButton);
+  };
+
+  core.SetUser(true, "oper,x,11111111" "0000000F", true);
+  drag();
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x02, 0x1F, 0}));
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0, 0, 0}));
+
+  core.SetUser(true, "guest,x,11111101" "0000000F", true);  // no control right
+  drag();
+  EXPECT_FALSE(NextFrame(400).valid);
   dialog.ExitAndClose(0);
 }
 

@@ -20,6 +20,7 @@
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/login_dialog.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -49,6 +50,11 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
   if (!IsRegistered()) {
     std::fprintf(stderr, "Recorder: the window \"DVR\" could not be registered for messages\n");
   }
+}
+
+CPtzControlPanel& CRecorderDlg::ptzPanel() {
+  if (!ptzPanel_) ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  return *ptzPanel_;
 }
 
 CRecorderDlg::~CRecorderDlg() {
@@ -367,7 +373,7 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       update();
       return 1;
     case WM_PTZ_PRESET:
-      return core_.ptz().GotoPreset(static_cast<int>(lParam), static_cast<int>(wParam));
+      return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
     case WM_COLOR_CHANGED:  // the image-adjust panel's, which is absent
       return absent::RefreshImageAdjust(static_cast<int>(wParam));
     case WM_DB_FAILURE:

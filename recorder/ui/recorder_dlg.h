@@ -24,6 +24,7 @@ namespace recorder {
 
 class CAlertDlg;
 class CLoginDlg;
+class CPtzControlPanel;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
@@ -69,6 +70,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void RequestRestart(unsigned bits);
 
   CRecorderCore& core() { return core_; }
+  // The PTZ control panel, made hidden on first use for the core's cameras.
+  CPtzControlPanel& ptzPanel();
   const std::vector<PanelControl>& controls() const { return controls_; }
   std::string clockText() const { return clockText_; }
   std::string dateText() const { return dateText_; }
@@ -120,6 +123,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
 
   int dateMode_;
   CRecorderCore core_;
+  std::unique_ptr<CPtzControlPanel> ptzPanel_;  // goes before the core
   CAlertDlg* alert_ = nullptr;
   CLoginDlg* loginDialog_ = nullptr;
   std::vector<PanelControl> controls_;
