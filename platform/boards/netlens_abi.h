@@ -1,7 +1,7 @@
 /* The network camera library "NetLens.dll" (here NetLens.so): one reading
  * thread per camera between VSAPI_StartCapture and VSAPI_StopCapture,
- * pictures handed to the image-data callback as 24-bit BGR rows (top row
- * first), colour values kept per camera, serial bytes for the camera's PTZ
+ * pictures handed to the image-data callback as 24-bit BGR rows (bottom
+ * row first), colour values kept per camera, serial bytes for the camera's PTZ
  * sent through a TCP tunnel. Plain C.
  *
  * The camera's keys (tagNETLENS_CHANNEL, from its CameraEx section):
@@ -34,7 +34,7 @@ extern "C" {
 #define NETLENS_DISCONNECTED 3
 #define NETLENS_FAILED 4
 
-/* Pixel format of the pictures: 24-bit BGR, top row first. */
+/* Pixel format of the pictures: 24-bit BGR, bottom row first. */
 #define NETLENS_FORMAT_BGR24 0
 
 #pragma pack(push, 1)

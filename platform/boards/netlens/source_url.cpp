@@ -1,5 +1,6 @@
 #include "platform/boards/netlens/source_url.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -37,6 +38,17 @@ std::string SourceUrl(std::string_view key1, std::string_view user, std::string_
   std::string credentials = Encode(user);
   if (!password.empty()) credentials += ":" + Encode(password);
   return url.insert(host, credentials + "@");
+}
+
+std::string MaskedUrl(std::string_view url) {
+  std::string text(url);
+  const size_t scheme = text.find("://");
+  if (scheme == std::string::npos) return text;
+  const size_t host = scheme + 3;
+  const size_t end = std::min(text.find('/', host), text.size());
+  const size_t at = text.rfind('@', end == host ? host : end - 1);
+  if (at == std::string::npos || at < host) return text;
+  return text.replace(host, at - host, "***");
 }
 
 }  // namespace netlens

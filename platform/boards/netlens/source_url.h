@@ -10,4 +10,8 @@ namespace netlens {
 
 std::string SourceUrl(std::string_view key1, std::string_view user, std::string_view password);
 
+// The URL as it may be shown or logged: a user and password in it become
+// "***".
+std::string MaskedUrl(std::string_view url);
+
 }  // namespace netlens

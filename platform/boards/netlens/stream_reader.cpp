@@ -125,8 +125,9 @@ bool StreamReader::ReadOnce() {
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scale) return;
     picture.resize(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
-    uint8_t* rows[1] = {picture.data()};
-    const int strides[1] = {w * 3};
+    // Bottom row first, as the recorder's pictures are.
+    uint8_t* rows[1] = {picture.data() + static_cast<size_t>(h - 1) * static_cast<size_t>(w) * 3};
+    const int strides[1] = {-w * 3};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, h, rows, strides);
     // Paced by the time stamps: a file plays at its own rate.
     const int64_t pts = frame->best_effort_timestamp;

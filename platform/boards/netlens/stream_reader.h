@@ -1,7 +1,7 @@
 #pragma once
 // StreamReader: one network camera's reading thread. It opens the source
 // with libavformat, decodes its video with libavcodec (one thread), turns
-// each picture into BGR24 and hands it on, paced by the stream's time
+// each picture into BGR24 (bottom row first) and hands it on, paced by the stream's time
 // stamps; a source that ends or fails is opened again after a wait that
 // starts at 250 ms and doubles up to the camera's longest wait. Each change
 // of the connection state is handed on too. Stop ends the thread (a read

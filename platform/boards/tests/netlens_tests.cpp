@@ -237,5 +237,20 @@ TEST(NetLensSourceUrl, CredentialsGoIntoNetworkUrlsOnly) {
   for (const Case& c : cases) EXPECT_EQ(netlens::SourceUrl(c.key1, c.user, c.password), c.url);
 }
 
+TEST(NetLensSourceUrl, MaskedUrlsShowNoCredentials) {
+  struct Case {
+    const char *url, *masked;
+  };
+  const Case cases[] = {
+      {"rtsp://admin:secret@10.0.0.5:554/live", "rtsp://***@10.0.0.5:554/live"},
+      {"http://u@cam/video?a=b@c", "http://***@cam/video?a=b@c"},
+      {"http://cam/video?a=b@c", "http://cam/video?a=b@c"},
+      {"rtsp://a:b@c", "rtsp://***@c"},
+      {"/var/video/cam@1.avi", "/var/video/cam@1.avi"},
+      {"rtsp://", "rtsp://"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(netlens::MaskedUrl(c.url), c.masked) << c.url;
+}
+
 }  // namespace
 }  // namespace boards
