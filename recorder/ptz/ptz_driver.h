@@ -18,7 +18,7 @@
 #include <string>
 
 #include "common/config/camera_config.h"
-#include "recorder/ptz/ptz_libraries.h"
+#include "platform/ptz/ptz_bindings.h"
 
 namespace recorder {
 
@@ -92,8 +92,8 @@ class CPtzDriver {
   bool Ready(int camera);
   bool OpenPort(int camera);
   int SwivelCommand(int code, int value, int speed, bool stop, uint8_t* buffer);
-  const ptzdrv::SwivelEntries& swivel() const { return swivel_.entries(); }
-  const ptzdrv::TiltPackEntries& tilt() const { return tiltPack_.entries(); }
+  const ptz::SwivelEntries& swivel() const { return swivel_.entries(); }
+  const ptz::TiltPackEntries& tilt() const { return tiltPack_.entries(); }
   bool isSwivel() const { return kind_ == kSwivel && openCamera_ >= 0; }
   bool isTiltPack() const { return kind_ == kTiltPack && openCamera_ >= 0; }
 
@@ -101,8 +101,8 @@ class CPtzDriver {
   dvr::config::tagPTZ_CONFIG* configs_;
   int count_;
   std::filesystem::path folder_;
-  ptzdrv::SwivelLibrary swivel_;
-  ptzdrv::TiltPackLibrary tiltPack_;
+  ptz::SwivelLibrary swivel_;
+  ptz::TiltPackLibrary tiltPack_;
   Kind kind_ = kNone;
   int openCamera_ = -1;
   int openProtocol_ = -1;

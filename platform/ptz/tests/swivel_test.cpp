@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ptz/tests/pseudo_terminal.h"
-#include "platform/ptz/tests/ptz_libraries.h"
+#include "platform/ptz/ptz_bindings.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace ptz::testing {
@@ -13,14 +13,18 @@ namespace {
 class SwivelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(swivel.Load()) << swivel.library.error();
+    ASSERT_TRUE(library.Load("Swivel.dll", {}));
+    swivel = library.entries();
+    ASSERT_NE(swivel.OpenComPort, nullptr);
+    ASSERT_NE(swivel.GetNextCommandData, nullptr);
     ASSERT_TRUE(camera.ok());
     ASSERT_TRUE(camera.MapAs(3));
   }
   void TearDown() override { swivel.CloseComPort(); }
 
   TempRoot root{"dvr-swivel"};
-  SwivelLibrary swivel;
+  SwivelLibrary library;
+  SwivelEntries swivel;
   PseudoTerminal camera;
 };
 

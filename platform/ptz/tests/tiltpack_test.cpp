@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ptz/tests/pseudo_terminal.h"
-#include "platform/ptz/tests/ptz_libraries.h"
+#include "platform/ptz/ptz_bindings.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace ptz::testing {
@@ -13,7 +13,10 @@ namespace {
 class TiltPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tilt.Load()) << tilt.library.error();
+    ASSERT_TRUE(library.Load("TiltPack.dll", {}));
+    tilt = library.entries();
+    ASSERT_NE(tilt.OpenPortAndSetting, nullptr);
+    ASSERT_NE(tilt.HW_SpeedControl, nullptr);
     ASSERT_TRUE(dome.ok());
     ASSERT_TRUE(dome.MapAs(1));
     ASSERT_EQ(tilt.OpenPortAndSetting(1, 14, 2, 4800, 'N', 8, 1), 1);
@@ -22,7 +25,8 @@ class TiltPackTest : public ::testing::Test {
   void TearDown() override { tilt.CommPortClose(); }
 
   TempRoot root{"dvr-tiltpack"};
-  TiltPackLibrary tilt;
+  TiltPackLibrary library;
+  TiltPackEntries tilt;
   PseudoTerminal dome;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// The bindings of the two PTZ protocol libraries, each loaded by name once
-// and kept until destroyed. Every entry is resolved at loading; an entry a
-// library lacks stays null and its use is skipped.
+// The bindings of the two PTZ protocol libraries (library dvr_ptz_binding),
+// each loaded by name once and kept until destroyed. Every entry is resolved
+// at loading; an entry a library lacks stays null and its user skips it.
 
 #include <filesystem>
 
@@ -9,7 +9,7 @@
 #include "platform/ptz/swivel_abi.h"
 #include "platform/ptz/tiltpack_abi.h"
 
-namespace recorder::ptzdrv {
+namespace ptz {
 
 struct SwivelEntries {
 #define PTZ_ENTRY_POINTER(name) decltype(&::name) name = nullptr;
@@ -37,4 +37,4 @@ class BoundLibrary {
 using SwivelLibrary = BoundLibrary<SwivelEntries>;
 using TiltPackLibrary = BoundLibrary<TiltPackEntries>;
 
-}  // namespace recorder::ptzdrv
+}  // namespace ptz

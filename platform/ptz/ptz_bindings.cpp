@@ -1,6 +1,6 @@
-#include "recorder/ptz/ptz_libraries.h"
+#include "platform/ptz/ptz_bindings.h"
 
-namespace recorder::ptzdrv {
+namespace ptz {
 
 namespace {
 
@@ -27,4 +27,4 @@ bool BoundLibrary<Entries>::Load(const char* windowsName, const std::filesystem:
 template class BoundLibrary<SwivelEntries>;
 template class BoundLibrary<TiltPackEntries>;
 
-}  // namespace recorder::ptzdrv
+}  // namespace ptz
