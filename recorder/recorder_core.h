@@ -24,6 +24,7 @@
 #include "recorder/channel_set.h"
 #include "platform/win/winmsg.h"
 #include "recorder/core_notice_jobs.h"
+#include "recorder/core_netlens.h"
 #include "recorder/core_owner.h"
 #include "recorder/core_ptz.h"
 #include "recorder/core_remote.h"
@@ -252,6 +253,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CChannelSet channels_;
   CCoreScreen screen_;
   CFrameRouter router_;
+  CCoreNetLens netLens_;
   CCorePtz ptz_;
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};

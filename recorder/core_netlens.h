@@ -1,0 +1,50 @@
+#pragma once
+// CCoreNetLens: the core's network cameras (cameras whose TYPE is above 0)
+// through the network camera library (CNetLensLib), tried only in hybrid
+// mode with such a camera, and the encoder pool their raw pictures are
+// recorded through. The library's pictures and connection states go to the
+// sink on the library's threads; nothing comes after Stop returns.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "common/config/config_store.h"
+#include "platform/boards/netlens_binding.h"
+#include "platform/codecs/encoder_pool.h"
+
+namespace recorder {
+
+class CCoreNetLens {
+ public:
+  // picture null: only the connection state changed.
+  using Sink = std::function<void(int camera, const uint8_t* picture, int width, int height,
+                                  uint32_t length, int state)>;
+
+  explicit CCoreNetLens(std::filesystem::path libraryFolder);
+  ~CCoreNetLens();
+
+  // Binds the library when Hybrid_Use is set and a camera has a TYPE above
+  // 0; otherwise, or when the binding fails, every camera becomes a board
+  // camera (its TYPE 0 in the loaded configuration). True when bound.
+  bool Bind(dvr::config::CConfigStore& config, Sink sink);
+  bool bound() const { return library_.IsBound(); }
+  // The pool the channels encode network pictures with (null when unbound).
+  CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
+  // Each network camera of the records with its CameraEx section is handed
+  // to the library.
+  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count);
+  void Start();
+  void Stop();
+  void Close();
+
+ private:
+  static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
+                      int size, int dimensions, int format, int state, int kind);
+
+  boards::CNetLensLib library_;
+  CEncoderPool encoders_;
+  Sink sink_;
+};
+
+}  // namespace recorder

@@ -1,0 +1,92 @@
+// A network camera beside the simulated board's cameras: camera 2 reads a
+// local MPEG-4 file through NetLens.so (Hybrid_Use set, TYPE 1). Its view
+// shows the file's pictures (a screenshot under build/artefacts), and its
+// frames are stored software-encoded (codec 6) and decode at the file's
+// size, while the board cameras record as before. Without Hybrid_Use the
+// camera is a board camera again.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/config/config_file.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/win/systime.h"
+#include "recorder/tests/recorded_frames.h"
+#include "recorder/tests/recorder_fixture.h"
+#include "recorder/ui/recorder_dlg.h"
+
+namespace recorder {
+namespace {
+
+using testing::PumpUntil;
+using testing::ShowsPicture;
+using testing::TestBin;
+
+constexpr int kNetworkCamera = 1;  // camera 2
+
+class RecorderNetworkCamera : public testing::RecorderTest {
+ protected:
+  void SetUp() override {
+    RecorderTest::SetUp();
+    Prepare(4);
+    source_ = std::filesystem::path(std::getenv("DVR_ROOT")) / "camera2.avi";
+    const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 "
+                             "-t 2 -c:v mpeg4 -g 10 '" + source_.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const dvr::config::ConfigFile file;
+    file.WriteInt("Camera" + std::to_string(kNetworkCamera + 1), "TYPE", 1);
+    const std::string ext = "CameraEx" + std::to_string(kNetworkCamera + 1);
+    file.WriteString(ext, "KEY1", source_.string());
+    file.WriteInt(ext, "KEY3", 300);
+  }
+
+  std::filesystem::path source_;
+};
+
+TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "Hybrid_Use", 1));
+  const win::SYSTEMTIME started = win::GetLocalTime();
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
+  EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    return ShowsPicture(core.view(0)) && ShowsPicture(core.view(kNetworkCamera));
+  }, 8000));
+  PumpUntil([] { return false; }, 3000);
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-network-camera.png").string())));
+  dialog.ExitAndClose(0);
+
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  const auto frames = testing::ReadCamera(reader, kNetworkCamera, started, {320, 240});
+  ASSERT_GT(frames.size(), 10u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(frames[i].decoded) << i;
+  win::SYSTEMTIME from = started;
+  from.wMilliseconds = 0;
+  recstore::tagSAVEPARAM header{};
+  ASSERT_NE(reader.MoveFirstPosition(0, kNetworkCamera, recstore::kAtOrAfterSecond, &from, &header,
+                                     nullptr),
+            0);
+  EXPECT_EQ(header.codec, 6);
+  EXPECT_GT(testing::ReadCamera(reader, 0, started).size(), 10u);  // a board camera
+}
+
+TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
+  EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return ShowsPicture(core.view(kNetworkCamera)); }, 5000));
+  dialog.ExitAndClose(0);
+}
+
+}  // namespace
+}  // namespace recorder
