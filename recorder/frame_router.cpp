@@ -1,6 +1,7 @@
 #include "recorder/frame_router.h"
 
 #include "common/config/event_action.h"
+#include "platform/boards/netlens_abi.h"
 #include "platform/win/systime.h"
 #include "recorder/quad_picture.h"
 #include "recorder/recorder_messages.h"
@@ -104,7 +105,11 @@ void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int widt
   else
     shown.clear();
   // A picture shows itself; without one the view shows the connection state.
-  const int loss = picture == nullptr && state != 2 ? 1 : 0;
+  // A source that ended or failed is lost; one still connecting keeps its
+  // state (no loss before the first picture, no end of a loss before the next).
+  int loss = 0;
+  if (picture == nullptr)
+    loss = state == NETLENS_CONNECTING ? target->recorder().lossState() : state != NETLENS_CONNECTED;
   if (target->view().OnPreviewFrame(loss, width, height, 0, static_cast<uint32_t>(shown.size()),
                                     shown.empty() ? nullptr : shown.data(), true,
                                     picture == nullptr ? state : 0) &&

@@ -3,7 +3,8 @@
 // shows the file's pictures (a screenshot under build/artefacts), and its
 // frames are stored software-encoded (codec 6) and decode at the file's
 // size, while the board cameras record as before. Without Hybrid_Use the
-// camera is a board camera again.
+// camera is a board camera again. The file's end is a video loss (dvrlog)
+// that ends when it is read again.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/win/systime.h"
 #include "recorder/tests/recorded_frames.h"
 #include "recorder/tests/recorder_fixture.h"
+#include "recorder/tests/sim_control.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -75,6 +77,14 @@ TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
             0);
   EXPECT_EQ(header.codec, 6);
   EXPECT_GT(testing::ReadCamera(reader, 0, started).size(), 10u);  // a board camera
+
+  // The file's end is a loss of camera 2, and its reading again the loss's end.
+  const std::string log = testing::RunTool("dvrlog", "--type 105 'C:\\RecorderLog.dat'");
+  size_t lines = 0;
+  for (size_t at = log.find("type=105 mask=0x00000002"); at != std::string::npos;
+       at = log.find("type=105 mask=0x00000002", at + 1))
+    ++lines;
+  EXPECT_GE(lines, 2u) << log;
 }
 
 TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
