@@ -61,6 +61,15 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
   }
 }
 
+int CCoreNetLens::PtzUseType(int camera) {
+  return bound() ? library_.entries()->VSAPI_GetPtzUseType(camera) : -2;
+}
+
+int CCoreNetLens::SendSerial(int camera, const uint8_t* bytes, int length, int port) {
+  if (!bound() || length <= 0) return 0;
+  return library_.entries()->VSAPI_SendCommPortData(camera, bytes, length, port);
+}
+
 void CCoreNetLens::Start() { library_.StartCapture(); }
 void CCoreNetLens::Stop() { library_.StopCapture(); }
 

@@ -38,6 +38,13 @@ class CCoreNetLens {
   void Stop();
   void Close();
 
+  // The camera's PTZ as the library reports it: -2 none, -1 serial bytes
+  // through the camera, 0 or more its own (also -2 while unbound).
+  int PtzUseType(int camera);
+  // Writes serial bytes to the camera's serial port `port` through the
+  // library: 1 when written.
+  int SendSerial(int camera, const uint8_t* bytes, int length, int port);
+
  private:
   static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
                       int size, int dimensions, int format, int state, int kind);

@@ -1,15 +1,20 @@
 #include "recorder/core_ptz.h"
 
+#include <string>
 #include <utility>
 
+#include "common/config/config_file.h"
 #include "common/config/user_account.h"
+#include "platform/ptz/ptz_codes.h"
+#include "platform/win/systime.h"
 
 namespace recorder {
 
 CCorePtz::CCorePtz(std::filesystem::path libraryFolder, dvr::config::CConfigStore& config,
-                   std::function<int()> selectedCamera)
+                   CCoreNetLens& netLens, std::function<int()> selectedCamera)
     : libraryFolder_(std::move(libraryFolder)),
       config_(config),
+      netLens_(netLens),
       selectedCamera_(std::move(selectedCamera)) {}
 
 CCorePtz::~CCorePtz() = default;
@@ -17,6 +22,32 @@ CCorePtz::~CCorePtz() = default;
 void CCorePtz::Create(void* owner) {
   driver_ = std::make_unique<CPtzDriver>(owner, config_.GetPtzRecords(), dvr::config::kMaxCameras,
                                          libraryFolder_);
+  const dvr::config::ConfigFile file(config_.FilePath());
+  for (int i = 0; i < dvr::config::kMaxCameras; ++i)
+    serialPorts_[static_cast<size_t>(i)] =
+        file.Int("CAMERA" + std::to_string(i + 1), "Cel_PTZPort", -1);
+}
+
+bool CCorePtz::ThroughNetwork(int camera) {
+  const dvr::config::tagCAMERA_CONFIG* cameras = config_.GetCameraRecords();
+  return netLens_.bound() && cameras != nullptr && camera >= 0 &&
+         camera < dvr::config::kMaxCameras && cameras[camera].type == kNetworkPtzType;
+}
+
+int CCorePtz::SendThroughCamera(int camera, std::initializer_list<TunnelCommand> commands) {
+  const int state = netLens_.PtzUseType(camera);
+  if (state != -1) return state;  // none, or the camera's own PTZ (not offered here)
+  const int port = serialPorts_[static_cast<size_t>(camera)];
+  if (port < 0 || driver_->SelectCamera(camera, 0) <= 0) return 0;
+  int sent = 0;
+  for (const TunnelCommand& c : commands) {
+    uint8_t bytes[SWIVEL_COMMAND_MAX] = {};
+    const int length = driver_->GetMoveData(c.code, c.value, c.start, c.speed, camera, bytes);
+    if (length <= 0) continue;
+    if (sent > 0) win::Sleep(1);
+    sent += netLens_.SendSerial(camera, bytes, length, port);
+  }
+  return sent > 0 ? 1 : 0;
 }
 
 void CCorePtz::Destroy() { driver_.reset(); }
@@ -26,27 +57,54 @@ bool CCorePtz::CanMove(int camera) {
 }
 
 int CCorePtz::Move(int direction, int start, int speed, int camera) {
-  return driver_ ? driver_->Move(direction, start, speed, Camera(camera)) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) return SendThroughCamera(camera, {{direction, 0, start, speed}});
+  return driver_->Move(direction, start, speed, camera);
 }
 
 int CCorePtz::AutoScan(bool on, int camera) {
-  return driver_ ? driver_->SetAutoScan(on, Camera(camera)) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) return SendThroughCamera(camera, {{ptz::kAutoScan, 0, on, 0}});
+  return driver_->SetAutoScan(on, camera);
 }
 
 int CCorePtz::Tour(bool on, int camera) {
-  return driver_ ? driver_->SetTour(on, Camera(camera)) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) {
+    if (on) return SendThroughCamera(camera, {{ptz::kTourPrepare, 0, 1, 0}, {ptz::kTour, 0, 1, 0}});
+    return SendThroughCamera(camera, {{ptz::kTour, 0, 0, 0}, {ptz::kStopLens, 0, 1, 0}});
+  }
+  return driver_->SetTour(on, camera);
 }
 
 int CCorePtz::Aux(int number, bool on, int camera) {
-  return driver_ ? driver_->SetFunction(number, on, Camera(camera)) : 0;
+  static constexpr int kAuxCodes[] = {ptz::kAux1, ptz::kAux2, ptz::kAux3, ptz::kAux4, ptz::kAux5};
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) {
+    if (number < 1 || number > 5) return 0;
+    return SendThroughCamera(camera, {{kAuxCodes[number - 1], 0, on, 0}});
+  }
+  return driver_->SetFunction(number, on, camera);
 }
 
 int CCorePtz::GotoPreset(int number, int camera) {
-  return driver_ ? driver_->GoToPreset(number, Camera(camera)) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) return SendThroughCamera(camera, {{ptz::kPresetGoTo, number, 1, 0}});
+  return driver_->GoToPreset(number, camera);
 }
 
 int CCorePtz::SetPreset(int number, int camera) {
-  return driver_ ? driver_->SavePreset(number, Camera(camera)) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera))
+    return SendThroughCamera(camera,
+                             {{ptz::kPresetPrepare, number, 1, 0}, {ptz::kPresetSave, number, 1, 0}});
+  return driver_->SavePreset(number, camera);
 }
 
 int CCorePtz::SetSpeed(int value) {
@@ -56,7 +114,14 @@ int CCorePtz::SetSpeed(int value) {
 }
 
 int CCorePtz::SelectCamera(int camera) {
-  return driver_ ? driver_->SelectCamera(Camera(camera), -1) : 0;
+  if (!driver_) return 0;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) {
+    const int state = netLens_.PtzUseType(camera);
+    if (state == -1) return driver_->SelectCamera(camera, 0);
+    return state >= 0 ? kOwnPtz : 0;
+  }
+  return driver_->SelectCamera(camera, -1);
 }
 
 int CCorePtz::Release() {
@@ -65,7 +130,12 @@ int CCorePtz::Release() {
   return 1;
 }
 
-bool CCorePtz::IsAvailable(int camera) { return driver_ && driver_->IsPtzCamera(Camera(camera)); }
+bool CCorePtz::IsAvailable(int camera) {
+  if (!driver_) return false;
+  camera = Camera(camera);
+  if (ThroughNetwork(camera)) return netLens_.PtzUseType(camera) != -2;
+  return driver_->IsPtzCamera(camera);
+}
 
 std::string CCorePtz::ProtocolName() { return driver_ ? driver_->GetProtocolName() : std::string(); }
 int CCorePtz::UsesPreset() { return driver_ ? driver_->UsesPreset() : 0; }

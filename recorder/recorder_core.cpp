@@ -22,7 +22,8 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
       router_(channels_, engine_.diskWarning(),
               [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }),
       netLens_(libraryFolder),
-      ptz_(std::move(libraryFolder), engine_.config(), [this] { return screen_.selectedCamera(); }) {
+      ptz_(std::move(libraryFolder), engine_.config(), netLens_,
+           [this] { return screen_.selectedCamera(); }) {
   screen_.SetPtz(&ptz_);
   setObjectName("RecorderCore");
   engine_.notices().SetJobs(&noticeJobs_);

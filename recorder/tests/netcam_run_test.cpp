@@ -3,8 +3,15 @@
 // shows the file's pictures (a screenshot under build/artefacts), and its
 // frames are stored software-encoded (codec 6) and decode at the file's
 // size, while the board cameras record as before. Without Hybrid_Use the
-// camera is a board camera again. The file's end is a video loss (dvrlog)
+// camera is a board camera again. A camera of TYPE 5 with a serial tunnel
+// takes the control panel's PTZ bytes to the tunnel's loopback listener. The file's end is a video loss (dvrlog)
 // that ends when it is read again.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +23,7 @@
 #include "recorder/tests/recorded_frames.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -95,6 +103,49 @@ TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
   ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
   EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 0);
   EXPECT_TRUE(PumpUntil([&] { return ShowsPicture(core.view(kNetworkCamera)); }, 5000));
+  dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  file.WriteInt("Camera2", "TYPE", 5);
+  file.WriteInt("CameraEx2", "KEY2", ntohs(address.sin_port));
+  file.WriteInt("CAMERA2", "Cel_PTZPort", 0);
+
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  CPtzControlPanel& panel = dialog.ptzPanel();
+  panel.ShowPanel(true, false);
+  panel.SelectCamera(kNetworkCamera, true);
+  EXPECT_TRUE(panel.model().layout().enabled);
+  panel.PressControl(kPtzNorth);
+  panel.ReleaseControl(kPtzNorth);
+
+  std::vector<uint8_t> got;
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(peer, 0);
+  PumpUntil([&] {
+    uint8_t buffer[64];
+    const ssize_t n = ::read(peer, buffer, sizeof buffer);
+    if (n > 0) got.insert(got.end(), buffer, buffer + n);
+    return got.size() >= 14;
+  }, 3000);
+  ::close(peer);
+  ::close(listener);
+  // Up at level 4, then the stop, for address 1 (Pelco-D).
+  EXPECT_EQ(got, (std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28,
+                                       0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
   dialog.ExitAndClose(0);
 }
 
