@@ -1,6 +1,7 @@
 #include "recorder/core_text_link.h"
 
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 #include "common/config/user_account.h"
@@ -12,6 +13,12 @@
 namespace recorder {
 
 namespace records = dvr::records;
+
+namespace {
+// A device's event goes into the log as "other" (ETC): the log has no kind
+// of its own for the devices, and the sub-kind carries the event code.
+constexpr int kLogOther = 7;
+}  // namespace
 
 int CCoreTextLink::channelCount() const { return core_.channelCount(); }
 
@@ -32,6 +39,8 @@ void CCoreTextLink::RaiseTextEvent(int camera, uint32_t device, int code) {
   event.act = 1;
   event.time = engine.GetTimeSeconds();
   engine.dispatcher().PostEvent(event, action);
+  engine.Log(kLogOther, event.cameraMask, code,
+             "Device " + std::to_string(device) + " Event " + std::to_string(code));
 }
 
 void CCoreTextLink::GoToPreset(int camera, int preset) { core_.ptz().GotoPreset(preset, camera); }

@@ -14,8 +14,7 @@
 
 #include "common/config/config_file.h"
 #include "common/config/system_section.h"
-#include "common/config/user_account.h"
-#include "common/config/user_store.h"
+#include "common/config/first_accounts.h"
 #include "platform/win/paths.h"
 
 namespace recorder {
@@ -23,17 +22,6 @@ namespace recorder {
 namespace {
 
 constexpr size_t kMaxPasswordLength = 10;
-
-std::string RandomPassword() {
-  constexpr std::string_view alphabet =
-      "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  unsigned char bytes[kMaxPasswordLength] = {};
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-  std::string password;
-  for (unsigned char b : bytes) password += alphabet[b % alphabet.size()];
-  return password;
-}
 
 void WriteSystem(const dvr::config::ConfigFile& file, int cameras) {
   const std::string_view S = dvr::config::kSystemSection;
@@ -72,21 +60,9 @@ bool WriteBoardSettings(int cameras) {
 
 bool WriteAccounts(const FirstRunOptions& options, const std::string& password) {
   using namespace dvr::config;
-  UserRights admin;
-  std::fill(std::begin(admin.rights), std::end(admin.rights), true);
-  admin.level = LEVEL_ADMIN;
-  UserRights visitor;
-  visitor.rights[POS_REMOTE] = true;
-  visitor.level = LEVEL_VISITOR;
-  const std::string adminPassword = ProtectPassword(password);
-  const std::string visitorPassword = ProtectPassword(RandomPassword());
-  if (adminPassword.empty() || visitorPassword.empty()) return false;
-  const std::string adminRecord = FormatUserRecord(
-      {options.adminName, adminPassword, FormatRights(admin, 0xFFFFFFFF), 0, 0});
-  const std::string visitorRecord = FormatUserRecord(
-      {"guest", visitorPassword, FormatRights(visitor, 0xFFFFFFFF), 0, 0});
-  const ConfigFile file;
-  return UserStore::ForAllUser(ReadAllUser(file)).WriteTable({adminRecord, visitorRecord}, 1);
+  UserStore store = UserStore::ForAllUser(ReadAllUser(ConfigFile()));
+  return CreateDefaultAccounts(
+      store, {options.adminName, password, VisitorNameSetting(), VisitorPasswordSetting()});
 }
 
 std::string AskPassword() {

@@ -4,7 +4,8 @@
 // cameras, makes the recording drive D:, sets the simulated boards to match
 // and creates the first accounts: an administrator whose password comes from
 // DVR_ADMIN_PASSWORD or is asked for on a terminal (never built in), and the
-// default visitor account, whose password is random.
+// visitor account (DVR_VISITOR_NAME, "guest" when unset; its password
+// DVR_VISITOR_PASSWORD, else a random one).
 
 #include <string>
 

@@ -1,11 +1,7 @@
 #include "remotegate/rgate_frame.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QMetaObject>
-#include <QPainter>
-#include <QPixmap>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,17 +26,10 @@ constexpr win::UINT kIdleExitRecheckMs = 60000;
 
 // The tray icons: a dot, green while listening, grey while idle, red when a
 // port could not be opened.
-QIcon TrayIcon(int id) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(id == CRGateMainFrame::kIconListening ? QColor(40, 160, 60)
-                   : id == CRGateMainFrame::kIconFailed  ? QColor(200, 40, 40)
-                                                         : QColor(140, 140, 140));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(2, 2, 12, 12);
-  return QIcon(pixmap);
+QColor TrayColour(int id) {
+  return id == CRGateMainFrame::kIconListening ? QColor(40, 160, 60)
+         : id == CRGateMainFrame::kIconFailed  ? QColor(200, 40, 40)
+                                               : QColor(140, 140, 140);
 }
 
 }  // namespace
@@ -59,12 +48,7 @@ CRGateMainFrame::~CRGateMainFrame() {
 
 bool CRGateMainFrame::Create() {
   if (!IsRegistered()) return false;
-  if (QSystemTrayIcon* tray = trayIcon()) {
-    auto* menu = new QMenu(this);
-    QObject::connect(menu->addAction("E&xit"), &QAction::triggered, this, [this] { close(); });
-    tray->setContextMenu(menu);
-    tray->show();
-  }
+  ShowTrayWithExit();
   SetTray(kIconIdle, "Idle...");
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
@@ -108,10 +92,7 @@ void CRGateMainFrame::FlushIntake() {
 void CRGateMainFrame::SetTray(int icon, const std::string& tip) {
   icon_ = icon;
   tip_ = tip;
-  if (QSystemTrayIcon* tray = trayIcon()) {
-    tray->setIcon(TrayIcon(icon));
-    tray->setToolTip(QString::fromStdString(tip.substr(0, 63)));
-  }
+  SetTrayState(DotIcon(TrayColour(icon)), QString::fromStdString(tip.substr(0, 63)));
 }
 
 void CRGateMainFrame::StartListening() {

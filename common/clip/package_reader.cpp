@@ -65,7 +65,7 @@ int CPackageReader::Scan(const fs::path& package) {
   dataEnd_ = 0;
   callback_ = nullptr;
   user_ = nullptr;
-  FilePtr f(std::fopen(package.c_str(), "rb"));
+  FilePtr f(std::fopen(package.c_str(), "rbe"));
   if (!f) return kOwnFileNotOpened;
 
   const uint64_t size = FileSize(f.get());
@@ -107,7 +107,7 @@ int CPackageReader::ExtractAll(const fs::path& folder, PackageCallback callback,
   if (scanned != kSuccess) return scanned;
   callback_ = callback;
   user_ = user;
-  FilePtr f(std::fopen(ownPath_.c_str(), "rb"));
+  FilePtr f(std::fopen(ownPath_.c_str(), "rbe"));
   if (!f) return kOwnFileNotReopened;
   int failures = 0;
   for (int i = GetCount(); i-- > 0;) {
@@ -128,7 +128,7 @@ int CPackageReader::ExtractEntry(std::FILE* package, int entry, const fs::path& 
   if (e.length == 0 || static_cast<uint64_t>(e.offset) + e.length > dataEnd_) return kEntryFailed;
 
   std::string temp = (folder / ("." + e.name + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return kEntryFailed;
   FilePtr out(::fdopen(fd, "wb"));
   if (!out) {

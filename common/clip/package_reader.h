@@ -3,7 +3,8 @@
 // inflates its files into a folder. Every trailer value is checked before it
 // is used; each entry is written under a temporary name in the target folder
 // and renamed into place only when its stream inflated to its end; the
-// extracted files are owner-only (read and write).
+// extracted files are owner-only (read and write). Every descriptor it opens
+// is closed when the process starts a program.
 
 #include <cstdint>
 #include <cstdio>

@@ -31,6 +31,13 @@ enum : uint32_t {
 inline constexpr uint32_t kPosRecordBytes = 1316;
 }  // namespace to_server
 
+// The package extractor ("Unpacker"): either message closes it (once the
+// player it started has ended); the command (WM_COMMAND, wParam) deletes
+// its unpacked folder at once.
+inline constexpr const char* kUnpackerTitle = "Unpacker";
+inline constexpr uint32_t WM_UNPACKER_CLOSE = 0x400 + 1001;  // 2025
+inline constexpr uint32_t kUnpackerDeleteFolderCommand = 32771;
+
 // Records the program that dials and mails takes ("Notifier"), each with
 // wParam the sender's window.
 inline constexpr const char* kNotifierTitle = "Notifier";

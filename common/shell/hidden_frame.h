@@ -21,6 +21,14 @@ class CHiddenFrame : public CShellWindow<QWidget> {
   // (always so when headless).
   QSystemTrayIcon* trayIcon() const { return tray_; }
 
+  // Shows the notification-area icon with a menu holding "E&xit", which
+  // closes the frame (nothing without a tray).
+  void ShowTrayWithExit();
+  // Puts the icon and its tip up (nothing without a tray).
+  void SetTrayState(const QIcon& icon, const QString& tip);
+  // A round dot of the colour on a clear 16 x 16 square: the tray's icons.
+  static QIcon DotIcon(const QColor& colour);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

@@ -43,6 +43,7 @@ using LRESULT = intptr_t;
 using ULONG_PTR = uintptr_t;
 
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_COMMAND = 0x0111;  // wParam: the command id in its low 16 bits
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;

@@ -1,7 +1,8 @@
 // A device's event code sent over the text link (ptlsend) runs the action
 // of its type's EVENT_DATA section from a fixture devmap.ini and
 // DV/devtype5.ini: code 2 pulses relay 1; code 0 and a code above LEN run
-// nothing.
+// nothing. The event that ran is in the log, under "other"
+// (switched on by the last LogOption flag).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,6 +28,7 @@ TEST_F(RecorderDeviceEvents, ADeviceCodeRunsItsTypesActionAndOtherCodesNothing) 
   Prepare(4);
   const int port = 20000 + static_cast<int>((::getpid() + 7919) % 20000);
   ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "ExternalPort", port));
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteString("System", "LogOption", "1,1,1,1,1,1,1"));
   const std::filesystem::path programs = root_ / "programs";
   std::filesystem::create_directories(programs / "DV");
   std::ofstream(programs / "devmap.ini") << "[TYPES]\nLEN=1\nTYPE1=5\n";
@@ -50,6 +52,13 @@ TEST_F(RecorderDeviceEvents, ADeviceCodeRunsItsTypesActionAndOtherCodesNothing) 
   EXPECT_TRUE(PumpUntil([] { return SimControl("relays") == "OK 0x0002\n"; }, 3000));
   EXPECT_TRUE(PumpUntil([] { return SimControl("relays") == "OK 0x0000\n"; }, 3000));
   dialog.ExitAndClose(0);
+
+  const std::string log = RunTool("dvrlog", "'C:\\RecorderLog.dat'");
+  EXPECT_NE(log.find("type=107 mask=0x00000001 sub=2 origin=2 text=Device 5 Event 2"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Event 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Event 3"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "replay/export/avi_part.h"
 
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
+#include "platform/captioner/captioner.h"
 #include "platform/codecs/recorded_sound.h"
 #include "common/playback/image_size.h"
+#include "replay/export/export_names.h"
 
 namespace replay::exporting {
 namespace {
@@ -19,10 +24,39 @@ int64_t FrameMs(const win::SYSTEMTIME& t) {
 
 bool HalfHeight(int sizeCode) { return sizeCode == 2 || sizeCode == 3; }
 
+win::LOGFONTA CameraCaptionFont() {
+  win::LOGFONTA font{};
+  font.lfHeight = 18;
+  std::strcpy(font.lfFaceName, "Arial");
+  return font;
+}
+
+// The u32 at offset 76 of the text header is 1: the show flag and the
+// three bytes after it.
+bool ShowsText(const recstore::tagTEXT_HEADER& textHeader) {
+  constexpr size_t kShowAt = 76;
+  static_assert(offsetof(recstore::tagTEXT_HEADER, show) == kShowAt);
+  static_assert(sizeof(recstore::tagTEXT_HEADER) >= kShowAt + 4);
+  uint32_t flag = 0;
+  std::memcpy(&flag, reinterpret_cast<const uint8_t*>(&textHeader) + kShowAt, sizeof flag);
+  return flag == 1;
+}
+
+// The frame's text as far as its header's length goes, within the buffer
+// it was read into and up to a zero byte.
+std::string_view FrameText(const recstore::tagTEXT_HEADER* textHeader, const char* text,
+                           size_t textSize) {
+  if (!textHeader || !text || textHeader->marker != recstore::kRecordMarker) return {};
+  const size_t length = std::min<size_t>(textHeader->textLength, textSize);
+  return std::string_view(text, ::strnlen(text, length));
+}
+
 }  // namespace
 
 AviPart::AviPart(int codec, AviLimits limits, CDecoderSet& decoders)
     : codec_(codec), limits_(limits), decoders_(decoders), decoded_(kPictureBuffer) {}
+
+AviPart::~AviPart() = default;
 
 bool AviPart::Open(const std::filesystem::path& path) {
   path_ = path;
@@ -38,10 +72,12 @@ void AviPart::Close() {
   open_ = videoOpen_ = soundOpen_ = false;
 }
 
-bool AviPart::Write(const recstore::tagSAVEPARAM& header, const uint8_t* data, std::string* error) {
+bool AviPart::Write(const recstore::tagSAVEPARAM& header, const uint8_t* data,
+                    const recstore::tagTEXT_HEADER* textHeader, const char* text, size_t textSize,
+                    std::string* error) {
   if (header.audio == 1) return WriteSound(header, data);
   if (header.audio != 0) return true;  // other records count as written
-  return WritePicture(header, data, error);
+  return WritePicture(header, data, textHeader, FrameText(textHeader, text, textSize), error);
 }
 
 bool AviPart::WriteSound(const recstore::tagSAVEPARAM& header, const uint8_t* data) {
@@ -75,6 +111,7 @@ bool AviPart::WriteSound(const recstore::tagSAVEPARAM& header, const uint8_t* da
 }
 
 bool AviPart::WritePicture(const recstore::tagSAVEPARAM& header, const uint8_t* data,
+                           const recstore::tagTEXT_HEADER* textHeader, std::string_view text,
                            std::string* error) {
   // Key frames stored again (and the key frame that primes a start) only
   // refresh the decoder: each picture goes into the file once.
@@ -109,12 +146,34 @@ bool AviPart::WritePicture(const recstore::tagSAVEPARAM& header, const uint8_t* 
     const uint8_t* source = decoded_.data() + row * (reverse ? rows - 1 - y : y);
     for (int r = 0; r < repeat; ++r) std::memcpy(picture_.data() + row * (y * repeat + r), source, row);
   }
+  BurnCaptions(header, textHeader, text);
   const int result = writer_.WriteVideoAVI(picture_.data(), picture_.size(), header.time.wMinute,
                                            header.time.wSecond, header.time.wMilliseconds);
   if ((result & 1) == 0) return false;
   lastWritten_ = FrameMs(header.time);
   if (codec_ == 0 && width_ >= limits_.countedWidth) bytes_ += picture_.size();
   return true;
+}
+
+void AviPart::BurnCaptions(const recstore::tagSAVEPARAM& header,
+                           const recstore::tagTEXT_HEADER* textHeader, std::string_view text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (!captioner_) captioner_ = std::make_unique<captioner::CCaptioner>();
+  const auto burn = [&](int x, int y, uint32_t color, std::string_view line) {
+    captioner_->SetPosition(x, y);
+    captioner_->SetColor(color);
+    captioner_->InsertText(picture_.data(), captioner::kPictureBgr24, width_, height_,
+                          static_cast<uint32_t>(picture_.size()), line, nullptr, nullptr);
+  };
+  if (!text.empty() && ShowsText(*textHeader)) {
+    captioner_->SetFont(textHeader->font);
+    burn(textHeader->x, textHeader->y, textHeader->colour, text);
+  }
+  const std::string caption =
+      "Cam" + std::to_string(header.camera + 1) + " " + ExportFrameTime(header.time);
+  captioner_->SetFont(CameraCaptionFont());
+  burn(6, 6, 0x000000, caption);
+  burn(5, 5, 0xFFFFFF, caption);
 }
 
 }  // namespace replay::exporting

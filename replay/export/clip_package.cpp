@@ -3,11 +3,17 @@
 #include <cstdio>
 
 #include "common/clip/pack_forge.h"
+#include "platform/win/paths.h"
 #include "platform/win/profile.h"
 
 namespace replay::exporting {
 
 namespace fs = std::filesystem;
+
+PackageSources DefaultPackageSources() {
+  const fs::path programs = win::ProgramFolder();
+  return {programs / "Unpacker", programs / "MovieShow"};
+}
 
 bool WriteMovieInfo(const fs::path& file, int camera, const fs::path& settings) {
   char key[32];

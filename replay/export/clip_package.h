@@ -17,6 +17,9 @@ struct PackageSources {
   std::filesystem::path player;     // the packed player
 };
 
+// The suite's own: "Unpacker" and "MovieShow" of the program folder.
+PackageSources DefaultPackageSources();
+
 // Writes mp4info.txt: [INFO] CAMERA_NAME%02d (camera + 1) = CAMERA_NAME of
 // [Camera%d] and SITENAME = DVR_NAME of [System] of the settings file, each
 // "No Name" when missing.

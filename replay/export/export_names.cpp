@@ -18,4 +18,11 @@ std::filesystem::path FreeExportName(const std::filesystem::path& folder, int ca
   return path;
 }
 
+std::string ExportFrameTime(const win::SYSTEMTIME& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d  %d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                t.wMinute, t.wSecond, t.wMilliseconds);
+  return text;
+}
+
 }  // namespace replay::exporting

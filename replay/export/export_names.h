@@ -18,4 +18,8 @@ std::filesystem::path FreeExportName(const std::filesystem::path& folder, int ca
                                      const win::SYSTEMTIME& first, const win::SYSTEMTIME& last,
                                      std::string_view extension);
 
+// A frame's time as the export shows it: "%d-%d-%d %d:%d:%d  %d" (year,
+// month, day, hour, minute, second, milliseconds).
+std::string ExportFrameTime(const win::SYSTEMTIME& t);
+
 }  // namespace replay::exporting

@@ -19,16 +19,9 @@ using recstore::tagTEXT_HEADER;
 using win::SYSTEMTIME;
 
 constexpr size_t kFrameBuffer = 409'600;
-constexpr uint16_t kTextMarker = 514;
+constexpr size_t kTextBuffer = 4096;
 
 int64_t Seconds(const SYSTEMTIME& t) { return win::TimeTFromSystemTime(t).value_or(0); }
-
-std::string FrameTime(const SYSTEMTIME& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d  %d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                t.wMinute, t.wSecond, t.wMilliseconds);
-  return text;
-}
 
 // One file of the run: the frame writer of the chosen format. Sound padding
 // and catch-up count every camera's sound; the file takes its camera's.
@@ -66,7 +59,7 @@ class Mp4Part : public PartFile {
  private:
   bool Save(tagSAVEPARAM& header, const uint8_t* data, const tagTEXT_HEADER* textHeader,
             const char* text, int copies, std::string*) override {
-    const bool withText = textHeader && textHeader->marker == kTextMarker;
+    const bool withText = textHeader && textHeader->marker == recstore::kRecordMarker;
     int result = writer_.SaveImage(&header, data, withText ? textHeader : nullptr,
                                    withText ? text : nullptr);
     for (int i = 0; i < copies; ++i) {
@@ -89,9 +82,9 @@ class AviFile : public PartFile {
   bool SplitDue() const override { return part_.SplitDue(); }
 
  private:
-  bool Save(tagSAVEPARAM& header, const uint8_t* data, const tagTEXT_HEADER*, const char*, int,
-            std::string* error) override {
-    return part_.Write(header, data, error);
+  bool Save(tagSAVEPARAM& header, const uint8_t* data, const tagTEXT_HEADER* textHeader,
+            const char* text, int, std::string* error) override {
+    return part_.Write(header, data, textHeader, text, kTextBuffer, error);
   }
   CDecoderSet decoders_;
   AviPart part_;
@@ -202,7 +195,7 @@ bool CExportRun::ExportCamera(recstore::CMP4DB& db, const ExportRequest& request
 
   std::vector<uint8_t> data(kFrameBuffer);
   tagTEXT_HEADER textHeader{};
-  std::vector<char> text(4096);
+  std::vector<char> text(kTextBuffer);
   std::string error;
   const auto picture = [&](const tagSAVEPARAM& h) {
     if (h.audio == 0 && h.camera == camera && h.keyFrame != 2 && !runFirstPicture_)
@@ -246,7 +239,7 @@ bool CExportRun::ExportCamera(recstore::CMP4DB& db, const ExportRequest& request
     if (header.camera != camera) continue;
     last = header.time;
     picture(header);
-    Say("cam=" + std::to_string(camera + 1) + ", time =" + FrameTime(header.time) + " ");
+    Say("cam=" + std::to_string(camera + 1) + ", time =" + ExportFrameTime(header.time) + " ");
     if (header.audio == 0 && file->SplitDue()) {
       file->Close();
       FinishPart(request, camera, work, partStart, last);

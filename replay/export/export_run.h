@@ -6,6 +6,8 @@
 // up to the end time (sound padded and caught up), names each file by its
 // first and last frame and packs it when asked. Status lines go to the
 // callback from the worker thread: a window hands them on by a queued call.
+// Burning the made files to a disc is the window's, on its own thread, once
+// the run has ended (BurnExportedFiles, export_burn.h).
 
 #include <array>
 #include <atomic>
@@ -30,7 +32,7 @@ struct ExportRequest {
   std::array<bool, 32> cameras{};
   win::SYSTEMTIME start{}, end{};
   ExportFormat format = ExportFormat::kPackage;
-  PackageSources package;           // for packages
+  PackageSources package = DefaultPackageSources();  // for packages
   std::filesystem::path settings;   // halvane.dat: AVI_CODEC, the package's names
   AviLimits avi;                    // when an AVI part is split
 };

@@ -70,12 +70,13 @@ class Recorder : public IViewActions, public IRelayOutput, public IPresetControl
 
 class DispatcherTest : public ::testing::Test {
  protected:
-  // Loads a [System] of 4 cameras, 4 relays and 4 sensors plus `system`
-  // keys, then the sections of `text`, and builds the dispatcher.
+  // Loads a [System] of 4 cameras, 4 relays and 4 sensors, where `system`
+  // keys (which come first, and so win) do not say otherwise, then the
+  // sections of `text`, and builds the dispatcher.
   void Load(const std::string& text, const std::string& system = "") {
     std::ofstream(dvr::config::ConfigFilePath(), std::ios::binary)
-        << "[System]\nBD_CHANNEL=4\nRelayCount=4\nRelayExCount=0\nSensorCount=4\n"
-        << system << text;
+        << "[System]\n" << system
+        << "BD_CHANNEL=4\nRelayCount=4\nRelayExCount=0\nSensorCount=4\n" << text;
     store_.SetFilePath("halvane.dat");
     store_.Load();
     actions_.clock = &clock_;

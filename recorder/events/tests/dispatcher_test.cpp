@@ -35,6 +35,15 @@ TEST_F(DispatcherTest, ActionsRunInOrderWithTheirConditions) {
   EXPECT_EQ(Run(Event(EK_MOTION, 0b010, 0, 1)), Lines{"spotrouter kind 0"});
 }
 
+TEST_F(DispatcherTest, TheRelayActionCoversTheExtraRelaysUpToSixteen) {
+  const std::string motion = "[Camera1]\nMotion_Event=1\n[EVENT_MOTION1]\nRelayValue=65535\nRelayDelay=50\n";
+  Load(motion, "RelayCount=2\nRelayExCount=3\n");
+  EXPECT_EQ(Run(Event(EK_MOTION, 1, 1, 1)), (Lines{"spotrouter kind 0", "relay 0 50", "relay 1 50",
+                                                   "relay 2 50", "relay 3 50", "relay 4 50"}));
+  Load(motion, "RelayCount=12\nRelayExCount=9\n");
+  EXPECT_EQ(Run(Event(EK_MOTION, 1, 1, 1)).size(), 1u + 16u) << "at most 16 relays";
+}
+
 TEST_F(DispatcherTest, SchedulesDropEventsButSpotRouterStillHears) {
   Load("[Camera1]\nNotifyDay6=0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0\n"
        "[Sensor1]\nSen_Camera=1\nSensor_Event=1\n"

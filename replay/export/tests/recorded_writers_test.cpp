@@ -24,6 +24,7 @@
 #include "replay/engine/tests/replay_recording.h"
 #include "replay/export/export_run.h"
 #include "tools/dvrrecord/child_process.h"
+#include "common/shell/tests/qt_test_app.h"
 
 namespace replay {
 namespace {
@@ -305,6 +306,7 @@ TEST_F(RecordedWriters, ExportRunOverMidnightIntoMp4AndAPackage) {
 
 TEST_F(RecordedWriters, ExportRunIntoAviPartsEachStamped) {
   if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+  shell::testing::App();  // the pictures get their captions on the run's thread
   const fs::path out = fs::temp_directory_path() / ("export-avi-" + std::to_string(::getpid()));
   fs::create_directories(out);
   exporting::CExportRun run(nullptr);
