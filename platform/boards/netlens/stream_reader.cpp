@@ -7,6 +7,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -120,15 +122,21 @@ bool StreamReader::ReadOnce() {
 
   auto deliver = [&] {
     const int w = frame->width, h = frame->height;
-    scale.reset(sws_getCachedContext(scale.release(), w, h,
-                                     static_cast<AVPixelFormat>(frame->format), w, h,
-                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scale) return;
     picture.resize(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
-    // Bottom row first, as the recorder's pictures are.
-    uint8_t* rows[1] = {picture.data() + static_cast<size_t>(h - 1) * static_cast<size_t>(w) * 3};
-    const int strides[1] = {-w * 3};
-    sws_scale(scale.get(), frame->data, frame->linesize, 0, h, rows, strides);
+    // Bottom row first, as the recorder's pictures are: libyuv's 24-bit
+    // "RGB" is B, G, R in memory, and a negative height turns the rows.
+    if (frame->format == AV_PIX_FMT_YUV420P) {
+      libyuv::I420ToRGB24(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                          frame->data[2], frame->linesize[2], picture.data(), w * 3, w, -h);
+    } else {
+      scale.reset(sws_getCachedContext(scale.release(), w, h,
+                                       static_cast<AVPixelFormat>(frame->format), w, h,
+                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+      if (!scale) return;
+      uint8_t* rows[1] = {picture.data() + static_cast<size_t>(h - 1) * static_cast<size_t>(w) * 3};
+      const int strides[1] = {-w * 3};
+      sws_scale(scale.get(), frame->data, frame->linesize, 0, h, rows, strides);
+    }
     // Paced by the time stamps: a file plays at its own rate.
     const int64_t pts = frame->best_effort_timestamp;
     if (pts != AV_NOPTS_VALUE) {
