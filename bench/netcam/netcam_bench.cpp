@@ -1,7 +1,7 @@
 // The network camera client (NetLens.so's StreamReader) reading a local
 // 704 x 480 MPEG-4 stream: its CPU time per delivered BGR24 picture against
 // `ffmpeg -threads 1` decoding the same stream to null, in one run. Prints
-// both and their ratio (goal: 1.3 or less). The client paces a file by its
+// both and their ratio, the median of three turns (goal: 1.3 or less). The client paces a file by its
 // time stamps, so the run lasts as long as the stream.
 //
 // usage: bench_netcam [seconds]   (default 10, at 30 pictures a second)
@@ -16,12 +16,15 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/timing.h"
 #include "platform/boards/netlens/stream_reader.h"
 #include "platform/boards/netlens_abi.h"
 
 namespace {
+
+constexpr int kTurns = 3;
 
 double ChildrenCpuSeconds() {
   rusage u{};
@@ -43,33 +46,36 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // ffmpeg: decode to null, one thread.
-  const double childBefore = ChildrenCpuSeconds();
-  const std::string decode =
-      "ffmpeg -loglevel error -threads 1 -i '" + file.string() + "' -f null - ";
-  if (std::system(decode.c_str()) != 0) return 1;
-  const double ffmpegCpu = ChildrenCpuSeconds() - childBefore;
   const int frames = seconds * 30;
+  std::vector<double> ratios;
+  double ours = 0, theirs = 0;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    // ffmpeg: decode to null, one thread.
+    const double childBefore = ChildrenCpuSeconds();
+    const std::string decode =
+        "ffmpeg -loglevel error -threads 1 -i '" + file.string() + "' -f null - ";
+    if (std::system(decode.c_str()) != 0) return 1;
+    theirs = (ChildrenCpuSeconds() - childBefore) * 1e3 / frames;
 
-  // The client: every picture to a sink that only counts.
-  std::atomic<int> pictures{0};
-  std::atomic<bool> ended{false};
-  const double before = bench::CpuSeconds();
-  netlens::StreamReader reader(file.string(), 60000,
-                               [&](const uint8_t* picture, int, int, int, int state) {
-                                 if (picture != nullptr) ++pictures;
-                                 if (state == NETLENS_DISCONNECTED) ended = true;
-                               });
-  reader.Start();
-  while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  reader.Stop();
-  const double clientCpu = bench::CpuSeconds() - before;
+    // The client: every picture to a sink that only counts.
+    std::atomic<int> pictures{0};
+    std::atomic<bool> ended{false};
+    const double before = bench::CpuSeconds();
+    netlens::StreamReader reader(file.string(), 60000,
+                                 [&](const uint8_t* picture, int, int, int, int state) {
+                                   if (picture != nullptr) ++pictures;
+                                   if (state == NETLENS_DISCONNECTED) ended = true;
+                                 });
+    reader.Start();
+    while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    reader.Stop();
+    ours = (bench::CpuSeconds() - before) * 1e3 / std::max(1, pictures.load());
+    std::printf("turn %d: client %d pictures, %.3f ms CPU a picture; ffmpeg %.3f ms a frame\n",
+                turn + 1, pictures.load(), ours, theirs);
+    ratios.push_back(ours / theirs);
+  }
   std::filesystem::remove(file);
-
-  const double ours = clientCpu * 1e3 / std::max(1, pictures.load());
-  const double theirs = ffmpegCpu * 1e3 / frames;
-  std::printf("client: %d pictures, %.3f ms CPU a picture (BGR24)\n", pictures.load(), ours);
-  std::printf("ffmpeg -threads 1 to null: %d frames, %.3f ms CPU a frame\n", frames, theirs);
-  std::printf("ratio %.2f (goal 1.3 or less)\n", ours / theirs);
+  bench::PrintSpread("ratio", bench::SpreadOf(ratios));
+  std::printf(" (goal 1.3 or less)\n");
   return 0;
 }
