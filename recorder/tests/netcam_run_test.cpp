@@ -4,7 +4,9 @@
 // frames are stored software-encoded (codec 6) and decode at the file's
 // size, while the board cameras record as before. Without Hybrid_Use the
 // camera is a board camera again. A camera of TYPE 5 with a serial tunnel
-// takes the control panel's PTZ bytes to the tunnel's loopback listener. The file's end is a video loss (dvrlog)
+// takes the control panel's PTZ bytes to the tunnel's loopback listener.
+// The camera's password, stored with dvrconfig secret, never appears in the
+// recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
 // that ends when it is read again.
 
 #include <arpa/inet.h>
@@ -13,7 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +26,7 @@
 #include "platform/recstore/mp4db.h"
 #include "platform/win/systime.h"
 #include "recorder/tests/recorded_frames.h"
+#include "recorder/tests/program_run.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/ptz_control_panel.h"
@@ -147,6 +153,27 @@ TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener
   EXPECT_EQ(got, (std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28,
                                        0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
   dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderNetworkCamera, ThePasswordNeverAppearsInTheRecordersOutput) {
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  // Nothing listens there: the camera is tried again and again.
+  file.WriteString("CameraEx2", "KEY1", "rtsp://127.0.0.1:9/live");
+  file.WriteString("CameraEx2", "KEY7", "viewer");
+  ::setenv("DVR_SECRET_VALUE", "campass42", 1);
+  const std::string stored = testing::RunTool("dvrconfig", "secret CameraEx2 KEY8");
+  ::unsetenv("DVR_SECRET_VALUE");
+  ASSERT_NE(stored.find("stored KEY8"), std::string::npos) << stored;
+
+  const auto output = std::filesystem::path(std::getenv("DVR_ROOT")) / "recorder-output.txt";
+  testing::RecorderProcess recorder(TestBin() / "Recorder", output, {}, {}, true);
+  ASSERT_TRUE(recorder.started());
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  recorder.Signal(SIGTERM);
+  ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
+  EXPECT_EQ(recorder.Errors().find("campass42"), std::string::npos) << recorder.Errors();
+  EXPECT_EQ(testing::RunTool("dvrconfig", "show").find("campass42"), std::string::npos);
 }
 
 }  // namespace
