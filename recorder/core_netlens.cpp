@@ -24,15 +24,17 @@ CCoreNetLens::CCoreNetLens(std::filesystem::path libraryFolder)
 
 CCoreNetLens::~CCoreNetLens() { Close(); }
 
-bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink) {
+bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink) {
   if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
     config.ClearCameraTypes();
     return false;
   }
   sink_ = std::move(sink);
+  colorSink_ = std::move(colorSink);
   const boards::NetLensEntries& e = *library_.entries();
   e.VSAPI_Initialize(this);
   e.VSAPI_SetImageDataProc(&CCoreNetLens::OnImage);
+  e.VSAPI_SetImageColorProc(&CCoreNetLens::OnColor);
   return true;
 }
 
@@ -57,8 +59,41 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
     ch.key6 = x.key6;
     CopyText(ch.key7, x.key7);
     CopyText(ch.key8, x.key8);
-    if (e.VSAPI_InitializeChannel(&ch) == 1) e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
+    if (e.VSAPI_InitializeChannel(&ch) != 1) continue;
+    e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
+    cameras_[static_cast<size_t>(i)] = true;
   }
+}
+
+int CCoreNetLens::GetColor(int camera, uint8_t* brightness, uint8_t* contrast,
+                           uint8_t* saturation, uint8_t* hue) {
+  if (!HasCamera(camera)) return 0;
+  const boards::NetLensEntries& e = *library_.entries();
+  const int values[4] = {e.VSAPI_GetBright(camera), e.VSAPI_GetContrast(camera),
+                         e.VSAPI_GetSaturation(camera), e.VSAPI_GetHue(camera)};
+  uint8_t* out[4] = {brightness, contrast, saturation, hue};
+  for (int i = 0; i < 4; ++i) {
+    if (values[i] < 0) return 0;
+    if (out[i] != nullptr) *out[i] = static_cast<uint8_t>(std::min(values[i], 255));
+  }
+  return 1;
+}
+
+int CCoreNetLens::SetColorPart(int part, int camera, int value) {
+  if (!HasCamera(camera)) return 0;
+  const boards::NetLensEntries& e = *library_.entries();
+  switch (part) {
+    case 0: return e.VSAPI_SetBright(camera, value);
+    case 1: return e.VSAPI_SetContrast(camera, value);
+    case 2: return e.VSAPI_SetSaturation(camera, value);
+    case 3: return e.VSAPI_SetHue(camera, value);
+    default: return 0;
+  }
+}
+
+void CCoreNetLens::OnColor(void* context, int camera, int, int) {
+  auto* self = static_cast<CCoreNetLens*>(context);
+  if (self != nullptr && self->colorSink_) self->colorSink_(camera);
 }
 
 int CCoreNetLens::PtzUseType(int camera) {
@@ -75,6 +110,7 @@ void CCoreNetLens::Stop() { library_.StopCapture(); }
 
 void CCoreNetLens::Close() {
   if (!bound()) return;
+  cameras_.fill(false);
   library_.Uninitialize();
   encoders_.Close();
 }

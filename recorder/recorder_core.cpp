@@ -89,10 +89,14 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (!InitRenderer()) return kCauseRenderer;
   // Network cameras, in hybrid mode only: without the library every camera
   // is a board camera.
-  netLens_.Bind(engine_.config(), [this](int camera, const uint8_t* picture, int width, int height,
-                                         uint32_t length, int state) {
-    router_.OnNetworkPicture(camera, picture, width, height, length, state);
-  });
+  netLens_.Bind(
+      engine_.config(),
+      [this](int camera, const uint8_t* picture, int width, int height, uint32_t length,
+             int state) {
+        router_.OnNetworkPicture(camera, picture, width, height, length, state);
+      },
+      // The main dialog hears of it after the caller has returned.
+      [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); });
   if (OpenBoard() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
   engine_.CreateAudioManager();

@@ -2,7 +2,8 @@
 // local MPEG-4 file through NetLens.so (Hybrid_Use set, TYPE 1). Its view
 // shows the file's pictures (a screenshot under build/artefacts), and its
 // frames are stored software-encoded (codec 6) and decode at the file's
-// size, while the board cameras record as before. Without Hybrid_Use the
+// size, while the board cameras record as before; its colour goes to the
+// library, not the board. Without Hybrid_Use the
 // camera is a board camera again. A camera of TYPE 5 with a serial tunnel
 // takes the control panel's PTZ bytes to the tunnel's loopback listener.
 // The camera's password, stored with dvrconfig secret, never appears in the
@@ -72,6 +73,15 @@ TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
   ASSERT_TRUE(PumpUntil([&] {
     return ShowsPicture(core.view(0)) && ShowsPicture(core.view(kNetworkCamera));
   }, 8000));
+  // Its colour is the network camera's, not the board channel's.
+  uint8_t board = 0, shown = 0, c = 0, sat = 0, h = 0;
+  core.board().GetColor(kNetworkCamera, &board, &c, &sat, &h);
+  EXPECT_EQ(core.SetBrightness(kNetworkCamera, board == 77 ? 78 : 77), 1);
+  EXPECT_EQ(core.GetColor(kNetworkCamera, &shown, &c, &sat, &h), 1);
+  EXPECT_EQ(shown, board == 77 ? 78 : 77);
+  uint8_t after = 0;
+  core.board().GetColor(kNetworkCamera, &after, &c, &sat, &h);
+  EXPECT_EQ(after, board);
   PumpUntil([] { return false; }, 3000);
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
