@@ -81,12 +81,11 @@ int CCorePtz::Tour(bool on, int camera) {
 }
 
 int CCorePtz::Aux(int number, bool on, int camera) {
-  static constexpr int kAuxCodes[] = {ptz::kAux1, ptz::kAux2, ptz::kAux3, ptz::kAux4, ptz::kAux5};
   if (!driver_) return 0;
   camera = Camera(camera);
   if (ThroughNetwork(camera)) {
     if (number < 1 || number > 5) return 0;
-    return SendThroughCamera(camera, {{kAuxCodes[number - 1], 0, on, 0}});
+    return SendThroughCamera(camera, {{ptz::AuxCode(number), 0, on, 0}});
   }
   return driver_->SetFunction(number, on, camera);
 }

@@ -44,4 +44,10 @@ constexpr int AuxNumber(int code) {
   }
 }
 
+// The code of auxiliary function n (1-5), else -1.
+constexpr int AuxCode(int n) {
+  constexpr int kCodes[5] = {kAux1, kAux2, kAux3, kAux4, kAux5};
+  return n >= 1 && n <= 5 ? kCodes[n - 1] : -1;
+}
+
 }  // namespace ptz

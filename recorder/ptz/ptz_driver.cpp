@@ -10,8 +10,6 @@ namespace recorder {
 
 namespace {
 
-constexpr int kAuxCodes[5] = {ptz::kAux1, ptz::kAux2, ptz::kAux3, ptz::kAux4, ptz::kAux5};
-
 bool IsLensCode(int code) { return code >= ptz::kFocusFar && code <= ptz::kZoomOut; }
 
 }  // namespace
@@ -166,7 +164,7 @@ int CPtzDriver::SetFunction(int n, bool on, int camera, uint8_t* buffer) {
   if (n < 1 || n > 5 || !Ready(camera)) return 0;
   int result = 0;
   if (isSwivel())
-    result = SwivelCommand(kAuxCodes[n - 1], 0, speed_, !on, buffer);
+    result = SwivelCommand(ptz::AuxCode(n), 0, speed_, !on, buffer);
   else if (tilt().CommandPower)
     result = tilt().CommandPower(on ? 1 : 0, n);
   functions_[static_cast<size_t>(n - 1)] = on;

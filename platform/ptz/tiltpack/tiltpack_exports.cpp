@@ -110,9 +110,8 @@ int CommandAutoPanEx(int address, int on) {
 
 int CommandPower(int on, int n) { return CommandPowerEx(State().address, on, n); }
 int CommandPowerEx(int address, int on, int n) {
-  static constexpr int kAuxCodes[] = {ptz::kAux1, ptz::kAux2, ptz::kAux3, ptz::kAux4, ptz::kAux5};
   if (n < 1 || n > 5) return 0;
-  return Command(address, kAuxCodes[n - 1], 0, on == 0);
+  return Command(address, ptz::AuxCode(n), 0, on == 0);
 }
 
 int CommandInit(void) { return State().line.IsOpen() ? 1 : 0; }
