@@ -64,6 +64,26 @@ int ThumbnailTarget(int level, const recstore::tagSAVEPARAM& header) {
   }
 }
 
+std::vector<QRect> ThumbnailGrid(const QRect& area, int count, int columns) {
+  std::vector<QRect> cells;
+  if (count <= 0 || columns <= 0) return cells;
+  const int rows = count / columns;
+  const int cellHeight = (area.height() - 2) / rows;
+  const int pictureHeight = cellHeight * 2 / 3 - (count == 10 ? 20 : 0);
+  const int gap = cellHeight - cellHeight * 2 / 3;
+  const int cellWidth = (area.width() - columns) / columns;
+  int x = area.left() + 1, y = area.top() + 1;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && i % columns == 0) {
+      x = area.left() + 1;
+      y += pictureHeight + gap;
+    }
+    cells.emplace_back(x, y, cellWidth, pictureHeight);
+    x += cellWidth + 1;
+  }
+  return cells;
+}
+
 std::string FrameCaption(const recstore::tagSAVEPARAM& header, int textMode, std::string_view cameraName) {
   char time[48];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d %03d ", header.time.wHour, header.time.wMinute,

@@ -35,6 +35,12 @@ int NextOverviewTarget(int target, int splitCount, bool backward);
 // ten minutes, 2 the minute of ten, 3 the camera.
 int ThumbnailTarget(int level, const recstore::tagSAVEPARAM& header);
 
+// The cells of a thumbnail grid of `count` pictures in `columns` columns
+// over the display area: each picture two thirds of its cell's height (20
+// pixels less with 10 cells), the rest a gap below it, one pixel between
+// neighbours and at the area's top left.
+std::vector<QRect> ThumbnailGrid(const QRect& area, int count, int columns);
+
 // "CAM%d %s %02d:%02d:%02d %03d " with the camera name (text mode 1), else
 // without it; never longer than kMaxCaption characters (a long name is cut).
 inline constexpr size_t kMaxCaption = 220;

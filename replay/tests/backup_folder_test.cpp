@@ -12,6 +12,7 @@
 #include "platform/win/paths.h"
 #include "replay/tests/recorded_window.h"
 #include "replay/ui/db_source_panel.h"
+#include "tools/dvrrecord/child_process.h"
 
 namespace replay {
 namespace {
@@ -94,6 +95,35 @@ TEST_F(BackupFolder, EachFolderChosenBecomesTheDatabase) {
   EXPECT_TRUE(IsBackupFolder(broken));
   EXPECT_FALSE(dialog->OpenBackupFolder(broken));
   EXPECT_EQ(dialog->databasePath(), second);
+}
+
+TEST_F(BackupFolder, FoldersMadeByTheBackupToolOpenAndPlay) {
+  // One minute before midnight and one after, copied by dvrbackup itself.
+  const fs::path before = root() / "backups" / "made before midnight";
+  const fs::path after = root() / "backups" / "made after midnight";
+  for (const auto& [folder, minute] : {std::pair{before, "2026-03-28 23:59"}, std::pair{after, "2026-03-29 00:01"}}) {
+    const auto run = recording_run::RunProgram(testing::TestBin() / "dvrbackup", {"minute", folder.string(), minute},
+                                               {"DVR_ROOT=" + root().string()}, 60000);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(IsBackupFolder(folder)) << run.output;
+  }
+  auto dialog = Make();
+  ChooseFolder(*dialog, before);
+  EXPECT_EQ(dialog->databasePath(), before);
+  EXPECT_EQ(EngineFolder(*dialog), fs::weakly_canonical(before));
+  EXPECT_EQ(dialog->selectedDay(), 28);
+  EXPECT_TRUE(dialog->calendar().marked(27));
+  EXPECT_FALSE(dialog->calendar().marked(28));
+  EXPECT_EQ(dialog->ReceiveJump("2026032823593001"), JumpResult::kShown);
+  EXPECT_EQ(dialog->display().GetSelectedFrame()->header.time.wMinute, 59);
+  EXPECT_EQ(dialog->ReceiveJump("2026032900013001"), JumpResult::kNoRecording);  // only in the other folder
+
+  ChooseFolder(*dialog, after);
+  EXPECT_EQ(EngineFolder(*dialog), fs::weakly_canonical(after));
+  EXPECT_EQ(dialog->selectedDay(), 29);
+  EXPECT_EQ(dialog->ReceiveJump("2026032900013001"), JumpResult::kShown);
+  EXPECT_EQ(dialog->display().GetSelectedFrame()->header.time.wMinute, 1);
+  EXPECT_EQ(dialog->ReceiveJump("2026032823593001"), JumpResult::kNoRecording);
 }
 
 }  // namespace

@@ -15,24 +15,13 @@
 #include <set>
 
 #include "platform/facekit/facekit.h"
+#include "replay/tests/calendar_point.h"
 #include "replay/tests/recorded_window.h"
-
 
 namespace replay {
 namespace {
 
-
-// The viewport point of a day of the shown month: the table's first row
-// holds the day names, and a month beginning on the first day of the week
-// is shown after a whole week of the month before.
-QPoint DayPoint(CImageCalc& calendar, int day) {
-  auto* days = calendar.findChild<QTableView*>();
-  if (days == nullptr) return {};
-  const QDate first(calendar.yearShown(), calendar.monthShown(), 1);
-  const int lead = (first.dayOfWeek() - static_cast<int>(calendar.firstDayOfWeek()) + 7) % 7;
-  const int offset = (lead == 0 ? 7 : lead) + day - 1;
-  return days->visualRect(days->model()->index(1 + offset / 7, offset % 7)).center();
-}
+using testing::DayPoint;
 
 class Navigation : public testing::RecordedWindowTest {
  protected:

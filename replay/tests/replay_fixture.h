@@ -55,6 +55,9 @@ class FakeEngine : public EnginePort {
   PermissionTable permission{};
   std::vector<recstore::tagSAVEPARAM> seekCalls, moveFirstCalls;
   std::string text;  // the recorded text every frame carries (none when empty)
+  // The 32 x 24 picture every frame carries (24-bit B G R) and its row order.
+  std::vector<uint8_t> picture = std::vector<uint8_t>(32 * 24 * 3, 0x80);
+  bool bottomUp = false;
   // The day map of every day with recordings: hour 23 of cameras 0-3 at first.
   std::array<uint8_t, 768> dayMap = [] {
     std::array<uint8_t, 768> map{};
@@ -149,7 +152,8 @@ class FakeEngine : public EnginePort {
     if (!sink_) return false;
     DecodedFrame frame;
     frame.header = header;
-    frame.picture = picture_.data();
+    frame.picture = picture.data();
+    frame.bottomUp = bottomUp;
     frame.width = 32, frame.height = 24;
     if (!text.empty()) {
       frame.textHeader.marker = 0x0202;
@@ -165,22 +169,20 @@ class FakeEngine : public EnginePort {
   std::atomic<int> inside_{0};
   bool open_ = false;
   FrameSink sink_;
-  std::vector<uint8_t> picture_ = std::vector<uint8_t>(32 * 24 * 3, 0x80);
 };
 
 }  // namespace replay::testing
 
 namespace replay::testing {
 
-// A private copy of the shared recording as the system folder: the windows
-// of a test register their titles in it, clear of other tests' windows.
-class PrivateRecordingTest : public ::testing::Test {
+// A private copy of a recording as the system folder: the windows of a
+// test register their titles in it, clear of other tests' windows.
+class PrivateCopyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ReplayRecording& shared = SharedRecording();
-    ASSERT_TRUE(shared.ok()) << shared.failure;
-    root_ = std::make_unique<TempRoot>("replay-recording");
-    for (const auto& entry : std::filesystem::directory_iterator(shared.root)) {
+  void CopyRecording(const ReplayRecording& recording, const char* name) {
+    ASSERT_TRUE(recording.ok()) << recording.failure;
+    root_ = std::make_unique<TempRoot>(name);
+    for (const auto& entry : std::filesystem::directory_iterator(recording.root)) {
       if (entry.path().filename() == "run") continue;
       std::filesystem::copy(entry.path(), root_->path() / entry.path().filename(),
                             std::filesystem::copy_options::recursive);
@@ -191,6 +193,12 @@ class PrivateRecordingTest : public ::testing::Test {
 
  private:
   std::unique_ptr<TempRoot> root_;
+};
+
+// The shared recording's private copy.
+class PrivateRecordingTest : public PrivateCopyTest {
+ protected:
+  void SetUp() override { CopyRecording(SharedRecording(), "replay-recording"); }
 };
 
 }  // namespace replay::testing

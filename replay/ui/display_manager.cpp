@@ -86,6 +86,20 @@ int CDisplayManager::ShowFrame(ShownFrame frame) {
   return viewIndex;
 }
 
+void CDisplayManager::ShowThumbnailCells(const std::vector<QRect>& cells) {
+  for (int k = 0; k < viewCount(); ++k) {
+    CVideoView* v = views_[k];
+    if (k < static_cast<int>(cells.size())) {
+      v->SetViewNumber(k);
+      v->setGeometry(cells[static_cast<size_t>(k)]);
+      v->show();
+    } else {
+      v->hide();
+    }
+  }
+  split_ = static_cast<int>(cells.size());
+}
+
 void CDisplayManager::ClearFrames() {
   for (CVideoView* v : views_) v->ClearFrame();
 }
@@ -112,6 +126,10 @@ void CDisplayManager::SelectView(int view) {
 }
 
 void CDisplayManager::ToggleSingleCamera(int view) {
+  if (viewMode_ == 2) {
+    StepThumbnail(true, view);
+    return;
+  }
   if (split_ > 1 && !savedSingle_) {
     savedSingle_ = true;
     savedSplit_ = split_;

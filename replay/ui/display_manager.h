@@ -60,10 +60,20 @@ class CDisplayManager {
   // shown); null when it has none.
   const ShownFrame* GetSelectedFrame() const;
 
+  // The region selection of the image panel: while on, a rectangle drawn in
+  // a view goes to the sink in picture co-ordinates.
+  void SetRegionSelection(bool on) { regionSelection_ = on; }
+  bool regionSelection() const { return regionSelection_; }
+  void SetRegionSink(std::function<void(int camera, const PixelRect& rect)> sink) { regionSink_ = std::move(sink); }
+  void RegionChosen(int camera, const PixelRect& rect) {
+    if (regionSink_) regionSink_(camera, rect);
+  }
+
   void SetViewMode(int mode) { viewMode_ = mode; }
   int viewMode() const { return viewMode_; }
   void SetDirection(bool backward) { backward_ = backward; }
   void SetTextMode(int mode) { textMode_ = mode; }
+  int textMode() const { return textMode_; }
   void SetCameraName(int camera, std::string name);
   void SetOverlay(bool on);
   bool overlay() const { return overlay_; }
@@ -71,6 +81,15 @@ class CDisplayManager {
   int target() const { return target_; }
   void SetTarget(int target) { target_ = target; }
   void SetThumbnailLevel(int level) { thumbnailLevel_ = level; }
+  int thumbnailLevel() const { return thumbnailLevel_; }
+  // Views 0.. laid out on the thumbnail cells, the others hidden.
+  void ShowThumbnailCells(const std::vector<QRect>& cells);
+  // Told a thumbnail view asked for the finer (left double click) or the
+  // coarser level (right double click).
+  void SetThumbnailStepSink(std::function<void(bool finer, int view)> sink) { thumbnailStepSink_ = std::move(sink); }
+  void StepThumbnail(bool finer, int view) {
+    if (viewMode_ == 2 && thumbnailStepSink_) thumbnailStepSink_(finer, view);
+  }
   QString EmptyLabel(int viewNumber) const;
 
   CVideoView* view(int i) const { return i >= 0 && i < static_cast<int>(views_.size()) ? views_[i] : nullptr; }
@@ -81,6 +100,9 @@ class CDisplayManager {
   std::vector<CVideoView*> views_;
   CameraListSink cameraListSink_;
   std::function<void(int)> selectionSink_;
+  std::function<void(int, const PixelRect&)> regionSink_;
+  std::function<void(bool, int)> thumbnailStepSink_;
+  bool regionSelection_ = false;
   QRect area_{0, 0, 640, 480};
   std::atomic<int> split_{1};  // read by the play thread (its speed table)
   std::vector<int> shown_ = std::vector<int>(DefaultCameraOrder().begin(), DefaultCameraOrder().end());

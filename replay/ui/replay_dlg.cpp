@@ -25,6 +25,7 @@
 #include "replay/frame_info.h"
 #include "replay/sound_output.h"
 #include "replay/replay_login.h"
+#include "replay/ui/replay_cursors.h"
 
 namespace replay {
 
@@ -84,7 +85,7 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
   CPlayPanel::Owner owner;
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
   owner.viewMode = [this] { return viewMode_; };
-  owner.thumbnailPlayable = [] { return false; };
+  owner.thumbnailPlayable = [this] { return viewMode_ == 2 && thumbnails_->level() == 3; };
   owner.startPlay = [this](PlayState state) { StartPlay(state); };
   owner.stopPlay = [this] { StopPlayback(); };
   owner.step = [this](bool forward) { SingleStep(forward); };
@@ -94,6 +95,18 @@ CReplayDlg::CReplayDlg(std::unique_ptr<EnginePort> engine, ReplayOptions options
       ReadPlaySettings(options_.programFolder / "Replay.ini", dvr::config::ConfigFilePath()), owner);
   timeline_ = std::make_unique<CTimeline>(*engine_, display_, TimelineOwner());
   splitPanel_ = std::make_unique<CSplitPanel>(*this, display_, *engine_);
+  imagePanel_ = std::make_unique<CImagePanel>(*this, display_);
+  toolsPanel_ = std::make_unique<CToolsPanel>(*this, display_);
+  display_.SetRegionSink([this](int, const PixelRect& rect) { imagePanel_->ZoomRegion(rect); });
+  thumbnails_ = std::make_unique<CThumbnailSearch>(display_, [this](const win::SYSTEMTIME& time, int camera, int kind) {
+    const bool shown = timeline_->MoveToTime(time, camera, kind);
+    DrainFrames();
+    return shown;
+  });
+  display_.SetThumbnailStepSink([this](bool finer, int view) {
+    RunThumbnailStep([this, finer, view] { thumbnails_->StepLevel(finer, view); });
+  });
+  setMouseTracking(true);
   dbSourcePanel_ = std::make_unique<CDbSourcePanel>(*this);
   calendar_ = new CImageCalc(this);
   calendar_->SetDayClicked([this] { SelectDate(calendar_->GetYear(), calendar_->GetMonth(), calendar_->GetDay()); });
@@ -122,6 +135,9 @@ CTimeline::Owner CReplayDlg::TimelineOwner() {
   owner.checkFrameShown = [this] { return CheckFrameShown(); };
   owner.splitPanelActive = [this] { return splitPanel_->active(); };
   owner.soundModeChanged = [this](int mode) { SetSoundMode(mode); };
+  owner.restartThumbnails = [this](int camera) {
+    RunThumbnailStep([this, camera] { thumbnails_->Start(year_, month_, day_, camera); });
+  };
   return owner;
 }
 
@@ -144,8 +160,8 @@ bool CReplayDlg::StartUp() {
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
-  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), &toolsPanel_, splitPanel_.get(),
-                                                              playPanel_.get(), &imagePanel_, timeline_.get()}) {
+  for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{dbSourcePanel_.get(), toolsPanel_.get(), splitPanel_.get(),
+                                                              playPanel_.get(), imagePanel_.get(), timeline_.get()}) {
     panel->Init(this, 0);
   }
   timeline_->LayoutCells();
@@ -423,7 +439,7 @@ void CReplayDlg::ReturnToSelectedMinute() {
   timeline_->SyncSelection();
 }
 
-void CReplayDlg::SetViewMode(int mode, int) {
+void CReplayDlg::SetViewMode(int mode, int argument) {
   if (mode != viewMode_) {
     for (int i = 0; i < display_.viewCount(); ++i) display_.view(i)->SetSelected(false);
   }
@@ -442,8 +458,20 @@ void CReplayDlg::SetViewMode(int mode, int) {
     splitPanel_->SetLayoutButton(0);
     statusText_ = SkinText(kTextOverviewMode);
   } else if (mode == 2) {
+    RunThumbnailStep([this, argument] { thumbnails_->Start(year_, month_, day_, argument >= 0 && argument < 32 ? argument : 0); });
     statusText_ = SkinText(kTextThumbnailMode);
   }
+  if (mode != 2) display_.SetThumbnailLevel(-1);
+  timeline_->RedrawHours();
+  update();
+}
+
+void CReplayDlg::RunThumbnailStep(const std::function<void()>& step) {
+  StopPlayback();
+  busy_ = true;
+  step();
+  busy_ = false;
+  modeCaption_ = thumbnails_->caption();
   update();
 }
 
@@ -665,14 +693,19 @@ void CReplayDlg::paintEvent(QPaintEvent*) {
   facekit::DrawItem(kItemBackground, painter, facekit::Look::Normal);
   timeline_->OnPaint(painter);
   splitPanel_->OnPaint(painter);
-  playPanel_->OnPaint(painter);
+  if (imageProcessing_) {
+    imagePanel_->OnPaint(painter);
+  } else {
+    playPanel_->OnPaint(painter);
+  }
   const std::pair<int, const std::string*> texts[] = {
       {kItemTime, &timeText_},     {kItemCamera, &cameraText_}, {kItemEvent, &eventText_},
       {kItemBytes, &byteText_},    {kItemCodec, &codecText_},   {kItemCaption, &captionText_},
       {kItemStatus, &statusText_}, {kItemDate, &dateText_},     {kItemSize, &sizeText_}};
   for (const auto& [item, text] : texts) facekit::DrawItemText(item, painter, *text);
+  if (viewMode_ == 2) facekit::DrawItemText(kItemModeCaption, painter, modeCaption_);
   dbSourcePanel_->OnPaint(painter);
-  toolsPanel_.OnPaint(painter);
+  toolsPanel_->OnPaint(painter);
 }
 
 void CReplayDlg::mousePressEvent(QMouseEvent* event) {
@@ -680,10 +713,14 @@ void CReplayDlg::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (topmost_) MakeTopmost(false);
   if (kDragStrip.contains(point)) dragOffset_ = event->globalPosition().toPoint() - pos();
-  playPanel_->OnButtonDown(point);
+  if (imageProcessing_) {
+    imagePanel_->OnButtonDown(point);
+  } else {
+    playPanel_->OnButtonDown(point);
+  }
   dbSourcePanel_->OnButtonDown(point);
   timeline_->OnButtonDown(point);
-  toolsPanel_.OnButtonDown(point);
+  toolsPanel_->OnButtonDown(point);
   splitPanel_->OnButtonDown(point);
 }
 
@@ -691,15 +728,37 @@ void CReplayDlg::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dragOffset_.reset();
   const QPoint point = event->position().toPoint();
-  playPanel_->OnButtonUp(point);
+  if (imageProcessing_) {
+    imagePanel_->OnButtonUp(point);
+  } else {
+    playPanel_->OnButtonUp(point);
+  }
   dbSourcePanel_->OnButtonUp(point);
   timeline_->OnButtonUp(point);
-  toolsPanel_.OnButtonUp(point);
+  toolsPanel_->OnButtonUp(point);
   splitPanel_->OnButtonUp(point);
 }
 
 void CReplayDlg::mouseMoveEvent(QMouseEvent* event) {
   if (dragOffset_) move(event->globalPosition().toPoint() - *dragOffset_);
+  if (!skinLoaded_) return;
+  const QPoint point = event->position().toPoint();
+  cursorSet_ = false;
+  toolsPanel_->OnMouseMove(point);
+  splitPanel_->OnMouseMove(point);
+  if (imageProcessing_) imagePanel_->OnMouseMove(point);
+  if (!cursorSet_ && !(imageProcessing_ && imagePanel_->zoomSelection())) SetCursorResource(0);
+}
+
+void CReplayDlg::SetCursorResource(int resource) {
+  cursorSet_ = true;
+  if (resource == cursorResource_) return;
+  cursorResource_ = resource;
+  if (resource == 0) {
+    unsetCursor();
+  } else {
+    setCursor(ReplayCursor(resource));
+  }
 }
 
 void CReplayDlg::mouseDoubleClickEvent(QMouseEvent* event) {

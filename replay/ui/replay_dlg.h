@@ -8,7 +8,9 @@
 // frames decoded on the play thread reach the views by a queued hand-off and
 // are painted here.
 
+#include <QDialog>
 #include <QImage>
+#include <functional>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -26,12 +28,14 @@
 #include "replay/user_rights.h"
 #include "replay/ui/db_source_panel.h"
 #include "replay/ui/display_manager.h"
+#include "replay/ui/image_panel.h"
 #include "replay/ui/image_calc.h"
 #include "replay/ui/play_panel.h"
 #include "replay/ui/split_panel.h"
-#include "replay/ui/stand_in_panels.h"
 #include "replay/ui/text_data_window.h"
+#include "replay/ui/thumbnail_search.h"
 #include "replay/ui/timeline.h"
+#include "replay/ui/tools_panel.h"
 
 namespace replay {
 
@@ -50,6 +54,13 @@ enum ReplayText : int {
   kTextNoFrameToMark = 65,
   kTextAddBookmark = 71,
   kTextBookmarkExists = 72,
+  kTextPictureSaved = 2,
+  kTextVerifyToolFailed = 66,
+  kTextBackupToolFailed = 67,
+  kTextCdProgramFailed = 68,
+  kTextSearchProgramFailed = 69,
+  kTextAskCaption = 76,
+  kTextPrintTitle = 77,
 };
 inline constexpr int kMessageNotAdministrator = 78;
 
@@ -59,6 +70,17 @@ struct ReplayOptions {
   std::filesystem::path programFolder;
   std::filesystem::path databasePath;  // empty: the local recordings
   std::filesystem::path grabFile;      // a picture of the window after the start and each jump
+};
+
+// What the tools ask of a person, replaceable where nobody answers.
+struct ToolHooks {
+  // Runs a modal dialog; its result (the dialog's exec by default).
+  std::function<int(QDialog&)> runModal;
+  // The file a picture is saved to; nullopt: cancelled (a save-file dialog by default).
+  std::function<std::optional<std::filesystem::path>()> chooseJpegPath;
+  // The PDF file a page is printed to where no printer or display is (by
+  // default "DVR Image Print File <time>.pdf" in the system folder's "print").
+  std::function<std::filesystem::path()> printFile;
 };
 
 // The outcome of a jump text received.
@@ -89,6 +111,7 @@ class CReplayDlg : public shell::CShellDialog {
   // window's database path kept, when it does not open.
   bool OpenBackupFolder(const std::filesystem::path& folder);
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  const std::filesystem::path& programFolder() const { return options_.programFolder; }
   CDbSourcePanel& dbSourcePanel() { return *dbSourcePanel_; }
   void SelectDate(int year, int month, int day);
   bool MarkRecordedDays(int year, int month);
@@ -117,6 +140,29 @@ class CReplayDlg : public shell::CShellDialog {
   // where there is none.
   std::string ToolTipAt(QPoint point) const;
 
+  // The tools panel's work (each checks the rights and the screen it needs).
+  void SetToolHooks(ToolHooks hooks);
+  int RunModal(QDialog& dialog);
+  void EnterImageProcessing();
+  void LeaveImageProcessing();
+  bool imageProcessing() const { return imageProcessing_; }
+  void SavePictureAsJpeg();
+  void PrintCurrentPicture(int size);
+  void OpenExportDialog();
+  void LaunchSifter();
+  void BurnCd();
+  void StartBackupTool();
+  void StartVerificationTool();
+  // The JPEG saved last (handed to the CD burn); empty when none.
+  const std::filesystem::path& lastSavedPicture() const { return lastSavedPicture_; }
+  // Sets a cursor resource during a mouse move (0: the arrow).
+  void SetCursorResource(int resource);
+  int cursorResource() const { return cursorResource_; }
+  CToolsPanel& toolsPanel() { return *toolsPanel_; }
+  CImagePanel& imagePanel() { return *imagePanel_; }
+  // The camera-mask text of the user logged in; empty when there is none.
+  std::string CameraMaskText() const;
+
   // Frames waiting for the window's thread, shown now.
   void DrainFrames();
 
@@ -127,6 +173,8 @@ class CReplayDlg : public shell::CShellDialog {
   CTimeline& timeline() { return *timeline_; }
   CImageCalc& calendar() { return *calendar_; }
   CSplitPanel& splitPanel() { return *splitPanel_; }
+  CThumbnailSearch& thumbnails() { return *thumbnails_; }
+  const std::string& modeCaption() const { return modeCaption_; }
   int selectedYear() const { return year_; }
   int selectedMonth() const { return month_; }
   int selectedDay() const { return day_; }
@@ -173,19 +221,21 @@ class CReplayDlg : public shell::CShellDialog {
   void AfterJump();
   CTimeline::Owner TimelineOwner();
   void PlaceCalendar();
+  // Runs a thumbnail step with the status fields held, then shows its caption.
+  void RunThumbnailStep(const std::function<void()>& step);
 
   // Members in the order of construction.
   std::unique_ptr<EnginePort> engine_;
   CDisplayManager display_;
   std::unique_ptr<CPlayControl> control_;
   std::unique_ptr<CPlayPanel> playPanel_;
-  CImagePanel imagePanel_;
+  std::unique_ptr<CImagePanel> imagePanel_;
   std::unique_ptr<CSplitPanel> splitPanel_;
   std::unique_ptr<CTimeline> timeline_;
   CImageCalc* calendar_ = nullptr;  // a child of this window
   std::unique_ptr<CDbSourcePanel> dbSourcePanel_;
-  CToolsPanel toolsPanel_;
-  CPlainPanel plainPanel_;
+  std::unique_ptr<CToolsPanel> toolsPanel_;
+  std::unique_ptr<CThumbnailSearch> thumbnails_;
   std::unique_ptr<SoundSink> soundSink_;
   std::unique_ptr<SoundConverter> soundConverter_;
 
@@ -209,6 +259,12 @@ class CReplayDlg : public shell::CShellDialog {
       sizeText_, dateText_;
   bool skinLoaded_ = false;
   std::optional<QPoint> dragOffset_;
+  ToolHooks hooks_;
+  bool imageProcessing_ = false;
+  std::string modeCaption_;
+  int cursorResource_ = 0;
+  bool cursorSet_ = false;
+  std::filesystem::path lastSavedPicture_;
 
   std::unique_ptr<CTextDataWindow> textWindow_;
   std::mutex handOffMutex_;

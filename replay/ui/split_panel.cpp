@@ -1,6 +1,7 @@
 #include "replay/ui/split_panel.h"
 
 #include "platform/facekit/facekit.h"
+#include "replay/ui/replay_cursors.h"
 #include "replay/ui/replay_dlg.h"
 #include "replay/ui/view_assign_dlg.h"
 
@@ -30,6 +31,8 @@ bool CSplitPanel::Refused(int item) const {
   const int mode = main_.viewMode();
   if (!enabled_) return true;
   if (item == kItemOverlay || item == kItemTextWindow) return false;
+  // In the thumbnail search 52 and 53 step its level.
+  if (mode == 2 && (item == kItemLarger || item == kItemSmaller)) return false;
   if (mode == 1 || mode == 2) return true;
   if ((item == kItemLarger || item == kItemSmaller) && display_.splitCount() != 1) return true;
   if (item >= kItemLayout1 && item <= kItemLayout16) {
@@ -70,6 +73,9 @@ void CSplitPanel::OnButtonUp(QPoint) {
   if (item < 0) return;
   pressed_ = -1;
   if (main_.viewMode() == 0) ApplyLayoutButton(item);
+  if (main_.viewMode() == 2 && display_.selectedView() >= 0 && (item == kItemLarger || item == kItemSmaller)) {
+    display_.StepThumbnail(item == kItemSmaller, display_.selectedView());
+  }
   if (item == kItemOverlay) {
     overlay_ = !overlay_;
     display_.SetOverlay(overlay_);
@@ -122,6 +128,25 @@ bool CSplitPanel::SelectCamera(int camera, int selector) {
   if (camera < 32) display_.SelectView(camera);
   engine_.ClearCameraPositions();
   return true;
+}
+
+void CSplitPanel::OnMouseMove(QPoint point) {
+  for (int item : {kItemLayout1, kItemLayout4, kItemLayout9, kItemLayout16, kItemLarger, kItemSmaller}) {
+    if (!facekit::HitTest(item, point)) continue;
+    const int mode = main_.viewMode();
+    if (mode == 1 || mode == 2) {
+      main_.SetCursorResource(kCursorRefused);
+    } else if (main_.playPanel().pressed() >= 0) {
+      main_.SetCursorResource(main_.cursorResource());  // unchanged while a play button is held
+    } else if (item == kItemLarger || item == kItemSmaller) {
+      main_.SetCursorResource(display_.splitCount() == 1 ? kCursorButton : kCursorRefused);
+    } else {
+      const int channels = main_.channelCount();
+      const bool tooFew = (item == kItemLayout9 && channels < 6) || (item == kItemLayout16 && channels < 16);
+      main_.SetCursorResource(tooFew ? kCursorRefused : kCursorButton);
+    }
+    return;
+  }
 }
 
 void CSplitPanel::OnDoubleClick(QPoint point) {

@@ -42,6 +42,7 @@ class CSplitPanel : public CSkinPanel {
   void OnButtonDown(QPoint point) override;
   void OnButtonUp(QPoint point) override;
   void OnDoubleClick(QPoint point) override;
+  void OnMouseMove(QPoint point) override;
 
  private:
   bool Refused(int item) const;

@@ -92,7 +92,9 @@ bool CTimeline::SelectHour(int hour, int camera) {
   StopIfPlaying(kStopWaitMs);
   if (!owner_.permitted(camera)) return false;
   const int mode = owner_.viewMode();
-  if (mode == 1) {
+  if (mode == 2) {
+    if (owner_.restartThumbnails) owner_.restartThumbnails(camera);
+  } else if (mode == 1) {
     display_.ClearSelection();
     owner_.setHourAndCamera(hour, camera);
     engine_.ChangeMoveFirstPosition(0, camera);

@@ -44,6 +44,8 @@ class CTimeline : public CSkinPanel {
     std::function<bool()> checkFrameShown;
     std::function<bool()> splitPanelActive;
     std::function<void(int mode)> soundModeChanged;
+    // View mode 2: a new thumbnail search of the camera from the 24 hours.
+    std::function<void(int camera)> restartThumbnails;
   };
 
   CTimeline(EnginePort& engine, CDisplayManager& display, Owner owner);

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "platform/facekit/skin_types.h"
 #include "replay/ui/display_manager.h"
 
@@ -58,6 +60,12 @@ void CVideoView::ClearFrame() {
   update();
 }
 
+void CVideoView::ReplacePicture(const QImage& picture) {
+  if (!hasFrame_) return;
+  frame_.picture = picture;
+  update();
+}
+
 bool CVideoView::GetText(std::string& text) const {
   if (frame_.text.empty()) return false;
   text = frame_.text;
@@ -89,6 +97,10 @@ void CVideoView::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     ShadowedText(painter, QPoint(5, 5 + painter.fontMetrics().ascent()), manager_.EmptyLabel(viewNumber_));
   }
+  if (region_) {
+    painter.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
+    painter.drawRect(region_->normalized());
+  }
   if (selected_) {
     painter.setPen(QPen(Qt::red, 2));
     painter.drawRect(rect().adjusted(1, 1, -1, -1));
@@ -96,11 +108,39 @@ void CVideoView::paintEvent(QPaintEvent*) {
 }
 
 void CVideoView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) manager_.SelectView(camera_);
+  if (event->button() != Qt::LeftButton) return;
+  if (manager_.regionSelection() && hasFrame_) {
+    region_ = QRect(event->position().toPoint(), QSize(1, 1));
+    return;
+  }
+  manager_.SelectView(camera_);
+}
+
+void CVideoView::mouseMoveEvent(QMouseEvent* event) {
+  if (!region_) return;
+  region_->setBottomRight(event->position().toPoint());
+  update();
+}
+
+void CVideoView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!region_ || event->button() != Qt::LeftButton) return;
+  region_->setBottomRight(event->position().toPoint());
+  const QRect chosen = region_->normalized();
+  region_.reset();
+  update();
+  if (!frame_.picture.isNull()) manager_.RegionChosen(camera_, ViewToPicture(chosen, size(), frame_.picture.size()));
+}
+
+PixelRect ViewToPicture(const QRect& area, QSize view, QSize picture) {
+  if (view.isEmpty()) return {};
+  const auto x = [&](int v) { return std::clamp(v * picture.width() / view.width(), 0, picture.width()); };
+  const auto y = [&](int v) { return std::clamp(v * picture.height() / view.height(), 0, picture.height()); };
+  return {x(area.left()), y(area.top()), x(area.right() + 1), y(area.bottom() + 1)};
 }
 
 void CVideoView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) manager_.ToggleSingleCamera(camera_);
+  if (event->button() == Qt::RightButton) manager_.StepThumbnail(false, camera_);
 }
 
 }  // namespace replay

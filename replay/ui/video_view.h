@@ -6,7 +6,10 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 #include <string>
+
+#include "replay/image_filters.h"
 
 #include "platform/recstore/records.h"
 
@@ -30,6 +33,8 @@ class CVideoView : public QWidget {
 
   void StoreFrame(const ShownFrame& frame);
   void ClearFrame();
+  // The frame's picture replaced (an improved picture); nothing without a frame.
+  void ReplacePicture(const QImage& picture);
   bool HasFrame() const { return hasFrame_; }
   const ShownFrame& frame() const { return frame_; }
   // The text bytes of the frame; false when there are none.
@@ -45,6 +50,8 @@ class CVideoView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   CDisplayManager& manager_;
@@ -53,7 +60,12 @@ class CVideoView : public QWidget {
   bool hasFrame_ = false;
   bool selected_ = false;
   ShownFrame frame_;
+  std::optional<QRect> region_;  // being chosen, in view co-ordinates
 };
+
+// A rectangle of a view in co-ordinates of a picture shown stretched over it,
+// clipped to the picture; right and bottom excluded.
+PixelRect ViewToPicture(const QRect& area, QSize view, QSize picture);
 
 // Burns a frame's overlay text into its picture: the text header's font,
 // colour and place, clipped to the picture.

@@ -1,7 +1,6 @@
 #include "replay/ui/view_mode_dlg.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include <algorithm>
 
 #include "platform/facekit/facekit.h"
 #include "replay/ui/replay_dlg.h"
@@ -9,7 +8,10 @@
 namespace replay {
 
 CViewModeDlg::CViewModeDlg(CReplayDlg& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), main_(main) {
+    : CSkinButtonDialog(parent, kItemViewModeBack,
+                        {kItemViewModePlayback, kItemViewModeOverview, kItemViewModeThumbnails, kItemViewModeOk,
+                         kItemViewModeCancel}),
+      main_(main) {
   setObjectName("ViewModeDlg");
   setWindowTitle(kWindowTitle);
   QRect back;
@@ -27,27 +29,11 @@ void CViewModeDlg::Act(int item) {
     return;
   }
   if (item == kItemViewModeOk) {
-    if (selected_ != opened_) main_.SetViewMode(selected_ - kItemViewModePlayback, 0);
+    if (selected_ != opened_) main_.SetViewMode(selected_ - kItemViewModePlayback, std::max(0, main_.currentCamera()));
     accept();
   } else if (item == kItemViewModeCancel) {
     reject();
   }
-}
-
-void CViewModeDlg::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  facekit::DrawItem(kItemViewModeBack, painter);
-  buttons_.Paint(painter, selected_);
-}
-
-void CViewModeDlg::mousePressEvent(QMouseEvent* event) {
-  if (buttons_.Press(event->position().toPoint())) update();
-}
-
-void CViewModeDlg::mouseReleaseEvent(QMouseEvent* event) {
-  const int item = buttons_.Release(event->position().toPoint());
-  update();
-  if (item >= 0) Act(item);
 }
 
 }  // namespace replay

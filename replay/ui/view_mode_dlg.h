@@ -3,9 +3,7 @@
 // camera overview, 104 thumbnail search; 105 OK (a changed choice goes to
 // the main window), 106 cancel.
 
-#include <QDialog>
-
-#include "replay/ui/dialog_buttons.h"
+#include "replay/ui/skin_button_dialog.h"
 
 namespace replay {
 
@@ -16,23 +14,18 @@ enum ViewModeItem : int {
   kItemViewModeOk = 105, kItemViewModeCancel = 106,
 };
 
-class CViewModeDlg : public QDialog {
+class CViewModeDlg : public CSkinButtonDialog {
  public:
   CViewModeDlg(CReplayDlg& main, QWidget* parent);
 
   int selected() const { return selected_; }
-  // A button released over itself.
-  void Act(int item);
+  void Act(int item) override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  int chosen() const override { return selected_; }
 
  private:
   CReplayDlg& main_;
-  CDialogButtons buttons_{kItemViewModePlayback, kItemViewModeOverview, kItemViewModeThumbnails, kItemViewModeOk,
-                          kItemViewModeCancel};
   int selected_ = kItemViewModePlayback;
   int opened_ = kItemViewModePlayback;
 };

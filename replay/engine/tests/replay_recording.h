@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -62,30 +63,22 @@ inline recording_run::RunSettings RecordingSettings(const fs::path& programs) {
   return s;
 }
 
-// What the recording was made with: the recorder program and this file's
-// settings.
-inline std::string Stamp(const fs::path& programs) {
-  std::error_code ec;
-  const fs::path recorder = programs / "Recorder";
-  std::ostringstream out;
-  out << "replay-recording 2 " << fs::file_size(recorder, ec) << " "
-      << fs::last_write_time(recorder, ec).time_since_epoch().count();
-  return out.str();
-}
-
-inline ReplayRecording Make() {
+// Makes a recording once per build: under a file lock in build/tests, the
+// first process runs `record` into build/tests/<name> with DVR_ROOT set to
+// it (the others wait) and keeps it while `stamp` stays the same. Gives the
+// folder, or a failure: what `record` gave (empty when it went well).
+inline ReplayRecording RecordOnce(const std::string& name, const std::string& stamp,
+                                  const std::function<std::string()>& record) {
   ReplayRecording r;
-  const fs::path programs = std::getenv("DVR_TEST_BIN");
-  const fs::path base = programs.parent_path() / "tests";
-  r.root = base / "replay-recording";
-  const fs::path stampFile = base / "replay-recording.stamp";
-  const int lock = ::open((base / "replay-recording.lock").c_str(), O_CREAT | O_RDWR, 0600);
+  const fs::path base = fs::path(std::getenv("DVR_TEST_BIN")).parent_path() / "tests";
+  r.root = base / name;
+  const fs::path stampFile = base / (name + ".stamp");
+  const int lock = ::open((base / (name + ".lock")).c_str(), O_CREAT | O_RDWR, 0600);
   if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
     r.failure = "cannot lock the recording's folder";
     if (lock >= 0) ::close(lock);
     return r;
   }
-  const std::string stamp = Stamp(programs);
   std::string made;
   std::getline(std::ifstream(stampFile), made);
   if (made != stamp) {
@@ -93,19 +86,39 @@ inline ReplayRecording Make() {
     fs::remove(stampFile, ec);
     fs::remove_all(r.root, ec);
     fs::create_directories(r.root, ec);
+    const char* previous = std::getenv("DVR_ROOT");
+    const std::string saved = previous != nullptr ? previous : "";
     ::setenv("DVR_ROOT", r.root.c_str(), 1);
     win::ResetPathCache();
-    const recording_run::RunResult result =
-        recording_run::RecordingRun(RecordingSettings(programs)).Run();
-    ::unsetenv("DVR_ROOT");
+    r.failure = record();
+    if (saved.empty()) {
+      ::unsetenv("DVR_ROOT");
+    } else {
+      ::setenv("DVR_ROOT", saved.c_str(), 1);
+    }
     win::ResetPathCache();
-    if (result.ok())
-      std::ofstream(stampFile) << stamp << "\n";
-    else
-      r.failure = result.failure + "\n" + result.errors;
+    if (r.ok()) std::ofstream(stampFile) << stamp << "\n";
   }
   ::close(lock);
   return r;
+}
+
+// The recorder program's size and time, after a name and a version.
+inline std::string RecorderStamp(const fs::path& programs, const std::string& what) {
+  std::error_code ec;
+  const fs::path recorder = programs / "Recorder";
+  std::ostringstream out;
+  out << what << " " << fs::file_size(recorder, ec) << " "
+      << fs::last_write_time(recorder, ec).time_since_epoch().count();
+  return out.str();
+}
+
+inline ReplayRecording Make() {
+  const fs::path programs = std::getenv("DVR_TEST_BIN");
+  return RecordOnce("replay-recording", RecorderStamp(programs, "replay-recording 2"), [&] {
+    const recording_run::RunResult result = recording_run::RecordingRun(RecordingSettings(programs)).Run();
+    return result.ok() ? std::string() : result.failure + "\n" + result.errors;
+  });
 }
 
 }  // namespace detail

@@ -1,0 +1,118 @@
+// Picture save: a half-height picture saved at twice its height with every
+// row twice (also a recorder camera's at 704 x 240), the caption's two
+// forms, the extension rule.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "common/shell/tests/qt_test_app.h"
+#include "platform/codecs/jpeg.h"
+#include "platform/win/tests/temp_root.h"
+#include "platform/win/message_box.h"
+#include "replay/engine_adapter.h"
+#include "replay/picture_save.h"
+#include "replay/tests/half_height_recording.h"
+#include "replay/tests/replay_fixture.h"
+#include "replay/ui/replay_dlg.h"
+
+namespace replay {
+namespace {
+
+TEST(PictureSave, HalfHeightPicturesSaveAtTwiceTheirHeight) {
+  shell::testing::App();
+  TempRoot root;
+  // 704 x 240: the top half white, the bottom black.
+  QImage picture(704, 240, QImage::Format_BGR888);
+  picture.fill(Qt::black);
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 704; ++x) picture.setPixelColor(x, y, Qt::white);
+  }
+  for (const auto& [code, height] : {std::pair{2, 480}, std::pair{3, 480}, std::pair{16, 480}}) {
+    const std::filesystem::path file = root.path() / ("half-" + std::to_string(code) + ".JPG");
+    ASSERT_TRUE(SaveFrameAsJpeg(file, picture, code, std::nullopt)) << code;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h));
+    EXPECT_EQ(w, 704) << code;
+    EXPECT_EQ(h, height) << code;
+    // Upright and doubled: white down to the middle of the saved height.
+    EXPECT_GT(out[static_cast<size_t>((h / 2 - 8) * w * 3)], 200) << code;
+    EXPECT_LT(out[static_cast<size_t>((h / 2 + 8) * w * 3)], 50) << code;
+  }
+  // Full frames and small pictures keep their height.
+  for (const auto& [code, w, h] : {std::tuple{15, 704, 480}, std::tuple{7, 352, 240}, std::tuple{5, 704, 576},
+                                   std::tuple{1, 352, 288}}) {
+    EXPECT_FALSE(IsHalfHeightPicture(code, w, h)) << code;
+  }
+  EXPECT_TRUE(IsHalfHeightPicture(9, 720, 240));
+  EXPECT_TRUE(IsHalfHeightPicture(3, 704, 288));
+  EXPECT_FALSE(SaveFrameAsJpeg(root.path() / "none.JPG", QImage(), 1, std::nullopt));
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "none.JPG"));
+}
+
+TEST(PictureSave, CaptionAndExtension) {
+  recstore::tagSAVEPARAM h{};
+  h.camera = 4;
+  h.time = {2026, 3, 6, 28, 9, 5, 7, 250};
+  EXPECT_EQ(SavedPictureCaption(h, std::nullopt), "CAM5 2026/03/28 09:05:07 ");
+  EXPECT_EQ(SavedPictureCaption(h, "Gate"), "CAM5 Gate 2026/03/28 09:05:07 ");
+  EXPECT_EQ(StampTime(h.time), "2026,3,28,9,5,7");
+  for (const auto& [name, taken] : {std::pair{"a.JPG", true}, std::pair{"a.jpg", true}, std::pair{"/x/a.Jpg", true},
+                                    std::pair{"a.jpeg", false}, std::pair{"a.png", false}, std::pair{"JPG", false},
+                                    std::pair{".JPG/a", false}}) {
+    EXPECT_EQ(HasJpegExtension(name), taken) << name;
+  }
+}
+
+}  // namespace
+}  // namespace replay
+
+namespace replay {
+namespace {
+
+// A recorder camera at 704 x 240: its frame on screen saves at 704 x 480.
+class HalfHeightSave : public testing::PrivateCopyTest {
+ protected:
+  void SetUp() override {
+    CopyRecording(testing::HalfHeight(), "replay-half-height");
+    shell::testing::App();
+    win::SetMessageBoxPresenter([](std::string_view, std::string_view, win::UINT type) {
+      return std::optional<int>(type == win::MB_YESNO ? win::IDNO : win::IDOK);
+    });
+  }
+  void TearDown() override {
+    win::SetMessageBoxPresenter({});
+    PrivateCopyTest::TearDown();
+  }
+};
+
+TEST_F(HalfHeightSave, TheRecordersHalfHeightPictureSavesAtTwiceItsHeight) {
+  ReplayOptions options;
+  options.command.user = "admin";
+  options.programFolder = testing::TestBin();
+  CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
+  ASSERT_TRUE(dialog.StartUp());
+  ASSERT_EQ(dialog.ExecuteJump("2026032812001000"), JumpResult::kShown);
+  const ShownFrame* frame = dialog.display().GetSelectedFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->picture.size(), QSize(704, 240));
+  EXPECT_EQ(frame->header.sizeCode, 16);
+  const std::filesystem::path file = root() / "half.JPG";
+  ToolHooks hooks;
+  hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
+  dialog.SetToolHooks(hooks);
+  dialog.SavePictureAsJpeg();
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> out;
+  int w = 0, h = 0;
+  ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h));
+  EXPECT_EQ(w, 704);
+  EXPECT_EQ(h, 480);
+}
+
+}  // namespace
+}  // namespace replay
