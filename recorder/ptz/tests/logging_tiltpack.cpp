@@ -1,21 +1,26 @@
 // A TiltPack.so for the driver's tests that writes each call, with its
-// numbers, as one line to <system folder>/run/tiltpack.calls.
+// numbers, as one line to <system folder>/run/tiltpack.calls (plain C
+// files: nothing of it stays allocated once the library is unloaded).
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/ptz/tiltpack_abi.h"
-#include "platform/win/paths.h"
 
 namespace {
 
+// The line goes to $DVR_ROOT/run/tiltpack.calls (the test makes the folder).
 template <typename... Args>
 int Log(const char* name, Args... args) {
-  std::ostringstream line;
-  line << name;
-  ((line << ' ' << args), ...);
-  win::ResetPathCache();
-  std::ofstream(win::RunDirectory() / "tiltpack.calls", std::ios::app) << line.str() << '\n';
+  std::string line = name;
+  ((line += ' ' + std::to_string(args)), ...);
+  const char* root = std::getenv("DVR_ROOT");
+  if (root == nullptr) return 1;
+  if (FILE* f = std::fopen((std::string(root) + "/run/tiltpack.calls").c_str(), "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
   return 1;
 }
 

@@ -34,6 +34,7 @@ class PtzDriverCallsTest : public ::testing::Test {
     config.speed = 4800;
     config.dataBits = 8;
     config.stopBits = 1;
+    win::RunDirectory();  // where the library writes
     ASSERT_EQ(driver.SelectCamera(0, -1), 2);
     EXPECT_EQ(Calls(), (Lines{"OpenPortAndSetting 3 14 7 4800 8 1", "SetParentHwndPT"}));
   }
