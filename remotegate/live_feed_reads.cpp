@@ -26,6 +26,14 @@ bool ReadNewestSequences(uint32_t (&sequences)[kLiveSequenceEntries], int count)
   return SHF_ReadEncodeInfoHeader(sequences, std::clamp(count, 1, kLiveSequenceEntries)) != 0;
 }
 
+bool ReadFrameNotice(uint32_t* notice) { return SHF_ReadFrameNotice(notice) != 0; }
+
+bool WaitForFrameNotice(uint32_t seen, int timeoutMs) {
+  return SHF_WaitFrameNotice(seen, timeoutMs) != 0;
+}
+
+void InterruptFrameWaits() { SHF_InterruptFrameWaits(); }
+
 int ReadEncodedLiveFrame(int channel, bool keyRequest, int64_t* lastKeySequence,
                          int64_t previousSequence, uint8_t* buffer, uint32_t size, uint8_t* extra,
                          LiveFrameInfo* frame) {

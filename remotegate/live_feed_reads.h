@@ -21,6 +21,14 @@ inline constexpr uint32_t kLiveExtraBytes = 2048;
 // 0); false when there is no feed.
 bool ReadNewestSequences(uint32_t (&sequences)[kLiveSequenceEntries], int count);
 
+// Waiting for a new frame: the feed's frame notice, read before the
+// sequences (false without a feed), then a wait with it that ends when the
+// recorder publishes a sequence, InterruptFrameWaits is called, or the time
+// runs out (false; at once without a feed).
+bool ReadFrameNotice(uint32_t* notice);
+bool WaitForFrameNotice(uint32_t seen, int timeoutMs);
+void InterruptFrameWaits();
+
 struct LiveFrameInfo {
   win::SYSTEMTIME time{};
   char kind = 'E';       // 'E', 'U', 'D', 'L' for the recorder's kinds 5..8

@@ -6,6 +6,9 @@
 namespace rgate {
 namespace {
 
+constexpr int kRowsAhead = 2;
+constexpr size_t kCacheLine = 64;
+
 enum class Pixels { kWhole, kHalve422, kQuarter422, kEverySecond, kEveryFourth };
 
 struct Rows {
@@ -142,8 +145,16 @@ bool ScaleLivePicture(int format, const unsigned char* source, int W, int H,
   const size_t inRow = static_cast<size_t>(W) * bytesPerPixel;
   const size_t outRow = static_cast<size_t>(w) * bytesPerPixel;
   int written = 0;
-  for (int r = rows.first; r < H && written < h; r += rows.step, ++written)
+  for (int r = rows.first; r < H && written < h; r += rows.step, ++written) {
+    // The rows taken skip the others, which the processor's own prefetch
+    // does not follow: the row taken two steps on is asked for now, so that
+    // it comes from memory while this one is scaled.
+    const int ahead = r + kRowsAhead * rows.step;
+    if (ahead < H)
+      for (size_t at = 0; at < inRow; at += kCacheLine)
+        __builtin_prefetch(source + ahead * inRow + at);
     TakeRow(pixels, source + r * inRow, W, inRow, destination + written * outRow);
+  }
   return true;
 }
 

@@ -8,8 +8,10 @@
 namespace rgate {
 namespace {
 
-// How often the sequences are looked at while no channel has a new frame.
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// How long one wait for the feed's frame notice lasts; without a feed, how
+// often it is looked for.
+constexpr int kFrameWaitMs = 100;
+constexpr auto kNoFeedInterval = std::chrono::milliseconds(5);
 constexpr int kPassesBetweenRests = 33;
 
 }  // namespace
@@ -34,6 +36,8 @@ void CLiveSender::OnLiveRequest(const tagLIVE_REQUEST& request, const CameraAllo
   if (!worker_.joinable()) {
     run_ = true;
     worker_ = std::thread(&CLiveSender::Run, this);
+  } else {
+    InterruptFrameWaits();
   }
 }
 
@@ -44,6 +48,7 @@ void CLiveSender::OnChannelSelect(const char (&text)[kLiveChannels], const Camer
   change_.allowed = allowed;
   changed_ = true;
   wake_.notify_all();
+  InterruptFrameWaits();
 }
 
 void CLiveSender::Stop() {
@@ -52,7 +57,10 @@ void CLiveSender::Stop() {
     run_ = false;
     wake_.notify_all();
   }
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) {
+    InterruptFrameWaits();
+    worker_.join();
+  }
 }
 
 void CLiveSender::Run() {
@@ -109,18 +117,24 @@ void CLiveSender::TakeChanges() {
 
 int CLiveSender::WaitForNewFrame() {
   if (cursor_ >= channelCount_) cursor_ = 0;
-  while (run_ && !changed_) {
-    if (ReadNewestSequences(newest_, channelCount_ + 1)) {
+  for (;;) {
+    // The notice first: a frame published after it, or a change left after
+    // it (each interrupts the waits), ends the wait below at once.
+    uint32_t notice = 0;
+    const bool feed = ReadFrameNotice(&notice);
+    if (!run_ || changed_) return -1;
+    if (feed && ReadNewestSequences(newest_, channelCount_ + 1)) {
       const int c = FindChannelWithNewFrame(channels_, newest_, cursor_, channelCount_);
       if (c >= 0) {
         channels_[c].lastSentSequence = newest_[c];
         return c;
       }
+      WaitForFrameNotice(notice, kFrameWaitMs);
+      continue;
     }
     std::unique_lock lock(lock_);
-    wake_.wait_for(lock, kPollInterval, [this] { return !run_ || changed_; });
+    wake_.wait_for(lock, kNoFeedInterval, [this] { return !run_ || changed_; });
   }
-  return -1;
 }
 
 bool CLiveSender::SendStatus(int channel) {

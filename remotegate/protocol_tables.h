@@ -158,6 +158,14 @@ enum ReplyIndex : int {
   kReplyCodeCount
 };
 
+// Setup indexes the setup port dispatches on.
+enum SetupIndex : int {
+#define RGATE_SETUP_INDEX(code, ...) SET_##code,
+  RGATE_SETUP_CODES(RGATE_SETUP_INDEX)
+#undef RGATE_SETUP_INDEX
+  kSetupCodeCount
+};
+
 std::span<const tagCODE_ROW> RequestCodes();  // kRequestCodeCount rows
 std::span<const tagCODE_ROW> ReplyCodes();    // kReplyCodeCount rows
 std::span<const tagCODE_ROW> SetupCodes();

@@ -154,6 +154,16 @@ void PutBe16(std::string& out, uint32_t value) {
   out += static_cast<char>(value & 0xFF);
 }
 
+void PutBeTime(std::string& out, const recstore::SYSTEMTIME& t) {
+  PutBe16(out, t.wYear);
+  out += static_cast<char>(t.wMonth);
+  out += static_cast<char>(t.wDay);
+  out += static_cast<char>(t.wHour);
+  out += static_cast<char>(t.wMinute);
+  out += static_cast<char>(t.wSecond);
+  PutBe16(out, t.wMilliseconds);
+}
+
 uint32_t ReadLe16(const char* at) {
   const auto* p = reinterpret_cast<const uint8_t*>(at);
   return p[0] | (uint32_t(p[1]) << 8);

@@ -50,5 +50,8 @@ void PutBe16(std::string& out, uint32_t value);
 uint32_t ReadLe16(const char* at);
 uint32_t ReadLe32(const char* at);
 uint32_t ReadBe16(const char* at);
+// The 9-byte time of the search hits ("ET", "MS"): year (big-endian),
+// month, day, hour, minute, second, milliseconds (big-endian).
+void PutBeTime(std::string& out, const recstore::SYSTEMTIME& t);
 
 }  // namespace rgate

@@ -231,23 +231,21 @@ void CRecordedRequests::SendFrameReply(CSocketBase& session, int replyIndex, con
   const std::string_view cameraText(camera, 2);
   const size_t textBytes = withText ? step.textRecord.size() : 0;
   const long long total = static_cast<long long>(step.length + textBytes);
-  std::string message = replyIndex == RPL_EG ? "EG" : "ED";
-  message += replyIndex == RPL_EG
-                 ? FrameReplyParams(step.frame, cameraText, total, step.atRestart, step.length)
-                 : FrameReplyParams(step.frame, cameraText, total, step.atRestart);
-  message.append(frame_.data(), step.length);
-  if (withText) message += step.textRecord;
-  Send(session, message);
+  std::string header = replyIndex == RPL_EG ? "EG" : "ED";
+  header += replyIndex == RPL_EG
+                ? FrameReplyParams(step.frame, cameraText, total, step.atRestart, step.length)
+                : FrameReplyParams(step.frame, cameraText, total, step.atRestart);
+  session.SendParts({header, std::string_view(frame_.data(), step.length),
+                     withText ? std::string_view(step.textRecord) : std::string_view()});
 }
 
 void CRecordedRequests::SendStepMessage(CSocketBase& session, const Step& step, int camera,
                                         bool withText) {
   int keyFlag = step.frame.keyFrame;
   if (keyFlag == 1 && step.atRestart && direction_[camera] == 2) keyFlag = 2;
-  std::string message = "EH" + StepHeader(step.frame, keyFlag);
-  message.append(frame_.data(), step.length);
-  if (withText) message += step.textRecord;
-  Send(session, message);
+  const std::string header = "EH" + StepHeader(step.frame, keyFlag);
+  session.SendParts({header, std::string_view(frame_.data(), step.length),
+                     withText ? std::string_view(step.textRecord) : std::string_view()});
 }
 
 void CRecordedRequests::OnFrameStep(CSocketBase& session, const RecordedAccess& access, int index,

@@ -6,6 +6,7 @@
 // navigation state between requests.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,19 @@ class CRecordedRequests {
   // "ED", "EG" or "EH" by request index.
   void OnFrameStep(CSocketBase& session, const RecordedAccess& access, int index,
                    const char* params);
+  // The jumps (recorded_jumps.cpp): the picture of a text hit ("ES"), the
+  // minute map that positions the next step ("TS"), a time ("TC") and a
+  // motion hit ("MM"), each answered with the frame there, after the key
+  // frame of its group when it is none.
+  void OnHitPicture(CSocketBase& session, const RecordedAccess& access, const char* params);   // ES
+  void OnMinuteJump(CSocketBase& session, const RecordedAccess& access, const char* params);   // TS
+  void OnTimeJump(CSocketBase& session, const RecordedAccess& access, const char* params);     // TC
+  void OnMotionHitJump(CSocketBase& session, const RecordedAccess& access,
+                       const char* params);  // MM
+  // The next step of the camera starts at a key frame.
+  void RestartAtKeyFrame(int camera) {
+    if (camera >= 0 && camera < RecordedAccess::kCameras) restart_[camera] = true;
+  }
 
  private:
   struct Step {
@@ -42,6 +56,16 @@ class CRecordedRequests {
   };
 
   bool Open();
+  // Closed and opened again, so that the newest recordings are seen.
+  bool Reopen();
+  // `position` moves to the jump's frame (false when it cannot). Sends the
+  // key frame of the group (when the frame is none) and the frame with its
+  // text, each an "EH" message; gives false when a move or read failed.
+  bool SendJumpFrames(CSocketBase& session, const std::function<bool(recstore::tagSAVEPARAM&)>& position);
+  // A jump to a time of a camera ("TC", "MM"); `walkToMs` walks on to the
+  // first frame at or after the time's milliseconds.
+  void JumpTo(CSocketBase& session, const RecordedAccess& access, int camera,
+              const recstore::SYSTEMTIME& at, bool walkToMs);
   Step MoveAndRead(int camera, const char* step, bool forStepHeader);
   bool ReadFrame(Step& out, bool key, bool withText);
   bool ChangeMode(const RecordedAccess& access, int mode, int camera);

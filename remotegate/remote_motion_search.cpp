@@ -27,14 +27,7 @@ bool IsToday(const SYSTEMTIME& t) {
 
 std::string MotionSearchMessage(const SYSTEMTIME* time, int channel) {
   std::string m = "MS";
-  const SYSTEMTIME t = time ? *time : SYSTEMTIME{};
-  PutBe16(m, t.wYear);
-  m += static_cast<char>(t.wMonth);
-  m += static_cast<char>(t.wDay);
-  m += static_cast<char>(t.wHour);
-  m += static_cast<char>(t.wMinute);
-  m += static_cast<char>(t.wSecond);
-  PutBe16(m, t.wMilliseconds);
+  PutBeTime(m, time ? *time : SYSTEMTIME{});
   m += static_cast<char>(channel);
   return m;
 }

@@ -36,14 +36,7 @@ int SendReply(CSocketBase& session, int index, std::initializer_list<std::string
 
 int SendPieces(CSocketBase& session, int pieceSize, int length, const char* data) {
   if (!session.IsOpen()) return -2;
-  if (pieceSize <= 0) return session.SendAll(data, length);
-  auto whole = session.HoldSends();
-  int result = 0;
-  for (int done = 0; done < length; done += pieceSize) {
-    result = session.SendAll(data + done, std::min(pieceSize, length - done));
-    if (result <= 0) break;
-  }
-  return result;
+  return session.SendPieces(data, length, pieceSize);
 }
 
 void PadNumber(std::string& text, long long value, int width) {

@@ -19,9 +19,10 @@ int BuildReply(char* buffer, int index, std::initializer_list<std::string_view> 
 // Builds and sends: the send result, -2 without a socket, 0 (nothing sent)
 // for an index outside the table or fields that do not fit.
 int SendReply(CSocketBase& session, int index, std::initializer_list<std::string_view> fields);
-// Sends `length` bytes in pieces of at most `pieceSize` (all at once for 0 or
-// less), stopping at the first failure; the last send result, -2 without a
-// socket. No other thread's send comes between the pieces.
+// Sends `length` bytes in pieces of at most `pieceSize` (one piece for 0 or
+// less; CSocketBase::SendPieces), stopping at the first failure: the bytes
+// sent or -1, -2 without a socket. No other thread's send comes between the
+// pieces.
 int SendPieces(CSocketBase& session, int pieceSize, int length, const char* data);
 
 // The decimal text of `value` left-padded with "0" to `width` (a longer

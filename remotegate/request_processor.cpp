@@ -14,6 +14,8 @@
 #include "remotegate/reply_builder.h"
 #include "common/records/rgate_records.h"
 #include "remotegate/server_context.h"
+#include "remotegate/system_report.h"
+#include "remotegate/text_search.h"
 
 namespace rgate {
 namespace {
@@ -33,6 +35,7 @@ CRequestProcessor::CRequestProcessor(CServerContext& context)
 
 CRequestProcessor::~CRequestProcessor() {
   liveSender_.reset();
+  textSearch_.reset();
   context_.liveTickets.Remove(ticketKey_);
 }
 
@@ -51,10 +54,18 @@ void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* p
 }
 
 void CRequestProcessor::DrainQueue(CClientSock& session) {
-  QueuedRequest record{};
-  while (!session.IsStopping() && queue_.Pop(&record) > 0)
+  QueuedRequest record{}, next{};
+  if (queue_.Pop(&record) == 0) return;
+  bool more = queue_.Pop(&next) > 0;
+  // Several requests came together: their replies leave together.
+  const CSocketBase::SendBatch batch = more ? session.BatchSends() : CSocketBase::SendBatch{};
+  while (!session.IsStopping()) {
     Dispatch(session, static_cast<int>(record.index), record.params,
              static_cast<int>(record.paramCount), nullptr, 0);
+    if (!more) break;
+    record = next;
+    more = queue_.Pop(&next) > 0;
+  }
 }
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,
@@ -66,6 +77,7 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_DA: OnHello(session); break;
     case REQ_DE: OnCameraNames(session, params); break;
     case REQ_GA: OnAudioMode(params); break;
+    case REQ_IF: OnSystemInfo(session); break;
     case REQ_EN: OnEventRegister(session, params); break;
     case REQ_EM: OnEventAcknowledge(session); break;
     case REQ_NT: SendReply(session, RPL_ST, {}); break;
@@ -74,6 +86,8 @@ void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* pa
     case REQ_NC: OnChannelSelect(session, params); break;
     case REQ_DB: OnLiveSnapshot(session, params, false); break;
     case REQ_DG: OnLiveSnapshot(session, params, true); break;
+    case REQ_EL: OnTextList(session, params); break;
+    case REQ_ET: OnTextSearch(session, params, data, dataLength); break;
     default: break;  // served by other components, or no effect on this port
   }
 }
@@ -108,6 +122,17 @@ void CRequestProcessor::OnAudioMode(const char* params) {
     default: return;
   }
   context_.recorder.Post(WM_CHANNEL_COMMAND, static_cast<uintptr_t>(channel), mode);
+  if (context_.onAudioModeChange) context_.onAudioModeChange();
+}
+
+void CRequestProcessor::OnSystemInfo(CClientSock& session) {
+  const std::string text = BuildSystemReport(ReadSystemFacts());
+  std::string reply = "IF00";
+  PadNumber(reply, static_cast<long long>(text.size()), 4);
+  reply.append(2, '\0');
+  reply += text;
+  constexpr int kPieceBytes = 1024;
+  (void)SendPieces(session, kPieceBytes, static_cast<int>(reply.size()), reply.data());
 }
 
 }  // namespace rgate

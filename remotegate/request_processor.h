@@ -22,6 +22,8 @@ class CDownloader;
 class CRemoteMotionSearch;
 class CLiveSender;
 class CLiveSnapshot;
+class CTextSearch;
+enum class TextSearchMode;
 
 // A session without a login has the login time-out to log in, whatever it
 // sends meanwhile: from its start, and from a failed login that logs it out.
@@ -39,6 +41,7 @@ class CRequestProcessor : public CProtocolParser {
   void OnRequest(CClientSock& session, int index, const char* params, int paramCount,
                  const char* data, int dataLength) override;
   // Dispatches the queued requests in order; called after every read step.
+  // The replies to several queued requests leave in one write.
   void DrainQueue(CClientSock& session);
   void Dispatch(CClientSock& session, int index, const char* params, int paramCount,
                 const char* data, int dataLength);
@@ -48,6 +51,8 @@ class CRequestProcessor : public CProtocolParser {
   void OnHello(CClientSock& session);
   void OnCameraNames(CClientSock& session, const char* params);
   void OnAudioMode(const char* params);
+  // "IF": the system report.
+  void OnSystemInfo(CClientSock& session);
   // "EN" registers the client for event notices, "EM" acknowledges one.
   void OnEventRegister(CClientSock& session, const char* params);
   void OnEventAcknowledge(CClientSock& session);
@@ -67,6 +72,9 @@ class CRequestProcessor : public CProtocolParser {
   void OnChannelSelect(CClientSock& session, const char* params);
   void OnLiveSnapshot(CClientSock& session, const char* params, bool withText);
   CameraAllowance ShownCameras() const;
+  // The text searches: "EL" lists what may be searched, "ET" searches.
+  void OnTextList(CClientSock& session, const char* params);
+  void OnTextSearch(CClientSock& session, const char* params, const char* data, int dataLength);
 
   CServerContext& context_;
   dvr::CRingQueue queue_;
@@ -82,6 +90,8 @@ class CRequestProcessor : public CProtocolParser {
   std::unique_ptr<CRemoteMotionSearch> motionSearch_;
   std::unique_ptr<CLiveSnapshot> snapshot_;  // made at the first snapshot
   std::unique_ptr<CLiveSender> liveSender_;  // made at the first "IR"; stopped first
+  std::unique_ptr<CTextSearch> textSearch_;  // made at the first "ET"
+  bool itemSearch_ = false;                  // "EL" chose the item search
 };
 
 }  // namespace rgate

@@ -54,6 +54,18 @@ bool CRequestProcessor::DispatchRecorded(CClientSock& session, int index, const 
     case REQ_EH:
       recorded().OnFrameStep(session, Access(), index, params);
       return true;
+    case REQ_ES:
+      recorded().OnHitPicture(session, Access(), params);
+      return true;
+    case REQ_TS:
+      recorded().OnMinuteJump(session, Access(), params);
+      return true;
+    case REQ_TC:
+      recorded().OnTimeJump(session, Access(), params);
+      return true;
+    case REQ_MM:
+      recorded().OnMotionHitJump(session, Access(), params);
+      return true;
     case REQ_SR:
       if (!playback_) playback_ = std::make_unique<CRemotePlayback>();
       playback_->OnRequest(session, Access(), params);

@@ -8,7 +8,9 @@
 
 #include "common/config/config_file.h"
 #include "remotegate/audio_session.h"
+#include "common/local_ip.h"
 #include "remotegate/copydata_intake.h"
+#include "remotegate/disk_place.h"
 #include "remotegate/main_session.h"
 #include "remotegate/server_log.h"
 #include "common/records/rgate_records.h"
@@ -22,6 +24,15 @@ constexpr const char* kCollectorTitle = "Collector";
 constexpr int kNoticeKindIoState = 2;
 constexpr int kNoticeKindIo = 6;  // how the notifier takes an I/O state
 constexpr int kNoticeKindSpeaker = 7;
+constexpr int kNoticeKindMotion = 0;
+constexpr int kNoticeKindSensor = 1;
+constexpr int kNoticeKindDisk = 4;
+constexpr int kNoticeKindVideoLoss = 6;  // extra non-zero: raised
+constexpr int kNoticeKindDiskWarning = 10;
+// The state codes the central stations hear besides the watcher's.
+constexpr uint8_t kStateStarted = 2;
+constexpr uint8_t kStateEnding = 3;
+constexpr uint8_t kStateDiskWarning = 11;
 constexpr win::UINT kIdleExitRecheckMs = 60000;
 
 // The tray icons: a dot, green while listening, grey while idle, red when a
@@ -38,10 +49,15 @@ CRGateMainFrame::CRGateMainFrame(FrameOptions options)
     : CHiddenFrame(kServerTitle),
       options_(std::move(options)),
       context_(options_.configFile.empty() ? dvr::config::ConfigFilePath() : options_.configFile,
-               options_.recorderTitle, options_.loginPolicy) {}
+               options_.recorderTitle, options_.loginPolicy) {
+  // The recorder's audio of the old mode must not reach the clients of the new.
+  context_.onAudioModeChange = [this] { audioRing_.Reset(); };
+  if (!options_.deviceFolder.empty()) context_.deviceFolder = options_.deviceFolder;
+}
 
 CRGateMainFrame::~CRGateMainFrame() {
   StopListening();
+  if (watcher_) watcher_->Stop();
   intake_.reset();
   notices_.Stop();
 }
@@ -50,6 +66,7 @@ bool CRGateMainFrame::Create() {
   if (!IsRegistered()) return false;
   ShowTrayWithExit();
   SetTray(kIconIdle, "Idle...");
+  StartCentralStations();
   intake_ = std::make_unique<CCopyDataIntake>(
       [this](uint32_t kind, const std::vector<std::byte>& data) { OnRecord(kind, data); });
   // With remote access off the frame stays idle: no port is opened.
@@ -64,6 +81,7 @@ bool CRGateMainFrame::Create() {
     return true;
   }
   StartListening();
+  cms_->ReportDvrState(kStateStarted);
   notices_.Start(context_.settings.GetNotify());
   constexpr win::UINT kFirstRegistrationMs = 1000;
   if (context_.settings.IsServerUse()) SetTimer(kRegistrationTimer, kFirstRegistrationMs);
@@ -75,7 +93,28 @@ bool CRGateMainFrame::Create() {
   return true;
 }
 
+void CRGateMainFrame::StartCentralStations() {
+  CCmsClient::Options cms;
+  cms.settings = ReadCmsSettings(context_.settings.ConfigFile());
+  char address[dvr::kLocalIPTextSize] = {};
+  if (dvr::GetLocalIPText(address)) cms.localAddress = address;
+  cms.serial = MachineSerialText();
+  cms.log = [](const std::string& line) { AppendServerLog("CMS", line); };
+  cms_ = std::make_unique<CCmsClient>(std::move(cms));
+  watcher_ = std::make_unique<CSiblingWatcher>(
+      [this](int code) {
+        if (cms_->IsRunning()) cms_->ReportDvrState(static_cast<uint8_t>(code));
+      },
+      options_.watcher);
+  watcher_->Start();
+}
+
 void CRGateMainFrame::closeEvent(QCloseEvent* event) {
+  if (watcher_) watcher_->Stop();
+  if (cms_ && cms_->IsEnabled() && cms_->IsRunning()) {
+    cms_->ReportDvrState(kStateEnding);
+    cms_->WaitIdle(static_cast<int>(options_.cmsClosingWait.count()));
+  }
   StopListening();
   notices_.Stop();
   CHiddenFrame::closeEvent(event);
@@ -109,6 +148,12 @@ void CRGateMainFrame::StartListening() {
   StartPort(controlListener_, options_.controlPort.value_or(settings.GetPort(1)), kControlKind,
             [this](CSessionList& owner) {
               return std::make_unique<CControlSession>(owner, controlLinks_);
+            },
+            limits);
+  constexpr int kSetupKind = 2;
+  StartPort(setupListener_, options_.setupPort.value_or(settings.GetPort(2)), kSetupKind,
+            [this](CSessionList& owner) {
+              return std::make_unique<CSetupSession>(owner, setupLinks_);
             },
             limits);
   constexpr int kAudioKind = 4;
@@ -168,6 +213,7 @@ void CRGateMainFrame::StopListening() {
   KillTimer(kClientListTimer);
   liveServer_.Stop();
   audioListener_.Stop();
+  setupListener_.Stop();
   controlListener_.Stop();
   mainListener_.Stop();
   wantedMask_ = 0;
@@ -253,6 +299,7 @@ void CRGateMainFrame::OnEventNotice(const std::vector<std::byte>& data) {
   if (data.size() != sizeof notice) return;
   std::memcpy(&notice, data.data(), sizeof notice);
   if (notice.kind == kNoticeKindSpeaker) PushSpeakerStates();
+  ReportToStations(notice);
   context_.settings.SetLastEventTime(std::time(nullptr));
   (void)notices_.QueueNotice(notice);  // a full queue drops it
 }
@@ -273,6 +320,44 @@ void CRGateMainFrame::OnIoState(const std::vector<std::byte>& data) {
   notice.kind = kNoticeKindIo;
   context_.settings.SetLastEventTime(std::time(nullptr));
   (void)notices_.QueueNotice(notice);
+  ReportRelayChanges(masks[1]);
+}
+
+void CRGateMainFrame::ReportToStations(const tagEVENT_NOTICE& notice) {
+  switch (notice.kind) {
+    case kNoticeKindDiskWarning:
+      cms_->ReportDvrState(kStateDiskWarning);
+      break;
+    case kNoticeKindDisk:
+      if (uint32_t volume = 0, drive = 0; ReadCurrentDiskPlace(&volume, &drive))
+        cms_->ReportDisk(volume, drive);
+      break;
+    case kNoticeKindMotion:
+      cms_->ReportVideoEvent(CmsReport::kMotion, notice.cameraMask);
+      break;
+    case kNoticeKindVideoLoss:
+      if (notice.extra != 0) cms_->ReportVideoEvent(CmsReport::kVideoLoss, notice.cameraMask);
+      break;
+    case kNoticeKindSensor:
+      if (notice.index >= 0 && notice.index < 32)
+        cms_->ReportSensor(notice.cameraMask, 1u << notice.index);
+      break;
+    default:
+      break;
+  }
+}
+
+void CRGateMainFrame::ReportRelayChanges(uint32_t relays) {
+  const uint32_t changed = relays ^ relayStates_;
+  relayStates_ = relays;
+  for (int position = 0; position < 32; ++position) {
+    const uint32_t bit = 1u << position;
+    if (!(changed & bit)) continue;
+    // The highest relay at or below the position that is on now.
+    const uint32_t onBelow = relays & (bit | (bit - 1));
+    const uint32_t highest = onBelow ? 1u << (31 - __builtin_clz(onBelow)) : 0;
+    cms_->ReportRelay(bit, highest);
+  }
 }
 
 void CRGateMainFrame::PushSpeakerStates() {
@@ -309,7 +394,9 @@ void CRGateMainFrame::OnRecord(uint32_t kind, const std::vector<std::byte>& data
       (void)audioRing_.Put(data.data(), data.size());  // above 5,120 bytes: ignored
       break;
     case CDS_POS_RECORD:
-      if (data.size() == kPosRecordBytes && posSink_) posSink_(data);
+      if (data.size() != kPosRecordBytes) break;
+      cms_->ReportPos(std::string(reinterpret_cast<const char*>(data.data()), data.size()));
+      if (posSink_) posSink_(data);
       break;
     default:
       break;  // the other records are taken by the services that use them

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "common/shell/hidden_frame.h"
+#include "remotegate/cms_client.h"
+#include "common/records/program_records.h"
 #include "remotegate/control_session.h"
 #include "remotegate/reverse_audio_ring.h"
 #include "remotegate/listener.h"
@@ -24,6 +26,9 @@
 #include "remotegate/login_guard.h"
 #include "remotegate/notice_sender.h"
 #include "remotegate/server_context.h"
+#include "remotegate/setup_service.h"
+#include "remotegate/setup_session.h"
+#include "remotegate/sibling_watcher.h"
 
 namespace rgate {
 
@@ -36,12 +41,20 @@ struct FrameOptions {
   std::optional<int> livePort;       // in place of NETPORT9 (0: any free port)
   std::optional<int> controlPort;    // in place of NETPORT2 (0: any free port)
   std::optional<int> audioPort;      // in place of NETPORT5 (0: any free port)
+  std::optional<int> setupPort;      // in place of NETPORT3 (0: any free port)
+  // How long a setup upload's declared data may take to arrive.
+  uint32_t setupDataDeadlineMs = 120000;
   std::chrono::milliseconds clientListPeriod{10000};
   std::string recorderTitle = "Dvr";
   LoginGuardPolicy loginPolicy;
   std::optional<ListenerLimits> limits;  // in place of the settings' limits
   // In place of RGATEKILL minutes and the minute between later checks.
   std::optional<std::chrono::milliseconds> idleExitPeriod;
+  // The sibling watcher's waits; the time the closing frame gives the
+  // central stations its last report.
+  CSiblingWatcher::Options watcher;
+  std::chrono::milliseconds cmsClosingWait{5000};
+  std::filesystem::path deviceFolder;  // empty: DV beside the program
 };
 
 class CRGateMainFrame : public shell::CHiddenFrame {
@@ -71,6 +84,7 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   int MainPort() const { return mainListener_.Port(); }
   int ControlPort() const { return controlListener_.Port(); }
   int AudioPort() const { return audioListener_.Port(); }
+  int SetupPort() const { return setupListener_.Port(); }
   // What every logged-in main-port session of the address may do.
   AddressRights CommonRights(const std::string& address) {
     return mainListener_.CommonRights(address);
@@ -81,6 +95,8 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CServerContext& Context() { return context_; }
   CListener& MainListener() { return mainListener_; }
   CNoticeSender& Notices() { return notices_; }
+  // Built by Create.
+  CCmsClient* CentralStations() { return cms_.get(); }
   void SetPosRecordSink(PosRecordSink sink) { posSink_ = std::move(sink); }
   // Waits until the records queued so far are handled.
   void FlushIntake();
@@ -111,6 +127,11 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   void StartPort(CListener& listener, int port, int kind, CListener::SessionFactory factory,
                  const ListenerLimits& limits);
   void OnCameraColor(const std::vector<std::byte>& data);
+  // The notice's report to the central stations, by its kind.
+  void ReportToStations(const dvr::records::tagEVENT_NOTICE& notice);
+  // Each relay whose state the mask changes, to the central stations.
+  void ReportRelayChanges(uint32_t relays);
+  void StartCentralStations();
   void PushSpeakerStates();
   void SendAudioToClients(const std::string& packet);
   // The live-stream port beside the main port, with the main port's cap of
@@ -127,6 +148,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   CListener mainListener_;
   CListener controlListener_;
   CListener audioListener_;
+  CListener setupListener_;
+  CSetupService setupService_{context_.settings.ConfigFile(), context_.recorder};
+  SetupPortLinks setupLinks_{mainListener_, setupService_, options_.setupDataDeadlineMs};
   ControlPortLinks controlLinks_{context_, mainListener_,
                                  [this](const std::string& bytes) { PushToControlClients(bytes); },
                                  [this] { Close(); }};
@@ -138,6 +162,9 @@ class CRGateMainFrame : public shell::CHiddenFrame {
   }};
   // Goes before the listeners it sends to.
   CReverseAudioRing audioRing_{[this](const std::string& packet) { SendAudioToClients(packet); }};
+  std::unique_ptr<CCmsClient> cms_;
+  std::unique_ptr<CSiblingWatcher> watcher_;
+  uint32_t relayStates_ = 0;  // the relays on in the last I/O-state record
   std::unique_ptr<CCopyDataIntake> intake_;
   PosRecordSink posSink_;
   uint32_t listenMask_ = 0;  // bit 2^kind of each listener that listens

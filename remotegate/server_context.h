@@ -5,8 +5,11 @@
 // reference.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "platform/recordkit/device_type_file.h"
+#include "platform/win/paths.h"
 #include "remotegate/event_registry.h"
 #include "remotegate/live_tickets.h"
 #include "remotegate/login_guard.h"
@@ -27,6 +30,11 @@ struct CServerContext {
   CLoginNoticeMemory loginNotices;
   CRecorderLink recorder;
   CEventRegistry events;  // the clients registered for event notices
+  // Called after a session switched the recorder's audio mode (set before
+  // the sessions start).
+  std::function<void()> onAudioModeChange;
+  // The device-type files of the text searches.
+  std::filesystem::path deviceFolder = recordkit::DeviceTypeFolder(win::ProgramFolder());
 };
 
 }  // namespace rgate

@@ -90,13 +90,15 @@ bool CSessionList::SendWhere(const std::function<bool(CClientSock&)>& accept, co
 
 AddressRights CSessionList::CommonRights(const std::string& address) {
   std::lock_guard lock(mutex_);
-  AddressRights common{false, true, true};
+  AddressRights common{false, true, true, true};
   for (const auto& s : sessions_) {
     if (s->IsStopping() || !s->IsLoggedIn() || s->GetPeerAddress() != address) continue;
     const dvr::config::UserRights rights = dvr::config::ParseRights(s->Rights());
     common.loggedIn = true;
     common.control = common.control && rights.rights[dvr::config::POS_CONTROL];
     common.admin = common.admin && rights.level == dvr::config::LEVEL_ADMIN;
+    common.setup = common.setup && rights.rights[dvr::config::POS_SETUP] &&
+                   rights.rights[dvr::config::POS_REMOTE];
   }
   if (!common.loggedIn) return AddressRights{};
   return common;

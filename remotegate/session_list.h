@@ -21,6 +21,7 @@ struct AddressRights {
   bool loggedIn = false;  // one session of the address at least is logged in
   bool control = false;   // each holds the control right
   bool admin = false;     // each is of the administrator level
+  bool setup = false;     // each holds the setup and the remote-login rights
 };
 
 // How many sessions a port takes. Sessions without a login have caps of

@@ -6,8 +6,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +19,7 @@ namespace rgate {
 
 namespace {
 constexpr int kSocketBufferBytes = 64512;
+constexpr size_t kPiecesPerWrite = 64;
 
 void SetBuffers(int fd) {
   int size = kSocketBufferBytes;
@@ -72,16 +75,50 @@ bool CSocketBase::Connect(const std::string& host, int port) {
 }
 
 int CSocketBase::SendAll(const void* data, int length, int stallMs) {
+  return SendPieces(data, length, 0, stallMs);
+}
+
+int CSocketBase::SendPieces(const void* data, int length, int pieceBytes) {
+  return SendPieces(data, length, pieceBytes, kSendStallMs);
+}
+
+int CSocketBase::SendPieces(const void* data, int length, int pieceBytes, int stallMs) {
   if (fd_ < 0) return -1;
   if (length < 1) return 0;
   std::lock_guard lock(sendMutex_);
-  const char* p = static_cast<const char*>(data);
-  int sent = 0;
+  const char* bytes = static_cast<const char*>(data);
+  if (batchThread_ == std::this_thread::get_id())
+    return AddToBatchLocked({std::string_view(bytes, static_cast<size_t>(length))});
+  return WriteLocked(bytes, static_cast<size_t>(length), pieceBytes, stallMs);
+}
+
+int CSocketBase::SendParts(std::initializer_list<std::string_view> parts) {
+  if (fd_ < 0) return -1;
+  std::lock_guard lock(sendMutex_);
+  size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length == 0) return 0;
+  if (batchThread_ == std::this_thread::get_id()) return AddToBatchLocked(parts);
+  std::string joined;
+  joined.reserve(length);
+  for (std::string_view part : parts) joined.append(part);
+  return WriteLocked(joined.data(), joined.size(), 0, kSendStallMs);
+}
+
+int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs) {
+  const size_t piece = pieceBytes > 0 ? static_cast<size_t>(pieceBytes) : length;
+  size_t sent = 0;
   while (sent < length) {
-    ssize_t n = ::send(fd_, p + sent, static_cast<size_t>(length - sent),
-                       MSG_NOSIGNAL | MSG_DONTWAIT);
+    iovec pieces[kPiecesPerWrite];
+    size_t count = 0;
+    for (size_t at = sent; at < length && count < kPiecesPerWrite; at += piece, ++count)
+      pieces[count] = {const_cast<char*>(data + at), std::min(piece, length - at)};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
+    const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {
-      sent += static_cast<int>(n);
+      sent += static_cast<size_t>(n);
       continue;
     }
     if (errno == EINTR) continue;
@@ -94,20 +131,59 @@ int CSocketBase::SendAll(const void* data, int length, int stallMs) {
     OnError(-1);
     return -1;
   }
-  return sent;
+  return static_cast<int>(sent);
+}
+
+int CSocketBase::AddToBatchLocked(std::initializer_list<std::string_view> parts) {
+  if (!connected_) return -1;  // shut down: nothing more leaves
+  size_t length = 0;
+  for (std::string_view part : parts) {
+    batch_.append(part);
+    length += part.size();
+  }
+  if (batch_.size() >= kBatchBytes && !FlushBatchLocked()) return -1;
+  return static_cast<int>(length);
+}
+
+bool CSocketBase::FlushBatchLocked() {
+  const bool written =
+      batch_.empty() || (fd_ >= 0 && WriteLocked(batch_.data(), batch_.size(), 0, kSendStallMs) > 0);
+  // The room stays for the next batch, unless a large frame made it big.
+  if (batch_.capacity() > 2 * kBatchBytes)
+    std::string().swap(batch_);
+  else
+    batch_.clear();
+  return written;
+}
+
+CSocketBase::SendBatch::SendBatch(CSocketBase& socket) : socket_(&socket) {
+  std::lock_guard lock(socket.sendMutex_);
+  socket.batchThread_ = std::this_thread::get_id();
+}
+
+CSocketBase::SendBatch::~SendBatch() {
+  if (!socket_) return;
+  std::lock_guard lock(socket_->sendMutex_);
+  socket_->batchThread_ = {};
+  socket_->FlushBatchLocked();
 }
 
 int CSocketBase::Receive(void* buffer, int length, int seconds) {
   if (fd_ < 0) return -1;
-  pollfd pfd{fd_, POLLIN, 0};
-  int ready = ::poll(&pfd, 1, seconds * 1000);
-  if (ready < 0) {
-    if (errno == EINTR) return 0;
-    OnError(-1);
-    return -1;
+  // What has come already is taken without a wait; only an empty socket
+  // is waited on.
+  ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    pollfd pfd{fd_, POLLIN, 0};
+    int ready = ::poll(&pfd, 1, seconds * 1000);
+    if (ready < 0) {
+      if (errno == EINTR) return 0;
+      OnError(-1);
+      return -1;
+    }
+    if (ready == 0) return 0;
+    n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
   }
-  if (ready == 0) return 0;
-  ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), 0);
   if (n > 0) {
     lastReceiveMs_ = SteadyMs();
     return static_cast<int>(n);

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <atomic>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace rgate {
 
@@ -37,6 +40,32 @@ class CSocketBase {
   // else the bytes sent. Pushes to many clients pass a short stall so that
   // one slow client cannot hold up the others.
   int SendAll(const void* data, int length, int stallMs = kSendStallMs);
+  // SendAll in pieces of at most `pieceBytes` (one system call takes many
+  // pieces: the peer reads the same bytes); no other thread's send comes
+  // between them.
+  int SendPieces(const void* data, int length, int pieceBytes);
+  // One message made of several parts (a header, a frame, a text), sent as
+  // SendAll sends their joined bytes.
+  int SendParts(std::initializer_list<std::string_view> parts);
+
+  // While a batch lives, the sends of the thread that made it are collected
+  // and leave in one write when it ends (or whenever kBatchBytes wait), so
+  // that the replies to several requests that came together take one system
+  // call. Other threads' sends are not held up: each goes whole, before or
+  // after the batch. A failed write shows at the next send of the session.
+  class SendBatch {
+   public:
+    SendBatch() = default;
+    explicit SendBatch(CSocketBase& socket);
+    SendBatch(SendBatch&& other) noexcept : socket_(other.socket_) { other.socket_ = nullptr; }
+    SendBatch& operator=(SendBatch&&) = delete;
+    ~SendBatch();
+
+   private:
+    CSocketBase* socket_ = nullptr;
+  };
+  static constexpr size_t kBatchBytes = 256 * 1024;
+  SendBatch BatchSends() { return SendBatch(*this); }
   // Keeps every other thread's sends out until the lock goes: hold it across
   // the calls of one message. The holder's own sends pass.
   std::unique_lock<std::recursive_mutex> HoldSends() {
@@ -71,8 +100,19 @@ class CSocketBase {
 
  private:
   std::string ReadPeerAddress() const;
+  int SendPieces(const void* data, int length, int pieceBytes, int stallMs);
+  // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
+  // one piece); the bytes written or -1 (the socket is then shut down).
+  int WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs);
+  // Under sendMutex_: the parts joined behind the batch (written when it
+  // grew past kBatchBytes); their length, or -1 when that write failed.
+  int AddToBatchLocked(std::initializer_list<std::string_view> parts);
+  // Under sendMutex_: the batch's bytes; false when they could not be written.
+  bool FlushBatchLocked();
 
   std::recursive_mutex sendMutex_;
+  std::thread::id batchThread_;  // the thread whose sends are collected, under sendMutex_
+  std::string batch_;
   std::string peer_;  // read once when the connection is taken
 };
 

@@ -28,9 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,17 +79,13 @@ bool ReadExactly(int fd, char* into, size_t count) {
   return true;
 }
 
+// The whole process's CPU time, all threads, in nanoseconds' resolution
+// (the tick counts of /proc are 10 ms apart: a tenth of a turn's figure).
 double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stol(field);
-    if (i == 15) break;
-  }
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double ThreadCpuSeconds() {
@@ -108,7 +102,7 @@ bool PrepareFolder(int mainPort, int livePort) {
   // The control and audio ports on free ones too, so that runs beside each
   // other do not compete for the defaults.
   config << "[System]\nRemoteNetUse=1\nBD_CHANNEL=16\nNETPORT1=" << mainPort
-         << "\nNETPORT2=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << livePort
+         << "\nNETPORT2=" << FreePort() << "\nNETPORT3=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << livePort
          << "\n";
   for (int i = 1; i <= kCameras; ++i) config << "[CAMERA" << i << "]\nUSE=1\n";
   config.close();

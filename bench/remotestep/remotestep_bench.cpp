@@ -2,9 +2,10 @@
 // over loopback, frames a second, against the database's reader alone
 // reading the same frames (move, header, data and text), in one run. The
 // goal: the remote steps reach half the reader's rate or more. The steps
-// are measured as a client that keeps 16 requests on their way steps, and
-// (printed beside) as one that waits for each frame before it asks for the
-// next, whose rate the round trip between two threads bounds.
+// are measured as a client that keeps 16 requests on their way steps (it
+// reads what has come and asks for as many frames as it got, in one write),
+// and (printed beside) as one that waits for each frame before it asks for
+// the next, whose rate the round trip between two threads bounds.
 //
 // usage: bench_remotestep [frames] [--turns N]
 
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +43,7 @@ using recstore::SYSTEMTIME;
 using recstore::tagSAVEPARAM;
 
 constexpr double kGoal = 0.5;
+constexpr size_t kStepHeaderBytes = 27;  // "EH" and the step header
 
 // A camera's recording of a board at 30 frames a second: a key frame of
 // 24 KB every 30 frames, inter frames of 6 KB.
@@ -126,29 +129,44 @@ class Client {
   // Exactly `count` bytes, taken from what the socket gave in reads of up
   // to 256 KiB, as a client that buffers its input reads them.
   bool Read(size_t count, std::string& out) {
-    while (buffer_.size() - at_ < count) {
-      if (at_ > 0) {
-        buffer_.erase(0, at_);
-        at_ = 0;
-      }
-      pollfd pfd{fd_, POLLIN, 0};
-      if (::poll(&pfd, 1, 5000) <= 0) return false;
-      char chunk[256 << 10];
-      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return false;
-      buffer_.append(chunk, size_t(n));
-    }
-    out.assign(buffer_, at_, count);
+    while (Buffered() < count)
+      if (!ReadMore()) return false;
+    out.assign(Peek(0), count);
     at_ += count;
     return true;
   }
+  // One read of what the socket holds (waiting for it when it holds
+  // nothing) behind the buffered bytes, straight into the buffer.
+  bool ReadMore() {
+    if (buffer_.size() - end_ < kReadBytes) {
+      std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+    }
+    char* into = buffer_.data() + end_;
+    ssize_t n = ::recv(fd_, into, kReadBytes, MSG_DONTWAIT);
+    if (n < 0 && errno == EAGAIN) {
+      pollfd pfd{fd_, POLLIN, 0};
+      if (::poll(&pfd, 1, 5000) <= 0) return false;
+      n = ::recv(fd_, into, kReadBytes, 0);
+    }
+    if (n <= 0) return false;
+    end_ += size_t(n);
+    return true;
+  }
+  size_t Buffered() const { return end_ - at_; }
+  // The buffered bytes from `offset` on, without taking them.
+  const char* Peek(size_t offset) const { return buffer_.data() + at_ + offset; }
+  void Skip(size_t count) { at_ += count; }
   bool ok() const { return ok_; }
 
  private:
+  static constexpr size_t kReadBytes = 256 << 10;
   int fd_ = -1;
   bool ok_ = false;
-  std::string buffer_;
-  size_t at_ = 0;
+  // Room for the largest reply and a read behind it, made once.
+  std::vector<char> buffer_ = std::vector<char>(4 * kReadBytes + (2 << 20));
+  size_t at_ = 0, end_ = 0;  // the buffered bytes
 };
 
 // The remote steps: frames a second over `frames` "EH" requests, with
@@ -176,17 +194,31 @@ Rate RemoteRate(int port, int frames, int window) {
       "00"
       "03" +
       std::string(5, '\0');
+  // The client reads what has come, takes every whole reply in it and asks
+  // for as many frames again in one write.
+  auto requests = [&](int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += step;
+    return bytes;
+  };
   const auto start = bench::Clock::now();
   const double cpu = bench::CpuSeconds();
-  int steps = 0, sent = 0;
-  std::string header, data;
-  while (sent < std::min(window, frames) && client.Send(step)) ++sent;
-  for (; steps < frames; ++steps) {
-    if (!client.Read(27, header) || header.substr(0, 2) != "EH") break;
-    uint32_t length;
-    std::memcpy(&length, header.data() + 2 + 13, 4);
-    if (!client.Read(length, data)) break;
-    if (sent < frames && client.Send(step)) ++sent;
+  int steps = 0, sent = std::min(window, frames);
+  bool failed = !client.Send(requests(sent));
+  while (!failed && steps < frames && client.ReadMore()) {
+    int replies = 0;
+    while (client.Buffered() >= kStepHeaderBytes) {
+      uint32_t length;
+      std::memcpy(&length, client.Peek(2 + 13), 4);
+      failed = std::memcmp(client.Peek(0), "EH", 2) != 0;
+      if (failed || client.Buffered() < kStepHeaderBytes + length) break;
+      client.Skip(kStepHeaderBytes + length);
+      ++replies;
+    }
+    steps += replies;
+    const int more = std::min(replies, frames - sent);
+    if (more > 0 && !client.Send(requests(more))) break;
+    sent += more;
   }
   const double seconds = bench::Seconds(bench::Clock::now() - start);
   return {steps / seconds, (bench::CpuSeconds() - cpu) * 1e6 / std::max(steps, 1)};

@@ -7,14 +7,16 @@ namespace dvr::ado {
 CAdoConnection::~CAdoConnection() { Close(); }
 
 bool CAdoConnection::Open(std::string_view connectionString) {
-  db_.reset();
   db::Error error;
+  if (Open(connectionString, error)) return true;
+  ReportComError(error, 1);
+  return false;
+}
+
+bool CAdoConnection::Open(std::string_view connectionString, db::Error& error) {
+  db_.reset();
   db_ = db::OpenDatabase(connectionString, error);
-  if (!db_) {
-    ReportComError(error, 1);
-    return false;
-  }
-  return true;
+  return db_ != nullptr;
 }
 
 void CAdoConnection::Close() { db_.reset(); }

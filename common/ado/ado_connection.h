@@ -21,6 +21,9 @@ class CAdoConnection {
 
   // Releases the connection held so far, then opens a new one.
   bool Open(std::string_view connectionString);
+  // The same without a message box (for programs without a desktop): the
+  // reason goes to `error`.
+  bool Open(std::string_view connectionString, db::Error& error);
   // True while a connection is held and its link is up.
   bool IsOpen() const { return db_ && db_->IsConnected(); }
   void Close();

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <charconv>
+#include <cstring>
+
 #include "common/ado/com_error.h"
 
 namespace dvr::ado {
@@ -49,14 +52,44 @@ std::optional<std::string> CAdoRecordset::GetFieldValue(int column) const {
   return rows_.rows[row_][column];
 }
 
-std::optional<std::string> CAdoRecordset::GetFieldValue(std::string_view column) const {
+int CAdoRecordset::ColumnIndex(std::string_view column) const {
   for (int c = 0; c < GetFieldCount(); ++c) {
     const auto& name = rows_.columns[c];
     if (name.size() == column.size() &&
         strncasecmp(name.data(), column.data(), column.size()) == 0)
-      return GetFieldValue(c);
+      return c;
   }
-  return std::nullopt;
+  return -1;
+}
+
+std::optional<std::string> CAdoRecordset::GetFieldValue(std::string_view column) const {
+  return GetFieldValue(ColumnIndex(column));
+}
+
+bool CAdoRecordset::GetFieldText(std::string_view column, char* buffer, size_t capacity) const {
+  const long size = GetFieldActualSize(column);
+  if (size < 0 || !buffer || static_cast<size_t>(size) + 1 > capacity) return false;
+  const std::string value = GetFieldValue(column).value_or("");
+  std::memcpy(buffer, value.data(), value.size());
+  buffer[value.size()] = '\0';
+  return true;
+}
+
+std::optional<int32_t> CAdoRecordset::GetFieldInt(std::string_view column) const {
+  const std::optional<std::string> value = GetFieldValue(column);
+  if (!value) return std::nullopt;
+  int32_t number = 0;
+  const char* end = value->data() + value->size();
+  const auto [at, error] = std::from_chars(value->data(), end, number);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return number;
+}
+
+long CAdoRecordset::GetFieldActualSize(std::string_view column) const {
+  const int c = ColumnIndex(column);
+  if (IsEOF() || c < 0) return -1;
+  const auto& value = rows_.rows[row_][size_t(c)];
+  return value ? static_cast<long>(value->size()) : 0;
 }
 
 }  // namespace dvr::ado

@@ -4,6 +4,7 @@
 // SELECT text of the caller's own. A table that does not exist, a failed
 // query or a closed connection gives false without a message box.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,19 @@ class CAdoRecordset {
   // to case); nullopt at the end, for an unknown column or for NULL.
   std::optional<std::string> GetFieldValue(int column) const;
   std::optional<std::string> GetFieldValue(std::string_view column) const;
+  // The value as text into a buffer of `capacity` bytes, terminated (NULL
+  // gives ""); false at the end, for an unknown column, or a value that
+  // does not fit.
+  bool GetFieldText(std::string_view column, char* buffer, size_t capacity) const;
+  // The value as a 32-bit integer; nullopt when it is none.
+  std::optional<int32_t> GetFieldInt(std::string_view column) const;
+  // The length in bytes of the value in the current row (0 for NULL), -1
+  // at the end or for an unknown column.
+  long GetFieldActualSize(std::string_view column) const;
 
  private:
+  int ColumnIndex(std::string_view column) const;  // -1 when unknown
+
   bool open_ = false;
   db::ResultSet rows_;
   size_t row_ = 0;

@@ -92,4 +92,18 @@ int CCaptureSettings::ReadCameras(std::span<tagCAMSETTING> records) const {
   return 0;
 }
 
+int CCaptureSettings::CameraDeviceType(int camera) const {
+  if (camera < 0) return -1;
+  std::optional<win::RegKey> cam = OpenNumbered(kCollectorCamKey, size_t(camera) + 1);
+  if (!cam) return -1;
+  const auto signedOrMissing = [](std::optional<uint32_t> v) { return v ? int32_t(*v) : -1; };
+  const int type = signedOrMissing(ReadNumber(*cam, "ConnectType"));
+  const int index = signedOrMissing(ReadNumber(*cam, "ConnectIndex"));
+  if (type < 1 || index < 0) return -1;
+  std::optional<win::RegKey> device =
+      OpenNumbered(type == 1 ? kCollectorComKey : kCollectorLanKey, size_t(index) + 1);
+  if (!device) return -1;
+  return signedOrMissing(ReadNumber(*device, "DeviceType"));
+}
+
 }  // namespace dvr::config

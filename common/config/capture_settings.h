@@ -14,6 +14,7 @@ namespace dvr::config {
 
 inline constexpr const char* kCollectorComKey = "SOFTWARE\\COLLECTOR\\COM";
 inline constexpr const char* kCollectorCamKey = "SOFTWARE\\COLLECTOR\\CAM";
+inline constexpr const char* kCollectorLanKey = "SOFTWARE\\COLLECTOR\\LAN";
 
 #pragma pack(push, 1)
 // The Windows font description carried with overlay texts.
@@ -55,6 +56,11 @@ class CCaptureSettings {
   // time and overlay mode are cleared first; a missing key or value leaves
   // the rest as it was. Gives 0.
   int ReadCameras(std::span<tagCAMSETTING> records) const;
+  // The device type of a camera (0-based): its CAM key's ConnectType 1
+  // names a serial port (COM), 2 or more a network device (LAN), each by
+  // ConnectIndex (0-based); that port's or device's DeviceType. -1 for a
+  // camera without a device, or any key or value missing.
+  int CameraDeviceType(int camera) const;
 };
 
 }  // namespace dvr::config

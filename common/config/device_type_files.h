@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/recordkit/device_type_file.h"
+
 namespace dvr::config {
 
 inline constexpr int kMaxDeviceTypes = 256;
@@ -16,8 +18,6 @@ inline std::filesystem::path DeviceMapFile(const std::filesystem::path& programF
   return programFolder / "devmap.ini";
 }
 
-inline std::filesystem::path DeviceTypeFile(const std::filesystem::path& programFolder, int type) {
-  return programFolder / "DV" / ("devtype" + std::to_string(type) + ".ini");
-}
+using recordkit::DeviceTypeFile;
 
 }  // namespace dvr::config

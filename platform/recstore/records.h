@@ -64,6 +64,17 @@ struct tagDB_DATA_POS {
   uint32_t position;
 };
 
+// Where a text search's hit has its picture (30 bytes, little-endian), as
+// the hit message carries it and the client hands it back to fetch the
+// picture; only the first 25 bytes come back, so everything the picture
+// lookup needs stands there.
+struct tagPOS_HIT_PLACE {
+  tagDB_DATA_POS place;  // disk index, volume number, position
+  uint8_t camera;
+  uint8_t keyFrame;  // the frame's own flag: 1 a key frame
+  uint8_t reserved14[16];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(tagSAVEPARAM) == 40);
@@ -87,6 +98,9 @@ static_assert(offsetof(tagTEXT_HEADER, x) == 72);
 static_assert(offsetof(tagTEXT_HEADER, y) == 74);
 static_assert(offsetof(tagTEXT_HEADER, show) == 76);
 static_assert(sizeof(tagDB_DATA_POS) == 12);
+static_assert(sizeof(tagPOS_HIT_PLACE) == 30);
+static_assert(offsetof(tagPOS_HIT_PLACE, camera) == 12);
+static_assert(offsetof(tagPOS_HIT_PLACE, keyFrame) == 13);
 
 // Picture lookup of a text-database row (caller-owned, in memory only):
 // the caller fills the row's time, camera, save path (the volume file path

@@ -22,7 +22,7 @@ constexpr uint32_t kQueuedTextCapacity = 1024;
 constexpr uint32_t kQueuedDataCapacity = 2048;
 
 constexpr uint32_t kFeedMagic = 0x44454546;  // "FEED"
-constexpr uint32_t kFeedVersion = 1;
+constexpr uint32_t kFeedVersion = 2;
 
 // Text items in arrival order. The writer fills the entry at head and then
 // moves head on; a reader copies the entry at tail and claims it by moving
@@ -57,6 +57,8 @@ struct FeedHeader {
 
 struct FeedLayout {
   FeedHeader header;
+  uint32_t frameNotice;  // moves on with every encoded-frame sequence (frame_notice.h)
+  uint32_t reserved;
   uint32_t encodeSequence[kCameraCount];  // latest encoded-frame sequence per camera
   SeqSlot<tagIO_STATE, 0, 0> ioState;
   SeqSlot<tagSPEAKOUT_STATE, 0, 0> speakOutState;

@@ -1,9 +1,19 @@
 #include "platform/sharedfeed/feed_reader.h"
 
+#include <ctime>
+
+#include "platform/sharedfeed/frame_notice.h"
+
 namespace sharedfeed {
 namespace {
 
 bool ValidCamera(int camera) { return camera >= 0 && camera < kCameraCount; }
+
+int64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 template <typename Record>
 bool ReadState(SeqSlot<Record, 0, 0>& slot, Record* out) {
@@ -18,11 +28,44 @@ void CopyCut(void* to, uint32_t size, const void* from, uint32_t length, uint32_
 
 }  // namespace
 
+bool FeedReader::StillLive() {
+  if (!segment_->Ready()) return false;
+  const uint32_t notice = NoticeValue(segment_->layout().frameNotice);
+  const int64_t now = MonotonicMs();
+  if (notice != noticeAtCheck_ && now - checkedAtMs_ < kWriterCheckMs) return true;
+  if (!segment_->WriterAlive()) return false;
+  noticeAtCheck_ = notice;
+  checkedAtMs_ = now;
+  return true;
+}
+
 std::shared_ptr<FeedSegment> FeedReader::Segment() {
   std::lock_guard lock(mutex_);
-  if (segment_ && !segment_->WriterAlive()) segment_.reset();
-  if (!segment_) segment_ = FeedSegment::OpenForReader(root_);
+  if (segment_ && !StillLive()) segment_.reset();
+  if (!segment_) {
+    segment_ = FeedSegment::OpenForReader(root_);
+    if (segment_) {
+      noticeAtCheck_ = NoticeValue(segment_->layout().frameNotice);
+      checkedAtMs_ = MonotonicMs();
+    }
+  }
   return segment_;
+}
+
+bool FeedReader::ReadFrameNotice(uint32_t* notice) {
+  auto segment = Segment();
+  if (!segment || !notice) return false;
+  *notice = NoticeValue(segment->layout().frameNotice);
+  return true;
+}
+
+bool FeedReader::WaitForFrame(uint32_t seen, int timeoutMs) {
+  auto segment = Segment();
+  return segment && WaitForNotice(segment->layout().frameNotice, seen, timeoutMs);
+}
+
+void FeedReader::InterruptWaits() {
+  if (auto segment = Segment()) PostNotice(segment->layout().frameNotice);
 }
 
 bool FeedReader::ReadEncode(int camera, int mode, tagLIVE_ENCODE_INFO* info, void* buffer,

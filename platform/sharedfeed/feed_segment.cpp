@@ -1,5 +1,7 @@
 #include "platform/sharedfeed/feed_segment.h"
 
+#include "platform/sharedfeed/frame_notice.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -63,6 +65,7 @@ void TakeOver(FeedLayout& layout) {
   layout.header.version = kFeedVersion;
   layout.header.size = kSize;
   Atomic(layout.header.ready).store(1, std::memory_order_release);
+  PostNotice(layout.frameNotice);
 }
 
 }  // namespace
@@ -122,6 +125,10 @@ bool FeedSegment::WriterAlive() const {
   if (writer_) return true;
   struct flock probe = WholeFile(F_RDLCK);
   if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
+  return Ready();
+}
+
+bool FeedSegment::Ready() const {
   return Atomic(layout_->header.ready).load(std::memory_order_acquire) == 1 &&
          HeaderValid(layout_->header);
 }
@@ -129,6 +136,7 @@ bool FeedSegment::WriterAlive() const {
 FeedSegment::~FeedSegment() {
   if (writer_) {
     Atomic(layout_->header.ready).store(0, std::memory_order_release);
+    PostNotice(layout_->frameNotice);  // sleeping readers see the feed gone at once
     ::shm_unlink(name_.c_str());
   }
   ::munmap(layout_, kSize);

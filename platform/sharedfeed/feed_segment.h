@@ -29,8 +29,11 @@ class FeedSegment {
   FeedSegment& operator=(const FeedSegment&) = delete;
 
   FeedLayout& layout() { return *layout_; }
-  // True while a writer holds the segment and has set it up.
+  // True while a writer holds the segment and has set it up (a system call).
   bool WriterAlive() const;
+  // True while the segment is set up; without a system call, so a writer
+  // that died is not seen here (WriterAlive sees it).
+  bool Ready() const;
 
  private:
   FeedSegment(int fd, FeedLayout* layout, std::string name, bool writer)

@@ -1,5 +1,7 @@
 #include "platform/sharedfeed/feed_writer.h"
 
+#include "platform/sharedfeed/frame_notice.h"
+
 namespace sharedfeed {
 namespace {
 
@@ -52,6 +54,7 @@ bool FeedWriter::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const 
 bool FeedWriter::WriteEncodeSequence(int camera, uint32_t sequence) {
   if (!ValidCamera(camera)) return false;
   Atomic(segment_->layout().encodeSequence[camera]).store(sequence, std::memory_order_release);
+  PostNotice(segment_->layout().frameNotice);
   return true;
 }
 

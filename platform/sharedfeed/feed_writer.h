@@ -22,6 +22,7 @@ class FeedWriter {
   // The latest frame; a key frame with data also becomes the current key frame.
   bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,
                    const void* text, uint32_t textLength);
+  // Also wakes the readers waiting for a new frame (FeedReader::WaitForFrame).
   bool WriteEncodeSequence(int camera, uint32_t sequence);
   bool WriteMotion(int camera, const win::SYSTEMTIME& time, const void* data, uint32_t length);
   // Queues one text item; false when the queue is full (the item is dropped).

@@ -88,6 +88,14 @@ int SHF_ReadEncodeInfoHeader(uint32_t* sequences, int count) {
   return Reader()->ReadEncodeSequences(sequences, count);
 }
 
+int SHF_ReadFrameNotice(uint32_t* notice) { return Reader()->ReadFrameNotice(notice); }
+
+int SHF_WaitFrameNotice(uint32_t seen, int timeoutMs) {
+  return Reader()->WaitForFrame(seen, timeoutMs);
+}
+
+void SHF_InterruptFrameWaits() { Reader()->InterruptWaits(); }
+
 int SHF_ReadMotionInfo(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                        uint32_t* length) {
   return Reader()->ReadMotion(camera, time, buffer, size, length);

@@ -31,6 +31,15 @@ int SHF_ReadCurrentEncodeInfoEx(int camera, int mode, tagLIVE_ENCODE_INFO* info,
 int SHF_ReadCurrentImageInfoEx(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, uint32_t size,
                                void* text, uint32_t textSize);
 int SHF_ReadEncodeInfoHeader(uint32_t* sequences, int count);
+// Waiting for new frames instead of polling the sequences: read the frame
+// notice, then the sequences, and when nothing is new wait with the notice
+// read. The wait ends when the recorder publishes a sequence, another
+// reader interrupts the waits, or the time runs out (0; also at once when
+// no recorder runs).
+int SHF_ReadFrameNotice(uint32_t* notice);
+int SHF_WaitFrameNotice(uint32_t seen, int timeoutMs);
+// Ends every wait for the frame notice, in every process (they look again).
+void SHF_InterruptFrameWaits();
 int SHF_ReadMotionInfo(int camera, win::SYSTEMTIME* time, void* buffer, uint32_t size,
                        uint32_t* length);
 // Each call takes the next text item, oldest first; each item is read once.

@@ -88,7 +88,7 @@ std::unique_ptr<TestClient> ConnectWhenUp(int port) {
 void WriteServerConfig(int port) {
   std::ofstream(win::WindowsDirectory() / "halvane.dat")
       << "[System]\nRemoteNetUse=1\nNETPORT1=" << port << "\nNETPORT2=" << FreePort()
-      << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << FreePort() << "\n";
+      << "\nNETPORT3=" << FreePort() << "\nNETPORT5=" << FreePort() << "\nNETPORT9=" << FreePort() << "\n";
   ASSERT_TRUE(dvr::config::UserStore(win::Hive::CurrentUser)
                   .WriteTable({"admin," + dvr::config::ScramblePassword("Secret1") +
                                ",11111110FFFFFFFF,0,0"},

@@ -136,6 +136,13 @@ class RecordedClient : public TestClient {
     return out;
   }
 
+ // One message: its code and what follows it; none when it does not come.
+  std::optional<std::string> ReadMessage(int timeoutMs = 5000) {
+    auto code = Read(2, timeoutMs);
+    if (!code) return std::nullopt;
+    return *code + ReadBody(*code, timeoutMs);
+  }
+
  private:
   std::string ReadBody(const std::string& code, int timeoutMs) {
     auto take = [&](size_t n) { return Read(n, timeoutMs).value_or(""); };
@@ -172,6 +179,15 @@ class RecordedClient : public TestClient {
     }
     if (code == "XX") return take(46);
     if (code == "MS") return take(10);
+    if (code == "ET") {
+      std::string params = take(56);
+      return params + take(size_t(std::stoul(params.substr(12, 4))));
+    }
+    if (code == "EL") {
+      std::string params = take(5);
+      return params + take(size_t(std::stoul(params.substr(1, 4))));
+    }
+    if (code == "TS") return take(90);
     return {};
   }
 };

@@ -151,6 +151,36 @@ TEST_F(RecordedRequestsTest, StepsDeliverTheKeyFrameFirstThenMoveAsAsked) {
   EXPECT_EQ(client.Exchange(StepRequest("03", "02")), std::vector<std::string>{ErrorReply("02")});
 }
 
+// Requests that come together are served together and their replies leave
+// in one write: byte for byte what the same requests get one at a time.
+TEST_F(RecordedRequestsTest, StepsSentTogetherGetTheRepliesOfStepsSentOneAtATime) {
+  Start(KnownRecording{});
+  const std::vector<std::string> requests = {
+      StepRequest("03"), StepRequest("03"), StepRequest("23"), StepRequest("02"),
+      StepRequest("03", "37"),  // refused in the middle of the run
+      "ED2024031010"
+      "00"
+      "03",
+      StepRequest("23"), StepRequest("01"), StepRequest("03")};
+  auto join = [](const std::vector<std::string>& messages) {
+    std::string bytes;
+    for (const std::string& m : messages) bytes += m;
+    return bytes;
+  };
+  RecordedClient single(port());
+  ASSERT_TRUE(single.LogIn("admin", "Secret1"));
+  ASSERT_EQ(single.Exchange(Ec("1000")).size(), 1u);
+  std::string oneAtATime;
+  for (const std::string& request : requests) oneAtATime += join(single.Exchange(request));
+
+  RecordedClient together(port());
+  ASSERT_TRUE(together.LogIn("admin", "Secret1"));
+  ASSERT_EQ(together.Exchange(Ec("1000")).size(), 1u);
+  const std::vector<std::string> replies = together.Exchange(join(requests));
+  EXPECT_GT(replies.size(), requests.size());  // a restart's key frame comes before its step
+  EXPECT_EQ(join(replies), oneAtATime);
+}
+
 // Volumes of 64 KiB hold a few groups each: every volume starts with the
 // camera's last key frame stored again. Stepping forward over all of them
 // never goes back in time, and each repeated key frame comes as a restart.

@@ -21,6 +21,7 @@
 #include "remotegate/event_registry.h"
 #include "remotegate/notice_sender.h"
 #include "remotegate/relay_client.h"
+#include "remotegate/tests/server_fixture.h"
 #include "remotegate/tests/udp_receiver.h"
 
 using namespace rgate;
@@ -130,6 +131,30 @@ TEST(RelayClient, RegistrationCarriesAddressBarAndSiteName) {
   EXPECT_EQ(text, CRelayClient::GetLocalAddressText() + "|Gate");
   // A code longer than its field is not sent.
   EXPECT_FALSE(CRelayClient().RegisterAddress("127.0.0.1", relay.port(), "ABCDEFGHIJK", '0', "x"));
+}
+
+// The frame's registration timer: its first "RB" about a second after the
+// start, with the settings' code, bar and site name.
+class FrameRegistration : public rgate::testing::ServerTest {};
+
+TEST_F(FrameRegistration, TheTimerRegistersAtTheRelayServer) {
+  FakeRelay relay("");
+  WriteConfig(rgate::testing::BasicConfig("ServerUse=1\nServerIP=127.0.0.1\nNETPORT6=" +
+                                          std::to_string(relay.port()) +
+                                          "\nMainCode=AB12\nDVR_NAME=Depot\n"));
+  WriteStandardUsers();
+  StartServer();
+  std::atomic<bool> got = false;
+  std::string received;
+  std::thread wait([&] {
+    received = relay.Received();
+    got = true;
+  });
+  EXPECT_TRUE(rgate::testing::PumpUntil([&] { return got.load(); }, std::chrono::seconds(8)));
+  wait.join();
+  ASSERT_GT(received.size(), 31u);
+  EXPECT_EQ(received.substr(0, 6), "RBAB12");
+  EXPECT_EQ(received.substr(received.size() - 6), "|Depot");
 }
 
 TEST(NoticeSenderTarget, NoticesGoOnAfterAFailedCheck) {

@@ -1,6 +1,7 @@
 #include "remotegate/reply_builder.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,4 +75,35 @@ TEST(ReplyBuilder, MessagesSentInPiecesFromTwoThreadsNeverInterleave) {
   ASSERT_EQ(received.size(), 2u * kMessage * kMessages);
   for (size_t at = 0; at < received.size(); at += kMessage)
     ASSERT_EQ(received.substr(at, kMessage), std::string(kMessage, received[at])) << at;
+}
+
+TEST(ReplyBuilder, ABatchLeavesWholeWhenItEndsWhileOtherThreadsSendAtOnce) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  CSocketBase sender;
+  sender.AttachHandle(fds[0]);
+  auto waiting = [&] {
+    pollfd peer{fds[1], POLLIN, 0};
+    return ::poll(&peer, 1, 0) > 0;
+  };
+  auto take = [&] {
+    char buffer[256];
+    const ssize_t n = ::recv(fds[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+  };
+  {
+    const CSocketBase::SendBatch batch = sender.BatchSends();
+    EXPECT_EQ(sender.SendAll("first ", 6), 6);
+    EXPECT_EQ(SendPieces(sender, 2, 7, "pieces "), 7);
+    EXPECT_FALSE(waiting());
+    std::thread other([&] { EXPECT_EQ(sender.SendAll("other", 5), 5); });
+    other.join();
+    EXPECT_EQ(take(), "other");
+    EXPECT_EQ(sender.SendAll("last", 4), 4);
+    EXPECT_FALSE(waiting());
+  }
+  EXPECT_EQ(take(), "first pieces last");
+  EXPECT_EQ(sender.SendAll("after", 5), 5);  // the thread's sends go straight out again
+  EXPECT_EQ(take(), "after");
+  ::close(fds[1]);
 }

@@ -89,6 +89,7 @@ class ServerTest : public ::testing::Test {
     if (!options.livePort) options.livePort = 0;
     if (!options.controlPort) options.controlPort = 0;
     if (!options.audioPort) options.audioPort = 0;
+    if (!options.setupPort) options.setupPort = 0;
     frame_ = std::make_unique<CRGateMainFrame>(options);
     ASSERT_TRUE(frame_->Create());
   }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #include "platform/audio/ima_adpcm.h"
@@ -164,10 +166,45 @@ std::string AudioHeader(int codec, int sampleRate, size_t payload) {
   return h;
 }
 
-bool IsAudioCommand(const std::string& word) { return word == "talk" || word == "listen"; }
+bool IsAudioCommand(const std::string& word) {
+  return word == "talk" || word == "listen" || word == "audio-mode";
+}
+
+static std::optional<AudioCommand> ParseAudioMode(const std::vector<std::string>& words, size_t* i,
+                                                  std::string& error) {
+  AudioCommand command;
+  command.name = words[*i];
+  const bool hasCamera = *i + 1 < words.size() && !words[*i + 1].empty() &&
+                         words[*i + 1].size() <= 2 &&
+                         words[*i + 1].find_first_not_of("0123456789") == std::string::npos;
+  if (!hasCamera || *i + 2 >= words.size() || words[*i + 2].size() != 1 ||
+      std::string_view("LSDN").find(words[*i + 2][0]) == std::string_view::npos) {
+    error = "audio-mode needs a camera (0 to 31) and L, S, D or N";
+    return std::nullopt;
+  }
+  command.camera = std::atoi(words[++*i].c_str());
+  command.mode = words[++*i][0];
+  if (command.camera > 31) {
+    error = "audio-mode needs a camera (0 to 31) and L, S, D or N";
+    return std::nullopt;
+  }
+  return command;
+}
+
+int RunAudioMode(DvrClient& client, const AudioCommand& command) {
+  char request[8];
+  std::snprintf(request, sizeof request, "GA%02d%c", command.camera, command.mode);
+  if (!client.Send(request)) {
+    std::cerr << "dvrclient: " << client.error() << "\n";
+    return 4;
+  }
+  std::cout << "audio-mode: camera " << command.camera << " " << command.mode << "\n";
+  return 0;
+}
 
 std::optional<AudioCommand> ParseAudioCommand(const std::vector<std::string>& words, size_t* i,
                                               std::string& error) {
+  if (words[*i] == "audio-mode") return ParseAudioMode(words, i, error);
   AudioCommand command;
   command.name = words[*i];
   if (*i + 1 >= words.size()) {

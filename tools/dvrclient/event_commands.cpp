@@ -49,16 +49,18 @@ bool IsCount(const std::string& text) {
 
 }  // namespace
 
-bool IsEventCommand(const std::string& word) { return word == "register" || word == "udp-listen"; }
+bool IsEventCommand(const std::string& word) {
+  return word == "register" || word == "udp-listen" || word == "station";
+}
 
 std::optional<EventCommand> ParseEventCommand(const std::vector<std::string>& words, size_t* i,
                                               std::string& error) {
   EventCommand command;
   command.name = words[*i];
-  if (command.name == "udp-listen") {
+  if (command.name != "register") {
     if (*i + 1 >= words.size() || !IsCount(words[*i + 1]) ||
         std::atoi(words[*i + 1].c_str()) > 65535) {
-      error = "udp-listen needs a port (0 to 65535)";
+      error = command.name + " needs a port (0 to 65535)";
       return std::nullopt;
     }
     command.port = std::atoi(words[++*i].c_str());

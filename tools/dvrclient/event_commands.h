@@ -1,7 +1,9 @@
 #pragma once
 // dvrclient's event commands: "register" (event notices as "EM" records on
-// the main port, each acknowledged) and "udp-listen" (the UDP notices a
-// server sends to its notification address; no log-in needed).
+// the main port, each acknowledged), "udp-listen" (the UDP notices a server
+// sends to its notification address) and "station" (a central station: the
+// reports a server sends, one TCP connection each); the last two need no
+// log-in.
 
 #include <optional>
 #include <string>
@@ -12,8 +14,8 @@
 namespace dvrclient {
 
 struct EventCommand {
-  std::string name;  // "register" or "udp-listen"
-  int port = 0;      // udp-listen: the port to listen on
+  std::string name;  // "register", "udp-listen" or "station"
+  int port = 0;      // udp-listen, station: the port to listen on
   int count = 1;     // notices to take before ending
 };
 
@@ -25,5 +27,8 @@ int RunRegister(DvrClient& client, const EventCommand& command);
 // "udp-listen" on `address` (0.0.0.0 for every address): prints each
 // datagram; 0 done, 4 none in time, 5 no socket.
 int RunUdpListen(const EventCommand& command, const std::string& address, int timeoutMs);
+// "station" on `address`: prints each report's fields; 0 done, 4 none in
+// time, 5 no socket.
+int RunStation(const EventCommand& command, const std::string& address, int timeoutMs);
 
 }  // namespace dvrclient

@@ -16,6 +16,7 @@
 #include "tools/dvrclient/event_commands.h"
 #include "tools/dvrclient/live_commands.h"
 #include "tools/dvrclient/recorded_commands.h"
+#include "tools/dvrclient/setup_commands.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr dvr::ProgramHelp kHelp{
         "                from 0 as the protocol does (camera 00 is the window's 1)\n"
         "  version       the version reply\n"
         "  echo          the echo reply\n"
+        "  sysinfo       the server machine's report (\"IF\"): memory, processor, system,\n"
+        "                adapters and drives\n"
         "  live CAMS     the live stream of cameras CAMS (from 0, e.g. 1,3) on the main\n"
         "                port: a line per frame header and status, each camera's frames\n"
         "                into OUT-camNN.m4v (ffprobe -f m4v); run it last\n"
@@ -45,8 +48,15 @@ constexpr dvr::ProgramHelp kHelp{
         "  talk WAV      sends the WAV file (16-bit PCM, mono) as PCM packets on the\n"
         "                audio port (--audio-port, default 8800) at its own pace\n"
         "  listen WAV [S]  the audio port's packets for S seconds (default 5) into WAV\n"
+        "  audio-mode CAM L|S|D|N  the recorder listens on, speaks to, does both with\n"
+        "                or leaves camera CAM's sound (\"GA\"; before listen or talk)\n"
+        "  setup get-config|put-config|get-users|put-users FILE  halvane.dat (its\n"
+        "                secrets blank) or the user file (passwords empty) from or to\n"
+        "                the setup port (--setup-port); an administrator's log-in\n"
         "  udp-listen PORT [N]  print N (default 1) UDP event notices sent to PORT\n"
         "                of the --host address (0.0.0.0: any); alone, without --user\n"
+        "  station PORT [N]  a central station: print N (default 1) reports sent to\n"
+        "                PORT of the --host address; alone, without --user\n"
         "The server answers nothing before a log-in, so --user is needed; the\n"
         "account needs the remote right. Every argument is checked before connecting.\n"
         "options:\n"
@@ -65,6 +75,7 @@ constexpr dvr::ProgramHelp kHelp{
         "  --out PREFIX      where live frames and snapshots go (default live)\n"
         "  --control-port N  the control port (default 3001)\n"
         "  --audio-port N    the audio port (default 8800)\n"
+        "  --setup-port N    the setup port (default 3003)\n"
         "  --wait MS         how long control waits for replies (default 700)\n",
     .exitCodes =
         "0 done, 1 the server has no such camera (or refused a request on the\n"
@@ -91,6 +102,7 @@ struct Command {
   std::optional<dvrclient::EventCommand> event{};
   std::optional<dvrclient::ControlCommand> control{};
   std::optional<dvrclient::AudioCommand> audio{};
+  std::optional<dvrclient::SetupCommand> setup{};
 };
 
 int Fail(const dvrclient::DvrClient& client) {
@@ -139,9 +151,11 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       commands.push_back(command);
       return true;
     };
-    if (dvrclient::IsAudioCommand(word) || word == "control" || dvrclient::IsEventCommand(word)) {
+    if (dvrclient::IsAudioCommand(word) || word == "control" || word == "setup" ||
+        dvrclient::IsEventCommand(word)) {
       const bool ok = dvrclient::IsAudioCommand(word) ? take(dvrclient::ParseAudioCommand, &Command::audio)
                       : word == "control" ? take(dvrclient::ParseControlCommand, &Command::control)
+                      : word == "setup"   ? take(dvrclient::ParseSetupCommand, &Command::setup)
                                           : take(dvrclient::ParseEventCommand, &Command::event);
       if (!ok) return std::nullopt;
       continue;
@@ -156,7 +170,8 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
       commands.push_back(Command{word, kAllCameras, *live, std::nullopt});
       continue;
     }
-    if (word != "hello" && word != "names" && word != "version" && word != "echo") {
+    if (word != "hello" && word != "names" && word != "version" && word != "echo" &&
+        word != "sysinfo") {
       dvr::UsageError(kHelp.name, "unknown command '" + word + "'");
       return std::nullopt;
     }
@@ -176,12 +191,18 @@ std::optional<std::vector<Command>> ParseCommands(const std::vector<std::string>
 struct PortOptions {
   int controlPort = 3001;
   int audioPort = 8800;
+  int setupPort = 3003;
   int waitMs = 700;
 };
 
 int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::string& host,
                const dvrclient::LiveOptions& live, const PortOptions& ports) {
-  if (command.audio) return dvrclient::RunAudioCommand(host, ports.audioPort, *command.audio);
+  if (command.audio)
+    return command.audio->name == "audio-mode"
+               ? dvrclient::RunAudioMode(client, *command.audio)
+               : dvrclient::RunAudioCommand(host, ports.audioPort, *command.audio);
+  if (command.setup)
+    return dvrclient::RunSetupCommand(host, ports.setupPort, *command.setup, live.timeoutMs);
   if (command.control)
     return dvrclient::RunControlCommand(host, ports.controlPort, *command.control, ports.waitMs);
   if (command.live) return dvrclient::RunLiveCommand(client, host, *command.live, live);
@@ -207,6 +228,19 @@ int RunCommand(dvrclient::DvrClient& client, const Command& command, const std::
       char digits[8];
       std::snprintf(digits, sizeof digits, "%02d", number);
       std::cout << "camera " << digits << ": " << name << "\n";
+    }
+  } else if (command.name == "sysinfo") {
+    const auto head = client.Send("IF00") ? client.Read(10) : std::nullopt;
+    if (!head || head->compare(0, 4, "IF00") != 0 ||
+        head->find_first_not_of("0123456789", 4) < 8)
+      return Fail(client);
+    const auto text = client.Read(static_cast<size_t>(std::stoul(head->substr(4, 4))));
+    if (!text) return Fail(client);
+    for (size_t at = 0; at < text->size();) {  // CRLF lines as plain lines
+      const size_t end = text->find("\r\n", at);
+      std::cout << text->substr(at, end - at) << "\n";
+      if (end == std::string::npos) break;
+      at = end + 2;
     }
   } else if (command.name == "version") {
     auto version = client.Version();
@@ -258,9 +292,11 @@ int main(int argc, char** argv) {
                   : arg == "--frames"  ? live.frames
                                        : live.livePort;
       if (!number(into)) return dvr::UsageError(kHelp.name, arg + " needs a number");
-    } else if (arg == "--control-port" || arg == "--audio-port" || arg == "--wait") {
+    } else if (arg == "--control-port" || arg == "--audio-port" || arg == "--setup-port" ||
+               arg == "--wait") {
       if (!number(arg == "--wait"           ? ports.waitMs
                   : arg == "--audio-port" ? ports.audioPort
+                  : arg == "--setup-port" ? ports.setupPort
                                           : ports.controlPort))
         return dvr::UsageError(kHelp.name, arg + " needs a number");
     } else if (arg == "--out") {
@@ -283,10 +319,12 @@ int main(int argc, char** argv) {
   live.timeoutMs = timeoutMs;
   const std::optional<std::vector<Command>> commands = ParseCommands(words);
   if (!commands) return kUsageError;
-  if (!commands->empty() && commands->front().name == "udp-listen") {
-    if (commands->size() > 1)
-      return dvr::UsageError(kHelp.name, "udp-listen runs alone");
-    return dvrclient::RunUdpListen(*commands->front().event, host, timeoutMs);
+  if (!commands->empty() &&
+      (commands->front().name == "udp-listen" || commands->front().name == "station")) {
+    const Command& alone = commands->front();
+    if (commands->size() > 1) return dvr::UsageError(kHelp.name, alone.name + " runs alone");
+    return alone.name == "station" ? dvrclient::RunStation(*alone.event, host, timeoutMs)
+                                   : dvrclient::RunUdpListen(*alone.event, host, timeoutMs);
   }
   if (user.empty()) {
     return dvr::UsageError(kHelp.name,

@@ -14,7 +14,7 @@ namespace dvrclient {
 class DvrClient;
 
 struct RecordedCommand {
-  std::string name;  // calendar, step, play, download, msearch
+  std::string name;  // calendar, step, play, download, msearch, items, textsearch, itemsearch, jump
   int year = 0, month = 0, day = 0;
   int hour = -1, minute = 0, second = 0;
   int toHour = 0, toMinute = 0, toSecond = 0;
@@ -24,6 +24,11 @@ struct RecordedCommand {
   int sensitivity = 80;
   std::vector<std::array<uint8_t, 4>> zones;
   std::string path;
+  // The text searches and jumps.
+  int ms = -1;  // jump: the millisecond of a motion hit, or -1
+  std::string text;
+  int switches = 1;    // textsearch: the conditions switched on (bits 0 to 4)
+  int amountMode = 0;  // textsearch: 1 at most, 2 between, 3 at least
 };
 
 // The usage lines of the commands, for the program's help.
@@ -44,7 +49,21 @@ struct RecordedCommand {
   "  msearch DATE HH:MM:SS HH:MM:SS CAM [SENS [T,L,R,B]...]\n"                         \
   "                motion search of camera CAM between the two times, a line a hit\n"  \
   "                (sensitivity 0 to 100, default 80; up to 7 zones in the client\n"   \
-  "                grid of 266 x 354, rows from the bottom; none: the whole picture)\n"
+  "                grid of 266 x 354, rows from the bottom; none: the whole picture)\n"  \
+  "  items [CAM]   the device's event types, or the search items of camera CAM's\n"      \
+  "                device (a digit, the name and a comma each; X, no device)\n"         \
+  "  textsearch DATE HH:MM:SS HH:MM:SS CAM TEXT [SWITCHES [MODE]] [FILE]\n"            \
+  "                the point-of-sale lines of camera CAM between the times, a line a\n" \
+  "                hit: TEXT holds the conditions, each ended by / (term/kinds/\n"       \
+  "                transaction/low,high/employee/), SWITCHES which count (bits 0 to 4,\n"\
+  "                default 1), MODE the amount test (1 at most, 2 between, 3 at least);\n"\
+  "                each hit's pictures (key frame, frame) added to FILE\n"               \
+  "  itemsearch DATE HH:MM:SS HH:MM:SS CAM TEXT [FILE]\n"                              \
+  "                the same by search items: TEXT is \"1 words/\" or \"2 ITEM,LOW,HIGH/\"\n"\
+  "                entries (at most 4)\n"                                                \
+  "  jump DATE HH:MM:SS[.mmm] CAM [FILE]\n"                                             \
+  "                the frame of camera CAM at the time (after its key frame when it\n"   \
+  "                is none), to the millisecond as a motion hit with .mmm, into FILE\n"
 
 bool IsRecordedCommand(const std::string& word);
 // The command at words[i] with its arguments; i moves past them. None, with
@@ -60,5 +79,8 @@ int RunStep(DvrClient& client, const RecordedCommand& command);
 int RunPlay(DvrClient& client, const RecordedCommand& command);
 int RunDownload(DvrClient& client, const RecordedCommand& command);
 int RunMotionSearch(DvrClient& client, const RecordedCommand& command);
+int RunItems(DvrClient& client, const RecordedCommand& command);
+int RunTextSearch(DvrClient& client, const RecordedCommand& command);
+int RunJump(DvrClient& client, const RecordedCommand& command);
 
 }  // namespace dvrclient

@@ -57,7 +57,8 @@ bool IsDigits(const std::string& word) {
 
 bool IsRecordedCommand(const std::string& word) {
   return word == "calendar" || word == "step" || word == "play" || word == "download" ||
-         word == "msearch";
+         word == "msearch" || word == "items" || word == "textsearch" || word == "itemsearch" ||
+         word == "jump";
 }
 
 std::optional<RecordedCommand> ParseRecordedCommand(const std::vector<std::string>& words,
@@ -72,11 +73,42 @@ std::optional<RecordedCommand> ParseRecordedCommand(const std::vector<std::strin
     error = c.name + ": " + what;
     return std::nullopt;
   };
-  auto date = next();
-  if (!date || !Date(*date, c)) return fail("needs a date YYYY-MM-DD (2000 to 3000)");
   auto camera = [&](std::optional<std::string> text) {
     return text && Number(*text, 0, 31, c.camera);
   };
+  if (c.name == "items") {
+    if (i < words.size() && IsDigits(words[i]) && !camera(next())) return fail("takes a camera 0 to 31");
+    return c;
+  }
+  auto date = next();
+  if (!date || !Date(*date, c)) return fail("needs a date YYYY-MM-DD (2000 to 3000)");
+  if (c.name == "textsearch" || c.name == "itemsearch") {
+    auto from = next(), to = next();
+    if (!from || !Time(*from, true, c.hour, c.minute, c.second) || !to ||
+        !Time(*to, true, c.toHour, c.toMinute, c.toSecond))
+      return fail("needs a start and an end time HH:MM:SS");
+    if (!camera(next())) return fail("needs a camera 0 to 31");
+    auto text = next();
+    if (!text || text->size() > 1024) return fail("needs the search text (at most 1,024 characters)");
+    c.text = *text;
+    if (c.name == "textsearch" && i < words.size() && IsDigits(words[i])) {
+      if (!Number(*next(), 0, 255, c.switches)) return fail("takes switches 0 to 255");
+      if (i < words.size() && IsDigits(words[i]) && !Number(*next(), 1, 3, c.amountMode))
+        return fail("takes an amount mode 1 to 3");
+    }
+    if (auto file = next()) c.path = *file;
+    return c;
+  }
+  if (c.name == "jump") {
+    auto at = next();
+    const size_t dot = at ? at->find('.') : std::string::npos;
+    if (!at || !Time(at->substr(0, dot), true, c.hour, c.minute, c.second) ||
+        (dot != std::string::npos && (at->size() != dot + 4 || !Number(at->substr(dot + 1), 0, 999, c.ms))))
+      return fail("needs a time HH:MM:SS or HH:MM:SS.mmm");
+    if (!camera(next())) return fail("needs a camera 0 to 31");
+    if (auto file = next()) c.path = *file;
+    return c;
+  }
   if (c.name == "calendar") {
     if (i < words.size() && IsDigits(words[i])) {
       auto hour = next();
@@ -126,6 +158,9 @@ int RunRecordedCommand(DvrClient& client, const RecordedCommand& command) {
   if (command.name == "step") return RunStep(client, command);
   if (command.name == "play") return RunPlay(client, command);
   if (command.name == "download") return RunDownload(client, command);
+  if (command.name == "items") return RunItems(client, command);
+  if (command.name == "textsearch" || command.name == "itemsearch") return RunTextSearch(client, command);
+  if (command.name == "jump") return RunJump(client, command);
   return RunMotionSearch(client, command);
 }
 

@@ -63,6 +63,12 @@ std::optional<WireMessage> WireReader::Next() {
     ok = fixed(46);
   } else if (m.code == "MS") {
     ok = fixed(10);
+  } else if (m.code == "ET") {
+    ok = fixed(56) && data(std::stoul(m.head.substr(12, 4)));
+  } else if (m.code == "EL") {
+    ok = fixed(5) && data(std::stoul(m.head.substr(1, 4)));
+  } else if (m.code == "TS") {
+    ok = fixed(30) && data(60);
   } else if (m.code == "BH" || m.code == "BK" || m.code == "BL") {
     ok = fixed(10) && data(std::stoul(m.head));
   } else {

@@ -80,3 +80,26 @@ TEST(CaptureSettings, CameraWithoutFaceNameHasAnEmptyOne) {
   EXPECT_STREQ(cams[0].font.lfFaceName, "");
   EXPECT_EQ(cams[0].font.lfWeight, 700);
 }
+
+TEST(CaptureSettings, ACamerasDeviceTypeComesFromItsPortOrNetworkDevice) {
+  TempRoot root;
+  auto key = [](const std::string& path) {
+    return *win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\" + path);
+  };
+  key("COM\\2").SetDword("DeviceType", 5);
+  key("LAN\\1").SetDword("DeviceType", 9);
+  key("CAM\\1").SetDword("ConnectType", 1);
+  key("CAM\\1").SetDword("ConnectIndex", 1);
+  key("CAM\\2").SetDword("ConnectType", 2);
+  key("CAM\\2").SetDword("ConnectIndex", 0);
+  key("CAM\\3").SetDword("ConnectType", 0);
+  key("CAM\\3").SetDword("ConnectIndex", 1);
+  key("CAM\\4").SetDword("ConnectType", 1);
+  key("CAM\\4").SetDword("ConnectIndex", 4);
+  key("CAM\\5").SetDword("ConnectType", 1);
+  const CCaptureSettings settings;
+  const int expected[] = {5, 9, -1, -1, -1, -1};  // camera 6 has no key
+  for (int camera = 0; camera < 6; ++camera)
+    EXPECT_EQ(settings.CameraDeviceType(camera), expected[camera]) << camera;
+  EXPECT_EQ(settings.CameraDeviceType(-1), -1);
+}

@@ -4,6 +4,7 @@
 // server runs as the "postgres" account (or "nobody"), since PostgreSQL
 // refuses to run as root.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,23 @@ class PgTestServer {
   std::string folder_;
   std::string runAs_;
   bool running_ = false;
+};
+
+// One server for a whole test suite: started from SetUpTestSuite, stopped
+// from TearDownTestSuite; null (with the reason) when it did not start.
+class SuiteServer {
+ public:
+  void Start() {
+    server_ = std::make_unique<PgTestServer>();
+    if (!server_->Start(why_)) server_.reset();
+  }
+  void Stop() { server_.reset(); }
+  PgTestServer* get() const { return server_.get(); }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::unique_ptr<PgTestServer> server_;
+  std::string why_;
 };
 
 }  // namespace db::testing

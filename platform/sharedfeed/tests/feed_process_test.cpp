@@ -243,5 +243,58 @@ TEST(FeedProcessTest, AWriterThatDiedLeavesNothingLiveAndItsSuccessorTakesOver) 
   ::close(ready[1]);
 }
 
+// A writer killed while a reader sleeps on the frame notice wakes nobody:
+// the wait runs out, and the reader's next read finds the feed dead. A
+// writer killed in the middle of a stream of frames is seen dead within the
+// reader's check interval.
+TEST(FeedProcessTest, AWriterKilledWhileReadersWaitIsSeenDead) {
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "killed while streaming" : "killed while still");
+    TempRoot root;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = Spawn([&] {
+      auto writer = FeedWriter::Open(root.path());
+      if (!writer) return kNoWriter;
+      auto frame = MakeFrame(0, 1, 1000);
+      tagLIVE_ENCODE_INFO info{};
+      info.keyFrame = 1;
+      for (uint32_t sequence = 1;; ++sequence) {
+        info.sequence = sequence;
+        writer->WriteEncode(0, info, frame.data(), frame.size(), nullptr, 0);
+        writer->WriteEncodeSequence(0, sequence);
+        if (sequence == 1) (void)!::write(ready[1], "x", 1);
+        if (!streaming) ::pause();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    FeedReader reader(root.path());
+    std::vector<uint8_t> buffer(4096);
+    tagLIVE_ENCODE_INFO info{};
+    uint32_t notice = 0;
+    ASSERT_TRUE(reader.ReadEncode(0, 1, &info, buffer.data(), buffer.size(), nullptr, 0));
+    ASSERT_TRUE(reader.ReadFrameNotice(&notice));
+    if (streaming) {
+      ASSERT_TRUE(reader.WaitForFrame(notice, 5000));
+    }
+    ::kill(child, SIGKILL);
+    ExitCode(child);
+    if (!streaming) {
+      EXPECT_FALSE(reader.WaitForFrame(notice, 100));
+      EXPECT_FALSE(reader.ReadEncode(0, 1, &info, buffer.data(), buffer.size(), nullptr, 0));
+    } else {
+      // Reads right after the kill may still count the feed live for
+      // kWriterCheckMs; one that waits that long never does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(FeedReader::kWriterCheckMs + 10));
+      EXPECT_FALSE(reader.ReadEncode(0, 1, &info, buffer.data(), buffer.size(), nullptr, 0));
+    }
+    EXPECT_FALSE(reader.ReadFrameNotice(&notice));
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+}
+
 }  // namespace
 }  // namespace sharedfeed

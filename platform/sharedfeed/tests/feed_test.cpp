@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/sharedfeed/feed_reader.h"
 #include "platform/sharedfeed/feed_writer.h"
@@ -230,6 +232,47 @@ TEST_F(FeedTest, ConcurrentTextReadersShareTheItemsWithoutDuplicates) {
   a.join();
   b.join();
   for (uint32_t i = 0; i < kItems; ++i) EXPECT_EQ(seen[i].load(), 1) << "item " << i;
+}
+
+// A reader sleeping on the frame notice wakes for a new sequence, for an
+// interrupt and for the writer's close; with nothing of these it sleeps
+// its time out.
+TEST_F(FeedTest, AWaitForAFrameEndsWithASequenceAnInterruptOrTheWritersClose) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kLongWaitMs = 60000;
+  uint32_t notice = 0;
+  ASSERT_TRUE(reader_.ReadFrameNotice(&notice));
+  EXPECT_FALSE(reader_.WaitForFrame(notice, 20));
+  // A frame without its sequence wakes nobody; the sequence does.
+  auto frame = MakeFrame(0, 1, 500);
+  ASSERT_TRUE(writer_->WriteEncode(0, EncodeInfo(1, true, frame.size()), frame.data(),
+                                   static_cast<uint32_t>(frame.size()), nullptr, 0));
+  EXPECT_FALSE(reader_.WaitForFrame(notice, 20));
+
+  enum class Wake { kSequence, kInterrupt, kClose };
+  for (Wake wake : {Wake::kSequence, Wake::kInterrupt, Wake::kClose}) {
+    SCOPED_TRACE(static_cast<int>(wake));
+    ASSERT_TRUE(reader_.ReadFrameNotice(&notice));
+    bool woken = false;
+    Clock::duration slept{};
+    std::thread sleeper([&] {
+      const auto start = Clock::now();
+      woken = reader_.WaitForFrame(notice, kLongWaitMs);
+      slept = Clock::now() - start;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    FeedReader other(root_.path());  // interrupts come from any reader
+    if (wake == Wake::kSequence) writer_->WriteEncodeSequence(0, 1);
+    if (wake == Wake::kInterrupt) other.InterruptWaits();
+    if (wake == Wake::kClose) writer_.reset();
+    sleeper.join();
+    EXPECT_TRUE(woken);
+    EXPECT_LT(slept, std::chrono::milliseconds(kLongWaitMs / 2));
+  }
+  tagLIVE_ENCODE_INFO info{};
+  std::vector<uint8_t> buffer(4096);
+  EXPECT_FALSE(reader_.ReadEncode(0, 1, &info, buffer.data(), 4096, nullptr, 0));
+  EXPECT_FALSE(reader_.WaitForFrame(notice, kLongWaitMs));  // no feed: at once
 }
 
 TEST(FeedSegmentTest, OneWriterPerSystemFolderAndFoldersAreApart) {

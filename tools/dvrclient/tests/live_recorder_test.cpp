@@ -62,6 +62,7 @@ class LiveRecorderTest : public ::testing::Test {
     s.settings = {{"System", "RemoteNetUse", "1"},
                   {"System", "NETPORT1", std::to_string(mainPort_)},
                   {"System", "NETPORT2", std::to_string(FreePort())},
+                  {"System", "NETPORT3", std::to_string(FreePort())},
                   {"System", "NETPORT5", std::to_string(FreePort())},
                   {"System", "NETPORT9", std::to_string(livePort_)},
                   {"System", "VideoSort", pal ? "1" : "0"}};

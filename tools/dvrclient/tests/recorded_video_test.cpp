@@ -21,38 +21,20 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "remotegate/tests/server_fixture.h"
+#include "tools/dvrclient/tests/tool_shell.h"
 #include "remotegate/tests/test_client.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode;
-  std::string output;
-};
+using dvrclient::testing::DecodedFrames;
+using dvrclient::testing::Shell;
+using dvrclient::testing::ToolRun;
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-ToolRun Shell(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WEXITSTATUS(status), output};
-}
-
-// Frames ffprobe decodes from a raw MPEG-4 stream file.
-int DecodedFrames(const fs::path& file) {
-  const ToolRun run = Shell(
-      "ffprobe -v error -f m4v -count_frames -select_streams v:0 "
-      "-show_entries stream=nb_read_frames -of csv=p=0 '" +
-      file.string() + "'");
-  return run.exitCode == 0 ? std::atoi(run.output.c_str()) : -1;
 }
 
 // Milliseconds since the epoch of a local "YYYY-MM-DD HH:MM:SS.mmm".
