@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/playback/camera_streams.h"
+#include "bench/support/camera_streams.h"
 #include "bench/playback/engine_walk.h"
-#include "bench/playback/measured_process.h"
+#include "bench/support/measured_process.h"
 #include "bench/support/timing.h"
 #include "platform/win/paths.h"
 #include "tools/dvrrecord/recording_run.h"

@@ -9,24 +9,19 @@
 #include <string>
 
 #include "replay/engine/tests/replay_recording.h"
-#include "tools/dvrrecord/recording_run.h"
+#include "tools/dvrrecord/cached_recording.h"
 
 namespace replay::testing {
 
 inline const ReplayRecording& HalfHeight() {
   static const ReplayRecording recording = [] {
-    const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
-    return detail::RecordOnce("replay-half-height", detail::RecorderStamp(programs, "replay-half-height 1"), [&] {
-      recording_run::RunSettings s;
-      s.programs = programs;
-      s.cameras = 1;
-      s.resolution = 2;
-      s.from = recording_run::ParseLocalTime("2026-03-28 12:00:00").value();
-      s.to = recording_run::ParseLocalTime("2026-03-28 12:00:20").value();
-      s.speed = 4;
-      const recording_run::RunResult result = recording_run::RecordingRun(s).Run();
-      return result.ok() ? std::string() : result.failure + "\n" + result.errors;
-    });
+    recording_run::RunSettings s;
+    s.cameras = 1;
+    s.resolution = 2;
+    s.from = recording_run::ParseLocalTime("2026-03-28 12:00:00").value();
+    s.to = recording_run::ParseLocalTime("2026-03-28 12:00:20").value();
+    s.speed = 4;
+    return recording_run::RecordOnce("replay-half-height", "1", s);
   }();
   return recording;
 }

@@ -59,7 +59,7 @@ inline std::vector<recording_run::RunSettings> ThreeDaySettings(const std::files
 
 inline ThreeDayRecording MakeThreeDays() {
   const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
-  return RecordOnce("replay-three-days", RecorderStamp(programs, "replay-three-days 1"), [&] {
+  return recording_run::RecordOnce("replay-three-days", recording_run::RecorderStamp(programs, "replay-three-days 1"), [&] {
     for (const recording_run::RunSettings& settings : ThreeDaySettings(programs)) {
       const recording_run::RunResult result = recording_run::RecordingRun(settings).Run();
       if (!result.ok()) return result.failure + "\n" + result.errors;

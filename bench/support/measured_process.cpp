@@ -1,4 +1,4 @@
-#include "bench/playback/measured_process.h"
+#include "bench/support/measured_process.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

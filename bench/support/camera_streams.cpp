@@ -1,4 +1,4 @@
-#include "bench/playback/camera_streams.h"
+#include "bench/support/camera_streams.h"
 
 #include <fstream>
 #include <string>

@@ -1,0 +1,149 @@
+#include "sifter/search_engine.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace sifter {
+
+namespace {
+
+std::time_t LocalSeconds(const recstore::SYSTEMTIME& t) {
+  std::tm tm{};
+  tm.tm_year = t.wYear - 1900;
+  tm.tm_mon = t.wMonth - 1;
+  tm.tm_mday = t.wDay;
+  tm.tm_hour = t.wHour;
+  tm.tm_min = t.wMinute;
+  tm.tm_sec = t.wSecond;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+}  // namespace
+
+CSearchEngine::CSearchEngine() { display_.Reset(0); }
+
+CSearchEngine::~CSearchEngine() {
+  StopSearch();
+  if (open_) db_.CloseSearchDataBase();
+}
+
+int CSearchEngine::Init(int paneWidth, int paneHeight, const char* databasePath) {
+  paneWidth_ = paneWidth;
+  paneHeight_ = paneHeight;
+  grid_.SetAreas({}, paneWidth_, paneHeight_);
+  grid_.Setup(paneWidth_, paneHeight_);
+  const int opened = databasePath ? db_.OpenSearchDataBase(databasePath) : db_.OpenSearchDataBase();
+  open_ = opened == 1;
+  return opened;
+}
+
+bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCallback onResult,
+                                      SearchEndCallback onEnd, std::string* reason) {
+  if (LocalSeconds(search.end) < LocalSeconds(search.start)) {
+    if (reason) *reason = "Error, the range is over!";
+    return false;
+  }
+  StopSearch();
+  camera_ = search.camera;
+  areas_ = search.areas;
+  grid_.SetAreas(areas_, paneWidth_, paneHeight_);
+  grid_.Setup(-1, -1);
+  countThreshold_ = 100 - search.sensitivity;
+  changeThreshold_ = 100 - search.rate;
+  if (!results_.Create()) {
+    if (reason) *reason = "the results file could not be made";
+    return false;
+  }
+  lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
+  lastTextHeader_ = {};
+  status_ = -1;
+  hits_ = 0;
+  onResult_ = std::move(onResult);
+  onEnd_ = std::move(onEnd);
+  worker_ = std::make_unique<CSearchThread>(
+      db_, camera_, search.start, search.end,
+      [this](tagSEARCH_FRAME_HEADER& h, const uint8_t* data, const recstore::tagTEXT_HEADER* th,
+             const char* text) { OnSearchFrame(h, data, th, text); },
+      [this](int state) { OnSearchEnd(state); });
+  if (search.skip) worker_->SetSkipCount(*search.skip);
+  worker_->Start();
+  return true;
+}
+
+void CSearchEngine::StopSearch() {
+  if (!worker_) return;
+  worker_->Stop();
+  worker_.reset();
+}
+
+void CSearchEngine::WaitForEnd() {
+  if (!worker_) return;
+  worker_->Join();
+  worker_.reset();
+}
+
+void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                  const recstore::tagTEXT_HEADER* textHeader, const char* text) {
+  header.codec = CodecLetter(header.codec);
+  int width = header.width, height = header.height;
+  PictureSizeOf(header.resolution[0], static_cast<char>(header.codec), width, height);
+  header.width = static_cast<uint16_t>(width);
+  header.height = height;
+  if (!display_.Prepare(header, data)) return;
+
+  grid_.Setup(display_.width(), display_.height());
+  grid_.ComputeBlockMeans(display_.picture().data(), grey_, display_.topDown());
+  bool hit = grid_.CountChangedBlocks(countThreshold_, changeThreshold_);
+  if (textHeader != nullptr && text != nullptr) {
+    if (std::memcmp(textHeader, &lastTextHeader_, sizeof lastTextHeader_) == 0) hit = true;
+    lastTextHeader_ = *textHeader;
+  }
+  if (!hit && header.keyFlag < 1) return;
+
+  ResultRecord record;
+  record.head.keyFrameLink = header.keyFlag >= 1 ? -1 : static_cast<int32_t>(lastKeyRecord_);
+  record.head.frame = header;
+  record.data.assign(data, data + header.dataLength);
+  if (header.textFlag == 1 && textHeader != nullptr) {
+    record.textHeader = *textHeader;
+    if (text != nullptr && textHeader->show != 0)
+      record.text.assign(text, strnlen(text, std::min<size_t>(textHeader->textLength, kMaxTextBytes - 1)));
+  }
+  const int64_t offset = results_.Append(record);
+  if (offset < 0) return;
+  lastRecord_ = offset;
+  if (hit) {
+    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, record.head.frame);
+    grid_.TakeReference();
+    ++hits_;
+  }
+  if (header.keyFlag >= 1) lastKeyRecord_ = offset;
+}
+
+void CSearchEngine::OnSearchEnd(int state) {
+  status_ = state;
+  ShowRecord(lastRecord_);
+  if (onEnd_) onEnd_(state);
+}
+
+bool CSearchEngine::ShowRecord(int64_t offset) {
+  if (offset < 0) {
+    display_.Clear();
+    return false;
+  }
+  const std::optional<tagRESULT_RECORD> head = results_.ReadHead(offset);
+  if (!head) return false;
+  if (head->keyFrameLink >= 0 && head->keyFrameLink != shownKeyRecord_) {
+    shownKeyRecord_ = head->keyFrameLink;
+    if (const std::optional<ResultRecord> key = results_.Read(head->keyFrameLink))
+      display_.Prepare(key->head.frame, key->data.data());
+  }
+  const std::optional<ResultRecord> record = results_.Read(offset);
+  if (!record) return false;
+  display_.Prepare(record->head.frame, record->data.data());
+  if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
+  return true;
+}
+
+}  // namespace sifter
