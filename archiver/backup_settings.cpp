@@ -135,6 +135,13 @@ std::string CBackupSettings::FormatStamp(const SYSTEMTIME& t) {
   return text;
 }
 
+std::string CBackupSettings::FormatTime(const SYSTEMTIME& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                t.wHour, t.wMinute, t.wSecond);
+  return text;
+}
+
 bool CBackupSettings::IsOtherMinute(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   return a.wYear != b.wYear || a.wMonth != b.wMonth || a.wDay != b.wDay || a.wHour != b.wHour ||
          a.wMinute != b.wMinute;

@@ -58,6 +58,8 @@ class CBackupSettings {
   static int64_t SystemTimeToTime(const SYSTEMTIME& time);
   // "%04d%02d%02d_%02d%02d%02d": the stamp in backup folder names.
   static std::string FormatStamp(const SYSTEMTIME& time);
+  // "YYYY-MM-DD HH:MM:SS": a time in rows and listings.
+  static std::string FormatTime(const SYSTEMTIME& time);
   // True when the two differ in year, month, day, hour or minute.
   static bool IsOtherMinute(const SYSTEMTIME& a, const SYSTEMTIME& b);
 

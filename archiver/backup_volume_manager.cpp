@@ -101,6 +101,19 @@ bool CBackupVolumeManager::ReadVolumeTimes(const fs::path& volume, SYSTEMTIME* f
   return true;
 }
 
+int CBackupVolumeManager::ListDayIndexFiles(const std::string& volume, std::vector<std::string>& list) {
+  SYSTEMTIME first{}, last{};
+  const fs::path native = win::ToNativePath(volume);
+  if (!ReadVolumeTimes(native, &first, &last)) return int(list.size());
+  const uint32_t lastDay = DayOfTime(last);
+  for (uint32_t day = DayOfTime(first); day != 0 && day <= lastDay; day = NextDayKey(day)) {
+    const fs::path index = DayIndexFile(native.parent_path(), day);
+    std::error_code ec;
+    if (fs::exists(index, ec)) list.push_back(win::ToWindowsPath(index));
+  }
+  return int(list.size());
+}
+
 bool CBackupVolumeManager::CreateFolderPath(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -137,14 +150,11 @@ int CBackupVolumeManager::CollectVolumes(SYSTEMTIME from, SYSTEMTIME to, const s
     if (!volumes.empty() && Seconds(to) < Seconds(header.firstFrame)) break;
     if (firstDay == 0 || lastDay == 0 || Seconds(to) <= Seconds(header.firstFrame)) continue;
     if (std::find(volumes.begin(), volumes.end(), path) == volumes.end()) volumes.push_back(path);
-    const fs::path volumeFolder = win::ToNativePath(path).parent_path();
-    for (uint32_t day = firstDay; day <= lastDay; day = NextDayKey(day)) {
-      const fs::path index = DayIndexFile(volumeFolder, day);
-      std::error_code ec;
-      if (!fs::exists(index, ec)) continue;
-      const std::string windows = win::ToWindowsPath(index);
-      if (std::find(days.begin(), days.end(), windows) != days.end()) continue;
-      days.push_back(windows);
+    std::vector<std::string> indexes;
+    ListDayIndexFiles(path, indexes);
+    for (const std::string& index : indexes) {
+      if (std::find(days.begin(), days.end(), index) != days.end()) continue;
+      days.push_back(index);
       ++count;
     }
   } while (volumeInfo_.MoveNextVolume(disk, volume, &disk, &volume, path) == 1);

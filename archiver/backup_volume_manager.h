@@ -55,6 +55,10 @@ class CBackupVolumeManager {
   static bool HasFreeSpace(const std::filesystem::path& path, uint64_t kilobytes);
   static bool ReadVolumeTimes(const std::filesystem::path& volume, SYSTEMTIME* first,
                               SYSTEMTIME* last);
+  // Appends the day-index files (Windows paths) of the days from the
+  // volume's first recorded day to its last that exist in its folder; the
+  // list's count. A volume whose header does not read adds nothing.
+  static int ListDayIndexFiles(const std::string& volume, std::vector<std::string>& list);
   static bool CreateFolderPath(const std::filesystem::path& folder);
   // The day indexes of the days from first to last, copied from the source
   // folder into the target with every entry in use of a volume not among

@@ -79,6 +79,7 @@ class CCoreScreen : public channel::IViewHost {
   void SetStreamSize(int camera, int width, int height) override;
 
   channel::CScreenLayout& layout() { return layout_; }
+  const channel::CScreenLayout& layout() const { return layout_; }
   std::recursive_mutex& layoutLock() { return layoutLock_; }
   int currentSplit() const { return currentSplit_; }
   int screenSizeMode() const { return screenSize_; }

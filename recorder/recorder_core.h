@@ -17,7 +17,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include "recorder/absent_parts.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
@@ -187,6 +186,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   events::CEventDispatcher& dispatcher() { return engine_.dispatcher(); }
   CNoticeSender& notices() { return engine_.notices(); }
   channel::CScreenLayout& layout() { return screen_.layout(); }
+  const channel::CScreenLayout& layout() const { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
   // The PTZ operations (the driver exists from Init to StopAll).

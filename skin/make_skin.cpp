@@ -185,9 +185,20 @@ void DrawLamp(QPainter& p, const QRect& r, const std::string& caption, bool on) 
   p.setPen(kFace);
   p.drawRect(r.adjusted(0, 0, -1, -1));
   p.setRenderHint(QPainter::Antialiasing);
+  const QColor light = on ? QColor(0xFF, 0x40, 0x30) : QColor(0x50, 0x20, 0x20);
+  if (caption.empty()) {
+    // A lamp without a caption (the camera lamps, a few pixels high) is lit
+    // across its whole width, so that the operator sees it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(r.adjusted(2, 1, -2, -1)), 2, 2);
+    p.setBrush(Qt::NoBrush);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    return;
+  }
   int d = std::min(r.width(), r.height()) - 6;
   QRect dot(r.left() + 3, r.top() + (r.height() - d) / 2, d, d);
-  p.setBrush(on ? QColor(0xFF, 0x40, 0x30) : QColor(0x50, 0x20, 0x20));
+  p.setBrush(light);
   p.drawEllipse(dot);
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);

@@ -2,6 +2,7 @@
 // frames, or whole volume files, copied into a backup folder; the disks,
 // volumes and day indexes of the database listed.
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -26,7 +27,8 @@ constexpr dvr::ProgramHelp kHelp{
     "usage: dvrbackup minute FOLDER \"YYYY-MM-DD HH:MM\" [--cameras LIST]\n"
     "       dvrbackup range FOLDER FROM TO [--cameras LIST]\n"
     "       dvrbackup volumes FOLDER FROM TO\n"
-    "       dvrbackup list\n"
+    "       dvrbackup list [FOLDER]\n"
+    "       dvrbackup walk DISK DRIVE VOLUME\n"
     "\n"
     "minute copies one clock minute of the cameras (LIST: 0-based numbers,\n"
     "\"0,1,2\"; all when not given) frame by frame into a backup folder, made\n"
@@ -36,7 +38,11 @@ constexpr dvr::ProgramHelp kHelp{
     "recorded between FROM and TO with their filtered day indexes. The folders\n"
     "open in the playback program like a database. list prints the recording\n"
     "disks (and the listed ones whose header does not load, as missing),\n"
-    "their volumes with the times they hold, and the day indexes.\n"
+    "their volumes with the times they hold, and the day indexes; with FOLDER,\n"
+    "the volumes of that one folder (a backup folder, or a disk's M4DATA folder\n"
+    "found elsewhere). walk prints the volume files from a position kept as disk\n"
+    "index, its drive letter and volume number (\"1 E 7\") to the newest one; it\n"
+    "refuses a position whose disk index names another drive now.\n"
     "Every status code the engine raises is printed as \"status N\".",
     "0 done, 1 nothing copied or a copy failed, 2 bad usage"};
 
@@ -52,12 +58,7 @@ bool ParseTime(const std::string& text, SYSTEMTIME* out) {
   return win::IsValidSystemTime(*out);
 }
 
-std::string Format(const SYSTEMTIME& t) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
-                t.wHour, t.wMinute, t.wSecond);
-  return text;
-}
+std::string Format(const SYSTEMTIME& t) { return archiver::CBackupSettings::FormatTime(t); }
 
 struct Arguments {
   std::string command, folder;
@@ -120,6 +121,62 @@ int Volumes(const Arguments& a) {
   return result == archiver::kVolumesCopied ? 0 : 1;
 }
 
+void PrintVolumes(recstore::CDBVolumeInfo& info) {
+  int disk = 0;
+  unsigned long volume = 0;
+  char path[recstore::kMaxPath] = {};
+  if (!info.MoveFirstVolume(SYSTEMTIME{}, &disk, &volume, path)) return;
+  do {
+    recstore::tagM4DATAHEADER h{};
+    if (!info.GetCurrentVolumeInfo(disk, volume, &h) || h.lastFrame.wYear == 0) continue;
+    std::cout << path << ": " << Format(h.firstFrame) << " to " << Format(h.lastFrame) << "\n";
+  } while (info.MoveNextVolume(disk, volume, &disk, &volume, path) == 1);
+}
+
+int ListFolder(const std::string& folder) {
+  recstore::CDBVolumeInfo info;
+  if (!info.OpenFolder(win::ToNativePath(folder))) {
+    std::cout << "no DVR_VOLUME_INFO.DAT in " << folder << "\n";
+    return 1;
+  }
+  PrintVolumes(info);
+  return 0;
+}
+
+int Walk(const std::vector<std::string>& words) {
+  recstore::DiskPosition position;
+  unsigned long volume = 0;
+  char drive = 0;
+  if (words.size() != 3 || std::sscanf(words[0].c_str(), "%d", &position.disk) != 1 ||
+      std::sscanf(words[1].c_str(), "%c", &drive) != 1 ||
+      std::sscanf(words[2].c_str(), "%lu", &volume) != 1)
+    return dvr::UsageError(kName, "walk needs DISK DRIVE VOLUME");
+  position.drive = char(std::toupper(static_cast<unsigned char>(drive)));
+  position.volume = uint32_t(volume);
+  recstore::CDBDiskReader disks;
+  if (!disks.Load()) {
+    std::cout << "no recording disk\n";
+    return 1;
+  }
+  disks.FindOldestNewest();
+  if (!disks.SetPosition(position)) {
+    const recstore::CDBDisk* now = disks.GetDisk(position.disk);
+    std::cout << "refused: disk " << position.disk << " is "
+              << (now ? std::string(1, now->GetDriveLetter()) + ":" : std::string("no disk"))
+              << " now, not " << position.drive << ":\n";
+    return 1;
+  }
+  int disk = position.disk;
+  uint32_t at = position.volume;
+  uint64_t steps = 0, most = 0;
+  for (int i = 0; i < disks.GetDiskCount(); ++i) most += disks.GetDisk(i)->GetSlotCount();
+  do {
+    std::cout << disk << " " << disks.GetDisk(disk)->GetDriveLetter() << " " << at << " "
+              << disks.VolumeFile(disk, at).filename().string() << "\n";
+  } while (++steps <= most && disks.NextVolume(disk, at) && (disks.GetPosition(&disk, &at), true));
+  return 0;
+}
+
 int List() {
   recstore::CDBDiskReader disks;
   if (!disks.Load()) {
@@ -133,17 +190,7 @@ int List() {
   }
   for (char letter : disks.GetMissingDrives()) std::cout << "missing: " << letter << ": (listed, its header does not load)\n";
   recstore::CDBVolumeInfo info;
-  int disk = 0;
-  unsigned long volume = 0;
-  char path[recstore::kMaxPath] = {};
-  std::vector<std::string> folders;
-  if (info.OpenDataBase() && info.MoveFirstVolume(SYSTEMTIME{}, &disk, &volume, path)) {
-    do {
-      recstore::tagM4DATAHEADER h{};
-      if (!info.GetCurrentVolumeInfo(disk, volume, &h) || h.lastFrame.wYear == 0) continue;
-      std::cout << path << ": " << Format(h.firstFrame) << " to " << Format(h.lastFrame) << "\n";
-    } while (info.MoveNextVolume(disk, volume, &disk, &volume, path) == 1);
-  }
+  if (info.OpenDataBase()) PrintVolumes(info);
   for (int i = 0; i < disks.GetDiskCount(); ++i) {
     const std::string letter(1, disks.GetDisk(i)->GetDriveLetter());
     std::error_code ec;
@@ -172,13 +219,17 @@ int main(int argc, char** argv) {
         if (c >= 0 && c < archiver::kBackupCameras) a.cameras[c] = 1;
     } else if (args[i].rfind("--", 0) == 0) {
       return dvr::UnknownArgument(kName, args[i]);
-    } else if (a.folder.empty() && a.command != "list") {
+    } else if (a.folder.empty() && a.command != "list" && a.command != "walk") {
       a.folder = args[i];
     } else {
       a.times.push_back(args[i]);
     }
   }
-  if (a.command == "list") return a.times.empty() ? List() : dvr::UnknownArgument(kName, a.times[0]);
+  if (a.command == "list") {
+    if (a.times.size() > 1) return dvr::UnknownArgument(kName, a.times[1]);
+    return a.times.empty() ? List() : ListFolder(a.times[0]);
+  }
+  if (a.command == "walk") return Walk(a.times);
   if (a.command != "minute" && a.command != "range" && a.command != "volumes")
     return dvr::UnknownArgument(kName, a.command);
   if (a.folder.empty()) return dvr::UsageError(kName, "no FOLDER given");

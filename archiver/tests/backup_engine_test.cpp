@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archiver/backup_settings.h"
+#include "archiver/tests/backup_frames.h"
 #include "archiver/tests/recorded_target.h"
 #include "platform/codecs/vidpack.h"
 #include "platform/recstore/disk_files.h"
@@ -26,55 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using recstore::CMP4DB;
-using recstore::tagSAVEPARAM;
-using recstore::tagTEXT_HEADER;
-
-struct Frame {
-  tagSAVEPARAM header;
-  std::vector<uint8_t> data;
-};
-
-// The records of a database walked in order from where it is positioned.
-std::vector<Frame> ReadOn(CMP4DB& db) {
-  std::vector<Frame> out;
-  tagSAVEPARAM h{};
-  tagTEXT_HEADER t{};
-  std::vector<uint8_t> buffer(1 << 20);
-  char text[64];
-  do {
-    db.GetCurrentHeader(&h, &t);
-    if (!db.GetCurrentData(buffer.data(), uint32_t(buffer.size()), text, sizeof text, nullptr))
-      break;
-    out.push_back({h, {buffer.begin(), buffer.begin() + h.dataLength}});
-  } while (db.MoveNextPosition(&h, &t) == recstore::kMoved);
-  return out;
-}
-
-// Every record of a database walked in order from a time.
-std::vector<Frame> ReadAll(CMP4DB& db, const SYSTEMTIME& from, int kind) {
-  tagSAVEPARAM h{};
-  tagTEXT_HEADER t{};
-  if (!db.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras, kind, &from, &h, &t))
-    return {};
-  return ReadOn(db);
-}
-
-// Every record of a backup folder (one volume) from its first one: in saving
-// order, which is not time order (a late frame of the minute before follows).
-std::vector<Frame> ReadBackup(CMP4DB& db, const fs::path& folder) {
-  // The first frame record (a minute table may come before it).
-  const recstore::File volume = recstore::File::OpenRead(recstore::VolumePath(folder, 1));
-  uint32_t at = recstore::kFirstRecordOffset;
-  recstore::RecordHead head{};
-  while (volume.ReadAt(at, &head, sizeof head) && head.kind != uint8_t(recstore::RecordKind::Frame))
-    at += head.length;
-  tagSAVEPARAM h{};
-  tagTEXT_HEADER t{};
-  if (!db.MovePositionDirect(folder.c_str(), 1, at, &h, &t) ||
-      !db.ChangeMoveFirstPosition(recstore::kWithSound, recstore::kAllCameras, &h, &t))
-    return {};
-  return ReadOn(db);
-}
+using testing::Frame;
+using testing::ReadAll;
+using testing::ReadBackup;
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s = 0) {
   return recstore::testing::MakeTime(y, mo, d, h, mi, s);
@@ -149,9 +104,6 @@ TEST_F(BackupEngineTest, MinuteCopyReadsBackFrameForFrameFromKeyFrames) {
   // the minute begins with a delta frame); then the minute frame for frame.
   std::map<int, bool> started;
   std::vector<Frame> regular;
-  CVidpackDll decoder;
-  ASSERT_EQ(decoder.MPEG4DecodeInit(352, 240, 1, 0, 0), 1);
-  std::vector<uint8_t> rgb(352 * 240 * 3);
   for (const Frame& f : copied) {
     const int c = f.header.camera;
     if (f.header.audio == 0 && !started[c]) {
@@ -170,17 +122,9 @@ TEST_F(BackupEngineTest, MinuteCopyReadsBackFrameForFrameFromKeyFrames) {
   }
   // Each camera's pictures decode from its first one in the folder.
   for (int camera : {0, 1, 3}) {
-    CVidpackDll cameraDecoder;
-    ASSERT_EQ(cameraDecoder.MPEG4DecodeInit(352, 240, 1, 0, 0), 1);
-    int decoded = 0, pictures = 0;
-    for (const Frame& f : copied) {
-      if (f.header.camera != camera || f.header.audio != 0) continue;
-      ++pictures;
-      decoded += cameraDecoder.MPEG4Decode(f.data.data(), rgb.data(), 352, 240, int(f.data.size()),
-                                           0, 1) == 1;
-    }
-    EXPECT_GT(pictures, 10) << camera;
-    EXPECT_EQ(decoded, pictures) << camera;
+    const testing::Decoded d = testing::DecodeCamera(copied, camera);
+    EXPECT_GT(d.pictures, 10) << camera;
+    EXPECT_EQ(d.decoded, d.pictures) << camera;
   }
 }
 

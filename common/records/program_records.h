@@ -97,6 +97,11 @@ inline constexpr uint32_t WM_LIVE_SOUND = 0xFBF;          // wParam camera, lPar
 inline constexpr uint32_t WM_EXIT_PROGRAM = 0xFC0;
 inline constexpr uint32_t WM_RELOAD_CAPTURE_SETTINGS = 0x22AC;
 
+// The backup program's main window ("Vardo Backup"): WM_ARCHIVER_QUERY
+// answers its state (common/records/backup_state.h: 1 idle, 3 during a job).
+inline constexpr char kArchiverWindowTitle[] = "Vardo Backup";
+inline constexpr uint32_t WM_ARCHIVER_QUERY = 0x464;
+
 // The recorder's messages to itself; never taken from another program.
 inline constexpr uint32_t WM_CAMERA_COLOR_REQUEST = 0x7FC;  // wParam camera
 inline constexpr uint32_t WM_TEXT_LINK = 0x80B;             // lParam tagTEXT_LINK_RECORD*

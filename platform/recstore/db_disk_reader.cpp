@@ -31,6 +31,24 @@ std::time_t LastFrameSeconds(const SYSTEMTIME& t) {
   return win::TimeTFromSystemTime(t).value_or(-1);
 }
 
+std::optional<tagM4DATAHEADER> ReadVolumeHeaderAt(const fs::path& path) {
+  tagM4DATAHEADER header{};
+  File file = File::OpenRead(path);
+  if (!file.ReadAt(0, &header, sizeof header)) return std::nullopt;
+  return header;
+}
+
+// The volume numbers of a backup folder's slots, from its "volumelist.lst"
+// (the disk header, then one item per slot); empty without one.
+std::vector<uint32_t> ListedSlotVolumes(const fs::path& folder) {
+  std::vector<uint32_t> volumes;
+  File file = File::OpenRead(folder / kVolumeListName);
+  tagVOLUMELISTITEM item{};
+  for (uint64_t at = sizeof(tagDISKINFO); file.ReadAt(at, &item, sizeof item); at += sizeof item)
+    volumes.push_back(item.volume);
+  return volumes;
+}
+
 }  // namespace
 
 bool CDBInfoFile::Read(tagDISKINFO* records, int capacity, uint32_t* count, uint32_t* secondWord) {
@@ -66,20 +84,21 @@ CDBDisk::CDBDisk() : mutex_(kDiskMutexName) {
   if (!mutex_.IsValid()) std::fprintf(stderr, "%s\n", kDiskMutexName);
 }
 
-bool CDBDisk::Load(char drive) {
-  File file = File::OpenRead(DriveDataFolder(drive) / kDiskInfoName);
-  if (!file.ReadAt(0, &header_, sizeof header_)) return false;
-  header_.drive = drive;
-  if (header_.marker != kRecordMarker) return false;
+bool CDBDisk::LoadFile(const fs::path& infoFile) {
+  File file = File::OpenRead(infoFile);
+  if (!file.ReadAt(0, &header_, sizeof header_) || header_.marker != kRecordMarker) return false;
   current_ = header_.newest;
   return true;
 }
 
+bool CDBDisk::Load(char drive) {
+  const bool loaded = LoadFile(DriveDataFolder(drive) / kDiskInfoName);
+  header_.drive = drive;
+  return loaded;
+}
+
 std::optional<tagM4DATAHEADER> ReadVolumeFileHeader(char drive, uint32_t volume) {
-  tagM4DATAHEADER header{};
-  File file = File::OpenRead(VolumePath(DriveDataFolder(drive), volume));
-  if (!file.ReadAt(0, &header, sizeof header)) return std::nullopt;
-  return header;
+  return ReadVolumeHeaderAt(VolumePath(DriveDataFolder(drive), volume));
 }
 
 bool CDBDiskReader::Load() {
@@ -100,6 +119,29 @@ bool CDBDiskReader::Load() {
   return !disks_.empty();
 }
 
+bool CDBDiskReader::LoadFolder(const fs::path& folder) {
+  Unload();
+  auto disk = std::make_unique<CDBDisk>();
+  if (!disk->LoadFile(folder / kDiskInfoName)) return false;
+  disks_.push_back(std::move(disk));
+  folder_ = folder;
+  slotVolumes_ = ListedSlotVolumes(folder);
+  return true;
+}
+
+fs::path CDBDiskReader::VolumeFile(int disk, uint32_t volume) const {
+  const CDBDisk* d = GetDisk(disk);
+  if (!d) return {};
+  if (!InFolderMode()) return VolumePath(DriveDataFolder(d->GetDriveLetter()), volume);
+  return VolumePath(folder_, volume < slotVolumes_.size() ? slotVolumes_[volume] : volume);
+}
+
+std::optional<tagM4DATAHEADER> CDBDiskReader::ReadVolumeHeader(int disk, uint32_t volume) const {
+  const fs::path path = VolumeFile(disk, volume);
+  if (path.empty()) return std::nullopt;
+  return ReadVolumeHeaderAt(path);
+}
+
 bool CDBDiskReader::DiskNamesDrive(int disk, char drive) const {
   const CDBDisk* d = GetDisk(disk);
   return d && std::toupper(static_cast<unsigned char>(d->GetDriveLetter())) ==
@@ -113,6 +155,8 @@ void CDBDiskReader::Unload() {
   last_.clear();
   oldestDisk_ = newestDisk_ = currentDisk_ = 0;
   currentVolume_ = 0;
+  folder_.clear();
+  slotVolumes_.clear();
 }
 
 const CDBDisk* CDBDiskReader::GetDisk(int index) const {
@@ -124,11 +168,11 @@ void CDBDiskReader::FindOldestNewest() {
   last_.assign(disks_.size(), SYSTEMTIME{});
   for (size_t i = 0; i < disks_.size(); ++i) {
     const CDBDisk& disk = *disks_[i];
-    if (auto h = ReadVolumeFileHeader(disk.GetDriveLetter(), disk.GetNewestVolume()))
+    if (auto h = ReadVolumeHeader(int(i), disk.GetNewestVolume()))
       last_[i] = h->lastFrame;
     else
       std::fprintf(stderr, "fileIndex.Open Error, GetLastVolume\n");
-    if (auto h = ReadVolumeFileHeader(disk.GetDriveLetter(), disk.GetOldestVolume()))
+    if (auto h = ReadVolumeHeader(int(i), disk.GetOldestVolume()))
       first_[i] = h->firstFrame;
     else
       std::fprintf(stderr, "fileIndex.Open Error  GetOldVolume\n");
@@ -183,6 +227,16 @@ bool CDBDiskReader::SetPosition(int disk, uint32_t volume) {
 void CDBDiskReader::GetPosition(int* disk, uint32_t* volume) const {
   if (disk) *disk = currentDisk_;
   if (volume) *volume = currentVolume_;
+}
+
+DiskPosition CDBDiskReader::GetDiskPosition() const {
+  const CDBDisk* d = GetDisk(currentDisk_);
+  return {currentDisk_, d ? d->GetDriveLetter() : char(0), currentVolume_};
+}
+
+bool CDBDiskReader::SetPosition(const DiskPosition& position) {
+  if (!DiskNamesDrive(position.disk, position.drive)) return false;
+  return SetPosition(position.disk, position.volume);
 }
 
 bool CDBDiskReader::NextVolume(int disk, uint32_t volume) {

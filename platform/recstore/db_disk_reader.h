@@ -44,6 +44,8 @@ class CDBDisk {
   CDBDisk();
   // Reads "<d>:\M4DATA\DVR_VOLUME_INFO.DAT"; TRUE when it carries 0x0202.
   bool Load(char drive);
+  // Reads the header file of a folder, keeping the letter it holds.
+  bool LoadFile(const std::filesystem::path& infoFile);
   char GetDriveLetter() const { return header_.drive; }
   uint32_t GetSlotCount() const { return header_.slots; }
   uint32_t GetOldestVolume() const { return header_.oldest; }
@@ -55,6 +57,14 @@ class CDBDisk {
   win::NamedMutex mutex_;
   tagDISKINFO header_{};
   uint32_t current_ = 0;
+};
+
+// A walk position kept with the letter of its disk's drive, so that it is
+// not taken for a position on another drive once the disk indexes shift.
+struct DiskPosition {
+  int disk = 0;
+  char drive = 0;
+  uint32_t volume = 0;
 };
 
 class CDBDiskReader {
@@ -69,6 +79,12 @@ class CDBDiskReader {
   // True when the disk index names that drive now (a stored position taken
   // before a drive went missing may name another one).
   bool DiskNamesDrive(int disk, char drive) const;
+  // Folder mode: the one disk of a folder that holds "DVR_VOLUME_INFO.DAT"
+  // and volume files named "M4DATA%05d.DAT" (a disk's data folder found
+  // elsewhere, or a backup folder, whose "volumelist.lst" names the volume
+  // of each slot). TRUE when the header loads; Load leaves folder mode.
+  bool LoadFolder(const std::filesystem::path& folder);
+  bool InFolderMode() const { return !folder_.empty(); }
   void Unload();
   int GetDiskCount() const { return int(disks_.size()); }
   const CDBDisk* GetDisk(int index) const;
@@ -85,9 +101,19 @@ class CDBDiskReader {
   void GetOldestPosition(int* disk, uint32_t* volume) const;
   bool SetPosition(int disk, uint32_t volume);
   void GetPosition(int* disk, uint32_t* volume) const;
+  // The position with its drive letter, and back: FALSE, the position left
+  // as it was, when the disk index names another drive now.
+  DiskPosition GetDiskPosition() const;
+  bool SetPosition(const DiskPosition& position);
   // Moves to the volume after (disk, volume); FALSE at the newest volume of
   // the newest disk.
   bool NextVolume(int disk, uint32_t volume);
+
+  // The volume file of a disk's slot: "<d>:\M4DATA\M4DATA%05d.DAT", in
+  // folder mode "M4DATA%05d.DAT" under the folder; empty for no such disk.
+  std::filesystem::path VolumeFile(int disk, uint32_t volume) const;
+  // Its 584-byte header.
+  std::optional<tagM4DATAHEADER> ReadVolumeHeader(int disk, uint32_t volume) const;
 
  private:
   std::vector<std::unique_ptr<CDBDisk>> disks_;
@@ -96,6 +122,8 @@ class CDBDiskReader {
   int oldestDisk_ = 0, newestDisk_ = 0;
   int currentDisk_ = 0;
   uint32_t currentVolume_ = 0;
+  std::filesystem::path folder_;
+  std::vector<uint32_t> slotVolumes_;  // folder mode: the volume of each listed slot
 };
 
 // Reads the 584-byte header of "<d>:\M4DATA\M4DATA%05d.DAT".

@@ -3,12 +3,21 @@
 #include <cstdio>
 
 #include "platform/recstore/time_util.h"
+#include "platform/win/paths.h"
 
 namespace recstore {
 
 int CDBVolumeInfo::OpenDataBase() {
   CloseDataBase();
-  if (!reader_.Load()) return 0;
+  return reader_.Load() ? Opened() : 0;
+}
+
+int CDBVolumeInfo::OpenFolder(const std::filesystem::path& folder) {
+  CloseDataBase();
+  return reader_.LoadFolder(folder) ? Opened() : 0;
+}
+
+int CDBVolumeInfo::Opened() {
   reader_.FindOldestNewest();
   mostSteps_ = 0;
   for (int i = 0; i < reader_.GetDiskCount(); ++i) mostSteps_ += reader_.GetDisk(i)->GetSlotCount();
@@ -24,16 +33,18 @@ void CDBVolumeInfo::CloseDataBase() {
 bool CDBVolumeInfo::PathOf(int disk, unsigned long volume, char* path) const {
   const CDBDisk* d = reader_.GetDisk(disk);
   if (!d) return false;
-  if (path) std::snprintf(path, kMaxPath, "%c:\\%s\\%s", d->GetDriveLetter(), kDataFolder,
+  if (path && reader_.InFolderMode())
+    std::snprintf(path, kMaxPath, "%s", win::ToWindowsPath(reader_.VolumeFile(disk, uint32_t(volume))).c_str());
+  else if (path)
+    std::snprintf(path, kMaxPath, "%c:\\%s\\%s", d->GetDriveLetter(), kDataFolder,
                           VolumeFileName(uint32_t(volume)).c_str());
   return true;
 }
 
 int CDBVolumeInfo::GetCurrentVolumeInfo(int disk, unsigned long volume,
                                         tagM4DATAHEADER* header) const {
-  const CDBDisk* d = reader_.GetDisk(disk);
-  if (!open_ || !d || !header) return 0;
-  const auto read = ReadVolumeFileHeader(d->GetDriveLetter(), uint32_t(volume));
+  if (!open_ || !header) return 0;
+  const auto read = reader_.ReadVolumeHeader(disk, uint32_t(volume));
   if (!read || read->marker != kFileMarker) return 0;
   *header = *read;
   return 1;

@@ -5,6 +5,7 @@
 // counts, so a disk header naming a newest volume beyond its slots ends it.
 
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/recstore/db_disk_reader.h"
 
@@ -14,6 +15,9 @@ class CDBVolumeInfo {
  public:
   // Loads the disks of the disk list; 0 when none loads.
   int OpenDataBase();
+  // The volumes of one folder instead (CDBDiskReader's folder mode); the
+  // paths are then that folder's files.
+  int OpenFolder(const std::filesystem::path& folder);
   void CloseDataBase();
   // The first volume, from the oldest on, whose last frame is not earlier
   // than the time (whole seconds): its disk index, number and path
@@ -26,6 +30,7 @@ class CDBVolumeInfo {
                      char* path);
 
  private:
+  int Opened();
   bool PathOf(int disk, unsigned long volume, char* path) const;
 
   CDBDiskReader reader_;

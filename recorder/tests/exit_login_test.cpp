@@ -21,6 +21,7 @@
 #include "recorder/skin_text.h"
 #include "recorder/ui/recorder_dlg.h"
 #include "recorder/recorder_messages.h"
+#include "recorder/tests/dialog_driver.h"
 #include "recorder/tests/recorder_fixture.h"
 
 namespace recorder {
@@ -48,39 +49,12 @@ std::string EventLog() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class RecorderLogin : public testing::RecorderTest {
+class RecorderLogin : public testing::OperatorTest {
  protected:
   void SetUp() override {
-    RecorderTest::SetUp();
-    Prepare(4);
-    // An operator who may search but not exit.
-    ASSERT_TRUE(dvr::config::UserStore::ForAllUser(0).AddUser(
-        {"viewer", dvr::config::ScramblePassword("look"), "01000001000F", 0, 0}));
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view, win::UINT) {
-      shown_.emplace_back(text);
-      return std::optional<int>(win::IDOK);
-    });
+    OperatorTest::SetUp();
+    PrepareOperators(4);
   }
-  void TearDown() override {
-    SetLoginDialogRunner({});
-    win::SetMessageBoxPresenter({});
-    RecorderTest::TearDown();
-  }
-  // The next login dialog is filled with the entries and confirmed with OK,
-  // through its own event loop. Empty id: it is cancelled.
-  void AnswerLogin(const char* id, const char* password) {
-    SetLoginDialogRunner([this, id, password](CLoginDlg& dialog) {
-      ++dialogsShown_;
-      QTimer::singleShot(0, &dialog, [&dialog, id, password] {
-        dialog.idEdit().setText(id);
-        dialog.passwordEdit().setText(password);
-        dialog.ActOnButton(*id == '\0' ? kLoginCancel : kLoginOk);
-      });
-      return dialog.exec();
-    });
-  }
-  std::vector<std::string> shown_;
-  int dialogsShown_ = 0;
 };
 
 TEST_F(RecorderLogin, LoginButtonLogsInByKeypadAndLogsOff) {

@@ -106,6 +106,9 @@ TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
       QMouseEvent press(QEvent::MouseButtonPress, point, dialog.mapToGlobal(point),
                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&dialog, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, point, dialog.mapToGlobal(point),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &release);
     }
   }
   EXPECT_TRUE(dialog.autoSequence());

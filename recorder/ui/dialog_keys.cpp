@@ -1,24 +1,82 @@
-#include "recorder/ui/dialog_keys.h"
+// The main window's keyboard: the keys it swallows, the shortcut map of
+// ActionKey.ini and F7's restart.
+#include <Qt>
+
+#include <iterator>
+
+#include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
 
-bool FilterDialogKeys(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers mods = key.modifiers();
-  switch (key.key()) {
+namespace {
+
+constexpr int kVkBreak = 0x03;
+constexpr int kVkPause = 0x13;
+constexpr int kVkF4 = 0x73;
+constexpr unsigned kRestartToDefaultUser = 3;  // restart capture, back to the default user
+
+}  // namespace
+
+bool CRecorderDlg::FilterKey(int qtKey, Qt::KeyboardModifiers modifiers, bool systemKey) {
+  // Neither the dialog's keys nor the system's end or stop the recorder.
+  switch (qtKey) {
     case Qt::Key_Escape:
     case Qt::Key_F1:
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return true;
-    case Qt::Key_F4:
-      return (mods & Qt::AltModifier) != 0;
-    case Qt::Key_Pause:
-    case Qt::Key_Cancel:  // Break
-      return (mods & Qt::ControlModifier) != 0;
     default:
-      return false;
+      break;
   }
+  const int key = VirtualKeyOf(qtKey);
+  if (key == kVkF4 && (systemKey || (modifiers & Qt::AltModifier) != 0)) return true;
+  const int mods = ((modifiers & Qt::ShiftModifier) != 0 ? 1 : 0) +
+                   ((modifiers & Qt::ControlModifier) != 0 ? 2 : 0);
+  if (mods == 2 && (key == kVkBreak || key == kVkPause)) return true;
+  if (key == 0) return false;
+  if (const int action = actionKeys_.Find(key, mods); action > 0) {
+    RunShortcut(action);
+    return true;
+  }
+  if (qtKey == Qt::Key_F7) {
+    RequestRestart(kRestartToDefaultUser);
+    return true;
+  }
+  return false;
+}
+
+void CRecorderDlg::RunShortcut(int action) {
+  switch (action) {
+    case 5:
+      if (displayMode_ != 0) SetDisplayMode(displayMode_ == 1 ? 2 : 1);
+      break;
+    case 6:
+      if (displayMode_ != 2) SetDisplayMode(displayMode_ == 0 ? 1 : 0);
+      break;
+    case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+      SelectSplit(kSplits[action - 7], true);
+      break;
+    case 14:
+      core_.NextPage(false);
+      break;
+    case 15:
+      SetAutoSequence(!autoSequence_);
+      break;
+    case 16:
+      liveSoundPressed_ = !liveSoundPressed_;
+      core_.SetLiveSound(liveSoundPressed_);
+      break;
+    case 20:
+      OnMinimise();
+      break;
+    case 21:
+      core_.RepositionViews();
+      break;
+    default:  // 1-4, 17 and 18 do nothing; E Record (19) and the overlay (22) are not built
+      break;
+  }
+  update();
 }
 
 }  // namespace recorder

@@ -77,6 +77,32 @@ bool SplitButtonShown(int split, int channels) {
   }
 }
 
+int PanelButtonKind(const PanelControl& control) {
+  switch (control.role) {
+    case PanelRole::kSplit:
+    case PanelRole::kCameraButton:
+      return 1;
+    case PanelRole::kRelayButton:
+    case PanelRole::kSpeakButton:
+      return 2;
+    case PanelRole::kFunction:
+      switch (control.index) {
+        case kAuto:
+        case kERecord:
+        case kLiveSound:
+          return 2;
+        case kLogin:
+        case kOpen:
+        case kPos:
+          return 3;
+        default:
+          return 0;
+      }
+    default:
+      return -1;
+  }
+}
+
 std::vector<PanelControl> PanelControls(int mode, const PanelFacts& facts) {
   std::vector<PanelControl> controls;
   if (mode != 0 && mode != 1) return controls;

@@ -49,6 +49,10 @@ bool SplitButtonShown(int split, int channels);
 // The controls shown in the mode, in drawing order.
 std::vector<PanelControl> PanelControls(int mode, const PanelFacts& facts);
 
+// The button kind of a control (CSkinPushButton's kinds), -1 for a label
+// or lamp, which takes no clicks.
+int PanelButtonKind(const PanelControl& control);
+
 // The gauge's element of a level 1..9: 92 + level.
 constexpr int DiskGaugeElement(int level) { return 92 + level; }
 

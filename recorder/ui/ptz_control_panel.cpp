@@ -9,7 +9,7 @@
 #include "platform/win/message_box.h"
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
-#include "recorder/ui/dialog_keys.h"
+#include "recorder/ui/panel_keys.h"
 
 namespace recorder {
 

@@ -16,9 +16,10 @@
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
-#include "recorder/absent_parts.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
+#include "recorder/ui/bitmap_pair_button.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/login_dialog.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/power_command.h"
@@ -91,6 +92,14 @@ bool CRecorderDlg::StartUp() {
   SetTimer(kTimerClock, 1000);
   SetTimer(kTimerStart, kStartDelayMs);
   core_.Log(1, 0, 0, GetSkinText(65));
+  actionKeys_.Load(ActionKeyFile());
+  CreateUserButtons();
+  // The panel's PTZ button turns to the PTZ panel, which is chosen from then on.
+  imageAdjust_ = new CImageAdjustDlg(this, core_, [this] {
+    ptzChosen_ = true;
+    openMarked_ = OpenPanel();
+    update();
+  });
   return true;
 }
 
@@ -108,6 +117,7 @@ void CRecorderDlg::ReportCause(int cause) {
 void CRecorderDlg::OnTimer(win::UINT id) {
   if (OnHighlightTimer(id)) return;
   if (id == kTimerClock) {
+    backupState_.Poll();
     TickClock();
   } else if (id == kTimerStart) {
     KillTimer(kTimerStart);
@@ -151,6 +161,9 @@ void CRecorderDlg::LayOutControls() {
   }
   facts.visibleCameras = core_.config().GetCameraMask();
   controls_ = PanelControls(displayMode_, facts);
+  pressedControl_ = -1;  // the controls are new
+  for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
+  if (displayMode_ != 0 && openMarked_) ClosePanels();
 }
 
 std::string CRecorderDlg::LabelText(const PanelControl& control) const {
@@ -186,8 +199,25 @@ void CRecorderDlg::SetAutoSequence(bool on) {
 }
 
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
-  if (control.role == PanelRole::kFunction && control.index == kLogin) return loggedIn_;
-  if (control.role == PanelRole::kFunction && control.index == kAuto) return autoSequence_;
+  if (control.role == PanelRole::kFunction) {
+    switch (control.index) {
+      case kLogin:
+        return loggedIn_;
+      case kAuto:
+        return autoSequence_;
+      case kOpen:
+        return openMarked_;
+      case kLiveSound:
+        return liveSoundPressed_;
+      default:
+        return false;
+    }
+  }
+  if (control.role == PanelRole::kBackupLamp) return backupState_.on();
+  if (control.role == PanelRole::kRelayButton)
+    return panelStates_.IsOn({PanelRole::kRelayLamp, control.index, 0});
+  if (control.role == PanelRole::kCameraButton)
+    return core_.currentSplit() > 0 && core_.layout().CellOfCamera(control.index) >= 0;
   if (panelStates_.IsOn(control)) return true;
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
@@ -201,14 +231,18 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   facekit::DrawItem(kBackgroundFull, painter, facekit::Look::Normal);
   if (displayMode_ == 1) facekit::DrawItem(kBackgroundReduced, painter, facekit::Look::Normal);
-  for (const PanelControl& control : controls_) {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const PanelControl& control = controls_[i];
     if (control.role == PanelRole::kDiskGauge) {
       if (gaugeLevel_ > 0) facekit::DrawItem(DiskGaugeElement(gaugeLevel_), painter);
       continue;
     }
     if (panelStates_.IsHidden(control)) continue;
+    // The held button shows its own frame; a mark shows as pressed.
+    const bool pressed = static_cast<int>(i) == pressedControl_ ? pressedButton_.Frame() != 1
+                                                                 : IsPressed(control);
     facekit::DrawItem(control.element, painter,
-                      IsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
+                      pressed ? facekit::Look::Pressed : facekit::Look::Normal);
     const std::string text = LabelText(control);
     if (!text.empty()) facekit::DrawItemText(control.element, painter, text);
   }
@@ -244,46 +278,52 @@ bool CRecorderDlg::event(QEvent* e) {
   return shell::CShellDialog::event(e);
 }
 
+int CRecorderDlg::ControlAt(QPoint point) const {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (PanelButtonKind(controls_[i]) >= 0 && facekit::HitTest(controls_[i].element, point))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// A press takes the button under the mouse with its state now shown; the
+// release inside it is the click.
 void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
   if (loggedIn_) core_.NoteUserActivity();
-  const QPoint point = event->position().toPoint();
-  for (const PanelControl& control : controls_) {
-    if (facekit::HitTest(control.element, point)) {
-      OnControlClicked(control);
-      return;
-    }
-  }
+  if (event->button() != Qt::LeftButton) return;
+  const int index = ControlAt(event->position().toPoint());
+  if (index < 0) return;
+  const PanelControl& control = controls_[index];
+  pressedButton_ = CSkinPushButton(PanelButtonKind(control));
+  const bool on = IsPressed(control);
+  if (pressedButton_.kind() == CSkinPushButton::kMarkerToggle)
+    pressedButton_.SetMark(on);
+  else
+    pressedButton_.SetState(on);
+  pressedButton_.Press();
+  pressedControl_ = index;
+  update();
 }
 
-void CRecorderDlg::mouseMoveEvent(QMouseEvent*) {
+// A double click is a second click.
+void CRecorderDlg::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void CRecorderDlg::mouseMoveEvent(QMouseEvent* event) {
   if (loggedIn_) core_.NoteUserActivity();
+  if (pressedControl_ < 0) return;
+  const int before = pressedButton_.Frame();
+  pressedButton_.Move(
+      facekit::HitTest(controls_[pressedControl_].element, event->position().toPoint()));
+  if (pressedButton_.Frame() != before) update();
 }
 
-void CRecorderDlg::OnControlClicked(const PanelControl& control) {
-  if (control.role == PanelRole::kSplit) {
-    if (core_.SetSplit(control.index, -1)) checkedSplit_ = control.index;
-    update();
-  } else if (control.role == PanelRole::kFunction && control.index == kExit) {
-    OnExitButton();
-  } else if (control.role == PanelRole::kFunction && control.index == kLogin) {
-    LogInOut(!loggedIn_, false);
-  } else if (control.role == PanelRole::kFunction && control.index == kAuto) {
-    SetAutoSequence(!autoSequence_);
-  } else if (control.role == PanelRole::kFunction && control.index == kChange) {
-    core_.NextPage(false);
-  }
-}
-
-// The login dialog comes first (unless FrameCount is 2), and the user then
-// current needs the exit right in every case.
-void CRecorderDlg::OnExitButton() {
-  if (exitBusy_) return;
-  exitBusy_ = true;
-  const bool askLogin = core_.system() == nullptr || core_.system()->frameCount != 2;
-  const bool mayExit = (!askLogin || LogInOut(true, true)) &&
-                       HasRight(dvr::config::RIGHT_EXIT, true, true);
-  exitBusy_ = false;
-  if (mayExit) ExitAndClose(kExitUser);
+void CRecorderDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (pressedControl_ < 0 || event->button() != Qt::LeftButton) return;
+  const PanelControl control = controls_[pressedControl_];
+  const bool clicked = pressedButton_.Release(facekit::HitTest(control.element, event->position().toPoint()));
+  pressedControl_ = -1;
+  update();
+  if (clicked) OnControlClicked(control, pressedButton_);
 }
 
 bool CRecorderDlg::HasRight(int bits, bool all, bool showMessage) {
@@ -295,9 +335,7 @@ bool CRecorderDlg::HasRight(int bits, bool all, bool showMessage) {
 }
 
 void CRecorderDlg::keyPressEvent(QKeyEvent* event) {
-  // Esc and Enter do not end the recorder.
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-      event->key() == Qt::Key_Enter) {
+  if (FilterKey(event->key(), event->modifiers(), false)) {
     event->accept();
     return;
   }
@@ -374,8 +412,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_PTZ_PRESET:
       return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
-    case WM_COLOR_CHANGED:  // the image-adjust panel's, which is absent
-      return absent::RefreshImageAdjust(static_cast<int>(wParam));
+    case WM_COLOR_CHANGED:
+      if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
+        imageAdjust_->Refresh(static_cast<int>(wParam));
+      return 1;
     case WM_DB_FAILURE:
       if (!dbAlertShown_) {
         dbAlertShown_ = true;
@@ -508,6 +548,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
     }
     core_.SetUser(false, {}, true);
     loggedIn_ = false;
+    ClosePanels();  // the panel went with the user
   }
   // The operator without the desktop right cannot leave the recorder minimised.
   if (core_.systemKeysLocked() && isMinimized()) showNormal();

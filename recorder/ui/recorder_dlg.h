@@ -15,14 +15,20 @@
 #include "common/shell/shell_window.h"
 
 #include "recorder/core_owner.h"
+#include "recorder/ui/action_key_map.h"
+#include "recorder/ui/backup_state.h"
 #include "recorder/ui/disk_gauge.h"
 #include "recorder/ui/panel_layout.h"
 #include "recorder/ui/panel_states.h"
+#include "recorder/ui/skin_push_button.h"
+#include "recorder/ui/tray_icon.h"
 #include "recorder/recorder_core.h"
 
 namespace recorder {
 
 class CAlertDlg;
+class CBitmapPairButton;
+class CImageAdjustDlg;
 class CLoginDlg;
 class CPtzControlPanel;
 
@@ -68,6 +74,27 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
   void RequestRestart(unsigned bits);
+  // The split buttons' change: while one runs, or for a split whose button
+  // is not shown, nothing happens; with apply the core is asked first.
+  void SelectSplit(int mode, bool apply);
+  // A missing right asks for a log-in and tests again, now with the message.
+  bool RightOnDemand(int bits);
+  // Runs a shortcut action (1..22).
+  void RunShortcut(int action);
+  // The keyboard filter: true when the key was taken (swallowed or run).
+  bool FilterKey(int qtKey, Qt::KeyboardModifiers modifiers, bool systemKey);
+  const CActionKeyMap& actionKeys() const { return actionKeys_; }
+  // The Open button's mark (a panel asked for).
+  bool openMarked() const { return openMarked_; }
+  bool liveSoundPressed() const { return liveSoundPressed_; }
+  bool splitChanging() const { return splitChanging_; }
+  const CBackupStateIndicator& backupState() const { return backupState_; }
+  // The notification-area icon while the settings program runs.
+  const CTrayIcon& trayIcon() const { return tray_; }
+  // The image-adjust panel (made at start), null before.
+  CImageAdjustDlg* imageAdjust() const { return imageAdjust_; }
+  // The user buttons of the user-button file (at most 20).
+  const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
   CRecorderCore& core() { return core_; }
   // The PTZ control panel, made hidden on first use for the core's cameras.
@@ -92,6 +119,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -114,12 +143,37 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void StartCore();
   void OnVolumeNotice(int volumes, int current);
   void RaiseDiskEvent(int state);
-  void OnControlClicked(const PanelControl& control);
+  // The buttons (dialog_buttons.cpp): the control clicked with the state
+  // (or mark) its release gave.
+  void OnControlClicked(const PanelControl& control, const CSkinPushButton& button);
+  void OnFunctionButton(int function, const CSkinPushButton& button);
+  void OnCameraButton(int camera);
+  void OnRelayButton(int relay, bool on);
+  void OnSetupButton();
+  void OnSearchButton();
+  void OnMotionSearchButton();
+  void OnQuickSearch();
+  void OnExtTvOut();
+  void OnMinimise();
+  void OnOpenButton(bool mark);
+  // Opens the panel last chosen for the panel camera; false when it cannot.
+  bool OpenPanel();
+  void ClosePanels();
+  // Starts a program of the program folder; a missing file or a failed
+  // start shows the skin text (or, without it, says which program).
+  bool StartProgram(const std::filesystem::path& program,
+                    const std::vector<std::string>& arguments, int failText);
+  bool StartSibling(const char* executable, const std::vector<std::string>& arguments,
+                    int failText);
+  // The user buttons (user_buttons.cpp): made at start, shown in mode 0.
+  void CreateUserButtons();
   void OnExitButton();
   void SetAutoSequence(bool on);
   void OnBlinkNotice(int camera, bool on);
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
+  // The control under the point, -1 for none.
+  int ControlAt(QPoint point) const;
 
   int dateMode_;
   CRecorderCore core_;
@@ -142,7 +196,19 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
-  bool layoutKept_ = false;  // the next restart shows the split a settings upload kept
+  bool layoutKept_ = false;
+  bool splitChanging_ = false;
+  bool openMarked_ = false;
+  bool liveSoundPressed_ = false;
+  // The button the mouse holds (pressedControl_: its control, -1 for none).
+  CSkinPushButton pressedButton_;
+  int pressedControl_ = -1;
+  CActionKeyMap actionKeys_;
+  CBackupStateIndicator backupState_;
+  CTrayIcon tray_;
+  std::vector<CBitmapPairButton*> userButtons_;
+  CImageAdjustDlg* imageAdjust_ = nullptr;
+  bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };

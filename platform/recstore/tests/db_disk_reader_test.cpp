@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/recstore/backup_folder.h"
 #include "platform/recstore/day_index.h"
 #include "platform/recstore/db_disk_reader.h"
 #include "platform/recstore/disk_set.h"
+#include "platform/recstore/volume_info.h"
 #include "platform/recstore/tests/test_support.h"
 
 namespace recstore::testing {
@@ -36,6 +38,18 @@ class DiskFilesTest : public StoreTest {
     disk.info.oldest = oldest;
     disk.info.newest = newest;
     ASSERT_TRUE(WriteDiskHeader(disk));
+  }
+  // A volume file that is only its header, holding frames from first to last.
+  static void WriteVolume(const fs::path& folder, uint32_t volume, const SYSTEMTIME& first,
+                          const SYSTEMTIME& last) {
+    tagM4DATAHEADER header{};
+    header.marker = kFileMarker;
+    header.volume = volume;
+    header.firstFrame = first;
+    header.lastFrame = last;
+    fs::create_directories(folder);
+    File f = File::OpenWrite(VolumePath(folder, volume));
+    ASSERT_TRUE(f.WriteAt(0, &header, sizeof header));
   }
   static void WriteList(const std::string& drives, uint32_t claimed) {
     std::vector<uint8_t> bytes(12 + 72 * drives.size());
@@ -208,6 +222,157 @@ TEST_F(DiskFilesTest, TheWalkWrapsRoundOneDisk) {
     walk.push_back(volume);
   }
   EXPECT_EQ(walk, (std::vector<uint32_t>{98, 99, 0, 1, 2}));
+}
+
+// The walk in recording order over rings of one and of several disks, each
+// disk's oldest and newest volume holding frames of the given hours.
+TEST_F(DiskFilesTest, WalkTables) {
+  struct DiskCase {
+    char drive;
+    uint32_t slots, oldest, newest;
+    int firstHour, lastHour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<DiskCase> disks;
+    std::pair<int, uint32_t> from;
+    std::vector<std::pair<int, uint32_t>> walk;
+  };
+  const std::vector<Case> cases = {
+      {"one disk of 100 from 97", {{'D', 100, 97, 2, 1, 5}}, {0, 97},
+       {{0, 98}, {0, 99}, {0, 0}, {0, 1}, {0, 2}}},
+      // Disk 1 holds the oldest recording from its volume 4 on, disk 0 the
+      // newest up to its volume 3; the next disk is walked from volume 0.
+      {"two disks of 10, oldest on the second",
+       {{'D', 10, 0, 3, 6, 9}, {'E', 10, 4, 9, 1, 5}},
+       {1, 4},
+       {{1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {0, 0}, {0, 1}, {0, 2}, {0, 3}}},
+      {"a disk of no slots ends the walk", {{'D', 0, 0, 5, 1, 2}}, {0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string drives;
+    for (const DiskCase& d : c.disks) {
+      WriteDisk(d.drive, d.slots, d.oldest, d.newest);
+      const fs::path folder = DriveDataFolder(d.drive);
+      WriteVolume(folder, d.oldest, MakeTime(2026, 10, 24, d.firstHour, 0, 0),
+                  MakeTime(2026, 10, 24, d.firstHour, 30, 0));
+      WriteVolume(folder, d.newest, MakeTime(2026, 10, 24, d.lastHour, 0, 0),
+                  MakeTime(2026, 10, 24, d.lastHour, 30, 0));
+      drives += d.drive;
+    }
+    WriteList(drives, uint32_t(drives.size()));
+    CDBDiskReader reader;
+    ASSERT_TRUE(reader.Load());
+    reader.FindOldestNewest();
+    int disk = 0;
+    uint32_t volume = 0;
+    reader.GetOldestPosition(&disk, &volume);
+    EXPECT_EQ(std::make_pair(disk, volume), c.from);
+    std::vector<std::pair<int, uint32_t>> walk;
+    while (reader.NextVolume(disk, volume) && walk.size() < 200) {
+      reader.GetPosition(&disk, &volume);
+      walk.push_back({disk, volume});
+    }
+    EXPECT_EQ(walk, c.walk);
+    for (const DiskCase& d : c.disks) fs::remove_all(DriveDataFolder(d.drive));
+  }
+}
+
+// Folder mode reads the volumes of one folder: a disk's data folder found
+// elsewhere by its slot numbers, a backup folder through its volume list.
+TEST_F(DiskFilesTest, FolderModeWalksTheVolumesOfOneFolder) {
+  const fs::path data = win::SystemRoot() / "moved" / "M4DATA";
+  fs::create_directories(data);
+  {
+    tagDISKINFO info{};
+    info.marker = kRecordMarker;
+    info.drive = 'G';
+    info.slots = 4;
+    info.oldest = 1;
+    info.newest = 2;
+    File f = File::OpenWrite(data / kDiskInfoName);
+    ASSERT_TRUE(f.WriteAt(0, &info, sizeof info));
+  }
+  WriteVolume(data, 1, MakeTime(2026, 10, 24, 1, 0, 0), MakeTime(2026, 10, 24, 1, 59, 0));
+  WriteVolume(data, 2, MakeTime(2026, 10, 24, 2, 0, 0), MakeTime(2026, 10, 24, 2, 59, 0));
+
+  const fs::path backup = win::SystemRoot() / "AB20261024_010000";
+  fs::create_directories(backup);
+  ASSERT_TRUE(WriteBackupFolderInfo(backup, 0, 3, 0, 2,
+                                    {"M4DATA00012.DAT", "M4DATA00013.DAT", "M4DATA00014.DAT"}));
+  for (uint32_t v = 12; v <= 14; ++v)
+    WriteVolume(backup, v, MakeTime(2026, 10, 25, int(v), 0, 0), MakeTime(2026, 10, 25, int(v), 59, 0));
+
+  struct Case {
+    fs::path folder;
+    std::vector<std::string> files;
+    SYSTEMTIME first, last;
+  };
+  for (const Case& c : std::vector<Case>{
+           {data, {"M4DATA00001.DAT", "M4DATA00002.DAT"}, MakeTime(2026, 10, 24, 1, 0, 0),
+            MakeTime(2026, 10, 24, 2, 59, 0)},
+           {backup, {"M4DATA00012.DAT", "M4DATA00013.DAT", "M4DATA00014.DAT"},
+            MakeTime(2026, 10, 25, 12, 0, 0), MakeTime(2026, 10, 25, 14, 59, 0)}}) {
+    SCOPED_TRACE(c.folder.string());
+    CDBDiskReader reader;
+    ASSERT_TRUE(reader.LoadFolder(c.folder));
+    EXPECT_TRUE(reader.InFolderMode());
+    reader.FindOldestNewest();
+    EXPECT_TRUE(SameTime(reader.GetFirstTime(0), c.first));
+    EXPECT_TRUE(SameTime(reader.GetLastTime(0), c.last));
+
+    CDBVolumeInfo info;
+    ASSERT_EQ(info.OpenFolder(c.folder), 1);
+    int disk = 0;
+    unsigned long volume = 0;
+    char path[kMaxPath] = {};
+    std::vector<std::string> files;
+    ASSERT_EQ(info.MoveFirstVolume(SYSTEMTIME{}, &disk, &volume, path), 1);
+    do {
+      tagM4DATAHEADER h{};
+      EXPECT_EQ(info.GetCurrentVolumeInfo(disk, volume, &h), 1);
+      EXPECT_EQ(fs::path(path).parent_path(), c.folder);
+      files.push_back(fs::path(path).filename().string());
+    } while (info.MoveNextVolume(disk, volume, &disk, &volume, path) == 1 && files.size() < 10);
+    EXPECT_EQ(files, c.files);
+  }
+  // Loading the disk list again leaves folder mode.
+  WriteDisk('D', 4, 1, 1);
+  WriteList("D", 1);
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.LoadFolder(backup));
+  ASSERT_TRUE(reader.Load());
+  EXPECT_FALSE(reader.InFolderMode());
+  EXPECT_EQ(reader.VolumeFile(0, 1), VolumePath(DriveDataFolder('D'), 1));
+  EXPECT_FALSE(reader.LoadFolder(win::SystemRoot() / "nothing"));
+}
+
+// A position is kept with its drive letter: once a drive is left out and the
+// indexes after it shift, a position taken on it is refused.
+TEST_F(DiskFilesTest, APositionOnADriveNowMissingIsRefused) {
+  WriteDisk('D', 10, 1, 3);
+  WriteDisk('E', 10, 1, 7);
+  WriteDisk('F', 10, 1, 2);
+  WriteList("DEF", 3);
+  CDBDiskReader reader;
+  ASSERT_TRUE(reader.Load());
+  ASSERT_TRUE(reader.SetPosition(1, 7));
+  const DiskPosition onE = reader.GetDiskPosition();
+  EXPECT_EQ(onE.drive, 'E');
+  EXPECT_EQ(onE.volume, 7u);
+  EXPECT_TRUE(reader.SetPosition(onE));
+
+  fs::remove(DriveDataFolder('E') / kDiskInfoName);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(reader.Load());
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(reader.SetPosition(0, 2));
+  EXPECT_FALSE(reader.SetPosition(onE));
+  EXPECT_EQ(reader.GetDiskPosition().drive, 'D') << "a refused position leaves the walk where it was";
+  EXPECT_EQ(reader.GetDiskPosition().volume, 2u);
+  EXPECT_TRUE(reader.SetPosition(DiskPosition{1, 'F', 2}));
+  EXPECT_FALSE(reader.SetPosition(DiskPosition{5, 'F', 2}));
 }
 
 TEST_F(DiskFilesTest, DayIndexNamesOfOtherLengthsAreSkipped) {

@@ -3,7 +3,7 @@
 
 #include <QKeyEvent>
 
-#include "recorder/ui/dialog_keys.h"
+#include "recorder/ui/panel_keys.h"
 
 namespace recorder {
 namespace {

@@ -1,0 +1,128 @@
+// The backup program on the three-day recording: its window's job in the
+// test's process, and the program as another program sees it.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QLineEdit>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "archiver/app/archiver_dlg.h"
+#include "common/gatekeep/gatekeep_login.h"
+#include "archiver/tests/three_day_recording.h"
+#include "common/records/backup_state.h"
+#include "common/records/program_records.h"
+#include "common/shell/tests/qt_test_app.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/win/file_lock.h"
+#include "tools/dvrrecord/child_process.h"
+
+namespace archiver {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<int> StateFile() {
+  const auto text = win::ReadWholeFile(win::RunDirectory() / dvr::records::kBackupStateFile);
+  return text ? dvr::records::ParseBackupState(*text) : std::nullopt;
+}
+
+class ArchiverWindow : public testing::ThreeDayCopyTest {};
+
+// Two ticked volumes of D copied into one MB folder that opens as a
+// database; during the job the query answers 3, the state file says 3 and
+// the program does not end; the selection cannot be changed.
+TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
+  shell::testing::App();
+  int logins = 0;
+  bool mayBackUp = false;
+  CArchiverDlg dialog({.hidden = true, .grabFile = {}, .login = [&](dvr::gatekeep::USERINFO* user) {
+                         ++logins;
+                         user->rights[dvr::config::POS_EXPORT] = mayBackUp ? 1 : 0;
+                         return dvr::gatekeep::kLoginAccepted;
+                       }});
+  dialog.StartUp();
+  EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
+  QTreeWidget* tree = dialog.findChildren<QTreeWidget*>().at(0);
+  ASSERT_GE(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* d = tree->topLevelItem(0);
+  ASSERT_EQ(d->text(0), "D:");
+  ASSERT_GE(d->childCount(), 3);
+  d->child(1)->setCheckState(0, Qt::Checked);
+  d->child(2)->setCheckState(0, Qt::Checked);
+  size_t days = 0;
+  const std::vector<std::string> ticked = dialog.TickedVolumes(&days);
+  ASSERT_EQ(ticked.size(), 2u);
+  EXPECT_GE(days, 1u);
+  dialog.findChildren<QLineEdit*>().at(0)->setText(QString::fromStdString((target_ / "out").string()));
+
+  QPushButton* start = nullptr;
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (b->text() == "Start") start = b;
+  ASSERT_NE(start, nullptr);
+  // An account without the backup right starts nothing.
+  start->click();
+  EXPECT_EQ(logins, 1);
+  EXPECT_FALSE(dialog.JobRunning());
+  QTreeWidget* rows = dialog.findChildren<QTreeWidget*>().at(1);
+  ASSERT_GE(rows->topLevelItemCount(), 1);
+  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0), "This account may not run backups");
+  mayBackUp = true;
+  start->click();
+  EXPECT_TRUE(dialog.JobRunning());
+  EXPECT_EQ(StateFile(), dvr::records::kBackupWorking);
+  EXPECT_FALSE(tree->isEnabled());
+  EXPECT_FALSE(dialog.RequestExit()) << "no end during a job";
+  ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 20000));
+  EXPECT_TRUE(tree->isEnabled());
+  EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
+
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(target_ / "out")) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].filename().string().substr(0, 2), "MB");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(made[0])) files += e.path().extension() == ".DAT";
+  EXPECT_EQ(files, 3u) << "two volume files and DVR_VOLUME_INFO.DAT";
+  recstore::CMP4DB db;
+  EXPECT_EQ(db.OpenSearchDataBase(made[0].c_str()), 1);
+  ASSERT_GE(rows->topLevelItemCount(), 2);
+  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).left(10), "Backup end");
+}
+
+// The program: one copy answers the query and writes the state file, a
+// second start ends at once; "/A" and "/Axyz" start hidden, "/a" shown.
+TEST_F(ArchiverWindow, TheProgramAnswersAndKeepsToOneCopy) {
+  const fs::path bin = shell::testing::TestBin();
+  const std::vector<std::string> env = {"DVR_ROOT=" + root_.string(), "QT_QPA_PLATFORM=offscreen"};
+  struct Case {
+    const char* arg;
+    bool hidden;
+  } cases[] = {{"/A", true}, {"/Axyz", true}, {"/a", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    recording_run::ChildProcess first(bin / "Archiver", target_ / "first.log", {c.arg}, env);
+    ASSERT_TRUE(first.started());
+    std::optional<recording_run::ProgramOutput> answer;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+      answer = recording_run::RunProgram(bin / "winmsg", {"send", dvr::records::kArchiverWindowTitle, "0x464"}, env);
+      if (answer->status == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(answer && answer->status == 0) << (answer ? answer->output : "");
+    EXPECT_EQ(answer->output.substr(0, 2), "1\n") << answer->output;
+    EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
+    const recording_run::ProgramOutput second = recording_run::RunProgram(bin / "Archiver", {}, env);
+    EXPECT_EQ(second.status, 1) << second.output;
+    recording_run::RunProgram(bin / "winmsg", {"send", dvr::records::kArchiverWindowTitle, "0x10"}, env);
+    EXPECT_EQ(first.Wait(10000), 0);
+    EXPECT_EQ(first.Errors().find(", hidden") != std::string::npos, c.hidden) << first.Errors();
+    EXPECT_EQ(StateFile(), dvr::records::kBackupEnded);
+  }
+}
+
+}  // namespace
+}  // namespace archiver

@@ -1,0 +1,201 @@
+#include "recorder/ui/image_adjust_dlg.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/facekit/facekit.h"
+#include "recorder/recorder_core.h"
+
+namespace recorder {
+
+namespace {
+
+struct PanelButton {
+  int control;
+  int element;
+};
+
+constexpr PanelButton kButtons[] = {
+    {CImageAdjustDlg::kImage, 109},          {CImageAdjustDlg::kPtz, 108},
+    {CImageAdjustDlg::kCameraDown, 78},      {CImageAdjustDlg::kCameraUp, 80},
+    {CImageAdjustDlg::kBrightnessDown, 81},  {CImageAdjustDlg::kBrightnessUp, 83},
+    {CImageAdjustDlg::kContrastDown, 84},    {CImageAdjustDlg::kContrastUp, 86},
+    {CImageAdjustDlg::kSaturationDown, 87},  {CImageAdjustDlg::kSaturationUp, 89},
+    {CImageAdjustDlg::kHueDown, 90},         {CImageAdjustDlg::kHueUp, 92},
+    {CImageAdjustDlg::kDefault, 151},
+};
+constexpr int kCameraLabel = 79;
+constexpr int kValueLabels[] = {82, 85, 88, 91};
+
+bool IsStep(int control) {
+  return control >= CImageAdjustDlg::kBrightnessDown && control <= CImageAdjustDlg::kHueUp;
+}
+int PartOf(int control) { return (control - CImageAdjustDlg::kBrightnessDown) / 2; }
+int DeltaOf(int control) { return (control - CImageAdjustDlg::kBrightnessDown) % 2 == 0 ? -1 : 1; }
+
+int ElementOf(int control) {
+  for (const PanelButton& b : kButtons)
+    if (b.control == control) return b.element;
+  return 0;
+}
+
+}  // namespace
+
+CImageAdjustDlg::CImageAdjustDlg(QWidget* owner, CRecorderCore& core, std::function<void()> onPtz)
+    : QWidget(owner), core_(core), onPtz_(std::move(onPtz)), channels_(core.channelCount()) {
+  QRect place;
+  if (!facekit::GetItemRect(kBackground, place)) place = QRect(8, 560, 400, 200);
+  setGeometry(place);
+  setMouseTracking(false);
+  hide();
+  SelectCamera(0, false);
+}
+
+QRect CImageAdjustDlg::ControlRect(int control) const {
+  QRect r;
+  facekit::GetItemRect(ElementOf(control), r);
+  return r;
+}
+
+bool CImageAdjustDlg::Enabled(int control) const {
+  return adjustable_ || !(IsStep(control) || control == kDefault);
+}
+
+void CImageAdjustDlg::SelectCamera(int camera, bool apply) {
+  if (camera < 0) camera = camera_;
+  const bool changed = camera != camera_;
+  camera_ = camera;
+  if (changed && apply) {
+    RefreshRights();
+    core_.SelectCamera(camera_);
+  } else if (changed) {
+    adjustable_ = false;
+  }
+  update();
+}
+
+void CImageAdjustDlg::RefreshRights() {
+  adjustable_ = camera_ >= 0 && camera_ < channels_ && core_.view(camera_) != nullptr;
+  Refresh(camera_);
+}
+
+void CImageAdjustDlg::Refresh(int camera) {
+  if (camera != camera_) return;
+  if (adjustable_ &&
+      !core_.GetColor(camera_, &values_[0], &values_[1], &values_[2], &values_[3]))
+    values_ = {};
+  update();
+}
+
+std::string CImageAdjustDlg::ValueText(int part) const {
+  return adjustable_ ? std::to_string(values_.at(static_cast<size_t>(part))) : "*";
+}
+
+int CImageAdjustDlg::ControlAt(QPoint point) const {
+  for (const PanelButton& b : kButtons)
+    if (ControlRect(b.control).contains(point) && Enabled(b.control)) return b.control;
+  return 0;
+}
+
+void CImageAdjustDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int control = ControlAt(event->position().toPoint());
+  if (control == 0) return;
+  pressed_ = CSkinPushButton(CSkinPushButton::kPush);
+  pressed_.Press();
+  pressedControl_ = control;
+  OnPressNotice(control);
+  update();
+}
+
+void CImageAdjustDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (pressedControl_ == 0) return;
+  pressed_.Move(ControlRect(pressedControl_).contains(event->position().toPoint()));
+  update();
+}
+
+void CImageAdjustDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (pressedControl_ == 0 || event->button() != Qt::LeftButton) return;
+  const int control = pressedControl_;
+  pressedControl_ = 0;
+  const bool clicked = pressed_.Release(ControlRect(control).contains(event->position().toPoint()));
+  OnReleaseNotice(control);
+  if (clicked) OnClick(control);
+  update();
+}
+
+// A step button's press starts its steps; its release ends them and sets
+// the value shown.
+void CImageAdjustDlg::OnPressNotice(int control) {
+  if (!IsStep(control)) return;
+  if (stepTimer_ != 0) killTimer(stepTimer_);
+  stepTimer_ = startTimer(kStepMs);
+}
+
+void CImageAdjustDlg::OnReleaseNotice(int control) {
+  if (!IsStep(control)) return;
+  if (stepTimer_ != 0) killTimer(stepTimer_);
+  stepTimer_ = 0;
+  const int part = PartOf(control);
+  core_.SetColorPart(static_cast<CRecorderCore::ColorPart>(part), camera_,
+                     values_[static_cast<size_t>(part)]);
+}
+
+void CImageAdjustDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != stepTimer_ || !IsStep(pressedControl_)) return;
+  uint8_t& value = values_[static_cast<size_t>(PartOf(pressedControl_))];
+  value = static_cast<uint8_t>(std::clamp(value + DeltaOf(pressedControl_), 0, 255));
+  update();
+}
+
+void CImageAdjustDlg::OnClick(int control) {
+  switch (control) {
+    case kCameraDown:
+      SelectCamera(camera_ <= 0 ? channels_ - 1 : camera_ - 1, true);
+      break;
+    case kCameraUp:
+      SelectCamera(camera_ + 1 >= channels_ ? 0 : camera_ + 1, true);
+      break;
+    case kDefault:
+      SetDefaults();
+      break;
+    case kPtz:
+      if (onPtz_) onPtz_();
+      break;
+    default:
+      break;
+  }
+}
+
+void CImageAdjustDlg::SetDefaults() {
+  int b = 0, c = 0, s = 0, h = 0;
+  if (!core_.GetStoredColor(camera_, &b, &c, &s, &h)) return;
+  core_.SetColor(camera_, b, c, s, h);
+  Refresh(camera_);
+}
+
+void CImageAdjustDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.save();
+  painter.translate(-pos());
+  facekit::DrawItem(kBackground, painter, facekit::Look::Normal);
+  painter.restore();
+  for (const PanelButton& b : kButtons) {
+    const bool down = b.control == pressedControl_ && pressed_.GetState() != 0;
+    if (!Enabled(b.control)) painter.setOpacity(0.4);
+    facekit::DrawItem(b.element, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
+    painter.setOpacity(1.0);
+  }
+  facekit::DrawItem(kCameraLabel, painter, facekit::Look::Normal);
+  facekit::DrawItemText(kCameraLabel, painter, std::to_string(camera_ + 1));
+  for (size_t i = 0; i < std::size(kValueLabels); ++i) {
+    facekit::DrawItem(kValueLabels[i], painter, facekit::Look::Normal);
+    facekit::DrawItemText(kValueLabels[i], painter, ValueText(static_cast<int>(i)));
+  }
+}
+
+}  // namespace recorder
