@@ -8,7 +8,7 @@
 // about 34 volumes) fills D, then E, and goes round into D again, ending
 // about halfway through it: D's ring has wrapped; D holds the 26th and some
 // of the 24th, E the rest of the 24th and the 25th. Made once per build
-// into build/tests/archiver-three-days (replay's RecordOnce); tests only
+// into build/tests/archiver-three-days (recording_run::RecordOnce); tests only
 // read it, or a private copy of it (ThreeDayCopyTest).
 
 #include <gtest/gtest.h>
@@ -21,15 +21,14 @@
 #include <vector>
 
 #include "platform/win/paths.h"
-#include "replay/engine/tests/replay_recording.h"
-#include "tools/dvrrecord/recording_run.h"
+#include "tools/dvrrecord/cached_recording.h"
 
 namespace archiver::testing {
 
 inline constexpr int kThreeDayCameras = 16;
 
-inline const replay::testing::ReplayRecording& ThreeDayRecording() {
-  static const replay::testing::ReplayRecording made = [] {
+inline const recording_run::CachedRecording& ThreeDayRecording() {
+  static const recording_run::CachedRecording made = [] {
     const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
     std::vector<recording_run::RunSettings> runs;
     for (const auto& [from, to] : {std::pair{"2026-10-24 10:00", "2026-10-24 10:03"},
@@ -47,8 +46,8 @@ inline const replay::testing::ReplayRecording& ThreeDayRecording() {
       s.slots = 15;
       runs.push_back(s);
     }
-    return replay::testing::detail::RecordOnce(
-        "archiver-three-days", replay::testing::detail::RecorderStamp(programs, "archiver-three-days 4"),
+    return recording_run::RecordOnce(
+        "archiver-three-days", recording_run::RecorderStamp(programs, "archiver-three-days 4"),
         [&] {
           for (const recording_run::RunSettings& run : runs) {
             const recording_run::RunResult result = recording_run::RecordingRun(run).Run();

@@ -103,7 +103,7 @@ TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
   EXPECT_EQ(dialog.checkedSplit(), 16);
 
   // The backup program's state file lights the backup lamp within a second.
-  std::ofstream(CBackupStateIndicator::StateFile()) << "2\n";
+  std::ofstream(CBackupStateIndicator::StateFile()) << "3\n";
   EXPECT_TRUE(PumpUntil([&] { return dialog.backupState().on(); }, 2500));
   dialog.ExitAndClose(kExitUser);
 }

@@ -20,7 +20,7 @@ class BackupLamp : public win::testing::TempRootTest {
   CBackupStateIndicator lamp_;
 };
 
-TEST_F(BackupLamp, FollowsTheStatesTwoAndThreeAndIgnoresTheRest) {
+TEST_F(BackupLamp, OnWhileAJobRunsAndIgnoresTheRest) {
   EXPECT_FALSE(lamp_.Poll());  // no file yet
   struct Step {
     const char* text;
@@ -28,9 +28,9 @@ TEST_F(BackupLamp, FollowsTheStatesTwoAndThreeAndIgnoresTheRest) {
     bool on;
   };
   const Step steps[] = {
-      {"2", true, true},   {"5", false, true},  {"3\n", false, true}, {"-1", false, true},
+      {"3", true, true},   {"5", false, true},  {"3\n", false, true}, {"2", false, true},
       {"", false, true},   {"1x", false, true}, {"1\r\n", true, false}, {"0", false, false},
-      {"99999999999", false, false}, {"3", true, true},
+      {"99999999999", false, false}, {"3", true, true}, {"0\n", true, false},
   };
   for (const Step& step : steps) {
     EXPECT_EQ(Write(step.text), step.changed) << '"' << step.text << '"';

@@ -1,26 +1,16 @@
 #include "recorder/ui/backup_state.h"
 
-#include <charconv>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
+#include "common/records/backup_state.h"
 #include "platform/win/paths.h"
 
 namespace recorder {
 
 std::filesystem::path CBackupStateIndicator::StateFile() {
-  return win::RunDirectory() / "BackupState.dat";
-}
-
-std::optional<int> ParseBackupState(const std::string& text) {
-  std::string_view view(text);
-  while (!view.empty() && (view.back() == '\n' || view.back() == '\r')) view.remove_suffix(1);
-  if (view.empty() || view.size() > 8) return std::nullopt;
-  int state = 0;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), state);
-  if (error != std::errc() || end != view.data() + view.size()) return std::nullopt;
-  return state;
+  return win::RunDirectory() / dvr::records::kBackupStateFile;
 }
 
 bool CBackupStateIndicator::Poll() {
@@ -30,13 +20,12 @@ bool CBackupStateIndicator::Poll() {
   text.resize(16);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
-  const std::optional<int> state = ParseBackupState(text);
+  const std::optional<int> state = dvr::records::ParseBackupState(text);
   return state && TakeState(*state);
 }
 
 bool CBackupStateIndicator::TakeState(int state) {
-  if (state < 0 || state > 3) return false;
-  const bool on = state >= 2;
+  const bool on = state == dvr::records::kBackupWorking;
   if (on == on_) return false;
   on_ = on;
   return true;

@@ -2,18 +2,14 @@
 // CBackupStateIndicator: the main window's backup lamp (skin element 107)
 // follows the state the backup program writes.
 //
-// The state file is "BackupState.dat" in the run folder (win::RunDirectory),
-// written by the backup program whenever its state changes: one decimal
-// number, 0 idle, 1 waiting, 2 copying, 3 copying and behind its schedule
-// (a line end after it is allowed). 0 and 1 turn the lamp off, 2 and 3
-// turn it on; any other content, or no file, leaves the lamp as it was.
-// The writer replaces the file whole (write aside, then rename).
+// The state file is the backup program's (common/records/backup_state.h:
+// "backup.state" in the run folder): a job running turns the lamp on, the
+// program idle or ended turns it off; any other content, or no file, leaves
+// the lamp as it was.
 //
 // User-interface thread: the main window polls it once a second.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 
 namespace recorder {
 
@@ -30,8 +26,5 @@ class CBackupStateIndicator {
  private:
   bool on_ = false;
 };
-
-// The state of the file's text, nullopt for anything but one number.
-std::optional<int> ParseBackupState(const std::string& text);
 
 }  // namespace recorder
