@@ -89,31 +89,49 @@ class HalfHeightSave : public testing::PrivateCopyTest {
     win::SetMessageBoxPresenter({});
     PrivateCopyTest::TearDown();
   }
+
+  // The frame shown after the jump, saved through the tools and decoded
+  // again top row first.
+  struct Saved {
+    QSize shown;
+    recstore::tagSAVEPARAM header{};
+    std::vector<uint8_t> picture;
+    int width = 0, height = 0;
+  };
+  Saved JumpAndSave(const char* jump) {
+    Saved saved;
+    ReplayOptions options;
+    options.command.user = "admin";
+    options.programFolder = testing::TestBin();
+    CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
+    EXPECT_TRUE(dialog.StartUp());
+    EXPECT_EQ(dialog.ExecuteJump(jump), JumpResult::kShown);
+    const ShownFrame* frame = dialog.display().GetSelectedFrame();
+    if (frame == nullptr) {
+      ADD_FAILURE() << "no frame shown";
+      return saved;
+    }
+    saved.shown = frame->picture.size();
+    saved.header = frame->header;
+    const std::filesystem::path file = root() / "saved.JPG";
+    ToolHooks hooks;
+    hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
+    dialog.SetToolHooks(hooks);
+    dialog.SavePictureAsJpeg();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown,
+                                   saved.picture, saved.width, saved.height));
+    return saved;
+  }
 };
 
 TEST_F(HalfHeightSave, TheRecordersHalfHeightPictureSavesAtTwiceItsHeight) {
-  ReplayOptions options;
-  options.command.user = "admin";
-  options.programFolder = testing::TestBin();
-  CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
-  ASSERT_TRUE(dialog.StartUp());
-  ASSERT_EQ(dialog.ExecuteJump("2026032812001000"), JumpResult::kShown);
-  const ShownFrame* frame = dialog.display().GetSelectedFrame();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->picture.size(), QSize(704, 240));
-  EXPECT_EQ(frame->header.sizeCode, 16);
-  const std::filesystem::path file = root() / "half.JPG";
-  ToolHooks hooks;
-  hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
-  dialog.SetToolHooks(hooks);
-  dialog.SavePictureAsJpeg();
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<uint8_t> out;
-  int w = 0, h = 0;
-  ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h));
-  EXPECT_EQ(w, 704);
-  EXPECT_EQ(h, 480);
+  const Saved saved = JumpAndSave("2026032812001000");
+  EXPECT_EQ(saved.shown, QSize(704, 240));
+  EXPECT_EQ(saved.header.sizeCode, 16);
+  EXPECT_EQ(saved.width, 704);
+  EXPECT_EQ(saved.height, 480);
 }
 
 // A frame of the software encoder (codec 6, its pictures decoded top row
@@ -143,28 +161,12 @@ TEST_F(HalfHeightSave, ASoftwareEncodedFrameSavesUpright) {
     ASSERT_EQ(writer.SaveImageToDB(&h, frame.data(), nullptr, nullptr), 1);
     writer.CloseSaveDataBase();
   }
-  ReplayOptions options;
-  options.command.user = "admin";
-  options.programFolder = testing::TestBin();
-  CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
-  ASSERT_TRUE(dialog.StartUp());
-  ASSERT_EQ(dialog.ExecuteJump("2026032812050000"), JumpResult::kShown);
-  const ShownFrame* shown = dialog.display().GetSelectedFrame();
-  ASSERT_NE(shown, nullptr);
-  ASSERT_EQ(shown->header.codec, 6);
-  const std::filesystem::path file = root() / "software.JPG";
-  ToolHooks hooks;
-  hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
-  dialog.SetToolHooks(hooks);
-  dialog.SavePictureAsJpeg();
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<uint8_t> out;
-  int w = 0, h = 0;
-  ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h));
-  ASSERT_EQ(std::make_pair(w, h), std::make_pair(352, 240));
-  EXPECT_GT(out[static_cast<size_t>((40 * w + 176) * 3)], 200);   // the top is white
-  EXPECT_LT(out[static_cast<size_t>((200 * w + 176) * 3)], 50);   // the bottom black
+  const Saved saved = JumpAndSave("2026032812050000");
+  ASSERT_EQ(saved.header.codec, 6);
+  ASSERT_EQ(std::make_pair(saved.width, saved.height), std::make_pair(352, 240));
+  auto grey = [&](int x, int y) { return saved.picture[static_cast<size_t>((y * saved.width + x) * 3)]; };
+  EXPECT_GT(grey(176, 40), 200);  // the top is white
+  EXPECT_LT(grey(176, 200), 50);  // the bottom black
 }
 
 }  // namespace
