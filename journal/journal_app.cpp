@@ -62,4 +62,10 @@ bool CJournalApp::InitInstance() {
   return true;
 }
 
+int CJournalApp::ExitInstance() {
+  frame_.reset();
+  doc_.reset();
+  return 0;
+}
+
 }  // namespace journal

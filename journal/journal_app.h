@@ -35,6 +35,8 @@ class CJournalApp : public shell::CShellApp {
 
  protected:
   bool InitInstance() override;
+  // The window and the store end while the Qt application still runs.
+  int ExitInstance() override;
 
  private:
   JournalOptions options_;
