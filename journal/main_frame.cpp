@@ -12,6 +12,7 @@
 
 #include "journal/hand_off.h"
 #include "journal/log_search_dlg.h"
+#include "journal/menu_choices.h"
 #include "journal/opened_file.h"
 #include "journal/record_columns.h"
 #include "journal/skin_columns.h"
@@ -36,6 +37,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
                        std::filesystem::path programs)
     : doc_(doc), user_(user), programs_(std::move(programs)) {
+  const MenuChoices choices = ReadMenuChoices();
+  state_.rowsPerPage = choices.rows();
   setWindowTitle("Chronicle");
   auto* splitter = new QSplitter(this);
   tree_ = new QTreeWidget(splitter);
@@ -55,7 +58,7 @@ CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
   for (int group = 1; group <= doc_.groupCount(); ++group)
     popupFlags_.push_back(doc_.skin().PopupFlags(group));
   BuildTree();
-  SetTarget(kTargetEventPlayer);
+  SetTarget(choices.target());
   SetCommandEnables(false, false, false, false);
   SetPageEnables({});
   connect(tree_, &QTreeWidget::currentItemChanged, this,
@@ -65,7 +68,11 @@ CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
   resize(1000, 600);
 }
 
-CMainFrame::~CMainFrame() { doc_.StopSearch(); }
+CMainFrame::~CMainFrame() {
+  doc_.StopSearch();
+  WriteMenuChoices({kRowsCommandFirst + state_.rowsPerPage / 10 - 1,
+                    kTargetCommandEventPlayer + state_.target - 1});
+}
 
 void CMainFrame::BuildToolBar() {
   QToolBar* bar = addToolBar("Tool");

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "journal/journal_doc.h"
+#include "journal/menu_choices.h"
+#include "platform/win/registry.h"
 #include "platform/win/tests/temp_root.h"
 
 namespace journal {
@@ -161,6 +163,20 @@ TEST_F(Store, TheCommandLinesFileBecomesGroupOnesDataFile) {
   CJournalDoc recorder(Skin(), "-u");
   recorder.LoadInitial("", "", file);
   EXPECT_EQ(recorder.RecordCount(105), 1);
+}
+
+TEST_F(Store, TheMenuChoicesLastBetweenRuns) {
+  EXPECT_EQ(ReadMenuChoices(), (MenuChoices{32774, 32801}));
+  EXPECT_EQ(ReadMenuChoices().rows(), 10);
+  ASSERT_TRUE(WriteMenuChoices({32785, 32802}));
+  const MenuChoices read = ReadMenuChoices();
+  EXPECT_EQ(read.rows(), 120);
+  EXPECT_EQ(read.target(), 2);
+  // A value no menu item has is the default.
+  win::RegKey::Create(win::Hive::CurrentUser,
+                      "Software\\Local AppWizard-Generated Applications\\Journal\\MENU_ID")
+      ->SetDword("MNU_CHECK", 32786);
+  EXPECT_EQ(ReadMenuChoices(), (MenuChoices{32774, 32802}));
 }
 
 }  // namespace
