@@ -1,6 +1,5 @@
 #include "archiver/scheduled_volume_job.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "archiver/backup_folders.h"
@@ -58,9 +57,6 @@ int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& sett
       limit = 0;
     }
     const bool bySize = limit > 0 && SizeCountMB(volumes.size(), days.size()) >= uint64_t(limit);
-    // The drive runs need not come in time order (a ring that wrapped on one
-    // drive): the total position is the latest time copied by any of them.
-    int64_t latest = 0;
     int next = 0;
     for (int counter = 0;; ++counter) {
       std::vector<std::string> group;
@@ -72,14 +68,12 @@ int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& sett
       std::snprintf(suffix, sizeof suffix, "_%02d_%c", counter, group.front()[0]);
       const std::string folder = bySize ? name : name + suffix;
       if (manager.stop == 1) break;
-      manager.lastCopied = {};
       result = manager.CopyVolumes(group, folder, settings.overwrite, &entry);
-      latest = std::max(latest, CBackupSettings::SystemTimeToTime(manager.lastCopied));
       if (result < 0) break;
       next = last + 1;
     }
-    if (latest > settings.totalResume) {
-      settings.totalResume = latest;
+    if (CBackupSettings::SystemTimeToTime(manager.lastCopied) > 0) {
+      settings.totalResume = CBackupSettings::SystemTimeToTime(manager.lastCopied);
       settings.SaveTotal(entry.number);
     }
     if (result != kVolumesTargetFull) break;
