@@ -71,4 +71,24 @@ tagSEARCH_FRAME_HEADER FrameHeaderOf(const recstore::tagSAVEPARAM& stored,
   return h;
 }
 
+void ToDecoderHeader(tagSEARCH_FRAME_HEADER& header) {
+  header.codec = CodecLetter(static_cast<int>(header.codec));
+  int width = header.width, height = static_cast<int>(header.height);
+  PictureSizeOf(header.resolution[0], static_cast<char>(header.codec), width, height);
+  header.width = static_cast<uint16_t>(width);
+  header.height = static_cast<uint32_t>(height);
+}
+
+std::time_t LocalSeconds(const recstore::SYSTEMTIME& t) {
+  std::tm tm{};
+  tm.tm_year = t.wYear - 1900;
+  tm.tm_mon = t.wMonth - 1;
+  tm.tm_mday = t.wDay;
+  tm.tm_hour = t.wHour;
+  tm.tm_min = t.wMinute;
+  tm.tm_sec = t.wSecond;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 }  // namespace sifter
