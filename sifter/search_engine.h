@@ -14,7 +14,6 @@
 
 #include "platform/recstore/avi_save_db.h"
 #include "platform/recstore/mp4db.h"
-#include "replay/export/clip_package.h"
 #include "sifter/frame_decoder.h"
 #include "sifter/pacing.h"
 #include "sifter/results_file.h"
@@ -28,6 +27,14 @@ namespace sifter {
 using SearchResultCallback =
     std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header)>;
 using SearchEndCallback = std::function<void(int state)>;
+
+// What a clip package starts with and the player it carries.
+struct ClipSources {
+  std::filesystem::path extractor;  // the package's program
+  std::filesystem::path player;     // packed as "MovieShow.exe", which the extractor starts
+};
+// "Unpacker" and "MovieShow" of the program folder.
+ClipSources DefaultClipSources();
 
 struct MotionSearch {
   int camera = 0;
@@ -94,12 +101,12 @@ class CSearchEngine {
   // closed (also of one closed by a step past the end of the range). Called
   // once the play thread has ended.
   void StopExport();
-  // The clip package "<name>.EXE" beside "<name>.mp4" (the extractor,
-  // the player, the MP4 file and its names); on success the MP4 file is
-  // removed. False for another ending or a failed build.
+  // The clip package "<name>.EXE" beside "<name>.mp4" (the extractor, the
+  // player and the MP4 file); on success the MP4 file is removed. False (the
+  // MP4 file kept) for another ending or a failed build.
   bool BuildPackage(const std::filesystem::path& mp4);
   // The extractor and player packed (the program folder's by default).
-  void SetPackageSources(replay::exporting::PackageSources sources) { packageSources_ = std::move(sources); }
+  void SetClipSources(ClipSources sources) { clipSources_ = std::move(sources); }
   bool exporting() const { return exporting_; }
   const std::filesystem::path& exportPath() const { return exportPath_; }
   const std::string& packageError() const { return packageError_; }
@@ -155,14 +162,13 @@ class CSearchEngine {
   // The export.
   void SaveExportFrame(const recstore::tagSAVEPARAM& stored, const recstore::tagTEXT_HEADER& text);
   void CloseExport();
-  int exportCamera() const;
   std::atomic<bool> exporting_{false};
   bool firstSaved_ = false;
   bool packagePending_ = false;
   std::unique_ptr<recstore::CAVISaveDB> writer_;
   std::filesystem::path exportPath_;
   std::string packageError_;
-  replay::exporting::PackageSources packageSources_ = replay::exporting::DefaultPackageSources();
+  ClipSources clipSources_ = DefaultClipSources();
 };
 
 }  // namespace sifter

@@ -2,20 +2,24 @@
 // into an MP4 file, then packed into a clip package beside it.
 #include <cstdio>
 
-#include "common/config/config_file.h"
+#include "common/clip/pack_forge.h"
+#include "platform/win/paths.h"
 #include "platform/win/systime.h"
 #include "sifter/search_engine.h"
 
 namespace sifter {
 
-int CSearchEngine::exportCamera() const { return playerCamera_ >= 0 ? playerCamera_ : camera_; }
+ClipSources DefaultClipSources() {
+  const std::filesystem::path programs = win::ProgramFolder();
+  return {programs / "Unpacker", programs / "MovieShow"};
+}
 
 bool CSearchEngine::StartExport(const std::filesystem::path& folder) {
   if (exporting_) return true;
   if (packagePending_) StopExport();
   auto writer = std::make_unique<recstore::CAVISaveDB>();
   char name[64];
-  std::snprintf(name, sizeof name, "CAM%d_%u.mp4", exportCamera() + 1, win::GetTickCount());
+  std::snprintf(name, sizeof name, "CAM%d_%u.mp4", (playerCamera_ >= 0 ? playerCamera_ : camera_) + 1, win::GetTickCount());
   const std::filesystem::path path = folder / name;
   if (!writer->OpenAVIFile(path.c_str())) return false;
   writer_ = std::move(writer);
@@ -65,9 +69,26 @@ void CSearchEngine::StopExport() {
 
 bool CSearchEngine::BuildPackage(const std::filesystem::path& mp4) {
   packageError_.clear();
-  return replay::exporting::BuildClipPackage(mp4, exportCamera(), packageSources_,
-                                             dvr::config::ConfigFilePath(), &packageError_)
-      .has_value();
+  const std::string ext = mp4.extension().string();
+  if (ext != ".mp4" && ext != ".MP4") {
+    packageError_ = mp4.string() + ": not an MP4 file name";
+    return false;
+  }
+  std::filesystem::path package = mp4;
+  package.replace_extension(".EXE");
+  clip::package::CPackForge forge;
+  forge.SetCallBack([](uint64_t, uint64_t) {});
+  forge.Reset();
+  forge.SetSourceName(clipSources_.extractor);
+  forge.AddFile(clipSources_.player, "MovieShow.exe");
+  forge.AddFile(mp4);
+  if (!forge.PackForge(package)) {
+    packageError_ = forge.error();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(mp4, ec);
+  return true;
 }
 
 }  // namespace sifter

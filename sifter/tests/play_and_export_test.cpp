@@ -35,7 +35,7 @@ class PlayOn : public testing::SearchRecordingTest {
     search.sensitivity = 90;
     hits = Search(engine, search);
     ASSERT_GT(hits.size(), 2u);
-    engine.SetPackageSources({Bin() / "Unpacker", Bin() / "MovieShow"});
+    engine.SetClipSources({Bin() / "Unpacker", Bin() / "MovieShow"});
   }
   // A hit that is not a key frame, so that the player must decode its key frame first.
   const Hit& DeltaHit() const {
@@ -118,7 +118,7 @@ TEST_F(PlayOn, AnExportFromAHitToTheEndOfTheRangeBuildsAPackage) {
 
   const recording_run::ProgramOutput list = recording_run::RunProgram(Bin() / "dvrpack", {"list", package.string()});
   ASSERT_EQ(list.status, std::optional<int>(0)) << list.output;
-  for (const std::string& name : {std::string("MovieShow.exe"), mp4.filename().string(), std::string("mp4info.txt")})
+  for (const std::string& name : {std::string("MovieShow.exe"), mp4.filename().string()})
     EXPECT_NE(list.output.find(name), std::string::npos) << list.output;
 
   const fs::path out = folder / "out";
