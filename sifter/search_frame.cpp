@@ -80,14 +80,7 @@ void ToDecoderHeader(tagSEARCH_FRAME_HEADER& header) {
 }
 
 std::time_t LocalSeconds(const recstore::SYSTEMTIME& t) {
-  std::tm tm{};
-  tm.tm_year = t.wYear - 1900;
-  tm.tm_mon = t.wMonth - 1;
-  tm.tm_mday = t.wDay;
-  tm.tm_hour = t.wHour;
-  tm.tm_min = t.wMinute;
-  tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
+  std::tm tm = win::TmFromSystemTime(t);
   return std::mktime(&tm);
 }
 

@@ -2,6 +2,7 @@
 // stepping on or back from it through the player decoder.
 #include <cstring>
 
+#include "platform/recstore/time_util.h"
 #include "sifter/search_engine.h"
 
 namespace sifter {
@@ -14,11 +15,6 @@ using recstore::tagSAVEPARAM;
 using recstore::tagTEXT_HEADER;
 
 constexpr uint16_t kRecordMarker = 0x0202;
-
-bool SameMoment(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-         a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
-}
 
 }  // namespace
 
@@ -82,7 +78,7 @@ bool CSearchEngine::SeekToFrameTime(const SYSTEMTIME& time, int camera) {
   tagSAVEPARAM stored{};
   tagTEXT_HEADER text{};
   if (!db_.MoveFirstPosition(0, camera, recstore::kFirstOfMinute, &time, &stored, &text)) return false;
-  while (!SameMoment(stored.time, time) || stored.audio != 0) {
+  while (recstore::TimeKey(stored.time) != recstore::TimeKey(time) || stored.audio != 0) {
     if (db_.MoveNextPosition(&stored, &text) != recstore::kMoved) return false;
   }
   playerCamera_ = camera;

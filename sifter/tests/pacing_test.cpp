@@ -5,21 +5,15 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/recstore/tests/test_support.h"
 #include "sifter/pacing.h"
 
 namespace sifter {
 namespace {
 
+// A time of March.
 recstore::SYSTEMTIME Time(int year, int day, int hour, int minute, int second, int ms) {
-  recstore::SYSTEMTIME t{};
-  t.wYear = static_cast<uint16_t>(year);
-  t.wMonth = 3;
-  t.wDay = static_cast<uint16_t>(day);
-  t.wHour = static_cast<uint16_t>(hour);
-  t.wMinute = static_cast<uint16_t>(minute);
-  t.wSecond = static_cast<uint16_t>(second);
-  t.wMilliseconds = static_cast<uint16_t>(ms);
-  return t;
+  return recstore::testing::MakeTime(year, 3, day, hour, minute, second, ms);
 }
 
 TEST(FrameGap, OfTwoFrameTimes) {

@@ -4,24 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/recstore/tests/test_support.h"
 #include "sifter/search_engine.h"
 
 namespace sifter::testing {
 
 inline recstore::SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0) {
-  recstore::SYSTEMTIME t{};
-  t.wYear = static_cast<uint16_t>(year);
-  t.wMonth = static_cast<uint16_t>(month);
-  t.wDay = static_cast<uint16_t>(day);
-  t.wHour = static_cast<uint16_t>(hour);
-  t.wMinute = static_cast<uint16_t>(minute);
-  t.wSecond = static_cast<uint16_t>(second);
-  return t;
+  return recstore::testing::MakeTime(year, month, day, hour, minute, second);
 }
 
 struct Hit {
@@ -47,15 +40,7 @@ inline std::vector<Hit> Search(CSearchEngine& engine, MotionSearch search) {
 }
 
 inline int64_t Ms(const recstore::SYSTEMTIME& t) {
-  std::tm tm{};
-  tm.tm_year = t.wYear - 1900;
-  tm.tm_mon = t.wMonth - 1;
-  tm.tm_mday = t.wDay;
-  tm.tm_hour = t.wHour;
-  tm.tm_min = t.wMinute;
-  tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm)) * 1000 + t.wMilliseconds;
+  return static_cast<int64_t>(LocalSeconds(t)) * 1000 + t.wMilliseconds;
 }
 
 }  // namespace sifter::testing
