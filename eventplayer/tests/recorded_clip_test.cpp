@@ -51,7 +51,7 @@ int Collect(void* user, const tagSAVEPARAM* header, const uint8_t*, const tagTEX
 class RecordedClip : public replay::testing::RecordedTest {
  protected:
   void SetUp() override {
-    RecordedTest::SetUp();
+    replay::testing::RecordedTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(engine_.Open());
     engine_.SetFrameCallback(&shown_, Collect);

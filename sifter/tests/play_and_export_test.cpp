@@ -24,7 +24,7 @@ fs::path Bin() { return std::getenv("DVR_TEST_BIN"); }
 class PlayOn : public testing::SearchRecordingTest {
  protected:
   void SetUp() override {
-    SearchRecordingTest::SetUp();
+    testing::SearchRecordingTest::SetUp();
     ASSERT_EQ(engine.Init(352, 240), 1);
     // Over the moving box, to a quarter past midnight: its second and third
     // motion lie inside the range, the recording goes on after it.

@@ -32,7 +32,7 @@ MotionSearch Overnight(std::vector<PaneRect> areas) {
 class RecordedSearch : public SearchRecordingTest {
  protected:
   void SetUp() override {
-    SearchRecordingTest::SetUp();
+    testing::SearchRecordingTest::SetUp();
     ASSERT_EQ(engine.Init(352, 240), 1);
   }
   CSearchEngine engine;

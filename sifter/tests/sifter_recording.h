@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "tools/dvrrecord/cached_recording.h"
+#include "tools/dvrrecord/tests/recorded_root_test.h"
 
 namespace sifter::testing {
 
@@ -38,18 +39,6 @@ inline const recording_run::CachedRecording& SearchRecording() {
 }
 
 // A test on the search recording: DVR_ROOT names its folder meanwhile.
-class SearchRecordingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const recording_run::CachedRecording& r = SearchRecording();
-    ASSERT_TRUE(r.ok()) << r.failure;
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
-  }
-  void TearDown() override {
-    ::unsetenv("DVR_ROOT");
-    win::ResetPathCache();
-  }
-};
+using SearchRecordingTest = recording_run::testing::RecordedRootTest<SearchRecording>;
 
 }  // namespace sifter::testing

@@ -58,7 +58,7 @@ int Collect(void* user, const tagSAVEPARAM* header, const uint8_t*, const tagTEX
 class RecordedPlayback : public testing::RecordedTest {
  protected:
   void SetUp() override {
-    RecordedTest::SetUp();
+    replay::testing::RecordedTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(engine_.OpenDatabase(nullptr), 1);
     engine_.SetFrameCallback(&shown_, Collect);

@@ -20,6 +20,7 @@
 
 #include "platform/win/paths.h"
 #include "tools/dvrrecord/cached_recording.h"
+#include "tools/dvrrecord/tests/recorded_root_test.h"
 
 namespace replay::testing {
 
@@ -64,18 +65,6 @@ inline const ReplayRecording& SharedRecording() {
 }
 
 // A test on the shared recording: DVR_ROOT names its folder meanwhile.
-class RecordedTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const ReplayRecording& r = SharedRecording();
-    ASSERT_TRUE(r.ok()) << r.failure;
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
-  }
-  void TearDown() override {
-    ::unsetenv("DVR_ROOT");
-    win::ResetPathCache();
-  }
-};
+using RecordedTest = recording_run::testing::RecordedRootTest<SharedRecording>;
 
 }  // namespace replay::testing
