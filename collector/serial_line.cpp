@@ -1,7 +1,5 @@
 #include "collector/serial_line.h"
 
-#include <termios.h>
-
 #include <array>
 #include <cstdio>
 
@@ -58,9 +56,7 @@ std::string SerialSettingsText(const SerialLine& line) {
   return text;
 }
 
-bool ApplySerialLine(int fd, const SerialLine& line) {
-  termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return false;
+termios SerialTermios(const SerialLine& line, termios tio) {
   cfmakeraw(&tio);
   const speed_t speed = Speed(line.baud).value_or(B9600);
   cfsetispeed(&tio, speed);
@@ -83,6 +79,13 @@ bool ApplySerialLine(int fd, const SerialLine& line) {
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (line.flow == Flow::XonXoff) tio.c_iflag |= IXON | IXOFF;
   if (line.flow == Flow::Hardware) tio.c_cflag |= CRTSCTS;
+  return tio;
+}
+
+bool ApplySerialLine(int fd, const SerialLine& line) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return false;
+  tio = SerialTermios(line, tio);
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 

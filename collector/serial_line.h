@@ -4,6 +4,8 @@
 // expanded through their tables, the settings text they read as, and the
 // termios form they are applied in.
 
+#include <termios.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,10 +29,15 @@ std::optional<SerialLine> ExpandSerialSettings(const uint8_t indexes[5]);
 // "baud=9600 parity=N data=8 stop=1" ("stop=1.5" for one and a half).
 std::string SerialSettingsText(const SerialLine& line);
 
-// Applies the line to an open terminal: raw mode, the speed, size, parity
-// and stop bits, then the flow control (last, so the line settings cannot
-// undo it). 1.5 stop bits have no termios form and are set as 2. False with
-// errno when the terminal refuses.
+// The terminal attributes of the line, made from the terminal's own: raw
+// mode, the speed, size, parity and stop bits, then the flow control
+// (last, so the line settings cannot undo it). 1.5 stop bits have no
+// termios form and are set as 2.
+termios SerialTermios(const SerialLine& line, termios base);
+
+// Applies the line to an open terminal (SerialTermios); false with errno
+// when the terminal refuses. A pseudo-terminal keeps 8 bits and no parity
+// whatever it is given.
 bool ApplySerialLine(int fd, const SerialLine& line);
 
 }  // namespace collector
