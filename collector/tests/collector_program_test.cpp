@@ -1,0 +1,140 @@
+// The Collector program on its own: a device on a pseudo-terminal, the
+// recorder's text link listened to by the test, and the text database
+// filled from what the test publishes as the recorder would.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "collector/tests/pty_pair.h"
+#include "platform/db/database.h"
+#include "platform/portlink/portlink.h"
+#include "platform/recordkit/record_kit.h"
+#include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+#include "platform/win/tests/child_process.h"
+#include "platform/win/tests/free_port.h"
+#include "platform/win/tests/temp_root.h"
+
+namespace {
+
+constexpr uint32_t kTextLinkMessage = 0x80B;
+
+class CollectorProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int attempt = 0; attempt < 5 && !listening_; ++attempt) {
+      port_ = win::testing::FreePort();
+      PTL_SetInterfaceValues(
+          [this](uint32_t, const tagTEXT_LINK_RECORD* record, size_t) {
+            std::lock_guard lock(mutex_);
+            records_.push_back(*record);
+            arrived_.notify_all();
+          },
+          port_, kTextLinkMessage);
+      listening_ = PTL_Listen();
+    }
+    ASSERT_TRUE(listening_);
+    ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "ExternalPort", std::to_string(port_),
+                                               win::WindowsDirectory() / "halvane.dat"));
+    auto com = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM");
+    auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+    auto cam = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM");
+    auto cam2 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM\\2");
+    ASSERT_TRUE(com && com1 && cam && cam2);
+    com->SetDword("Count", 1);
+    com1->SetDword("DeviceType", 3);
+    com1->SetDword("SetupCollector", 0x30020);
+    com1->SetString("Device", pty_.slaveName());
+    cam->SetDword("Count", 2);
+    cam2->SetDword("ConnectType", 1);
+    cam2->SetDword("ConnectIndex", 0);
+  }
+  void TearDown() override {
+    PTL_End();
+    SHF_Close();
+  }
+  std::vector<tagTEXT_LINK_RECORD> WaitRecords(size_t count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return records_.size() >= count; });
+    return records_;
+  }
+  static std::string Program() { return std::string(std::getenv("DVR_TEST_BIN")) + "/Collector"; }
+
+  TempRoot root_{"dvr-collector-run"};
+  PtyPair pty_;
+  int port_ = 0;
+  bool listening_ = false;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<tagTEXT_LINK_RECORD> records_;
+};
+
+TEST_F(CollectorProgramTest, ADeviceLineReachesTheRecorderAndItsStoredTextTheDatabase) {
+  ChildProcess collector([] {
+    const std::string program = Program();
+    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  // Until the program has opened the port, bytes are simply kept for it.
+  const std::string line = "CASH 0001  O'Brien  12.50";
+  pty_.Send(line);
+  const std::vector<tagTEXT_LINK_RECORD> records = WaitRecords(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, 1);
+  EXPECT_EQ(records[0].device, 3u);
+  EXPECT_EQ(std::string(records[0].text), line);
+  for (int camera = 0; camera < 32; ++camera)
+    EXPECT_EQ(records[0].cameraFlags[camera], camera == 1 ? 1 : 0) << camera;
+
+  // The recorder stores the text with camera 2's frame and publishes it.
+  tagLIVE_TEXT_INFO info{};
+  info.databaseNo = 3;
+  info.camera = 1;
+  info.time = {2024, 6, 4, 20, 15, 48, 5, 120};
+  std::snprintf(info.path, sizeof info.path, "%s", "/data/M4DATA00003.DAT");
+  info.position = 8192;
+  ASSERT_TRUE(SHF_WriteTextInfo(&info, line.data(), uint32_t(line.size()), nullptr, 0));
+
+  db::Error error;
+  auto database = db::OpenDatabase(recordkit::kDefaultConnection, error);
+  ASSERT_TRUE(database) << error.description;
+  db::ResultSet rows;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return database->Query("SELECT f_systime, f_savepath, f_savepos, f_cam, f_text FROM "
+                               "pos_text",
+                               {}, rows, error) &&
+               !rows.rows.empty();
+      },
+      10000));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(*rows.rows[0][0], "2024060420154805120");
+  EXPECT_EQ(*rows.rows[0][1], "/data/M4DATA00003.DAT");
+  EXPECT_EQ(*rows.rows[0][2], "8192");
+  EXPECT_EQ(*rows.rows[0][3], "1");
+  EXPECT_EQ(*rows.rows[0][4], line);
+
+  ::kill(collector.pid(), SIGTERM);
+  EXPECT_EQ(collector.Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, WithoutAnOpenablePortTheProgramEnds) {
+  auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+  com1->SetString("Device", "/dev/no-such-terminal");
+  ChildProcess collector([] {
+    const std::string program = Program();
+    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  EXPECT_EQ(collector.Wait(), 1);
+}
+
+}  // namespace
