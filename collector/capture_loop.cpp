@@ -12,6 +12,8 @@ namespace {
 // text link waits before the next try.
 constexpr auto kFeedPeriod = std::chrono::milliseconds(200);
 constexpr int64_t kLinkRetryMs = 5000;
+// The DK1835 controllers' poll.
+constexpr int64_t kPollPeriodMs = 2000;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -78,6 +80,10 @@ void CCaptureLoop::Run() {
   PTL_SetInterfaceValues({}, PTL_ConfiguredPort(), 0);
   while (!stop_) {
     KeepLinkUp();
+    if (NowMs() >= nextPoll_) {
+      path_.Poll();
+      nextPoll_ = NowMs() + kPollPeriodMs;
+    }
     std::deque<Block> blocks;
     {
       std::unique_lock lock(lock_);

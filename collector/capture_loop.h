@@ -50,6 +50,7 @@ class CCaptureLoop {
   std::atomic<bool> stop_{false};
   bool linked_ = false;
   int64_t nextLinkTry_ = 0;
+  int64_t nextPoll_ = 0;
 };
 
 }  // namespace collector

@@ -23,6 +23,7 @@ struct SerialDevice {
   std::string device;        // the terminal
   uint32_t cameraMask = 0;   // bit c: camera c (0-based)
   std::vector<uint8_t> reply;  // the answer to each block, from the device-type file
+  bool useXml = false;         // a decoded device's lines as XML records
 };
 
 struct DeviceTable {

@@ -48,3 +48,35 @@ TEST(DeviceDataPath, ABlockIsAnsweredAndShownForItsDevicesCameras) {
   EXPECT_EQ(writes[0].first, 1u);
   EXPECT_EQ(writes[0].second, (std::vector<uint8_t>{'A', 'C', 'K'}));
 }
+
+TEST(DeviceDataPath, AControllerIsPolledUntilItAnswersAndItsRecordsGoAsLines) {
+  DeviceTable table;
+  table.serial.push_back({1, 27, {}, "/dev/ttyS0", 0b1, {}});
+  table.serial.push_back({2, 3, {}, "/dev/ttyS1", 0b10, {}});
+  std::vector<std::string> shown;
+  std::vector<size_t> polled;
+  CDeviceDataPath path(
+      table,
+      {.show = [&](int, int, uint32_t, int, const char* text,
+                   int length) { return shown.emplace_back(text, size_t(length)), 1; },
+       .write = [&](size_t index, const std::vector<uint8_t>& bytes) {
+         EXPECT_EQ(bytes, std::vector<uint8_t>{'Y'});
+         polled.push_back(index);
+         return true;
+       }},
+      [] { return 2024; });
+  path.Poll();
+  path.Poll();
+  EXPECT_EQ(polled, (std::vector<size_t>{0, 0}));  // the other device is not polled
+
+  uint8_t block[1 + kDk1835RecordBytes] = {'Z'};
+  const uint8_t fields[] = {0x06, 0x20, 0x63, 0x48, 0x22, 0x25, 0x19, 0x00};
+  std::copy(std::begin(fields), std::end(fields), block + 1 + 12);
+  path.OnSerialData(1, block, 5);  // the answer and a piece of a record: no line
+  EXPECT_TRUE(shown.empty());
+  path.Poll();
+  EXPECT_EQ(polled.size(), 2u);  // answered: no more polls
+  path.OnSerialData(1, block + 1, kDk1835RecordBytes);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "20/06/24  03:48PM  22  APB Use OK  9497    Open  Relay1  IN"}));
+}
