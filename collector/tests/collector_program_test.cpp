@@ -8,9 +8,11 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
+#include "collector/dk1835_decoder.h"
 #include "collector/tests/pty_pair.h"
 #include "platform/db/database.h"
 #include "platform/portlink/portlink.h"
@@ -66,7 +68,9 @@ class CollectorProgramTest : public ::testing::Test {
     arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return records_.size() >= count; });
     return records_;
   }
-  static std::string Program() { return std::string(std::getenv("DVR_TEST_BIN")) + "/Collector"; }
+  static std::string Program(const char* name = "Collector") {
+    return std::string(std::getenv("DVR_TEST_BIN")) + "/" + name;
+  }
 
   TempRoot root_{"dvr-collector-run"};
   PtyPair pty_;
@@ -124,6 +128,51 @@ TEST_F(CollectorProgramTest, ADeviceLineReachesTheRecorderAndItsStoredTextTheDat
 
   ::kill(collector.pid(), SIGTERM);
   EXPECT_EQ(collector.Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, TheTestControllersRecordsReachTheRecorderAsLines) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ChildProcess controller([&] {
+    ::dup2(out[1], STDOUT_FILENO);
+    const std::string program = Program("dk1835sim");
+    ::execl(program.c_str(), "dk1835sim", "--example", "A", "--example", "B",
+            static_cast<char*>(nullptr));
+    return 127;
+  });
+  ::close(out[1]);
+  char name[128] = {};
+  const ssize_t got = ::read(out[0], name, sizeof name - 1);
+  ::close(out[0]);
+  ASSERT_GT(got, 1);
+  name[got - 1] = '\0';  // the line's end
+
+  auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+  com1->SetDword("DeviceType", collector::kDk1835DeviceType);
+  com1->SetString("Device", name);
+  ChildProcess program([] {
+    const std::string path = Program();
+    ::execl(path.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  const std::vector<tagTEXT_LINK_RECORD> records = WaitRecords(2);
+  ASSERT_EQ(records.size(), 2u);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char year[4];
+  std::snprintf(year, sizeof year, "%02d", local.tm_year % 100);
+  EXPECT_EQ(std::string(records[0].text),
+            std::string("20/06/") + year + "  03:48PM  22  APB Use OK  9497    Open  Relay1  IN");
+  EXPECT_EQ(std::string(records[1].text),
+            std::string("31/12/") + year + "  12:05AM  00  Directory  63016    Admit  Relay0  Relay2  ");
+  EXPECT_EQ(records[0].device, 27u);
+  EXPECT_EQ(records[0].cameraFlags[1], 1);
+
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+  ::kill(controller.pid(), SIGTERM);
+  EXPECT_EQ(controller.Wait(), 0);
 }
 
 TEST_F(CollectorProgramTest, WithoutAnOpenablePortTheProgramEnds) {
