@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/portlink/portlink.h"
+#include "platform/win/winmsg.h"
 
 namespace collector {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // How often the recorder's published texts are taken, and how long a lost
 // text link waits before the next try.
 constexpr auto kFeedPeriod = std::chrono::milliseconds(200);
+// How long the blocks wait before the window messages are looked at.
+constexpr auto kMessagePeriod = std::chrono::milliseconds(50);
 constexpr int64_t kLinkRetryMs = 5000;
 // The DK1835 controllers' poll.
 constexpr int64_t kPollPeriodMs = 2000;
@@ -78,7 +81,15 @@ void CCaptureLoop::KeepLinkUp() {
 
 void CCaptureLoop::Run() {
   PTL_SetInterfaceValues({}, PTL_ConfiguredPort(), 0);
+  // The recorder finds the program by this window and closes it with WM_CLOSE.
+  win::Endpoint window("Collector", [this](const win::Message& message) -> win::LRESULT {
+    if (message.message == win::WM_CLOSE) Stop();
+    return 0;
+  });
+  if (!window.IsValid()) std::fprintf(stderr, "Collector: no window \"Collector\"\n");
+  auto nextFeed = std::chrono::steady_clock::now();
   while (!stop_) {
+    window.DispatchPending();
     KeepLinkUp();
     if (NowMs() >= nextPoll_) {
       path_.Poll();
@@ -87,12 +98,15 @@ void CCaptureLoop::Run() {
     std::deque<Block> blocks;
     {
       std::unique_lock lock(lock_);
-      wake_.wait_for(lock, kFeedPeriod, [this] { return stop_ || !blocks_.empty(); });
+      wake_.wait_for(lock, kMessagePeriod, [this] { return stop_ || !blocks_.empty(); });
       blocks.swap(blocks_);
     }
     for (const Block& block : blocks)
       path_.OnSerialData(block.portNumber, block.bytes.data(), block.bytes.size());
-    if (writer_) writer_->TakeFeed();
+    if (writer_ && std::chrono::steady_clock::now() >= nextFeed) {
+      writer_->TakeFeed();
+      nextFeed = std::chrono::steady_clock::now() + kFeedPeriod;
+    }
   }
 }
 

@@ -30,7 +30,8 @@ SetupCollector, Device = the terminal of COMn, /dev/ttyS<n-1> by default;
 CAM\n: ConnectType 1 and ConnectIndex n-1 put camera n on COMn's texts),
 sends each device's lines to the recorder over the text link (ExternalPort
 of halvane.dat) and stores the texts the recorder kept with its frames in
-the text database. Runs until it is sent SIGINT or SIGTERM.
+the text database. Runs until it is sent SIGINT or SIGTERM, or its window
+"Collector" is sent WM_CLOSE.
 )",
     .exitCodes = "0 ended, 1 another Collector runs or no device opened, 2 bad usage.\n"};
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
   std::printf("Collector: Capturing data ... \n");
   std::fflush(stdout);
   loop.Run();
+  // Closed through its window: the signal thread still waits.
+  pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "platform/win/tests/child_process.h"
 #include "platform/win/tests/free_port.h"
 #include "platform/win/tests/temp_root.h"
+#include "platform/win/winmsg.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST_F(CollectorProgramTest, ADeviceLineReachesTheRecorderAndItsStoredTextTheDat
   EXPECT_EQ(*rows.rows[0][3], "1");
   EXPECT_EQ(*rows.rows[0][4], line);
 
-  ::kill(collector.pid(), SIGTERM);
+  // The recorder closes it through its window.
+  EXPECT_TRUE(win::PostMessage("Collector", win::WM_CLOSE, 0, 0).ok());
   EXPECT_EQ(collector.Wait(), 0);
 }
 
