@@ -1,0 +1,191 @@
+// The Collector program on its own: a device on a pseudo-terminal, the
+// recorder's text link listened to by the test, and the text database
+// filled from what the test publishes as the recorder would.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "collector/dk1835_decoder.h"
+#include "collector/tests/pty_pair.h"
+#include "platform/db/database.h"
+#include "platform/portlink/portlink.h"
+#include "platform/recordkit/record_kit.h"
+#include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+#include "platform/win/tests/child_process.h"
+#include "platform/win/tests/free_port.h"
+#include "platform/win/tests/temp_root.h"
+#include "platform/win/winmsg.h"
+
+namespace {
+
+constexpr uint32_t kTextLinkMessage = 0x80B;
+
+class CollectorProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int attempt = 0; attempt < 5 && !listening_; ++attempt) {
+      port_ = win::testing::FreePort();
+      PTL_SetInterfaceValues(
+          [this](uint32_t, const tagTEXT_LINK_RECORD* record, size_t) {
+            std::lock_guard lock(mutex_);
+            records_.push_back(*record);
+            arrived_.notify_all();
+          },
+          port_, kTextLinkMessage);
+      listening_ = PTL_Listen();
+    }
+    ASSERT_TRUE(listening_);
+    ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "ExternalPort", std::to_string(port_),
+                                               win::WindowsDirectory() / "halvane.dat"));
+    auto com = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM");
+    auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+    auto cam = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM");
+    auto cam2 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM\\2");
+    ASSERT_TRUE(com && com1 && cam && cam2);
+    com->SetDword("Count", 1);
+    com1->SetDword("DeviceType", 3);
+    com1->SetDword("SetupCollector", 0x30020);
+    com1->SetString("Device", pty_.slaveName());
+    cam->SetDword("Count", 2);
+    cam2->SetDword("ConnectType", 1);
+    cam2->SetDword("ConnectIndex", 0);
+  }
+  void TearDown() override {
+    PTL_End();
+    SHF_Close();
+  }
+  std::vector<tagTEXT_LINK_RECORD> WaitRecords(size_t count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return records_.size() >= count; });
+    return records_;
+  }
+  static std::string Program(const char* name = "Collector") {
+    return std::string(std::getenv("DVR_TEST_BIN")) + "/" + name;
+  }
+
+  TempRoot root_{"dvr-collector-run"};
+  PtyPair pty_;
+  int port_ = 0;
+  bool listening_ = false;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<tagTEXT_LINK_RECORD> records_;
+};
+
+TEST_F(CollectorProgramTest, ADeviceLineReachesTheRecorderAndItsStoredTextTheDatabase) {
+  ChildProcess collector([] {
+    const std::string program = Program();
+    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  // Until the program has opened the port, bytes are simply kept for it.
+  const std::string line = "CASH 0001  O'Brien  12.50";
+  pty_.Send(line);
+  const std::vector<tagTEXT_LINK_RECORD> records = WaitRecords(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, 1);
+  EXPECT_EQ(records[0].device, 3u);
+  EXPECT_EQ(std::string(records[0].text), line);
+  for (int camera = 0; camera < 32; ++camera)
+    EXPECT_EQ(records[0].cameraFlags[camera], camera == 1 ? 1 : 0) << camera;
+
+  // The recorder stores the text with camera 2's frame and publishes it.
+  tagLIVE_TEXT_INFO info{};
+  info.databaseNo = 3;
+  info.camera = 1;
+  info.time = {2024, 6, 4, 20, 15, 48, 5, 120};
+  std::snprintf(info.path, sizeof info.path, "%s", "/data/M4DATA00003.DAT");
+  info.position = 8192;
+  ASSERT_TRUE(SHF_WriteTextInfo(&info, line.data(), uint32_t(line.size()), nullptr, 0));
+
+  db::Error error;
+  auto database = db::OpenDatabase(recordkit::kDefaultConnection, error);
+  ASSERT_TRUE(database) << error.description;
+  db::ResultSet rows;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return database->Query("SELECT f_systime, f_savepath, f_savepos, f_cam, f_text FROM "
+                               "pos_text",
+                               {}, rows, error) &&
+               !rows.rows.empty();
+      },
+      10000));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(*rows.rows[0][0], "2024060420154805120");
+  EXPECT_EQ(*rows.rows[0][1], "/data/M4DATA00003.DAT");
+  EXPECT_EQ(*rows.rows[0][2], "8192");
+  EXPECT_EQ(*rows.rows[0][3], "1");
+  EXPECT_EQ(*rows.rows[0][4], line);
+
+  // The recorder closes it through its window.
+  EXPECT_TRUE(win::PostMessage("Collector", win::WM_CLOSE, 0, 0).ok());
+  EXPECT_EQ(collector.Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, TheTestControllersRecordsReachTheRecorderAsLines) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ChildProcess controller([&] {
+    ::dup2(out[1], STDOUT_FILENO);
+    const std::string program = Program("dk1835sim");
+    ::execl(program.c_str(), "dk1835sim", "--example", "A", "--example", "B",
+            static_cast<char*>(nullptr));
+    return 127;
+  });
+  ::close(out[1]);
+  char name[128] = {};
+  const ssize_t got = ::read(out[0], name, sizeof name - 1);
+  ::close(out[0]);
+  ASSERT_GT(got, 1);
+  name[got - 1] = '\0';  // the line's end
+
+  auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+  com1->SetDword("DeviceType", collector::kDk1835DeviceType);
+  com1->SetString("Device", name);
+  ChildProcess program([] {
+    const std::string path = Program();
+    ::execl(path.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  const std::vector<tagTEXT_LINK_RECORD> records = WaitRecords(2);
+  ASSERT_EQ(records.size(), 2u);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char year[4];
+  std::snprintf(year, sizeof year, "%02d", local.tm_year % 100);
+  EXPECT_EQ(std::string(records[0].text),
+            std::string("20/06/") + year + "  03:48PM  22  APB Use OK  9497    Open  Relay1  IN");
+  EXPECT_EQ(std::string(records[1].text),
+            std::string("31/12/") + year + "  12:05AM  00  Directory  63016    Admit  Relay0  Relay2  ");
+  EXPECT_EQ(records[0].device, 27u);
+  EXPECT_EQ(records[0].cameraFlags[1], 1);
+
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+  ::kill(controller.pid(), SIGTERM);
+  EXPECT_EQ(controller.Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, WithoutAnOpenablePortTheProgramEnds) {
+  auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
+  com1->SetString("Device", "/dev/no-such-terminal");
+  ChildProcess collector([] {
+    const std::string program = Program();
+    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  EXPECT_EQ(collector.Wait(), 1);
+}
+
+}  // namespace
