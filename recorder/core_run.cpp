@@ -17,6 +17,7 @@ void CRecorderCore::Start() {
   // channel records from the board's first key frame.
   SetActiveViewCount(channels_.channelCount());
   engine_.Start();
+  overlayWnd_.Start();
   intake_.SetRunning(true);
 }
 
@@ -25,6 +26,7 @@ void CRecorderCore::Stop(bool repaint) {
   intake_.SetRunning(false);
   StopLiveSoundIfOn();
   engine_.Halt();
+  overlayWnd_.Stop();
   {
     std::lock_guard guard(screen_.layoutLock());
     engine_.board().StopPreview(router_.previewBusy());
@@ -43,6 +45,8 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   channels_.Destroy();
   renderer_.Close();
   screen_.Clear();
+  screen_.SetOverlayWindow(nullptr);
+  overlayWnd_.Destroy();
   engine_.CloseLog();
   if (!keepWindow) hide();
   return 1;

@@ -13,12 +13,13 @@
 namespace recorder {
 
 CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
-    : engine_(std::move(libraryFolder), *this, this),
+    : engine_(libraryFolder, *this, this),
       screen_(*this, engine_.board(), renderer_, channels_,
               [this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
                 engine_.NotifyOwner(message, wParam, lParam);
               },
               [this] { engine_.dispatcher().SilenceBuzzer(); }),  // the operator has seen the alarm
+      overlayWnd_(std::move(libraryFolder)),
       router_(channels_, engine_.diskWarning(),
               [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }) {
   setObjectName("RecorderCore");
@@ -56,6 +57,15 @@ int CRecorderCore::OpenBoard() {
                            &CFrameRouter::EncodeCallback);
 }
 
+int CRecorderCore::CreateOverlayWindow() {
+  QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
+  const int made = overlayWnd_.Create(owner, &screen_, system()->videoStandard, &screen_.layout(),
+                                      channels_.channelCount(),
+                                      engine_.config().GetCameraRecords());
+  if (made) screen_.SetOverlayWindow(&overlayWnd_);
+  return made;
+}
+
 int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // The owner, and the core window inside it.
   engine_.SetOwner(owner);
@@ -86,6 +96,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // Network cameras: no binding here, so every camera is a board camera.
   engine_.config().ClearCameraTypes();
   if (OpenBoard() == 0) return kCauseBoardOpen;
+  if (s->overlayBoard != 0 && CreateOverlayWindow() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
@@ -93,7 +104,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (!restart) screen_.ChooseFirstScreen();
   // No view takes pictures before Start.
   SetActiveViewCount(0);
-  show();
+  // The board's window shows the cameras in place of the core window.
+  if (!UseOverlayBoard()) show();
   // Sibling programs and the text link.
   engine_.StartSiblings();
   // Start record with the time of the newest recording.

@@ -20,6 +20,7 @@
 #include "recorder/absent_parts.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
+#include "recorder/channel/overlay_video_wnd.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
 #include "platform/win/winmsg.h"
@@ -188,6 +189,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   const channel::CScreenLayout& layout() const { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
+  const channel::COverlayVideoWnd& overlayWindow() const { return overlayWnd_; }
   CFrameRouter& router() { return router_; }
   CCameraChannel* channelAt(int index) const { return channels_.at(index); }
   channel::CChannelView* view(int index) const { return channels_.view(index); }
@@ -238,6 +240,9 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   virtual int OpenDatabase();
   virtual bool InitRenderer();
   virtual int OpenBoard();
+  // The live-video overlay board's window, on the owner window (or the
+  // core without one); 0 when it cannot be made.
+  virtual int CreateOverlayWindow();
 
  private:
   void CreateViews();
@@ -249,6 +254,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   channel::CRenderer renderer_;
   CChannelSet channels_;
   CCoreScreen screen_;
+  channel::COverlayVideoWnd overlayWnd_;
   CFrameRouter router_;
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};
