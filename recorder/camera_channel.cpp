@@ -19,7 +19,7 @@ CCameraChannel::CCameraChannel(QWidget* parent, int index,
   ports.motion = motion_.get();
   ports.preEvent = preEvent_.get();
   ports.text = &text_;
-  recorder_.Init(index, system, camera, nullptr, ports);
+  recorder_.Init(index, system, camera, shared.encoders, ports);
   view_ = std::make_unique<channel::CChannelView>(parent, recorder_, shared.renderer,
                                                   shared.viewHost);
   view_->SetTextOverlay(&text_);

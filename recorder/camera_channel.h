@@ -17,6 +17,8 @@
 #include "recorder/channel/renderer.h"
 #include "recorder/camera_event_ports.h"
 
+class CEncoderPool;
+
 namespace recorder {
 
 // What every channel shares: the core's ports and the renderer.
@@ -28,6 +30,7 @@ struct SharedChannelPorts {
   channel::CRenderer* renderer = nullptr;
   events::ICameraEventCore* events = nullptr;
   events::CDiskWarningLatch* diskWarning = nullptr;
+  CEncoderPool* encoders = nullptr;  // network cameras' pictures
 };
 
 class CCameraChannel {

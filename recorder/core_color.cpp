@@ -1,5 +1,6 @@
-// The cameras' colour values: read from and given to the capture board, and
-// kept in the cameras' sections at exit.
+// The cameras' colour values: read from and given to the capture board (a
+// network camera's to the network camera library), and kept in the cameras'
+// sections at exit.
 #include <algorithm>
 
 #include <QMetaObject>
@@ -17,6 +18,8 @@ bool CRecorderCore::IsColorCamera(int camera) const {
 int CRecorderCore::GetColor(int camera, uint8_t* brightness, uint8_t* contrast,
                             uint8_t* saturation, uint8_t* hue) {
   if (!IsColorCamera(camera)) return 0;
+  if (netLens_.HasCamera(camera))
+    return netLens_.GetColor(camera, brightness, contrast, saturation, hue);
   return engine_.board().GetColor(camera, brightness, contrast, saturation, hue);
 }
 
@@ -37,6 +40,11 @@ int CRecorderCore::SetColorPart(ColorPart part, int camera, int value, bool noti
   if (!IsColorCamera(camera)) return 0;
   boards::CCaptureBoard& board = engine_.board();
   int done = 0;
+  if (netLens_.HasCamera(camera)) {
+    done = netLens_.SetColorPart(static_cast<int>(part), camera, value);
+    if (notify) PostColorRequest(camera);
+    return done;
+  }
   switch (part) {
     case ColorPart::kBrightness: done = board.SetBrightness(camera, value); break;
     case ColorPart::kContrast: done = board.SetContrast(camera, value); break;

@@ -25,6 +25,10 @@ void CCoreRemote::SetColor(const dvr::records::tagCAMERA_COLOR& color) {
   core_.engine().NotifyOwner(WM_COLOR_CHANGED, color.camera, 0);
 }
 
+void CCoreRemote::RunPtz(int camera, int ptzClass, int command, int action, int number) {
+  core_.ptz().RunRemote(camera, ptzClass, command, action, number);
+}
+
 void CCoreRemote::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }
 
 void CCoreRemote::SetSpeakerOutput(int output, int value) {

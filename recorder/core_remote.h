@@ -1,13 +1,11 @@
 #pragma once
 // CCoreRemote: the core's operations behind the network server's records
-// (IRemoteTarget). What has no part in this recorder yet (the PTZ driver)
-// goes to its stand-in (absent_parts.h).
+// (IRemoteTarget).
 //
 // User-interface thread.
 
 #include <span>
 
-#include "recorder/absent_parts.h"
 #include "recorder/remote_intake.h"
 
 namespace recorder {
@@ -22,9 +20,7 @@ class CCoreRemote final : public IRemoteTarget {
   int relayCount() const override;
   void RequestColor(int camera) override;
   void SetColor(const dvr::records::tagCAMERA_COLOR& color) override;
-  void RunPtz(int camera, int ptzClass, int command, int action, int number) override {
-    absent::RunPtz(camera, ptzClass, command, action, number);
-  }
+  void RunPtz(int camera, int ptzClass, int command, int action, int number) override;
   void SetRelay(int relay, bool on) override;
   void SetSpeakerOutput(int output, int value) override;
   void NoteHeartbeat() override;

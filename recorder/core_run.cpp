@@ -17,6 +17,7 @@ void CRecorderCore::Start() {
   // channel records from the board's first key frame.
   SetActiveViewCount(channels_.channelCount());
   engine_.Start();
+  netLens_.Start();
   overlayWnd_.Start();
   intake_.SetRunning(true);
 }
@@ -26,6 +27,7 @@ void CRecorderCore::Stop(bool repaint) {
   intake_.SetRunning(false);
   StopLiveSoundIfOn();
   engine_.Halt();
+  netLens_.Stop();
   overlayWnd_.Stop();
   {
     std::lock_guard guard(screen_.layoutLock());
@@ -42,6 +44,8 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   LockSystemKeys(false);
   engine_.Close(mode, keepWindow);
   liveSound_ = false;  // the audio manager and its monitor are gone
+  ptz_.Destroy();
+  netLens_.Close();
   channels_.Destroy();
   renderer_.Close();
   screen_.Clear();

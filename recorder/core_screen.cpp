@@ -303,9 +303,12 @@ void CCoreScreen::SelectCamera(int camera) {
   selected_();
 }
 
-// No pan/tilt/zoom driver is bound, so no camera can be moved.
-bool CCoreScreen::CanMoveCamera(int) { return false; }
-void CCoreScreen::PtzMove(int, int, int) {}
+bool CCoreScreen::CanMoveCamera(int camera) { return ptz_ != nullptr && ptz_->CanMove(camera); }
+
+void CCoreScreen::PtzMove(int direction, int start, int camera) {
+  if (ptz_ != nullptr) ptz_->Move(direction, start, 0, camera);
+}
+
 // Every camera is a board camera: there is no network stream to size.
 void CCoreScreen::SetStreamSize(int, int, int) {}
 

@@ -24,6 +24,7 @@
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
+#include "recorder/core_ptz.h"
 
 namespace recorder {
 
@@ -40,6 +41,8 @@ class CCoreScreen : public channel::IViewHost {
   // The position file (written with the default layout when missing) and
   // the three screen rectangles.
   void InitLayout(const dvr::config::tagSYSTEM_CONFIG* system);
+  // The PTZ operations the views' drags reach.
+  void SetPtz(CCorePtz* ptz) { ptz_ = ptz; }
   // The first split and the screen size of the system record.
   void ChooseFirstScreen();
   // No split shows (the views are gone).
@@ -108,6 +111,7 @@ class CCoreScreen : public channel::IViewHost {
   Notify notify_;
   std::function<void()> selected_;
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
+  CCorePtz* ptz_ = nullptr;
 
   channel::CScreenLayout layout_;
   std::array<QRect, 3> screenRects_{};

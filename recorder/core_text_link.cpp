@@ -43,6 +43,8 @@ void CCoreTextLink::RaiseTextEvent(int camera, uint32_t device, int code) {
              "Device " + std::to_string(device) + " Event " + std::to_string(code));
 }
 
+void CCoreTextLink::GoToPreset(int camera, int preset) { core_.ptz().GotoPreset(preset, camera); }
+
 void CCoreTextLink::SetRelay(int relay, bool on) { core_.engine().SetRelay(relay, on); }
 
 bool CCoreTextLink::SendJump(std::string_view jumpText) {

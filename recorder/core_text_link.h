@@ -1,12 +1,10 @@
 #pragma once
 // CCoreTextLink: the core's side of the text link (ITextLinkTarget): relays,
 // the one-camera view, the playback program and the device types' event
-// actions act; texts go to the camera's overlay; presets go to the stand-in
-// of the absent PTZ driver (absent_parts.h).
+// actions act; texts go to the camera's overlay; presets to the PTZ driver.
 //
 // User-interface thread.
 
-#include "recorder/absent_parts.h"
 #include "recorder/text_link.h"
 
 namespace recorder {
@@ -28,7 +26,7 @@ class CCoreTextLink final : public ITextLinkTarget {
   // The device type's action of the code becomes the point-of-sale action
   // and runs with the event; a code the type does not list raises nothing.
   void RaiseTextEvent(int camera, uint32_t device, int code) override;
-  void GoToPreset(int camera, int preset) override { absent::GoToPreset(camera, preset); }
+  void GoToPreset(int camera, int preset) override;
   void SetRelay(int relay, bool on) override;
   bool SendJump(std::string_view jumpText) override;
   void StartReplay(const std::vector<std::string>& arguments) override;

@@ -1,6 +1,7 @@
 #include "recorder/frame_router.h"
 
 #include "common/config/event_action.h"
+#include "platform/boards/netlens_abi.h"
 #include "platform/win/systime.h"
 #include "recorder/quad_picture.h"
 #include "recorder/recorder_messages.h"
@@ -48,7 +49,7 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   // the view then takes over to draw.
   auto show = [this](int index, int loss, int w, int h, int pixelFormat) {
     CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
-    if (target == nullptr) return;
+    if (target == nullptr || target->recorder().sourceKind() > 0) return;
     const auto length = static_cast<uint32_t>(previewPicture_.size());
     if (target->view().OnPreviewFrame(loss, w, h, pixelFormat, length, previewPicture_.data(),
                                       true, 0)) {
@@ -91,6 +92,35 @@ void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
   }
   CCameraChannel* target = channels_.at(channel);
   if (target != nullptr && target->recorder().sourceKind() <= 0) HandFrameToChannel(*target, frame);
+}
+
+void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int width, int height,
+                                    uint32_t length, int state) {
+  CCameraChannel* target =
+      camera >= 0 && camera < channels_.channelCount() && camera < 32 ? channels_.at(camera) : nullptr;
+  if (target == nullptr || target->recorder().sourceKind() <= 0) return;
+  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
+  if (picture != nullptr)
+    shown.assign(picture, picture + length);
+  else
+    shown.clear();
+  // A picture shows itself; without one the view shows the connection state.
+  // A source that ended or failed is lost; one still connecting keeps its
+  // state (no loss before the first picture, no end of a loss before the next).
+  int loss = 0;
+  if (picture == nullptr)
+    loss = state == NETLENS_CONNECTING ? target->recorder().lossState() : state != NETLENS_CONNECTED;
+  if (target->view().OnPreviewFrame(loss, width, height, 0, static_cast<uint32_t>(shown.size()),
+                                    shown.empty() ? nullptr : shown.data(), true,
+                                    picture == nullptr ? state : 0) &&
+      !shown.empty())
+    target->view().TakePicture(shown, width, height, 0);
+  if (picture == nullptr) return;
+  // The recording takes its own copy: the channel may write into it.
+  std::vector<uint8_t>& frame = networkFrames_[static_cast<size_t>(camera)];
+  frame.assign(picture, picture + length);
+  target->recorder().OnEncodedFrame(0, eRecord_, diskHalt_, channel::kKeyFrame, frame.data(),
+                                    width, height, length, 0);
 }
 
 void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {

@@ -42,6 +42,12 @@ class CFrameRouter {
 
   void OnPreview(const tagM4_PREVIEW_FRAME& frame);
   void OnEncoded(const tagM4_ENCODE_FRAME& frame);
+  // A network camera's picture (BGR24, bottom row first) or, without one,
+  // its new connection state, on the camera's reading thread: shown, and
+  // recorded through the channel's encoder. Board frames never reach a
+  // network camera's channel.
+  void OnNetworkPicture(int camera, const uint8_t* picture, int width, int height,
+                        uint32_t length, int state);
 
   // The disk-halt flag the channels record with.
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
@@ -78,6 +84,8 @@ class CFrameRouter {
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::atomic<int> previewBusy_{0};
   std::vector<uint8_t> previewPicture_;  // the board's one preview thread
+  std::array<std::vector<uint8_t>, 32> networkPictures_;  // a thread per network camera
+  std::array<std::vector<uint8_t>, 32> networkFrames_;
 };
 
 }  // namespace recorder

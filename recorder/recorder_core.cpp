@@ -21,7 +21,11 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
               [this] { engine_.dispatcher().SilenceBuzzer(); }),  // the operator has seen the alarm
       overlayWnd_(std::move(libraryFolder)),
       router_(channels_, engine_.diskWarning(),
-              [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }) {
+              [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }),
+      netLens_(libraryFolder),
+      ptz_(std::move(libraryFolder), engine_.config(), netLens_,
+           [this] { return screen_.selectedCamera(); }) {
+  screen_.SetPtz(&ptz_);
   setObjectName("RecorderCore");
   engine_.notices().SetJobs(&noticeJobs_);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -93,13 +97,23 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (OpenDatabase() == 0) return kCauseDatabaseOpen;
   engine_.WatchDatabase();
   if (!InitRenderer()) return kCauseRenderer;
-  // Network cameras: no binding here, so every camera is a board camera.
-  engine_.config().ClearCameraTypes();
+  // Network cameras, in hybrid mode only: without the library every camera
+  // is a board camera.
+  netLens_.Bind(
+      engine_.config(),
+      [this](int camera, const uint8_t* picture, int width, int height, uint32_t length,
+             int state) {
+        router_.OnNetworkPicture(camera, picture, width, height, length, state);
+      },
+      // The main dialog hears of it after the caller has returned.
+      [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); });
   if (OpenBoard() == 0) return kCauseBoardOpen;
   if (s->overlayBoard != 0 && CreateOverlayWindow() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
+  netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount());
+  ptz_.Create(owner != nullptr ? owner->OwnerWindow() : nullptr);
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();
   // No view takes pictures before Start.
@@ -122,7 +136,8 @@ void CRecorderCore::CreateViews() {
                                   .viewHost = &screen_,
                                   .renderer = &renderer_,
                                   .events = &engine_,
-                                  .diskWarning = &engine_.diskWarning()};
+                                  .diskWarning = &engine_.diskWarning(),
+                                  .encoders = netLens_.encoders()};
   channels_.Create(this, system(), engine_.config().GetCameraRecords(), shared);
 }
 

@@ -17,7 +17,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include "recorder/absent_parts.h"
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/overlay_video_wnd.h"
@@ -25,7 +24,9 @@
 #include "recorder/channel_set.h"
 #include "platform/win/winmsg.h"
 #include "recorder/core_notice_jobs.h"
+#include "recorder/core_netlens.h"
 #include "recorder/core_owner.h"
+#include "recorder/core_ptz.h"
 #include "recorder/core_remote.h"
 #include "recorder/core_text_link.h"
 #include "recorder/core_screen.h"
@@ -190,6 +191,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
   const channel::COverlayVideoWnd& overlayWindow() const { return overlayWnd_; }
+  // The PTZ operations (the driver exists from Init to StopAll).
+  CCorePtz& ptz() { return ptz_; }
   CFrameRouter& router() { return router_; }
   CCameraChannel* channelAt(int index) const { return channels_.at(index); }
   channel::CChannelView* view(int index) const { return channels_.view(index); }
@@ -256,6 +259,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CCoreScreen screen_;
   channel::COverlayVideoWnd overlayWnd_;
   CFrameRouter router_;
+  CCoreNetLens netLens_;
+  CCorePtz ptz_;
   CCoreRemote remote_{*this};
   CRemoteIntake intake_{remote_};
   CCoreTextLink textLinkTarget_{*this};

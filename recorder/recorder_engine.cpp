@@ -40,7 +40,7 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
       timers_(this, [this](win::UINT id) { OnTimer(static_cast<int>(id)); }) {
   dispatcher_ = std::make_unique<CEventDispatcher>(
       &config_, tagEVENT_TARGETS{
-          .views = views, .relays = this, .notices = &notices_, .buzzer = &buzzer_});
+          .views = views, .relays = this, .presets = this, .notices = &notices_, .buzzer = &buzzer_});
   deviceTypes_.Load(win::ProgramFolder());
   // The database's notices come on its own threads; the owner takes them on
   // the user-interface thread.
@@ -160,6 +160,10 @@ int CRecorderEngine::Log(int kind, uint32_t cameraMask, int32_t subKind, std::st
 
 void CRecorderEngine::NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (owner_ != nullptr) owner_->OnCoreNotice(message, wParam, lParam);
+}
+
+void CRecorderEngine::GoToPreset(int camera, int preset) {
+  NotifyOwner(WM_PTZ_PRESET, static_cast<uintptr_t>(camera), preset);
 }
 
 void CRecorderEngine::PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -87,12 +87,14 @@ class IEngineHost {
 };
 
 // The engine is the host of the channels' recording (their reports and
-// events) and the target of the event dispatcher's relay actions; the view
-// actions go to `views`.
+// events) and the target of the event dispatcher's relay and preset actions
+// (a preset goes to the main dialog as 0x7F9); the view actions go to
+// `views`.
 class CRecorderEngine : public QObject,
                         public channel::IChannelHost,
                         public events::ICameraEventCore,
                         public events::IRelayOutput,
+                        public events::IPresetControl,
                         public ISensorCore,
                         public IIoStates {
  public:
@@ -161,6 +163,7 @@ class CRecorderEngine : public QObject,
   void SetSpotCamera(int camera, int dwellMs);
   // IRelayOutput.
   void PulseRelay(int relay, int durationMs) override;
+  void GoToPreset(int camera, int preset) override;
   // Relay 0..RelayCount-1 on until switched off, or off.
   void SetRelay(int relay, bool on);
   // Reads USE_SCHRELAY and SCHRELAY_%d again.

@@ -172,7 +172,11 @@ void CConfigStore::LoadCameraExt(int camera, tagCAMERA_EXT* record) {
   record->key5 = Int(sec, "KEY5", 0);
   record->key6 = Int(sec, "KEY6", 0);
   file_.StringInto(record->key7, sec, "KEY7");
-  file_.StringInto(record->key8, sec, "KEY8");
+  // The camera's password: its protected form (dvrconfig secret).
+  const std::string password = ReadPassword(file_, sec, "KEY8");
+  const size_t length = std::min(password.size(), sizeof record->key8 - 1);
+  std::fill(std::begin(record->key8), std::end(record->key8), '\0');
+  std::copy_n(password.begin(), length, record->key8);
   record->key9 = Byte(sec, "KEY9", 0);
   record->key10 = Byte(sec, "KEY10", 0);
 }

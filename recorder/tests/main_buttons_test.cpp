@@ -22,6 +22,7 @@
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/bitmap_pair_button.h"
 #include "recorder/ui/image_adjust_dlg.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
@@ -301,7 +302,7 @@ TEST_F(RecorderButtons, UserButtonsFromTheUserButtonFile) {
 // The image-adjust panel, opened with Open by the administrator: B+ held
 // for a second from 250 shows 255 and sets it at the release; a short press
 // sets nothing new; CAM- goes round from camera 1 to camera 16; the PTZ
-// button says that the PTZ panel is missing.
+// button turns to the PTZ panel.
 TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
@@ -364,8 +365,9 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   const QPoint ptz = panel.ControlRect(CImageAdjustDlg::kPtz).center();
   testing::SendMouse(panel, QEvent::MouseButtonPress, ptz);
   testing::SendMouse(panel, QEvent::MouseButtonRelease, ptz);
-  EXPECT_EQ(shown_.back(), "The PTZ panel is not available.");
-  EXPECT_FALSE(dialog.openMarked());
+  EXPECT_TRUE(dialog.ptzPanel().isVisibleTo(&dialog));
+  EXPECT_FALSE(panel.isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.openMarked());
   dialog.ExitAndClose(kExitUser);
 }
 

@@ -14,9 +14,9 @@
 #include "platform/win/message_box.h"
 #include "platform/win/process.h"
 #include "platform/win/winmsg.h"
-#include "recorder/absent_parts.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/ui/image_adjust_dlg.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/skin_text.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -264,9 +264,10 @@ void CRecorderDlg::OnOpenButton(bool mark) {
 bool CRecorderDlg::OpenPanel() {
   if (ptzChosen_) {
     if (imageAdjust_ != nullptr) imageAdjust_->ShowPanel(false);
-    if (absent::ShowPtzPanel(panelCamera_, true) != 0) return true;
-    Inform("The PTZ panel is not available.");
-    return false;
+    CPtzControlPanel& panel = ptzPanel();
+    panel.SelectCamera(panelCamera_, true);
+    panel.ShowPanel(true, false);
+    return true;
   }
   if (imageAdjust_ == nullptr || displayMode_ != 0) return false;
   imageAdjust_->SelectCamera(panelCamera_, true);
@@ -277,7 +278,7 @@ bool CRecorderDlg::OpenPanel() {
 
 void CRecorderDlg::ClosePanels() {
   openMarked_ = false;
-  absent::ShowPtzPanel(panelCamera_, false);
+  if (ptzPanel_) ptzPanel_->ShowPanel(false, true);
   if (imageAdjust_ != nullptr) imageAdjust_->ShowPanel(false);
   update();
 }

@@ -5,7 +5,6 @@
 
 #include "common/records/program_records.h"
 #include "platform/win/paths.h"
-#include "recorder/absent_parts.h"
 #include "recorder/program_check.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -99,9 +98,8 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       core_.ShowPopup(camera, static_cast<int>(m.lParam & 0xFFFF),
                       static_cast<int>((m.lParam >> 16) & 0xFFFF));
       return 1;
-    // The parts that would carry these out are absent (absent_parts.h).
     case records::WM_PTZ_RELEASE:
-      return absent::ReleasePtzPort();
+      return core_.ptz().Release();
     case records::WM_RELOAD_CAPTURE_SETTINGS:
       return core_.ReloadCaptureOverlays();
     // The recorder's messages to itself never come from outside.

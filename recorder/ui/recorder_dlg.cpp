@@ -16,12 +16,12 @@
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/win/systime.h"
 #include "common/shell/headless.h"
-#include "recorder/absent_parts.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/bitmap_pair_button.h"
 #include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/login_dialog.h"
+#include "recorder/ui/ptz_control_panel.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -51,6 +51,11 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
   if (!IsRegistered()) {
     std::fprintf(stderr, "Recorder: the window \"DVR\" could not be registered for messages\n");
   }
+}
+
+CPtzControlPanel& CRecorderDlg::ptzPanel() {
+  if (!ptzPanel_) ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  return *ptzPanel_;
 }
 
 CRecorderDlg::~CRecorderDlg() {
@@ -405,8 +410,8 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       panelCamera_ = static_cast<int>(wParam);
       update();
       return 1;
-    case WM_PTZ_PRESET:  // the PTZ panel's, which is absent
-      return absent::GoToPreset(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_PTZ_PRESET:
+      return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
     case WM_COLOR_CHANGED:
       if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
         imageAdjust_->Refresh(static_cast<int>(wParam));

@@ -30,6 +30,7 @@ class CAlertDlg;
 class CBitmapPairButton;
 class CImageAdjustDlg;
 class CLoginDlg;
+class CPtzControlPanel;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
@@ -96,6 +97,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
   CRecorderCore& core() { return core_; }
+  // The PTZ control panel, made hidden on first use for the core's cameras.
+  CPtzControlPanel& ptzPanel();
   const std::vector<PanelControl>& controls() const { return controls_; }
   std::string clockText() const { return clockText_; }
   std::string dateText() const { return dateText_; }
@@ -174,6 +177,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
 
   int dateMode_;
   CRecorderCore core_;
+  std::unique_ptr<CPtzControlPanel> ptzPanel_;  // goes before the core
   CAlertDlg* alert_ = nullptr;
   CLoginDlg* loginDialog_ = nullptr;
   std::vector<PanelControl> controls_;

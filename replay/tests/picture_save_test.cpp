@@ -1,6 +1,6 @@
 // Picture save: a half-height picture saved at twice its height with every
-// row twice (also a recorder camera's at 704 x 240), the caption's two
-// forms, the extension rule.
+// row twice (also a recorder camera's at 704 x 240), a software-encoded
+// frame upright, the caption's two forms, the extension rule.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +8,8 @@
 
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/codecs/jpeg.h"
+#include "platform/codecs/vidpack.h"
+#include "platform/recstore/mp4db.h"
 #include "platform/win/tests/temp_root.h"
 #include "platform/win/message_box.h"
 #include "replay/engine_adapter.h"
@@ -87,31 +89,84 @@ class HalfHeightSave : public testing::PrivateCopyTest {
     win::SetMessageBoxPresenter({});
     PrivateCopyTest::TearDown();
   }
+
+  // The frame shown after the jump, saved through the tools and decoded
+  // again top row first.
+  struct Saved {
+    QSize shown;
+    recstore::tagSAVEPARAM header{};
+    std::vector<uint8_t> picture;
+    int width = 0, height = 0;
+  };
+  Saved JumpAndSave(const char* jump) {
+    Saved saved;
+    ReplayOptions options;
+    options.command.user = "admin";
+    options.programFolder = testing::TestBin();
+    CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
+    EXPECT_TRUE(dialog.StartUp());
+    EXPECT_EQ(dialog.ExecuteJump(jump), JumpResult::kShown);
+    const ShownFrame* frame = dialog.display().GetSelectedFrame();
+    if (frame == nullptr) {
+      ADD_FAILURE() << "no frame shown";
+      return saved;
+    }
+    saved.shown = frame->picture.size();
+    saved.header = frame->header;
+    const std::filesystem::path file = root() / "saved.JPG";
+    ToolHooks hooks;
+    hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
+    dialog.SetToolHooks(hooks);
+    dialog.SavePictureAsJpeg();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown,
+                                   saved.picture, saved.width, saved.height));
+    return saved;
+  }
 };
 
 TEST_F(HalfHeightSave, TheRecordersHalfHeightPictureSavesAtTwiceItsHeight) {
-  ReplayOptions options;
-  options.command.user = "admin";
-  options.programFolder = testing::TestBin();
-  CReplayDlg dialog(std::make_unique<CEngineAdapter>(), options);
-  ASSERT_TRUE(dialog.StartUp());
-  ASSERT_EQ(dialog.ExecuteJump("2026032812001000"), JumpResult::kShown);
-  const ShownFrame* frame = dialog.display().GetSelectedFrame();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->picture.size(), QSize(704, 240));
-  EXPECT_EQ(frame->header.sizeCode, 16);
-  const std::filesystem::path file = root() / "half.JPG";
-  ToolHooks hooks;
-  hooks.chooseJpegPath = [&] { return std::optional<std::filesystem::path>(file); };
-  dialog.SetToolHooks(hooks);
-  dialog.SavePictureAsJpeg();
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<uint8_t> out;
-  int w = 0, h = 0;
-  ASSERT_TRUE(codecs::DecodeJpeg(jpeg.data(), jpeg.size(), codecs::PixelLayout::Bgr24TopDown, out, w, h));
-  EXPECT_EQ(w, 704);
-  EXPECT_EQ(h, 480);
+  const Saved saved = JumpAndSave("2026032812001000");
+  EXPECT_EQ(saved.shown, QSize(704, 240));
+  EXPECT_EQ(saved.header.sizeCode, 16);
+  EXPECT_EQ(saved.width, 704);
+  EXPECT_EQ(saved.height, 480);
+}
+
+// A frame of the software encoder (codec 6, its pictures decoded top row
+// first), stored by the database writer beside the recorder's: saved upright.
+TEST_F(HalfHeightSave, ASoftwareEncodedFrameSavesUpright) {
+  // 352 x 240 in the encoder's order, bottom row first: black below, white on top.
+  std::vector<uint8_t> picture(352 * 240 * 3, 0);
+  std::fill(picture.begin() + 352 * 120 * 3, picture.end(), 255);
+  CVidpackDll encoder;
+  ASSERT_EQ(encoder.MPEG4EncodeInit(352, 240, 1, 0, 0, 0), 1);
+  std::vector<uint8_t> frame(picture.size());
+  int length = static_cast<int>(frame.size());
+  ASSERT_EQ(encoder.MPEG4Encode(picture.data(), frame.data(), 352, 240, &length, 0, 1, 90), 1);
+  {
+    recstore::CMP4DB writer;
+    ASSERT_EQ(writer.CheckDataBase(), 0);
+    ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+    recstore::tagSAVEPARAM h{};
+    h.marker = recstore::kRecordMarker;
+    h.time = {2026, 3, 6, 28, 12, 5, 0, 0};
+    h.mode = 1;
+    h.codec = 6;
+    h.sizeCode = 7;
+    h.keyFrame = 1;
+    h.dataLength = static_cast<uint32_t>(length);
+    h.totalLength = h.dataLength;
+    ASSERT_EQ(writer.SaveImageToDB(&h, frame.data(), nullptr, nullptr), 1);
+    writer.CloseSaveDataBase();
+  }
+  const Saved saved = JumpAndSave("2026032812050000");
+  ASSERT_EQ(saved.header.codec, 6);
+  ASSERT_EQ(std::make_pair(saved.width, saved.height), std::make_pair(352, 240));
+  auto grey = [&](int x, int y) { return saved.picture[static_cast<size_t>((y * saved.width + x) * 3)]; };
+  EXPECT_GT(grey(176, 40), 200);  // the top is white
+  EXPECT_LT(grey(176, 200), 50);  // the bottom black
 }
 
 }  // namespace

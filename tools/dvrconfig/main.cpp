@@ -23,7 +23,7 @@ constexpr dvr::ProgramHelp kHelp{
         "       dvrconfig user add NAME [--rights FLAGS] [--cameras MASK] [--level LEVEL]\n"
         "       dvrconfig user remove NAME\n"
         "       dvrconfig set SECTION KEY=VALUE...\n"
-        "       dvrconfig secret RasPwd|LOGPW|Set1|Set2\n"
+        "       dvrconfig secret RasPwd|LOGPW|Set1|Set2|CameraEx<n> KEY8\n"
         "\n"
         "show         prints the system, camera, sensor and event records loaded from\n"
         "             halvane.dat of the system folder, defaults filled in.\n"
@@ -40,8 +40,9 @@ constexpr dvr::ProgramHelp kHelp{
         "set          writes keys of a section of halvane.dat (which must exist: the\n"
         "             first run makes it); the programs read them when they start.\n"
         "secret       stores the dial-up, log database or e-mail account value of\n"
-        "             section System in protected form; the value comes from\n"
-        "             $DVR_SECRET_VALUE, else it is asked on the terminal.\n"
+        "             section System, or network camera n's password, in protected\n"
+        "             form; the value comes from $DVR_SECRET_VALUE, else it is asked\n"
+        "             on the terminal.\n"
         "No command creates the system folder: Recorder --first-run does.\n",
     .exitCodes = "0 done, 1 failed (no system folder, no such user, not stored), 2 bad usage.\n"};
 

@@ -13,9 +13,10 @@ namespace dvrconfig {
 
 namespace {
 
-// Kept in protected form: only "dvrconfig secret" writes them.
+// Kept in protected form: only "dvrconfig secret" writes them (KEY8 is a
+// network camera's password).
 bool IsSecretKey(const std::string& key) {
-  for (const char* secret : {"RasPwd", "LOGPW", "Set1", "Set2"})
+  for (const char* secret : {"RasPwd", "LOGPW", "Set1", "Set2", "KEY8"})
     if (::strcasecmp(secret, key.c_str()) == 0) return true;
   return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/config/system_keys.h"
+#include "platform/boards/netlens/source_url.h"
 
 namespace dvrconfig {
 namespace {
@@ -148,14 +149,14 @@ void PrintCamera(Printer& p, int i, const tagCAMERA_CONFIG& c, const tagPTZ_CONF
   if (c.type != 0 && c.ext) {
     const tagCAMERA_EXT& e = *c.ext;
     p.Section(Indexed("CameraEx", i + 1));
-    p("KEY1", e.key1);
+    p("KEY1", netlens::MaskedUrl(e.key1));
     p("KEY2", e.key2);
     p("KEY3", e.key3);
     p("KEY4", e.key4);
     p("KEY5", e.key5);
     p("KEY6", e.key6);
     p("KEY7", e.key7);
-    p("KEY8", e.key8);
+    p("KEY8", e.key8[0] == '\0' ? "" : "(set)");  // never the password
     p("KEY9", e.key9);
     p("KEY10", e.key10);
   }

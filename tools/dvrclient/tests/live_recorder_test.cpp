@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -92,6 +93,10 @@ class LiveRecorderTest : public ::testing::Test {
     std::vector<std::string> all = {"--port", std::to_string(mainPort_), "--live-port",
                                     std::to_string(livePort_), "--user", user, "--out",
                                     (root_.path() / "out").string()};
+    // RemoteGate accepts before the recorder's cameras capture: on a loaded
+    // machine the first frame may take longer than dvrclient's 5 s.
+    if (std::find(args.begin(), args.end(), "--timeout") == args.end())
+      all.insert(all.end(), {"--timeout", "15000"});
     all.insert(all.end(), args.begin(), args.end());
     return RunProgram(Programs() / "dvrclient", all, {"DVR_PASSWORD=" + password}, 30000);
   }

@@ -163,6 +163,32 @@ TEST_F(DvrconfigTest, SecretIsStoredProtected) {
   EXPECT_NE(show.out.find("RasPwd=(set)"), std::string::npos);
 }
 
+TEST_F(DvrconfigTest, NetworkCameraPasswordIsStoredProtectedAndNeverShown) {
+  std::ofstream(win::WindowsDirectory() / "halvane.dat")
+      << "[SYSTEM]\nBD_CHANNEL=4\n[Camera2]\nUSE=1\nTYPE=1\n"
+         "[CameraEx2]\nKEY1=rtsp://viewer:urlpass@10.0.0.5/live\nKEY7=viewer\n";
+  EXPECT_EQ(Dvrconfig("secret CameraEx2 KEY8", "DVR_SECRET_VALUE=campass").status, 0);
+  EXPECT_NE(Dvrconfig("secret CameraEx33 KEY8", "DVR_SECRET_VALUE=x").status, 0);
+  EXPECT_NE(Dvrconfig("secret CameraEx2 KEY7", "DVR_SECRET_VALUE=x").status, 0);
+  EXPECT_NE(Dvrconfig("set CameraEx2 KEY8=plain").status, 0);
+  const std::string file = ReadFile(win::WindowsDirectory() / "halvane.dat");
+  EXPECT_EQ(file.find("campass"), std::string::npos);
+  EXPECT_NE(file.find("KEY8=PROT1:"), std::string::npos);
+
+  dvr::config::CConfigStore store;
+  store.SetFilePath("halvane.dat");
+  store.Load();
+  const dvr::config::tagCAMERA_CONFIG* camera = store.GetCameraRecords() + 1;
+  ASSERT_TRUE(store.GetCameraRecords() != nullptr && camera->ext != nullptr);
+  EXPECT_STREQ(camera->ext->key8, "campass");
+
+  const RunResult show = Dvrconfig("show");
+  EXPECT_EQ(show.out.find("campass"), std::string::npos) << show.out;
+  EXPECT_EQ(show.out.find("urlpass"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("KEY8=(set)"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("KEY1=rtsp://***@10.0.0.5/live"), std::string::npos) << show.out;
+}
+
 TEST_F(DvrconfigTest, HelpAndBadCommands) {
   EXPECT_EQ(Dvrconfig("--help").status, 0);
   EXPECT_NE(Dvrconfig("").status, 0);

@@ -1,0 +1,128 @@
+#include "recorder/core_netlens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <utility>
+
+namespace recorder {
+
+namespace {
+
+// A zero-terminated text field into another, cut to fit.
+template <size_t N, size_t M>
+void CopyText(char (&to)[N], const char (&from)[M]) {
+  const size_t length = std::min(strnlen(from, M), N - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+}  // namespace
+
+CCoreNetLens::CCoreNetLens(std::filesystem::path libraryFolder)
+    : library_(std::move(libraryFolder)) {}
+
+CCoreNetLens::~CCoreNetLens() { Close(); }
+
+bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink) {
+  if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
+    config.ClearCameraTypes();
+    return false;
+  }
+  sink_ = std::move(sink);
+  colorSink_ = std::move(colorSink);
+  const boards::NetLensEntries& e = *library_.entries();
+  e.VSAPI_Initialize(this);
+  e.VSAPI_SetImageDataProc(&CCoreNetLens::OnImage);
+  e.VSAPI_SetImageColorProc(&CCoreNetLens::OnColor);
+  return true;
+}
+
+void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count) {
+  if (!bound() || cameras == nullptr) return;
+  const boards::NetLensEntries& e = *library_.entries();
+  for (int i = 0; i < std::min(count, NETLENS_CAMERAS); ++i) {
+    const dvr::config::tagCAMERA_CONFIG& c = cameras[i];
+    if (c.type <= 0 || !c.ext) continue;
+    const dvr::config::tagCAMERA_EXT& x = *c.ext;
+    tagNETLENS_CHANNEL ch{};
+    ch.type = static_cast<uint16_t>(c.type);
+    ch.camera = static_cast<uint16_t>(i);
+    ch.resolution = c.webResolution;
+    ch.key9 = x.key9;
+    ch.key10 = x.key10;
+    CopyText(ch.key1, x.key1);
+    ch.key2 = x.key2;
+    ch.key3 = x.key3;
+    ch.key4 = x.key4;
+    ch.key5 = x.key5;
+    ch.key6 = x.key6;
+    CopyText(ch.key7, x.key7);
+    CopyText(ch.key8, x.key8);
+    if (e.VSAPI_InitializeChannel(&ch) != 1) continue;
+    e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
+    cameras_[static_cast<size_t>(i)] = true;
+  }
+}
+
+int CCoreNetLens::GetColor(int camera, uint8_t* brightness, uint8_t* contrast,
+                           uint8_t* saturation, uint8_t* hue) {
+  if (!HasCamera(camera)) return 0;
+  const boards::NetLensEntries& e = *library_.entries();
+  const int values[4] = {e.VSAPI_GetBright(camera), e.VSAPI_GetContrast(camera),
+                         e.VSAPI_GetSaturation(camera), e.VSAPI_GetHue(camera)};
+  uint8_t* out[4] = {brightness, contrast, saturation, hue};
+  for (int i = 0; i < 4; ++i) {
+    if (values[i] < 0) return 0;
+    if (out[i] != nullptr) *out[i] = static_cast<uint8_t>(std::min(values[i], 255));
+  }
+  return 1;
+}
+
+int CCoreNetLens::SetColorPart(int part, int camera, int value) {
+  if (!HasCamera(camera)) return 0;
+  const boards::NetLensEntries& e = *library_.entries();
+  switch (part) {
+    case 0: return e.VSAPI_SetBright(camera, value);
+    case 1: return e.VSAPI_SetContrast(camera, value);
+    case 2: return e.VSAPI_SetSaturation(camera, value);
+    case 3: return e.VSAPI_SetHue(camera, value);
+    default: return 0;
+  }
+}
+
+void CCoreNetLens::OnColor(void* context, int camera, int, int) {
+  auto* self = static_cast<CCoreNetLens*>(context);
+  if (self != nullptr && self->colorSink_) self->colorSink_(camera);
+}
+
+int CCoreNetLens::PtzUseType(int camera) {
+  return bound() ? library_.entries()->VSAPI_GetPtzUseType(camera) : -2;
+}
+
+int CCoreNetLens::SendSerial(int camera, const uint8_t* bytes, int length, int port) {
+  if (!bound() || length <= 0) return 0;
+  return library_.entries()->VSAPI_SendCommPortData(camera, bytes, length, port);
+}
+
+void CCoreNetLens::Start() { library_.StartCapture(); }
+void CCoreNetLens::Stop() { library_.StopCapture(); }
+
+void CCoreNetLens::Close() {
+  if (!bound()) return;
+  cameras_.fill(false);
+  library_.Uninitialize();
+  encoders_.Close();
+}
+
+void CCoreNetLens::OnImage(void* context, int camera, const uint8_t* picture, const uint8_t*,
+                           int size, int dimensions, int, int state, int kind) {
+  auto* self = static_cast<CCoreNetLens*>(context);
+  if (self == nullptr || !self->sink_ || kind > 0 || camera < 0 || camera >= NETLENS_CAMERAS)
+    return;
+  const uint32_t length = static_cast<uint32_t>(std::abs(size));
+  self->sink_(camera, picture, dimensions >> 16, dimensions & 0xFFFF,
+              picture == nullptr ? 0 : length, state);
+}
+
+}  // namespace recorder

@@ -1,0 +1,74 @@
+#pragma once
+// CCoreNetLens: the core's network cameras (cameras whose TYPE is above 0)
+// through the network camera library (CNetLensLib), tried only in hybrid
+// mode with such a camera, and the encoder pool their raw pictures are
+// recorded through. The library's pictures and connection states go to the
+// sink on the library's threads; nothing comes after Stop returns.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "common/config/config_store.h"
+#include "platform/boards/netlens_binding.h"
+#include "platform/codecs/encoder_pool.h"
+
+namespace recorder {
+
+class CCoreNetLens {
+ public:
+  // picture null: only the connection state changed.
+  using Sink = std::function<void(int camera, const uint8_t* picture, int width, int height,
+                                  uint32_t length, int state)>;
+  // A camera's colour values changed (called on whichever thread the library
+  // calls from: the receiver posts).
+  using ColorSink = std::function<void(int camera)>;
+
+  explicit CCoreNetLens(std::filesystem::path libraryFolder);
+  ~CCoreNetLens();
+
+  // Binds the library when Hybrid_Use is set and a camera has a TYPE above
+  // 0; otherwise, or when the binding fails, every camera becomes a board
+  // camera (its TYPE 0 in the loaded configuration). True when bound.
+  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink);
+  bool bound() const { return library_.IsBound(); }
+  // The pool the channels encode network pictures with (null when unbound).
+  CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
+  // Each network camera of the records with its CameraEx section is handed
+  // to the library.
+  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count);
+  void Start();
+  void Stop();
+  void Close();
+
+  // A camera handed to the library.
+  bool HasCamera(int camera) const {
+    return bound() && camera >= 0 && camera < NETLENS_CAMERAS && cameras_[static_cast<size_t>(camera)];
+  }
+  // Colour values of a network camera (0-255; part 0 brightness, 1 contrast,
+  // 2 saturation, 3 hue): 1 when done.
+  int GetColor(int camera, uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
+               uint8_t* hue);
+  int SetColorPart(int part, int camera, int value);
+
+  // The camera's PTZ as the library reports it: -2 none, -1 serial bytes
+  // through the camera, 0 or more its own (also -2 while unbound).
+  int PtzUseType(int camera);
+  // Writes serial bytes to the camera's serial port `port` through the
+  // library: 1 when written.
+  int SendSerial(int camera, const uint8_t* bytes, int length, int port);
+
+ private:
+  static void OnColor(void* context, int camera, int what, int value);
+  static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
+                      int size, int dimensions, int format, int state, int kind);
+
+  boards::CNetLensLib library_;
+  CEncoderPool encoders_;
+  Sink sink_;
+  ColorSink colorSink_;
+  std::array<bool, NETLENS_CAMERAS> cameras_{};
+};
+
+}  // namespace recorder

@@ -1,0 +1,190 @@
+// A network camera beside the simulated board's cameras: camera 2 reads a
+// local MPEG-4 file through NetLens.so (Hybrid_Use set, TYPE 1). Its view
+// shows the file's pictures (a screenshot under build/artefacts), and its
+// frames are stored software-encoded (codec 6) and decode at the file's
+// size, while the board cameras record as before; its colour goes to the
+// library, not the board. Without Hybrid_Use the
+// camera is a board camera again. A camera of TYPE 5 with a serial tunnel
+// takes the control panel's PTZ bytes to the tunnel's loopback listener.
+// The camera's password, stored with dvrconfig secret, never appears in the
+// recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
+// that ends when it is read again.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <string>
+
+#include "common/config/config_file.h"
+#include "platform/recstore/mp4db.h"
+#include "platform/win/systime.h"
+#include "recorder/tests/recorded_frames.h"
+#include "recorder/tests/program_run.h"
+#include "recorder/tests/recorder_fixture.h"
+#include "recorder/tests/sim_control.h"
+#include "recorder/ui/ptz_control_panel.h"
+#include "recorder/ui/recorder_dlg.h"
+
+namespace recorder {
+namespace {
+
+using testing::PumpUntil;
+using testing::ShowsPicture;
+using testing::TestBin;
+
+constexpr int kNetworkCamera = 1;  // camera 2
+
+class RecorderNetworkCamera : public testing::RecorderTest {
+ protected:
+  void SetUp() override {
+    RecorderTest::SetUp();
+    Prepare(4);
+    source_ = std::filesystem::path(std::getenv("DVR_ROOT")) / "camera2.avi";
+    const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 "
+                             "-t 2 -c:v mpeg4 -g 10 '" + source_.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const dvr::config::ConfigFile file;
+    file.WriteInt("Camera" + std::to_string(kNetworkCamera + 1), "TYPE", 1);
+    const std::string ext = "CameraEx" + std::to_string(kNetworkCamera + 1);
+    file.WriteString(ext, "KEY1", source_.string());
+    file.WriteInt(ext, "KEY3", 300);
+  }
+
+  std::filesystem::path source_;
+};
+
+TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "Hybrid_Use", 1));
+  const win::SYSTEMTIME started = win::GetLocalTime();
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
+  EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    return ShowsPicture(core.view(0)) && ShowsPicture(core.view(kNetworkCamera));
+  }, 8000));
+  // Its colour is the network camera's, not the board channel's.
+  uint8_t board = 0, shown = 0, c = 0, sat = 0, h = 0;
+  core.board().GetColor(kNetworkCamera, &board, &c, &sat, &h);
+  EXPECT_EQ(core.SetBrightness(kNetworkCamera, board == 77 ? 78 : 77), 1);
+  EXPECT_EQ(core.GetColor(kNetworkCamera, &shown, &c, &sat, &h), 1);
+  EXPECT_EQ(shown, board == 77 ? 78 : 77);
+  uint8_t after = 0;
+  core.board().GetColor(kNetworkCamera, &after, &c, &sat, &h);
+  EXPECT_EQ(after, board);
+  PumpUntil([] { return false; }, 3000);
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-network-camera.png").string())));
+  dialog.ExitAndClose(0);
+
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  const auto frames = testing::ReadCamera(reader, kNetworkCamera, started, {320, 240});
+  ASSERT_GT(frames.size(), 10u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(frames[i].decoded) << i;
+  win::SYSTEMTIME from = started;
+  from.wMilliseconds = 0;
+  recstore::tagSAVEPARAM header{};
+  ASSERT_NE(reader.MoveFirstPosition(0, kNetworkCamera, recstore::kAtOrAfterSecond, &from, &header,
+                                     nullptr),
+            0);
+  EXPECT_EQ(header.codec, 6);
+  EXPECT_GT(testing::ReadCamera(reader, 0, started).size(), 10u);  // a board camera
+
+  // The file's end is a loss of camera 2, and its reading again the loss's end.
+  const std::string log = testing::RunTool("dvrlog", "--type 105 'C:\\RecorderLog.dat'");
+  size_t lines = 0;
+  for (size_t at = log.find("type=105 mask=0x00000002"); at != std::string::npos;
+       at = log.find("type=105 mask=0x00000002", at + 1))
+    ++lines;
+  EXPECT_GE(lines, 2u) << log;
+}
+
+TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
+  EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return ShowsPicture(core.view(kNetworkCamera)); }, 5000));
+  dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  file.WriteInt("Camera2", "TYPE", 5);
+  file.WriteInt("CameraEx2", "KEY2", ntohs(address.sin_port));
+  file.WriteInt("CAMERA2", "Cel_PTZPort", 0);
+
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  CPtzControlPanel& panel = dialog.ptzPanel();
+  panel.ShowPanel(true, false);
+  panel.SelectCamera(kNetworkCamera, true);
+  EXPECT_TRUE(panel.model().layout().enabled);
+  panel.PressControl(kPtzNorth);
+  panel.ReleaseControl(kPtzNorth);
+
+  std::vector<uint8_t> got;
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(peer, 0);
+  PumpUntil([&] {
+    uint8_t buffer[64];
+    const ssize_t n = ::read(peer, buffer, sizeof buffer);
+    if (n > 0) got.insert(got.end(), buffer, buffer + n);
+    return got.size() >= 14;
+  }, 3000);
+  ::close(peer);
+  ::close(listener);
+  // Up at level 4, then the stop, for address 1 (Pelco-D).
+  EXPECT_EQ(got, (std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28,
+                                       0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
+  dialog.ExitAndClose(0);
+}
+
+TEST_F(RecorderNetworkCamera, ThePasswordNeverAppearsInTheRecordersOutput) {
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  // Nothing listens there: the camera is tried again and again.
+  file.WriteString("CameraEx2", "KEY1", "rtsp://127.0.0.1:9/live");
+  file.WriteString("CameraEx2", "KEY7", "viewer");
+  ::setenv("DVR_SECRET_VALUE", "campass42", 1);
+  const std::string stored = testing::RunTool("dvrconfig", "secret CameraEx2 KEY8");
+  ::unsetenv("DVR_SECRET_VALUE");
+  ASSERT_NE(stored.find("stored KEY8"), std::string::npos) << stored;
+
+  const auto output = std::filesystem::path(std::getenv("DVR_ROOT")) / "recorder-output.txt";
+  testing::RecorderProcess recorder(TestBin() / "Recorder", output, {}, {}, true);
+  ASSERT_TRUE(recorder.started());
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  recorder.Signal(SIGTERM);
+  ASSERT_EQ(recorder.Wait(15000), std::optional<int>(0)) << recorder.Errors();
+  EXPECT_EQ(recorder.Errors().find("campass42"), std::string::npos) << recorder.Errors();
+  EXPECT_EQ(testing::RunTool("dvrconfig", "show").find("campass42"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace recorder
