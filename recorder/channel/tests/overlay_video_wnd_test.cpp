@@ -22,7 +22,6 @@ using namespace channel::testing;
 class OverlayVideoWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::testing::App();
     ASSERT_TRUE(WriteDefaultPositionFile(root_.path() / "Position_QBNTSC.ini",
                                          Rect{0, 0, 704, 480}, Rect{0, 0, 1024, 768},
                                          Rect{0, 0, 1280, 1024}));
@@ -50,6 +49,7 @@ class OverlayVideoWndTest : public ::testing::Test {
     QCoreApplication::sendEvent(overlay_.window(), &event);
   }
 
+  QApplication& app_ = shell::testing::App();  // before the widgets
   TempRoot root_;
   CScreenLayout layout_;
   QWidget parent_;
