@@ -113,7 +113,9 @@ TEST_F(RecorderWithNotifier, MotionMailsCameraOnesPictureAndCallsWithTheVoiceFil
                                    static_cast<int>(jpeg.size()), "JPG"));
   EXPECT_EQ(picture.width(), width);
   EXPECT_EQ(picture.height(), height);
-  EXPECT_FALSE(fs::exists(root_ / "temp" / name)) << "the snapshot is deleted after the send";
+  // The server has the mail before the notifier has its answer and deletes the snapshot.
+  EXPECT_TRUE(PumpUntil([&] { return !fs::exists(root_ / "temp" / name); }, 5000))
+      << "the snapshot is deleted after the send";
 
   // The call: answered after 200 ms, 10 s of pause, 1 s of the voice file.
   const fs::path wav = root_ / "line" / "call1-5550100.wav";
