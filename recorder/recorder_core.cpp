@@ -66,8 +66,20 @@ int CRecorderCore::CreateOverlayWindow() {
   const int made = overlayWnd_.Create(owner, &screen_, system()->videoStandard, &screen_.layout(),
                                       channels_.channelCount(),
                                       engine_.config().GetCameraRecords());
-  if (made) screen_.SetOverlayWindow(&overlayWnd_);
-  return made;
+  if (!made) return 0;
+  screen_.SetOverlayWindow(&overlayWnd_);
+  overlayWnd_.SetViewPainter([this](QPainter& painter) { RedrawViews(painter); });
+  return 1;
+}
+
+void CRecorderCore::RedrawViews(QPainter& painter) {
+  for (int camera = 0; camera < channels_.viewCount(); ++camera) {
+    channel::CChannelView* view = channels_.view(camera);
+    const auto cell = overlayWnd_.CellRect(camera);
+    if (view == nullptr || !cell) continue;
+    view->DrawOverBoard(painter, QRect(QPoint(cell->left, cell->top),
+                                       QPoint(cell->right - 1, cell->bottom - 1)));
+  }
 }
 
 int CRecorderCore::Init(CoreOwner* owner, bool restart) {

@@ -249,6 +249,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
  private:
   void CreateViews();
+  // Every view's titles and texts into its cell of the overlay board's window.
+  void RedrawViews(QPainter& painter);
   // A board's sound for one camera (capture threads).
   void OnCameraSound(int camera, const uint8_t* data, uint32_t length);
   bool IsColorCamera(int camera) const;

@@ -11,6 +11,29 @@
 #include "recorder/channel/ptz_drag.h"
 
 namespace channel {
+namespace {
+
+// A layer over the board's pictures, seen through where nothing is drawn,
+// that lets the mouse through to the board's widget.
+class TitleLayer : public QWidget {
+ public:
+  TitleLayer(QWidget* parent, const std::function<void(QPainter&)>& paint)
+      : QWidget(parent), paint_(paint) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (paint_) paint_(painter);
+  }
+
+ private:
+  const std::function<void(QPainter&)>& paint_;
+};
+
+}  // namespace
 
 COverlayVideoWnd::COverlayVideoWnd(std::filesystem::path boardFolder,
                                    std::function<void(int camera)> showView)
@@ -34,6 +57,8 @@ int COverlayVideoWnd::Create(QWidget* parent, IViewHost* host, int videoStandard
   host_ = host;
   layout_ = layout;
   window_->installEventFilter(this);
+  titles_ = new TitleLayer(window_, paintViews_);
+  titles_->show();
   created_ = true;
   for (int camera = 0; cameras && camera < channelCount; ++camera) {
     const auto& c = cameras[camera];
@@ -51,7 +76,8 @@ void COverlayVideoWnd::Destroy() {
   created_ = false;
   StopDrag();
   // The parent may have taken the widget with it already.
-  delete window_.data();
+  delete window_.data();  // with the title layer
+  titles_ = nullptr;
   board_.DestroyWindow();
 }
 
@@ -76,6 +102,7 @@ void COverlayVideoWnd::Place(const Rect* rect) {
   const int width = r.right - r.left, height = r.bottom - r.top;
   window_->setGeometry(r.left, r.top, width + offset_.x, height + offset_.y);
   window_->setMask(QRegion(0, 0, width, height));
+  titles_->setGeometry(0, 0, width, height);
 }
 
 int COverlayVideoWnd::Start() { return created_ ? board_.StartVideo() : 0; }

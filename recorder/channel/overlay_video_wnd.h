@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QPainter>
 #include <QPointer>
 #include <QPoint>
 #include <QTimer>
@@ -43,6 +44,9 @@ class COverlayVideoWnd : public QObject {
              int channelCount, const dvr::config::tagCAMERA_CONFIG* cameras);
   void Destroy();
   bool created() const { return created_; }
+  // Draws the views' titles and texts over the board's pictures, on a layer
+  // above them (the core's RedrawViews).
+  void SetViewPainter(std::function<void(QPainter&)> paint) { paintViews_ = std::move(paint); }
 
   // The board's division and first camera for a split of the table, the
   // window laid on the layout's screen rectangle with this split's offset.
@@ -85,6 +89,7 @@ class COverlayVideoWnd : public QObject {
 
   boards::CQB16Board board_;
   std::function<void(int)> showView_;
+  std::function<void(QPainter&)> paintViews_;
   QPoint dragStart_;
   QPoint dragOffset_;
   bool leftDrag_ = false;
@@ -93,6 +98,7 @@ class COverlayVideoWnd : public QObject {
   int dragCamera_ = -1;
   IViewHost* host_ = nullptr;
   QPointer<QWidget> window_;
+  QWidget* titles_ = nullptr;  // a child of the board's widget
   CScreenLayout* layout_ = nullptr;
   Offset offset_;
   bool created_ = false;

@@ -1,6 +1,6 @@
 // The recorder with the live-video overlay board: the board's window on the
 // main window follows the split and page and shows the board's pictures in
-// the cells (kept as a picture under build/artefacts).
+// the cells under the views' titles (kept as a picture under build/artefacts).
 #include <QImage>
 
 #include "common/config/config_file.h"
@@ -58,6 +58,14 @@ TEST_F(RecorderOverlayWindow, TheBoardDrawsEveryCameraOfTheSplitIntoItsWindow) {
                                                     (camera / 4) * screen.height() / 4 + 6);
     EXPECT_NE(picture.pixel(inCell), qRgb(16, 0, 16)) << camera;
   }
+  // The views' titles ("1 : CAM 1", red) lie over the board's pictures.
+  int red = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < screen.width() / 4; ++x) {
+      const QColor c = picture.pixelColor(screen.topLeft() + QPoint(x, y));
+      red += c.red() > 200 && c.green() < 40 && c.blue() < 40;  // not the test picture
+    }
+  EXPECT_GT(red, 20);
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(picture.save(QString::fromStdString((folder / "recorder-overlay-split16.png").string())));
