@@ -132,12 +132,14 @@ int CBackupVolumeManager::CollectVolumes(SYSTEMTIME from, SYSTEMTIME to, const s
     return 0;
   }
   recstore::tagM4DATAHEADER header{};
-  // A volume that ends at the start was finished by the backup before.
-  if (volumeInfo_.GetCurrentVolumeInfo(disk, volume, &header) &&
-      Seconds(header.lastFrame) == Seconds(from) &&
-      volumeInfo_.MoveNextVolume(disk, volume, &disk, &volume, path) != 1) {
-    volumeInfo_.CloseDataBase();
-    return 0;
+  // Volumes that end at the start (several may end in its second) were
+  // finished by the backup before.
+  while (volumeInfo_.GetCurrentVolumeInfo(disk, volume, &header) &&
+         Seconds(header.lastFrame) <= Seconds(from)) {
+    if (volumeInfo_.MoveNextVolume(disk, volume, &disk, &volume, path) != 1) {
+      volumeInfo_.CloseDataBase();
+      return 0;
+    }
   }
   Log(kSearchingText);
   int count = 0;
