@@ -1,30 +1,17 @@
 #include "sifter/search_engine.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace sifter {
 
-namespace {
-
-std::time_t LocalSeconds(const recstore::SYSTEMTIME& t) {
-  std::tm tm{};
-  tm.tm_year = t.wYear - 1900;
-  tm.tm_mon = t.wMonth - 1;
-  tm.tm_mday = t.wDay;
-  tm.tm_hour = t.wHour;
-  tm.tm_min = t.wMinute;
-  tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+CSearchEngine::CSearchEngine() : frame_(kFrameBufferBytes, 0), text_(kMaxTextBytes, '\0') {
+  display_.Reset(0);
+  player_.Reset(2);
 }
-
-}  // namespace
-
-CSearchEngine::CSearchEngine() { display_.Reset(0); }
 
 CSearchEngine::~CSearchEngine() {
   StopSearch();
+  StopExport();
   if (open_) db_.CloseSearchDataBase();
 }
 
@@ -46,6 +33,8 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
   }
   StopSearch();
   camera_ = search.camera;
+  start_ = search.start;
+  end_ = search.end;
   areas_ = search.areas;
   grid_.SetAreas(areas_, paneWidth_, paneHeight_);
   grid_.Setup(-1, -1);
@@ -85,11 +74,7 @@ void CSearchEngine::WaitForEnd() {
 
 void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                                   const recstore::tagTEXT_HEADER* textHeader, const char* text) {
-  header.codec = CodecLetter(header.codec);
-  int width = header.width, height = header.height;
-  PictureSizeOf(header.resolution[0], static_cast<char>(header.codec), width, height);
-  header.width = static_cast<uint16_t>(width);
-  header.height = height;
+  ToDecoderHeader(header);
   if (!display_.Prepare(header, data)) return;
 
   grid_.Setup(display_.width(), display_.height());

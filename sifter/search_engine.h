@@ -5,13 +5,17 @@
 // writing every hit and every key frame into the results file and reporting
 // each hit. Results are read back and shown through the display decoder.
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/recstore/avi_save_db.h"
 #include "platform/recstore/mp4db.h"
 #include "sifter/frame_decoder.h"
+#include "sifter/pacing.h"
 #include "sifter/results_file.h"
 #include "sifter/search_grid.h"
 #include "sifter/search_thread.h"
@@ -23,6 +27,14 @@ namespace sifter {
 using SearchResultCallback =
     std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header)>;
 using SearchEndCallback = std::function<void(int state)>;
+
+// What a clip package starts with and the player it carries.
+struct ClipSources {
+  std::filesystem::path extractor;  // the package's program
+  std::filesystem::path player;     // packed as "MovieShow.exe", which the extractor starts
+};
+// "Unpacker" and "MovieShow" of the program folder.
+ClipSources DefaultClipSources();
 
 struct MotionSearch {
   int camera = 0;
@@ -64,6 +76,45 @@ class CSearchEngine {
   // (the display is cleared) or a record that does not read.
   bool ShowRecord(int64_t offset);
 
+  // --- playing on from a result, on the export player's thread, within the
+  // range of the last search ---
+  // The player decoder shows the camera's picture of exactly that time (its
+  // key frame decoded first); false when the day or the picture is missing.
+  bool SeekToFrameTime(const recstore::SYSTEMTIME& time, int camera);
+  // One frame on or back, paced at a speed of 1 to 10 (-1: not paced). True
+  // when a picture was decoded; false at the end of the data, past the end
+  // (forward: the export is closed) or before the start of the range, and
+  // for a sound frame. A text that does not fit 5,120 bytes is left out.
+  bool StepNext(int speed);
+  bool StepPrevious(int speed);
+  // The player decoder made ready for a new sequence.
+  bool PreparePlayer();
+  void ResetPacing() { pacer_.ResetPacing(); }
+  void PaceFrame(int speed, const tagSEARCH_FRAME_HEADER& header) { pacer_.PaceFrame(speed, header.time); }
+  void SetPacer(CPacer pacer) { pacer_ = std::move(pacer); }
+
+  // --- the clip export of the frames StepNext passes ---
+  // Opens "CAM<camera + 1>_<tick count>.mp4" in the folder; true when it
+  // opened or an export already runs.
+  bool StartExport(const std::filesystem::path& folder);
+  // Closes a running export and builds the package of the export last
+  // closed (also of one closed by a step past the end of the range). Called
+  // once the play thread has ended.
+  void StopExport();
+  // The clip package "<name>.EXE" beside "<name>.mp4" (the extractor, the
+  // player and the MP4 file); on success the MP4 file is removed. False (the
+  // MP4 file kept) for another ending or a failed build.
+  bool BuildPackage(const std::filesystem::path& mp4);
+  // The extractor and player packed (the program folder's by default).
+  void SetClipSources(ClipSources sources) { clipSources_ = std::move(sources); }
+  bool exporting() const { return exporting_; }
+  const std::filesystem::path& exportPath() const { return exportPath_; }
+  const std::string& packageError() const { return packageError_; }
+
+  CFrameDecoder& player() { return player_; }
+  // The text of the frame the player shows (empty: none shown).
+  const std::string& playerText() const { return playerText_; }
+
   int hitCount() const { return hits_; }
   int status() const { return status_; }
   const CSearchGrid& grid() const { return grid_; }
@@ -91,6 +142,33 @@ class CSearchEngine {
   int64_t lastKeyRecord_ = -1;
   int64_t shownKeyRecord_ = -1;
   recstore::tagTEXT_HEADER lastTextHeader_{};
+  recstore::SYSTEMTIME start_{}, end_{};
+
+  // The player.
+  bool ReadCurrent(recstore::tagTEXT_HEADER* text, recstore::tagDB_DATA_POS& position);
+  bool DecodeKeyOfPosition();
+  bool DecodeCurrent(const recstore::tagSAVEPARAM& stored, const recstore::tagDB_DATA_POS& position);
+  void KeepFrameText(const recstore::tagTEXT_HEADER& text);
+  void NotePictureKeyFrame(const recstore::tagSAVEPARAM& stored);
+  CFrameDecoder player_;
+  CPacer pacer_;
+  int playerCamera_ = -1;
+  bool keyDecoded_ = false;
+  recstore::SYSTEMTIME lastKeyTime_{};
+  std::vector<uint8_t> frame_;
+  std::vector<char> text_;
+  std::string playerText_;
+
+  // The export.
+  void SaveExportFrame(const recstore::tagSAVEPARAM& stored, const recstore::tagTEXT_HEADER& text);
+  void CloseExport();
+  std::atomic<bool> exporting_{false};
+  bool firstSaved_ = false;
+  bool packagePending_ = false;
+  std::unique_ptr<recstore::CAVISaveDB> writer_;
+  std::filesystem::path exportPath_;
+  std::string packageError_;
+  ClipSources clipSources_ = DefaultClipSources();
 };
 
 }  // namespace sifter

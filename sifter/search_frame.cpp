@@ -71,4 +71,17 @@ tagSEARCH_FRAME_HEADER FrameHeaderOf(const recstore::tagSAVEPARAM& stored,
   return h;
 }
 
+void ToDecoderHeader(tagSEARCH_FRAME_HEADER& header) {
+  header.codec = CodecLetter(static_cast<int>(header.codec));
+  int width = header.width, height = static_cast<int>(header.height);
+  PictureSizeOf(header.resolution[0], static_cast<char>(header.codec), width, height);
+  header.width = static_cast<uint16_t>(width);
+  header.height = static_cast<uint32_t>(height);
+}
+
+std::time_t LocalSeconds(const recstore::SYSTEMTIME& t) {
+  std::tm tm = win::TmFromSystemTime(t);
+  return std::mktime(&tm);
+}
+
 }  // namespace sifter

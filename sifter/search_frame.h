@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "common/records/search_frame.h"
 #include "platform/recstore/records.h"
@@ -30,5 +31,12 @@ void PictureSizeOf(char resolution, char letter, int& width, int& height);
 // A stored frame's header as the worker hands it over (list flag 1).
 tagSEARCH_FRAME_HEADER FrameHeaderOf(const recstore::tagSAVEPARAM& stored,
                                      const recstore::tagDB_DATA_POS& position);
+
+// The header as the frame decoder takes it: the codec number turned into its
+// letter and the picture size of the resolution character.
+void ToDecoderHeader(tagSEARCH_FRAME_HEADER& header);
+
+// A local time in seconds (milliseconds dropped).
+std::time_t LocalSeconds(const recstore::SYSTEMTIME& t);
 
 }  // namespace sifter

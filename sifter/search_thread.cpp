@@ -14,18 +14,6 @@ namespace {
 
 using recstore::SYSTEMTIME;
 
-std::time_t LocalSeconds(const SYSTEMTIME& t) {
-  std::tm tm{};
-  tm.tm_year = t.wYear - 1900;
-  tm.tm_mon = t.wMonth - 1;
-  tm.tm_mday = t.wDay;
-  tm.tm_hour = t.wHour;
-  tm.tm_min = t.wMinute;
-  tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 int Compare(std::initializer_list<int> a, std::initializer_list<int> b) {
   const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
   return order < 0 ? -1 : (order > 0 ? 1 : 0);

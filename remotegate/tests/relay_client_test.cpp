@@ -119,6 +119,7 @@ TEST(RelayClient, QueryAnswers) {
 }
 
 TEST(RelayClient, RegistrationCarriesAddressBarAndSiteName) {
+  TempRoot root;  // the refusal is written to the server's log
   EXPECT_EQ(CRelayClient::BuildRegistration("AB12", '0', "20261219", "123456", "10.1.2.3|DVR"),
             "RBAB12" + std::string(6, '\0') + "020261219123456" + "0012" + "10.1.2.3|DVR");
   FakeRelay relay("");
