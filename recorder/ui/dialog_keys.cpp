@@ -4,14 +4,13 @@
 
 #include <iterator>
 
+#include "recorder/ui/panel_keys.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
 
 namespace {
 
-constexpr int kVkBreak = 0x03;
-constexpr int kVkPause = 0x13;
 constexpr int kVkF4 = 0x73;
 constexpr unsigned kRestartToDefaultUser = 3;  // restart capture, back to the default user
 
@@ -19,21 +18,10 @@ constexpr unsigned kRestartToDefaultUser = 3;  // restart capture, back to the d
 
 bool CRecorderDlg::FilterKey(int qtKey, Qt::KeyboardModifiers modifiers, bool systemKey) {
   // Neither the dialog's keys nor the system's end or stop the recorder.
-  switch (qtKey) {
-    case Qt::Key_Escape:
-    case Qt::Key_F1:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return true;
-    default:
-      break;
-  }
   const int key = VirtualKeyOf(qtKey);
-  if (key == kVkF4 && (systemKey || (modifiers & Qt::AltModifier) != 0)) return true;
+  if (IsDialogKey(qtKey, modifiers) || (key == kVkF4 && systemKey)) return true;
   const int mods = ((modifiers & Qt::ShiftModifier) != 0 ? 1 : 0) +
                    ((modifiers & Qt::ControlModifier) != 0 ? 2 : 0);
-  if (mods == 2 && (key == kVkBreak || key == kVkPause)) return true;
   if (key == 0) return false;
   if (const int action = actionKeys_.Find(key, mods); action > 0) {
     RunShortcut(action);

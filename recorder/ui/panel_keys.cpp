@@ -2,9 +2,10 @@
 
 namespace recorder {
 
-bool FilterDialogKeys(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers mods = key.modifiers();
-  switch (key.key()) {
+bool FilterDialogKeys(const QKeyEvent& key) { return IsDialogKey(key.key(), key.modifiers()); }
+
+bool IsDialogKey(int qtKey, Qt::KeyboardModifiers mods) {
+  switch (qtKey) {
     case Qt::Key_Escape:
     case Qt::Key_F1:
     case Qt::Key_Space:

@@ -9,5 +9,8 @@
 namespace recorder {
 
 bool FilterDialogKeys(const QKeyEvent& key);
+// The same rule on a key and its modifiers (the main window applies it
+// before its shortcuts).
+bool IsDialogKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
 }  // namespace recorder
