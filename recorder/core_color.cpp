@@ -9,11 +9,7 @@
 
 namespace recorder {
 
-bool CRecorderCore::UseOverlayBoard() const {
-  // No live-video board binding exists in this system: with BD_OVERLAY set
-  // the pictures still come from the capture board.
-  return false;
-}
+bool CRecorderCore::UseOverlayBoard() const { return overlayWnd_.created(); }
 
 bool CRecorderCore::IsColorCamera(int camera) const {
   return camera >= 0 && camera < channels_.channelCount();

@@ -18,6 +18,7 @@ void CRecorderCore::Start() {
   SetActiveViewCount(channels_.channelCount());
   engine_.Start();
   netLens_.Start();
+  overlayWnd_.Start();
   intake_.SetRunning(true);
 }
 
@@ -27,6 +28,7 @@ void CRecorderCore::Stop(bool repaint) {
   StopLiveSoundIfOn();
   engine_.Halt();
   netLens_.Stop();
+  overlayWnd_.Stop();
   {
     std::lock_guard guard(screen_.layoutLock());
     engine_.board().StopPreview(router_.previewBusy());
@@ -47,6 +49,8 @@ int CRecorderCore::StopAll(int mode, bool keepWindow) {
   channels_.Destroy();
   renderer_.Close();
   screen_.Clear();
+  screen_.SetOverlayWindow(nullptr);
+  overlayWnd_.Destroy();
   engine_.CloseLog();
   if (!keepWindow) hide();
   return 1;

@@ -267,6 +267,8 @@ void CCoreScreen::RepositionViews() {
     }
   }
   if (!overlay()) LinkMirror();
+  // The board is told the split and page the views now show.
+  if (overlayWnd_) overlayWnd_->Refresh();
 }
 
 void CCoreScreen::LinkMirror() {

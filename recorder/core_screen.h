@@ -20,6 +20,7 @@
 #include "common/config/system_config.h"
 #include "platform/boards/capture_board.h"
 #include "recorder/channel/channel_ports.h"
+#include "recorder/channel/overlay_video_wnd.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
@@ -59,6 +60,8 @@ class CCoreScreen : public channel::IViewHost {
   void MoveTo(int left, int top, int right, int bottom);
   void SetActiveViewCount(int count);
   void RepositionViews();
+  // The overlay board's window follows every layout of the views (none: no board).
+  void SetOverlayWindow(channel::COverlayVideoWnd* window) { overlayWnd_ = window; }
   void HighlightView(int camera);
   // The split and page to come back to (the one-camera view's way back, the
   // layout kept across a settings upload), and the way back: 1 when a
@@ -104,6 +107,7 @@ class CCoreScreen : public channel::IViewHost {
   boards::CCaptureBoard& board_;
   channel::CRenderer& renderer_;
   CChannelSet& channels_;
+  channel::COverlayVideoWnd* overlayWnd_ = nullptr;
   Notify notify_;
   std::function<void()> selected_;
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;

@@ -19,6 +19,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
                 engine_.NotifyOwner(message, wParam, lParam);
               },
               [this] { engine_.dispatcher().SilenceBuzzer(); }),  // the operator has seen the alarm
+      overlayWnd_(std::move(libraryFolder)),
       router_(channels_, engine_.diskWarning(),
               [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }),
       netLens_(libraryFolder),
@@ -60,6 +61,27 @@ int CRecorderCore::OpenBoard() {
                            &CFrameRouter::EncodeCallback);
 }
 
+int CRecorderCore::CreateOverlayWindow() {
+  QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
+  const int made = overlayWnd_.Create(owner, &screen_, system()->videoStandard, &screen_.layout(),
+                                      channels_.channelCount(),
+                                      engine_.config().GetCameraRecords());
+  if (!made) return 0;
+  screen_.SetOverlayWindow(&overlayWnd_);
+  overlayWnd_.SetViewPainter([this](QPainter& painter) { RedrawViews(painter); });
+  return 1;
+}
+
+void CRecorderCore::RedrawViews(QPainter& painter) {
+  for (int camera = 0; camera < channels_.viewCount(); ++camera) {
+    channel::CChannelView* view = channels_.view(camera);
+    const auto cell = overlayWnd_.CellRect(camera);
+    if (view == nullptr || !cell) continue;
+    view->DrawOverBoard(painter, QRect(QPoint(cell->left, cell->top),
+                                       QPoint(cell->right - 1, cell->bottom - 1)));
+  }
+}
+
 int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // The owner, and the core window inside it.
   engine_.SetOwner(owner);
@@ -98,6 +120,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
       // The main dialog hears of it after the caller has returned.
       [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); });
   if (OpenBoard() == 0) return kCauseBoardOpen;
+  if (s->overlayBoard != 0 && CreateOverlayWindow() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
@@ -107,7 +130,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   if (!restart) screen_.ChooseFirstScreen();
   // No view takes pictures before Start.
   SetActiveViewCount(0);
-  show();
+  // The board's window shows the cameras in place of the core window.
+  if (!UseOverlayBoard()) show();
   // Sibling programs and the text link.
   engine_.StartSiblings();
   // Start record with the time of the newest recording.

@@ -19,6 +19,7 @@
 
 #include "recorder/camera_channel.h"
 #include "recorder/channel/renderer.h"
+#include "recorder/channel/overlay_video_wnd.h"
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
 #include "platform/win/winmsg.h"
@@ -189,6 +190,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   const channel::CScreenLayout& layout() const { return screen_.layout(); }
   channel::CRenderer& renderer() { return renderer_; }
   CCoreScreen& screen() { return screen_; }
+  const channel::COverlayVideoWnd& overlayWindow() const { return overlayWnd_; }
   // The PTZ operations (the driver exists from Init to StopAll).
   CCorePtz& ptz() { return ptz_; }
   CFrameRouter& router() { return router_; }
@@ -241,9 +243,14 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   virtual int OpenDatabase();
   virtual bool InitRenderer();
   virtual int OpenBoard();
+  // The live-video overlay board's window, on the owner window (or the
+  // core without one); 0 when it cannot be made.
+  virtual int CreateOverlayWindow();
 
  private:
   void CreateViews();
+  // Every view's titles and texts into its cell of the overlay board's window.
+  void RedrawViews(QPainter& painter);
   // A board's sound for one camera (capture threads).
   void OnCameraSound(int camera, const uint8_t* data, uint32_t length);
   bool IsColorCamera(int camera) const;
@@ -252,6 +259,7 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   channel::CRenderer renderer_;
   CChannelSet channels_;
   CCoreScreen screen_;
+  channel::COverlayVideoWnd overlayWnd_;
   CFrameRouter router_;
   CCoreNetLens netLens_;
   CCorePtz ptz_;

@@ -210,21 +210,21 @@ void CChannelView::Draw(int source, const uint8_t* data, int width, int height, 
   RequestRepaint();
 }
 
+void CChannelView::DrawNoRight(QPainter& painter, const QRect& target) {
+  renderer_->DrawCenteredText(painter, target, kNoRightText, QColor(160, 160, 160),
+                              Qt::AlignCenter | Qt::TextSingleLine, 0x000000);
+  renderer_->DrawBorder(painter, target);
+}
+
 void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
                             int pixelFormat, uint32_t length) {
   if (position_ < 0 || cell.isNull() || !renderer_) return;
-  CChannelRecorder& shown = Shown();
-  const auto* camera = shown.camera();
-  const auto* system = shown.system();
+  const auto* system = Shown().system();
   const uint16_t status = StatusToDraw();
-  const bool beyond = shown.beyondChannels();
   const bool boardDraws = system && system->overlayBoard;
   if (ShownWithoutRight()) {
     QPainter painter(&cell);
-    const QRect target = cell.rect();
-    renderer_->DrawCenteredText(painter, target, kNoRightText, QColor(160, 160, 160),
-                                Qt::AlignCenter | Qt::TextSingleLine, 0x000000);
-    renderer_->DrawBorder(painter, target);
+    DrawNoRight(painter, cell.rect());
     return;
   }
   // The picture goes straight into the cell; where there is none, the
@@ -234,10 +234,28 @@ void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int he
                                             data, width, height, length);
   QPainter painter(&cell);
   const QRect target = cell.rect();
+  if (!drawn) renderer_->PaintBackground(painter, &target);
+  DrawMarks(painter, target, status);
+}
+
+void CChannelView::DrawOverBoard(QPainter& painter, const QRect& target) {
+  std::lock_guard guard(lock_);
+  if (position_ < 0 || !renderer_) return;
+  if (ShownWithoutRight())
+    DrawNoRight(painter, target);
+  else
+    DrawMarks(painter, target, StatusToDraw());
+}
+
+void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t status) {
+  CChannelRecorder& shown = Shown();
+  const auto* camera = shown.camera();
+  const auto* system = shown.system();
+  const bool beyond = shown.beyondChannels();
+  const bool boardDraws = system && system->overlayBoard;
   QFont font = painter.font();
   font.setPixelSize(std::clamp(target.height() / 12, 10, 16));
   painter.setFont(font);
-  if (!drawn) renderer_->PaintBackground(painter, &target);
 
   // Masks go over the picture, never under it.
   if (camera && !beyond && status != kStatusNothing) {

@@ -95,6 +95,9 @@ class CChannelView : public QWidget {
   int position() const { return position_; }
   // The cell as last drawn (for tests and screenshots).
   QImage CellPicture();
+  // Over the overlay board's picture: what the cell shows but the picture
+  // and its background (titles, texts, masks, border).
+  void DrawOverBoard(QPainter& painter, const QRect& target);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -119,6 +122,9 @@ class CChannelView : public QWidget {
   // rows where the cell lies), the lock held.
   void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
                 uint32_t length);
+  void DrawNoRight(QPainter& painter, const QRect& target);
+  // Everything over the picture, the lock held.
+  void DrawMarks(QPainter& painter, const QRect& target, uint16_t status);
   // The cell's own picture made to show the newest picture, the lock held.
   void BringCellUpToDate();
   // The window's rows under the cell, when this paint goes whole into the

@@ -29,6 +29,9 @@ class WatchedCore : public CRecorderCore {
   int OpenDatabase() override { return Step("open") ? CRecorderCore::OpenDatabase() : 0; }
   bool InitRenderer() override { return Step("renderer") && CRecorderCore::InitRenderer(); }
   int OpenBoard() override { return Step("board") ? CRecorderCore::OpenBoard() : 0; }
+  int CreateOverlayWindow() override {
+    return Step("overlay") ? CRecorderCore::CreateOverlayWindow() : 0;
+  }
 
  private:
   bool Step(const std::string& name) {
@@ -71,6 +74,8 @@ TEST_F(RecorderStartFailure, EachStepGivesItsCauseAndTouchesNothingAfterIt) {
        {"log", "check", "open", "renderer", "board"}, nullptr},
       {"channel count", [&] { file.WriteInt("System", "BD_CHANNEL", 8); }, "", kCauseBoardOpen,
        {"log", "check", "open", "renderer", "board"}, "Channel Infomation Error!"},
+      {"overlay window", [&] { file.WriteInt("System", "BD_OVERLAY", 1); }, "overlay",
+       kCauseBoardOpen, {"log", "check", "open", "renderer", "board", "overlay"}, nullptr},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +93,9 @@ TEST_F(RecorderStartFailure, EachStepGivesItsCauseAndTouchesNothingAfterIt) {
       WatchedCore core(c.failing);
       EXPECT_EQ(core.Init(nullptr, false), c.cause);
       EXPECT_EQ(core.steps, c.steps);
-      EXPECT_EQ(core.board().state(), boards::CCaptureBoard::kClosed);
+      // Only the overlay window comes after the board's opening.
+      EXPECT_EQ(core.board().state(), c.steps.back() == "overlay" ? boards::CCaptureBoard::kOpen
+                                                                  : boards::CCaptureBoard::kClosed);
       EXPECT_EQ(core.view(0), nullptr);
       EXPECT_EQ(core.currentSplit(), -1);
       if (c.cause == kCauseEventLog || c.cause == kCauseDatabaseCheck) {

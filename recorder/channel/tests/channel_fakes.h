@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recorder/channel/channel_ports.h"
+#include "recorder/channel/channel_view.h"
 
 namespace channel::testing {
 
@@ -215,6 +216,26 @@ class FakeText : public ITextOverlay {
   std::vector<std::string> items;
   size_t next = 0;
   uint32_t itemDevice = 0;
+};
+
+// What a view or the overlay window asked of the core.
+class FakeViewHost : public IViewHost {
+ public:
+  void SelectCamera(int camera) override { selected.push_back(camera); }
+  bool CanMoveCamera(int) override { return ptz; }
+  void PtzMove(int direction, int start, int camera) override {
+    moves.push_back({direction, start, camera});
+  }
+  void ToggleCameraView(int channel, int kind) override { toggles.push_back({channel, kind}); }
+  void SetStreamSize(int, int, int) override {}
+  struct Move {
+    int direction, start, camera;
+    bool operator==(const Move&) const = default;
+  };
+  std::vector<int> selected;
+  std::vector<Move> moves;
+  std::vector<std::pair<int, int>> toggles;
+  bool ptz = true;
 };
 
 }  // namespace channel::testing

@@ -68,25 +68,6 @@ TEST(PtzCursors, EachDirectionHasItsOwnCursor) {
   EXPECT_NE(PtzCursor(11).pixmap().toImage(), PtzCursor(12).pixmap().toImage());
 }
 
-class FakeViewHost : public IViewHost {
- public:
-  void SelectCamera(int camera) override { selected.push_back(camera); }
-  bool CanMoveCamera(int) override { return ptz; }
-  void PtzMove(int direction, int start, int camera) override {
-    moves.push_back({direction, start, camera});
-  }
-  void ToggleCameraView(int channel, int kind) override { toggles.push_back({channel, kind}); }
-  void SetStreamSize(int, int, int) override {}
-  struct Move {
-    int direction, start, camera;
-    bool operator==(const Move&) const = default;
-  };
-  std::vector<int> selected;
-  std::vector<Move> moves;
-  std::vector<std::pair<int, int>> toggles;
-  bool ptz = true;
-};
-
 class ChannelViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
