@@ -33,6 +33,7 @@ TEST(StartPorts, CheckPortsTable) {
 }
 
 TEST(StartAccounts, ValidateAdminInputTable) {
+  TempRoot root;  // the scramble key is a setting of the system folder
   struct Case {
     AccountInput input;
     std::string_view text;
