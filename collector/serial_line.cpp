@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/serial/line_attributes.h"
+
 namespace collector {
 namespace {
 
@@ -11,30 +13,6 @@ constexpr std::array<int, 10> kBaud = {2400, 4800, 9600, 14400, 19200,
                                        38400, 57600, 115200, 460800, 921600};
 constexpr std::array<int, 3> kStopTenths = {10, 15, 20};
 constexpr std::array<int, 4> kDataBits = {5, 6, 7, 8};
-
-std::optional<speed_t> Speed(int baud) {
-  switch (baud) {
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return std::nullopt;  // 14400 has no termios speed
-  }
-}
-
-tcflag_t Size(int dataBits) {
-  switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
-  }
-}
 
 }  // namespace
 
@@ -57,26 +35,12 @@ std::string SerialSettingsText(const SerialLine& line) {
 }
 
 termios SerialTermios(const SerialLine& line, termios tio) {
-  cfmakeraw(&tio);
-  const speed_t speed = Speed(line.baud).value_or(B9600);
-  cfsetispeed(&tio, speed);
-  cfsetospeed(&tio, speed);
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  tio.c_cflag |= Size(line.dataBits);
-  switch (line.parity) {
-    case 'O': tio.c_cflag |= PARENB | PARODD; break;
-    case 'E': tio.c_cflag |= PARENB; break;
-    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-  }
-  if (line.stopTenths > 10) tio.c_cflag |= CSTOPB;
+  // 14400 has no termios speed: such a line runs at 9600.
+  const int baud = serial::BaudSpeed(line.baud) ? line.baud : 9600;
+  serial::SetLineAttributes(tio, baud, line.parity, line.dataBits, line.stopTenths > 10);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   // Flow control last: the line settings above leave it off.
-  tio.c_cflag &= ~CRTSCTS;
-  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (line.flow == Flow::XonXoff) tio.c_iflag |= IXON | IXOFF;
   if (line.flow == Flow::Hardware) tio.c_cflag |= CRTSCTS;
   return tio;
