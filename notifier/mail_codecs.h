@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/base64.h"
+
 namespace notifier {
 
-// Base64 without line breaks.
-std::string Base64Encode(std::string_view bytes);
+using dvr::Base64Decode;
+using dvr::Base64Encode;
 // Base64 with CRLF after every 76 characters and at the end (attachments).
 std::string Base64Lines(std::string_view bytes);
-// Nothing when the text holds a character outside the alphabet or bad padding.
-std::optional<std::string> Base64Decode(std::string_view text);
 
 // Every line end (CRLF, a lone CR or LF) as CRLF.
 std::string ToCrlf(std::string_view text);

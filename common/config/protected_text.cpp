@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/base64.h"
 #include "platform/win/paths.h"
 #include "platform/win/private_files.h"
 
@@ -60,25 +61,11 @@ bool MachineKey(bool create, Key& key) {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-std::string Base64(const std::vector<unsigned char>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                          static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> out(text.size() / 4 * 3);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                          static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  size_t padding = 0;
-  if (text.back() == '=') ++padding;
-  if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-  out.resize(static_cast<size_t>(n) - padding);
-  return out;
+  if (text.empty()) return std::nullopt;
+  const std::optional<std::string> bytes = dvr::Base64Decode(text);
+  if (!bytes) return std::nullopt;
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -101,7 +88,8 @@ std::string ProtectText(std::string_view clearText) {
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
                           out.data() + kNonceSize + clearText.size()) != 1)
     return {};
-  return std::string(kProtectedPrefix) + Base64(out);
+  return std::string(kProtectedPrefix) +
+         dvr::Base64Encode(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 std::optional<std::string> UnprotectText(std::string_view stored) {
