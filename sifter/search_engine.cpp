@@ -117,15 +117,14 @@ bool CSearchEngine::ShowRecord(int64_t offset) {
     display_.Clear();
     return false;
   }
-  const std::optional<tagRESULT_RECORD> head = results_.ReadHead(offset);
-  if (!head) return false;
-  if (head->keyFrameLink >= 0 && head->keyFrameLink != shownKeyRecord_) {
-    shownKeyRecord_ = head->keyFrameLink;
-    if (const std::optional<ResultRecord> key = results_.Read(head->keyFrameLink))
-      display_.Prepare(key->head.frame, key->data.data());
-  }
   const std::optional<ResultRecord> record = results_.Read(offset);
   if (!record) return false;
+  const int64_t link = record->head.keyFrameLink;
+  if (link >= 0 && link != shownKeyRecord_) {
+    shownKeyRecord_ = link;
+    if (const std::optional<ResultRecord> key = results_.Read(link))
+      display_.Prepare(key->head.frame, key->data.data());
+  }
   display_.Prepare(record->head.frame, record->data.data());
   if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
   return true;
