@@ -17,11 +17,6 @@ namespace {
 
 uint64_t Seconds(const SYSTEMTIME& t) { return recstore::TimeKey(t) / 1000; }
 
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second) {
-  return SYSTEMTIME{uint16_t(year), uint16_t(month), 0, uint16_t(day), uint16_t(hour),
-                    uint16_t(minute), uint16_t(second), 0};
-}
-
 uint32_t DayOf(int year, int month, int day) { return uint32_t(year * 10000 + month * 100 + day); }
 
 }  // namespace
@@ -90,7 +85,7 @@ void CBackupEngine::NextDay(int year, int month, int day, int* outYear, int* out
 }
 
 FrameCheck CBackupEngine::CheckFrame(const tagBACKUP_SCHEDULE& entry, const tagSAVEPARAM& frame) {
-  const SYSTEMTIME end = At(entry.endYear, entry.endMonth, entry.endDay, entry.hour, entry.minute, 0);
+  const SYSTEMTIME end = win::MakeSystemTime(entry.endYear, entry.endMonth, entry.endDay, entry.hour, entry.minute, 0);
   if (Seconds(frame.time) > Seconds(end)) return kFramePastEnd;
   if (frame.camera >= kBackupCameras || entry.cameras[frame.camera] != 1) return kFramePass;
   return kFrameSave;
@@ -208,8 +203,8 @@ int CBackupEngine::CopyMinute(const char* folder, int year, int month, int day, 
   Copy copy;
   copy.kind = kMinuteCopy;
   copy.folder = win::ToNativePath(folder ? folder : "");
-  const SYSTEMTIME start = At(year, month, day, hour, minute, 0);
-  const uint64_t end = Seconds(At(year, month, day, hour, minute, 59));
+  const SYSTEMTIME start = win::MakeSystemTime(year, month, day, hour, minute, 0);
+  const uint64_t end = Seconds(win::MakeSystemTime(year, month, day, hour, minute, 59));
   uint8_t dayMap[768] = {};
   if (!source_.GetDateInformation(year, month, day, dayMap, 0, 0)) return kCopyNothing;
   if (!source_.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras,
@@ -267,7 +262,7 @@ int CBackupEngine::CopyRange(const tagBACKUP_SCHEDULE& entry, SYSTEMTIME start) 
     win::Sleep(1);
   }
   const SYSTEMTIME position =
-      skipped ? At(year, month, day, start.wHour, start.wMinute, start.wSecond) : start;
+      skipped ? win::MakeSystemTime(year, month, day, start.wHour, start.wMinute, start.wSecond) : start;
   if (!source_.MoveFirstPosition(recstore::kWithSound, recstore::kAllCameras,
                                  skipped || fromFirstDay ? recstore::kFirstOfDay
                                                          : recstore::kFirstOfMinute,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/win/systime.h"
+
 namespace eventplayer {
 
 std::optional<JumpTime> ParseClipJump(std::string_view text, int channelCount) {
@@ -16,14 +18,7 @@ std::optional<std::string> JumpTextOfRecord(const void* data, size_t size) {
 }
 
 recstore::SYSTEMTIME TimeOf(const JumpTime& jump) {
-  recstore::SYSTEMTIME t{};
-  t.wYear = uint16_t(jump.year);
-  t.wMonth = uint16_t(jump.month);
-  t.wDay = uint16_t(jump.day);
-  t.wHour = uint16_t(jump.hour);
-  t.wMinute = uint16_t(jump.minute);
-  t.wSecond = uint16_t(jump.second);
-  return t;
+  return win::MakeSystemTime(jump.year, jump.month, jump.day, jump.hour, jump.minute, jump.second);
 }
 
 }  // namespace eventplayer

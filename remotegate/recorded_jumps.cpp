@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/systime.h"
 #include "remotegate/protocol_parser.h"
 #include "remotegate/recorded_layout.h"
 #include "remotegate/recorded_requests.h"
@@ -23,18 +24,6 @@ int Byte(const char* params, int at) { return static_cast<uint8_t>(params[at]); 
 
 void Send(CSocketBase& session, const std::string& message) {
   session.SendAll(message.data(), static_cast<int>(message.size()));
-}
-
-SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second, int ms) {
-  SYSTEMTIME t{};
-  t.wYear = uint16_t(year);
-  t.wMonth = uint16_t(month);
-  t.wDay = uint16_t(day);
-  t.wHour = uint16_t(hour);
-  t.wMinute = uint16_t(minute);
-  t.wSecond = uint16_t(second);
-  t.wMilliseconds = uint16_t(ms);
-  return t;
 }
 
 // The first frame of the hour, of the minute, or at or after the second.
@@ -95,7 +84,7 @@ void CRecordedRequests::OnHitPicture(CSocketBase& session, const RecordedAccess&
 
 void CRecordedRequests::OnMinuteJump(CSocketBase& session, const RecordedAccess& access,
                                      const char* params) {
-  const SYSTEMTIME at = MakeTime(Digits(params, 0, 4), Digits(params, 4, 2), Digits(params, 6, 2),
+  const SYSTEMTIME at = win::MakeSystemTime(Digits(params, 0, 4), Digits(params, 4, 2), Digits(params, 6, 2),
                                  Byte(params, 8), Byte(params, 9), 0, 0);
   const int camera = Digits(params, 10, 2);
   uint8_t minutes[60] = {};
@@ -146,14 +135,14 @@ void CRecordedRequests::OnTimeJump(CSocketBase& session, const RecordedAccess& a
   int minute = Byte(params, 12), second = Byte(params, 13);
   if (minute > 60) minute = 0;
   if (second > 60) second = 0;
-  const SYSTEMTIME at = MakeTime(Digits(params, 0, 4), Digits(params, 4, 2), Digits(params, 6, 2),
+  const SYSTEMTIME at = win::MakeSystemTime(Digits(params, 0, 4), Digits(params, 4, 2), Digits(params, 6, 2),
                                  Digits(params, 8, 2), minute, second, 0);
   JumpTo(session, access, Digits(params, 10, 2), at, false);
 }
 
 void CRecordedRequests::OnMotionHitJump(CSocketBase& session, const RecordedAccess& access,
                                         const char* params) {
-  const SYSTEMTIME at = MakeTime(int(ReadBe16(params)), Byte(params, 2), Byte(params, 3), Byte(params, 4),
+  const SYSTEMTIME at = win::MakeSystemTime(int(ReadBe16(params)), Byte(params, 2), Byte(params, 3), Byte(params, 4),
                                  Byte(params, 5), Byte(params, 6), int(ReadBe16(params + 7)));
   JumpTo(session, access, Byte(params, 9), at, true);
 }

@@ -29,6 +29,13 @@ static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME is eight 16-bit fields");
 // The current local time, to the millisecond.
 SYSTEMTIME GetLocalTime();
 
+// A time from its fields (the day of the week left 0).
+constexpr SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                    int second = 0, int milliseconds = 0) {
+  return SYSTEMTIME{uint16_t(year),   uint16_t(month),  0, uint16_t(day), uint16_t(hour),
+                    uint16_t(minute), uint16_t(second), uint16_t(milliseconds)};
+}
+
 // Local broken-down time and back. The day of the week is taken from the date.
 SYSTEMTIME SystemTimeFromTm(const std::tm& tm, uint16_t milliseconds = 0);
 std::tm TmFromSystemTime(const SYSTEMTIME& st);

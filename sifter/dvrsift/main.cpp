@@ -40,13 +40,7 @@ bool ParseTime(std::string_view text, recstore::SYSTEMTIME& t) {
   const std::string copy(text);
   const int n = std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
   if (n < 5) return false;
-  t = {};
-  t.wYear = static_cast<uint16_t>(y);
-  t.wMonth = static_cast<uint16_t>(mo);
-  t.wDay = static_cast<uint16_t>(d);
-  t.wHour = static_cast<uint16_t>(h);
-  t.wMinute = static_cast<uint16_t>(mi);
-  t.wSecond = static_cast<uint16_t>(s);
+  t = win::MakeSystemTime(y, mo, d, h, mi, s);
   return true;
 }
 

@@ -14,7 +14,7 @@
 namespace sifter::testing {
 
 inline recstore::SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0) {
-  return recstore::testing::MakeTime(year, month, day, hour, minute, second);
+  return win::MakeSystemTime(year, month, day, hour, minute, second);
 }
 
 struct Hit {

@@ -35,15 +35,7 @@ inline StoreOptions SmallStore(std::string drives = "D", uint32_t slots = 8,
 }
 
 inline SYSTEMTIME MakeTime(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-  SYSTEMTIME t{};
-  t.wYear = uint16_t(y);
-  t.wMonth = uint16_t(mo);
-  t.wDay = uint16_t(d);
-  t.wHour = uint16_t(h);
-  t.wMinute = uint16_t(mi);
-  t.wSecond = uint16_t(s);
-  t.wMilliseconds = uint16_t(ms);
-  return t;
+  return win::MakeSystemTime(y, mo, d, h, mi, s, ms);
 }
 
 // Adds milliseconds to a time (through the C library, local time).
