@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "archiver/app/archiver_dlg.h"
+#include "archiver/app/tree_selection.h"
+#include "platform/facekit/skin_access.h"
 #include "common/gatekeep/gatekeep_login.h"
 #include "archiver/tests/three_day_recording.h"
 #include "common/records/backup_state.h"
@@ -29,7 +31,17 @@ std::optional<int> StateFile() {
   return text ? dvr::records::ParseBackupState(*text) : std::nullopt;
 }
 
-class ArchiverWindow : public testing::ThreeDayCopyTest {};
+class ArchiverWindow : public testing::ThreeDayCopyTest {
+ protected:
+  ArchiverOptions Options(std::function<int(dvr::gatekeep::USERINFO*)> login) {
+    ArchiverOptions options;
+    options.hidden = true;
+    options.login = std::move(login);
+    options.skinFolder = shell::testing::TestBin() / "skin";
+    options.systemAutoStart = target_ / "system-autostart";
+    return options;
+  }
+};
 
 // Two ticked volumes of D copied into one MB folder that opens as a
 // database; during the job the query answers 3, the state file says 3 and
@@ -38,45 +50,47 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   shell::testing::App();
   int logins = 0;
   bool mayBackUp = false;
-  CArchiverDlg dialog({.hidden = true, .grabFile = {}, .login = [&](dvr::gatekeep::USERINFO* user) {
-                         ++logins;
-                         user->rights[dvr::config::POS_EXPORT] = mayBackUp ? 1 : 0;
-                         return dvr::gatekeep::kLoginAccepted;
-                       }});
+  CArchiverDlg dialog(Options([&](dvr::gatekeep::USERINFO* user) {
+    ++logins;
+    user->rights[dvr::config::POS_EXPORT] = mayBackUp ? 1 : 0;
+    return dvr::gatekeep::kLoginAccepted;
+  }));
   dialog.StartUp();
   EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
-  QTreeWidget* tree = dialog.findChildren<QTreeWidget*>().at(0);
-  ASSERT_GE(tree->topLevelItemCount(), 2);
-  QTreeWidgetItem* d = tree->topLevelItem(0);
-  ASSERT_EQ(d->text(0), "D:");
-  ASSERT_GE(d->childCount(), 3);
-  d->child(1)->setCheckState(0, Qt::Checked);
-  d->child(2)->setCheckState(0, Qt::Checked);
-  size_t days = 0;
-  const std::vector<std::string> ticked = dialog.TickedVolumes(&days);
-  ASSERT_EQ(ticked.size(), 2u);
-  EXPECT_GE(days, 1u);
-  dialog.findChildren<QLineEdit*>().at(0)->setText(QString::fromStdString((target_ / "out").string()));
+  CRecordTree& tree = dialog.tree();
+  // Two volume files of one day of D.
+  std::vector<QTreeWidgetItem*> volumes;
+  for (int d = 0; d < tree.topLevelItemCount() && volumes.size() < 2; ++d) {
+    QTreeWidgetItem* day = tree.topLevelItem(d);
+    if (!day->text(0).contains("( D: )")) continue;
+    for (int h = 0; h < day->childCount(); ++h)
+      for (int v = 0; v < day->child(h)->childCount(); ++v) volumes.push_back(day->child(h)->child(v));
+  }
+  ASSERT_GE(volumes.size(), 2u);
+  tree.ToggleItem(volumes[0]);
+  tree.ToggleItem(volumes[1]);
+  const TickedVolumes ticked = TickedVolumeFiles(tree.model());
+  ASSERT_EQ(ticked.volumes.size(), 2u);
+  EXPECT_GE(ticked.dayCount, 1u);
+  dialog.targetEdit().setText(QString::fromStdString((target_ / "out").string()));
 
-  QPushButton* start = nullptr;
-  for (QPushButton* b : dialog.findChildren<QPushButton*>())
-    if (b->text() == "Start") start = b;
-  ASSERT_NE(start, nullptr);
   // An account without the backup right starts nothing.
-  start->click();
+  dialog.button(kIdStart).click();
   EXPECT_EQ(logins, 1);
   EXPECT_FALSE(dialog.JobRunning());
-  QTreeWidget* rows = dialog.findChildren<QTreeWidget*>().at(1);
+  QTreeWidget* rows = &dialog.statusList();
   ASSERT_GE(rows->topLevelItemCount(), 1);
-  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0), "This account may not run backups");
+  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(36));
   mayBackUp = true;
-  start->click();
+  dialog.button(kIdStart).click();
   EXPECT_TRUE(dialog.JobRunning());
   EXPECT_EQ(StateFile(), dvr::records::kBackupWorking);
-  EXPECT_FALSE(tree->isEnabled());
+  EXPECT_FALSE(tree.isEnabled());
+  EXPECT_FALSE(dialog.button(kIdPrecise).isEnabled()) << "the mode would rebuild the tree";
+  EXPECT_FALSE(dialog.button(kIdPeriod).isEnabled());
   EXPECT_FALSE(dialog.RequestExit()) << "no end during a job";
   ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 20000));
-  EXPECT_TRUE(tree->isEnabled());
+  EXPECT_TRUE(tree.isEnabled());
   EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);
 
   std::vector<fs::path> made;
@@ -89,7 +103,8 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   recstore::CMP4DB db;
   EXPECT_EQ(db.OpenSearchDataBase(made[0].c_str()), 1);
   ASSERT_GE(rows->topLevelItemCount(), 2);
-  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).left(10), "Backup end");
+  EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(6))
+      << "the end row";
 }
 
 // The program: one copy answers the query and writes the state file, a
