@@ -140,7 +140,7 @@ void CArchiverDlg::OnBurn() {
   // CDBURN is trusted configuration: the program it names starts as a path
   // of its own, without a shell.
   const std::string command = win::GetPrivateProfileString("SYSTEM", "CDBURN", "", settings.file()).substr(0, 254);
-  if (!command.empty()) win::StartProcess(std::vector<std::string>{command});
+  if (!command.empty()) win::StartProcess(std::string_view(command));
 }
 
 void CArchiverDlg::OnSizeEstimate() {
