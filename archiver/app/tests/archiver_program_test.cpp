@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "archiver/app/archiver_dlg.h"
+#include "archiver/app/tests/archiver_window_fixture.h"
 #include "archiver/app/tree_selection.h"
 #include "platform/facekit/skin_access.h"
 #include "common/gatekeep/gatekeep_login.h"
@@ -25,23 +25,6 @@ namespace archiver {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<int> StateFile() {
-  const auto text = win::ReadWholeFile(win::RunDirectory() / dvr::records::kBackupStateFile);
-  return text ? dvr::records::ParseBackupState(*text) : std::nullopt;
-}
-
-class ArchiverWindow : public testing::ThreeDayCopyTest {
- protected:
-  ArchiverOptions Options(std::function<int(dvr::gatekeep::USERINFO*)> login) {
-    ArchiverOptions options;
-    options.hidden = true;
-    options.login = std::move(login);
-    options.skinFolder = shell::testing::TestBin() / "skin";
-    options.systemAutoStart = target_ / "system-autostart";
-    return options;
-  }
-};
 
 // Two ticked volumes of D copied into one MB folder that opens as a
 // database; during the job the query answers 3, the state file says 3 and
