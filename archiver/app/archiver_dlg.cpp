@@ -52,7 +52,7 @@ constexpr LayoutControl kLayout[] = {
 };
 static_assert(std::size(kLayout) == 18);
 
-constexpr int kWindowItem = 1, kTreeItem = 8, kStatusItem = 10, kTargetItem = 11, kLimitItem = 69;
+constexpr int kWindowItem = 1, kTreeItem = 8, kTargetItem = 11, kLimitItem = 69;
 constexpr win::UINT kHideTimer = 1000;
 
 void PlaceEdit(skinctl::CSkinEdit& edit, QWidget* parent, int item, int controlId) {
@@ -68,7 +68,6 @@ void PlaceEdit(skinctl::CSkinEdit& edit, QWidget* parent, int item, int controlI
 CArchiverDlg::CArchiverDlg(ArchiverOptions options)
     : shell::CShellDialog(dvr::records::kArchiverWindowTitle),
       options_(std::move(options)),
-      log_(CBackupLog::DefaultPath()),
       manager_(std::make_unique<CBackupVolumeManager>()),
       manualEngine_(std::make_unique<CBackupEngine>()),
       scheduleEngine_(std::make_unique<CBackupEngine>()) {
@@ -89,6 +88,8 @@ CArchiverDlg::CArchiverDlg(ArchiverOptions options)
   });
   LayoutSkin();
   qApp->installEventFilter(this);
+  manualEngine_->SetNotices(NoticesOf(*manualEngine_));
+  scheduleEngine_->SetNotices(NoticesOf(*scheduleEngine_));
 
   CBackupSettings settings;
   settings.Load();
@@ -140,12 +141,8 @@ void CArchiverDlg::LayoutSkin() {
   PlaceEdit(limit_, this, kLimitItem, kIdLimitEdit);
   limit_.setText("640");
 
-  status_ = new QTreeWidget(this);
-  skinctl::SetControlId(*status_, kIdStatus);
-  status_->setGeometry(SkinPlacement(kStatusItem));
-  status_->setHeaderLabels({"Status", "Kamera"});
-  status_->setRootIsDecorated(false);
-  status_->setColumnWidth(0, status_->width() * 3 / 4);
+  status_ = new CStatusList(CBackupLog::DefaultPath());
+  status_->Create(this, skin_);
 
   debug_ = new QPushButton("Debug Routine", this);
   skinctl::SetControlId(*debug_, kIdDebug);
@@ -213,15 +210,7 @@ void CArchiverDlg::OnTimer(win::UINT id) {
 }
 
 void CArchiverDlg::AddRow(int kind, const std::string& first, const std::string& second) {
-  if (const auto logged = rows_.Add(kind, first, second)) log_.Write(*logged, std::time(nullptr));
-  status_->clear();
-  for (const StatusRow& row : rows_.rows())
-    new QTreeWidgetItem(status_, {QString::fromStdString(row.status), QString::fromStdString(row.camera)});
-  if (status_->topLevelItemCount() > 0) {
-    QTreeWidgetItem* last = status_->topLevelItem(status_->topLevelItemCount() - 1);
-    status_->setCurrentItem(last);
-    status_->scrollToItem(last);
-  }
+  status_->AddRow(kind, first, second);
 }
 
 void CArchiverDlg::PostRow(int kind, const std::string& first, const std::string& second) {

@@ -25,12 +25,12 @@
 #include <string>
 #include <thread>
 
+#include "archiver/app/job_rows.h"
 #include "archiver/app/record_tree.h"
+#include "archiver/app/status_list.h"
 #include "archiver/backup_engine.h"
-#include "archiver/backup_log.h"
 #include "archiver/backup_scheduler.h"
 #include "archiver/backup_volume_manager.h"
-#include "archiver/status_rows.h"
 #include "common/gatekeep/user_info.h"
 #include "common/shell/shell_window.h"
 #include "skinctl/skin_button.h"
@@ -78,7 +78,7 @@ class CArchiverDlg : public shell::CShellDialog {
   bool fastMode() const { return fastMode_; }
 
   CRecordTree& tree() { return *tree_; }
-  QTreeWidget& statusList() { return *status_; }
+  CStatusList& statusList() { return *status_; }
   skinctl::CSkinButton& button(int controlId);
   skinctl::CSkinEdit& targetEdit() { return target_; }
   skinctl::CSkinEdit& limitEdit() { return limit_; }
@@ -130,6 +130,12 @@ class CArchiverDlg : public shell::CShellDialog {
   void StartFastJob(const std::string& target);
   void StartPreciseJob(const std::string& target);
   void OnStop();
+  // The engines' notices, from the copying thread: each status code a row,
+  // the progress row updated from the last saved time (one update waits
+  // in the queue at a time).
+  BackupNotices NoticesOf(CBackupEngine& engine);
+  void OnJobStatus(int code);
+  void OnJobProgress(CBackupEngine& engine);
   void OnManualEnd(int result, size_t folders, bool limitTooSmall, std::vector<std::string> burn);
   void OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now);
   void StartScheduledJob(const tagBACKUP_SCHEDULE& entry, bool databaseJob);
@@ -143,7 +149,7 @@ class CArchiverDlg : public shell::CShellDialog {
   bool skinLoaded_ = false;
   QImage skin_;
   CRecordTree* tree_ = nullptr;
-  QTreeWidget* status_ = nullptr;
+  CStatusList* status_ = nullptr;
   // The push buttons, the check boxes and the radio buttons of the layout.
   std::array<skinctl::CSkinButton, 18> buttons_;
   skinctl::CSkinEdit target_;
@@ -154,12 +160,13 @@ class CArchiverDlg : public shell::CShellDialog {
   bool limitOption_ = false;
   QPoint dragFrom_;
   bool dragging_ = false;
-  CStatusRows rows_;
-  CBackupLog log_;
   std::atomic<bool> running_{false};
   std::unique_ptr<CBackupVolumeManager> manager_;
   std::unique_ptr<CBackupEngine> manualEngine_;
   std::unique_ptr<CBackupEngine> scheduleEngine_;
+  CProgressRows progress_;
+  std::atomic<int> progressCamera_{0};
+  std::atomic<bool> progressPending_{false};
   std::time_t lastScheduledStart_ = 0;
   std::thread worker_;
   std::unique_ptr<CBackupScheduler> scheduler_;

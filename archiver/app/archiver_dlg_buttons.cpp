@@ -33,7 +33,7 @@ void Tell(int text, win::UINT icon = 0) { win::MessageBox(facekit::GetSkinText(t
 
 void CArchiverDlg::OnHide() { hide(); }
 
-void CArchiverDlg::OnOpenLog() { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log_.path()))); }
+void CArchiverDlg::OnOpenLog() { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(status_->log().path()))); }
 
 void CArchiverDlg::OnBrowser() {
   const std::filesystem::path folder = win::ProgramFolder();

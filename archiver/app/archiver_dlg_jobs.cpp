@@ -180,6 +180,30 @@ void CArchiverDlg::OnStop() {
   scheduleEngine_->RequestStop();
 }
 
+BackupNotices CArchiverDlg::NoticesOf(CBackupEngine& engine) {
+  BackupNotices notices;
+  notices.status = [this](int code) {
+    QMetaObject::invokeMethod(this, [this, code] { OnJobStatus(code); }, Qt::QueuedConnection);
+  };
+  notices.progress = [this, &engine](int camera, int) {
+    progressCamera_ = camera;
+    if (!progressPending_.exchange(true))
+      QMetaObject::invokeMethod(this, [this, &engine] { OnJobProgress(engine); }, Qt::QueuedConnection);
+  };
+  return notices;
+}
+
+void CArchiverDlg::OnJobStatus(int code) {
+  if (const int text = StatusCodeText(code)) AddRow(0, facekit::GetSkinText(text));
+  else if (code == kStatusFrameTooLarge) AddRow(0, "A frame too large to copy was left out");
+}
+
+void CArchiverDlg::OnJobProgress(CBackupEngine& engine) {
+  progressPending_ = false;
+  const JobRow row = progress_.Next(engine.lastSaved(), progressCamera_);
+  AddRow(row.kind, row.first, row.second);
+}
+
 void CArchiverDlg::BurnFolders(const std::vector<std::string>& folders) {
   if (options_.burn) {
     options_.burn(folders);

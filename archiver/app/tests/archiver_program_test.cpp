@@ -61,7 +61,7 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   dialog.button(kIdStart).click();
   EXPECT_EQ(logins, 1);
   EXPECT_FALSE(dialog.JobRunning());
-  QTreeWidget* rows = &dialog.statusList();
+  CStatusList* rows = &dialog.statusList();
   ASSERT_GE(rows->topLevelItemCount(), 1);
   EXPECT_EQ(rows->topLevelItem(rows->topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(36));
   mayBackUp = true;

@@ -123,8 +123,21 @@ TEST_F(ArchiverWindowJobs, APreciseJobOfTwoTickedMinutes) {
   const testing::Decoded decoded = testing::DecodeCamera(frames, 1);
   EXPECT_GT(decoded.pictures, 0);
   EXPECT_EQ(decoded.decoded, decoded.pictures);
-  QTreeWidget& rows = dialog.statusList();
+  CStatusList& rows = dialog.statusList();
   EXPECT_EQ(rows.topLevelItem(rows.topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(6));
+  // A progress row a minute, naming the camera of the last frame.
+  // (A minute's copy opens with a key frame that may be of the minute
+  // before, so the minutes can alternate.)
+  int progressRows = 0, named = 0;
+  for (int i = 0; i < rows.topLevelItemCount(); ++i)
+    if (rows.topLevelItem(i)->text(0).startsWith(QString("2026-10-25 %1:").arg(hourNumber, 2, 10, QChar('0')))) {
+      ++progressRows;
+      named += rows.topLevelItem(i)->text(1) == "Kam=02";
+      EXPECT_TRUE(rows.topLevelItem(i)->text(1).isEmpty() || rows.topLevelItem(i)->text(1) == "Kam=02");
+    }
+  EXPECT_GE(progressRows, 2);
+  EXPECT_GE(named, 1);
+  dialog.grab().save(QString::fromStdString((Artefacts() / "archiver-precise-done.png").string()));
 }
 
 // The period dialog in the day view: 10:00 to 10:00 of the 25th with
@@ -296,7 +309,7 @@ TEST_F(ArchiverWindowJobs, TheDebugStartRunsTheFirstEntryOnce) {
     EXPECT_LE(f.header.camera, 1);
     EXPECT_EQ(f.header.time.wDay, 26);
   }
-  QTreeWidget& rows = dialog.statusList();
+  CStatusList& rows = dialog.statusList();
   EXPECT_EQ(rows.topLevelItem(rows.topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(9));
 }
 
