@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "archiver/backup_settings.h"
 #include "archiver/tests/backup_frames.h"
 #include "platform/disc/tests/disc_test_support.h"
+#include "platform/facekit/facekit.h"
 #include "platform/facekit/skin_access.h"
 #include "platform/win/message_box.h"
 #include "platform/win/profile.h"
@@ -400,6 +402,114 @@ TEST_F(ArchiverWindowJobs, TheBurntImageHoldsTheBackupFolder) {
   EXPECT_EQ(disc::testing::ReadFile(copy / "M4DATA00001.DAT"), disc::testing::ReadFile(made[0] / "M4DATA00001.DAT"));
   recstore::CMP4DB db;
   EXPECT_EQ(db.OpenSearchDataBase(copy.c_str()), 1);
+}
+
+}  // namespace
+}  // namespace archiver
+
+namespace archiver {
+namespace {
+
+std::vector<std::string> RootLabels(CRecordTree& tree) {
+  std::vector<std::string> out;
+  for (int i = 0; i < tree.topLevelItemCount(); ++i) out.push_back(tree.topLevelItem(i)->text(0).toStdString());
+  return out;
+}
+
+// Reload in fast mode builds the volume view from the volume headers, in
+// recording order; a fast job copies from it too. A drive gone away is
+// listed last as missing and cannot be ticked.
+TEST_F(ArchiverWindowJobs, TheHeaderBuiltViewAndAMissingDrive) {
+  shell::testing::App();
+  {
+    CArchiverDlg dialog(Options(LoginWithRight()));
+    dialog.StartUp();
+    CRecordTree& tree = dialog.tree();
+    dialog.button(kIdReload).click();
+    EXPECT_TRUE(dialog.fastMode());
+    const std::vector<std::string> roots = RootLabels(tree);
+    ASSERT_FALSE(roots.empty());
+    for (const std::string& label : roots) EXPECT_NE(label.find("[ "), std::string::npos) << label;
+    QTreeWidgetItem* volume = tree.topLevelItem(0)->child(0)->child(0);
+    EXPECT_TRUE(volume->text(0).contains(QRegularExpression(R"(^\d{5} \[\d\d:\d\d:\d\d - )"))) << volume->text(0).toStdString();
+    tree.ToggleItem(volume);
+    dialog.targetEdit().setText(QString::fromStdString((target_ / "headers").string()));
+    dialog.button(kIdStart).click();
+    ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 60000));
+    const std::vector<fs::path> made = Folders(target_ / "headers");
+    ASSERT_EQ(made.size(), 1u);
+    recstore::CMP4DB db;
+    EXPECT_EQ(db.OpenSearchDataBase(made[0].c_str()), 1);
+  }
+  fs::rename(win::DriveRoot('E'), root_ / "drives" / "e-away");
+  for (bool precise : {false, true}) {
+    SCOPED_TRACE(precise ? "day view" : "volume view");
+    CArchiverDlg dialog(Options(LoginWithRight()));
+    dialog.StartUp();
+    if (precise) dialog.button(kIdPrecise).click();
+    CRecordTree& tree = dialog.tree();
+    const std::vector<std::string> roots = RootLabels(tree);
+    ASSERT_GE(roots.size(), 2u);
+    EXPECT_EQ(roots.back(), "E: (missing)");
+    for (size_t i = 0; i + 1 < roots.size(); ++i) EXPECT_NE(roots[i].find("( D: )"), std::string::npos) << roots[i];
+    QTreeWidgetItem* missing = tree.topLevelItem(tree.topLevelItemCount() - 1);
+    EXPECT_FALSE(missing->flags() & Qt::ItemIsEnabled);
+    tree.ToggleItem(missing);
+    EXPECT_TRUE(TickedMinutes(tree.model()).empty());
+  }
+}
+
+// The small buttons: the default path asks and saves, a saved path that
+// does not exist shows "C:\"; the browser that is not there says so; with
+// CDBURN_XP_USE 0 the CD button starts CDBURN's program without a shell;
+// the period dialog's own accept image.
+TEST_F(ArchiverWindowJobs, TheSmallButtons) {
+  shell::testing::App();
+  const std::string folder = (target_ / "default").string();
+  fs::create_directories(folder);
+  win::WritePrivateProfileString("General_Setup", "LAST_BACKUP_PATH", (target_ / "gone").string(), settingsFile());
+  const fs::path marker = target_ / "burnt; touch injected";
+  const fs::path script = target_ / "burner";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  win::WritePrivateProfileString("SYSTEM", "CDBURN_XP_USE", "0", settingsFile());
+  win::WritePrivateProfileString("SYSTEM", "CDBURN", script.string() + " \"" + marker.string() + "\"", settingsFile());
+  CArchiverDlg dialog(Options(LoginWithRight()));
+  dialog.StartUp();
+  EXPECT_EQ(dialog.targetEdit().text(), "C:\\");
+  {
+    dialog.targetEdit().setText(QString::fromStdString(folder));
+    Boxes no(win::IDNO);
+    dialog.button(kIdDefaultPath).click();
+    ASSERT_EQ(no.shown.size(), 1u);
+    EXPECT_NE(no.shown[0].first.find("(" + folder + ")"), std::string::npos) << no.shown[0].first;
+    EXPECT_EQ(CBackupSettings().LastBackupPath(), (target_ / "gone").string());
+  }
+  {
+    Boxes yes(win::IDYES);
+    dialog.button(kIdDefaultPath).click();
+    EXPECT_EQ(CBackupSettings().LastBackupPath(), folder);
+  }
+  {
+    Boxes boxes;
+    dialog.button(kIdBrowser).click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], (std::pair{facekit::GetSkinText(28), std::string("Backup")}));
+  }
+  dialog.button(kIdBurn).click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 5000));
+  EXPECT_EQ(disc::testing::ReadFile(marker), marker.string() + "|");
+  EXPECT_TRUE(fs::exists(target_ / "burnt; touch injected")) << "one argument, no shell";
+
+  CPeriodDlg period(&dialog, 2026, 10, 25);
+  QTimer::singleShot(0, [&] {
+    QRect accept;
+    facekit::GetItemRect(CPeriodDlg::kAccept, accept);
+    QTest::mousePress(&period, Qt::LeftButton, {}, accept.center());
+    EXPECT_EQ(period.pressed(), CPeriodDlg::kAccept);
+    QTest::mouseRelease(&period, Qt::LeftButton, {}, accept.center());
+  });
+  EXPECT_EQ(period.exec(), QDialog::Accepted);
 }
 
 }  // namespace
