@@ -4,11 +4,9 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <cstdio>
 #include <ctime>
 
@@ -102,18 +100,13 @@ CArchiverDlg::CArchiverDlg(ArchiverOptions options)
   if (!std::filesystem::is_directory(win::ToNativePath(path), ec)) path = "C:\\";
   target_.setText(QString::fromStdString(path));
 
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
-    tray_->setToolTip("Backup");
-    auto* menu = new QMenu(this);
-    QObject::connect(menu->addAction("Open"), &QAction::triggered, this, [this] { shell::BringToFront(this); });
-    QObject::connect(menu->addAction("Exit"), &QAction::triggered, this, [this] { OnExit(); });
-    tray_->setContextMenu(menu);
-    QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::DoubleClick) shell::BringToFront(this);
-    });
-    tray_->show();
-  }
+  tray_ = std::make_unique<CSystemTray>(
+      this, "Backup",
+      [this] {
+        showNormal();
+        shell::BringToFront(this);
+      },
+      [this] { OnExit(); });
 }
 
 CArchiverDlg::~CArchiverDlg() {
@@ -257,7 +250,7 @@ void CArchiverDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   // With a tray icon the window goes to the notification area; without one
   // closing it ends the program (when no job runs).
-  if (tray_ && tray_->isVisible()) hide();
+  if (tray_ && tray_->enabled()) hide();
   else RequestExit();
 }
 

@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <array>
 #include <atomic>
@@ -28,6 +27,7 @@
 #include "archiver/app/job_rows.h"
 #include "archiver/app/record_tree.h"
 #include "archiver/app/status_list.h"
+#include "archiver/app/system_tray.h"
 #include "archiver/backup_engine.h"
 #include "archiver/backup_scheduler.h"
 #include "archiver/backup_volume_manager.h"
@@ -155,7 +155,7 @@ class CArchiverDlg : public shell::CShellDialog {
   skinctl::CSkinEdit target_;
   skinctl::CSkinEdit limit_;
   QPushButton* debug_ = nullptr;
-  QSystemTrayIcon* tray_ = nullptr;
+  std::unique_ptr<CSystemTray> tray_;
   bool fastMode_ = true;
   bool limitOption_ = false;
   QPoint dragFrom_;
