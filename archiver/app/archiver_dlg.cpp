@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -261,6 +262,16 @@ void CArchiverDlg::reject() {
 void CArchiverDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   facekit::DrawItem(kWindowItem, painter, facekit::Look::Normal);
+}
+
+void CArchiverDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+    event->accept();
+    OnExit();
+    return;
+  }
+  shell::CShellDialog::keyPressEvent(event);
 }
 
 void CArchiverDlg::mousePressEvent(QMouseEvent* event) {

@@ -89,6 +89,8 @@ class CArchiverDlg : public shell::CShellDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void paintEvent(QPaintEvent* event) override;
+  // Enter outside the edits is the exit button.
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "common/records/program_records.h"
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/recstore/mp4db.h"
+#include "platform/win/message_box.h"
 #include "platform/win/file_lock.h"
 #include "tools/dvrrecord/child_process.h"
 
@@ -72,6 +74,14 @@ TEST_F(ArchiverWindow, AFastJobOfTickedVolumes) {
   EXPECT_FALSE(dialog.button(kIdPrecise).isEnabled()) << "the mode would rebuild the tree";
   EXPECT_FALSE(dialog.button(kIdPeriod).isEnabled());
   EXPECT_FALSE(dialog.RequestExit()) << "no end during a job";
+  {
+    // Enter is the exit button, which asks, and a yes is refused too.
+    Boxes yes(win::IDYES);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(yes.shown.size(), 1u);
+    EXPECT_TRUE(dialog.JobRunning());
+    EXPECT_NE(StateFile(), dvr::records::kBackupEnded);
+  }
   ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 20000));
   EXPECT_TRUE(tree.isEnabled());
   EXPECT_EQ(StateFile(), dvr::records::kBackupIdle);

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "archiver/app/archiver_dlg.h"
 #include "archiver/tests/three_day_recording.h"
@@ -13,6 +16,7 @@
 #include "common/records/backup_state.h"
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/win/file_lock.h"
+#include "platform/win/message_box.h"
 
 namespace archiver {
 
@@ -28,6 +32,18 @@ inline std::function<int(dvr::gatekeep::USERINFO*)> LoginWithRight(bool right = 
     return dvr::gatekeep::kLoginAccepted;
   };
 }
+
+// The message boxes shown, answered with `answer`.
+struct Boxes {
+  explicit Boxes(int answer = win::IDOK) {
+    win::SetMessageBoxPresenter([this, answer](std::string_view text, std::string_view caption, win::UINT) {
+      shown.push_back({std::string(text), std::string(caption)});
+      return std::optional<int>(answer);
+    });
+  }
+  ~Boxes() { win::SetMessageBoxPresenter({}); }
+  std::vector<std::pair<std::string, std::string>> shown;
+};
 
 class ArchiverWindow : public testing::ThreeDayCopyTest {
  protected:

@@ -30,18 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message boxes shown, answered with `answer`.
-struct Boxes {
-  explicit Boxes(int answer = win::IDOK) {
-    win::SetMessageBoxPresenter([this, answer](std::string_view text, std::string_view caption, win::UINT) {
-      shown.push_back({std::string(text), std::string(caption)});
-      return std::optional<int>(answer);
-    });
-  }
-  ~Boxes() { win::SetMessageBoxPresenter({}); }
-  std::vector<std::pair<std::string, std::string>> shown;
-};
-
 void ExpandAll(QTreeWidgetItem* item, int depth) {
   item->setExpanded(true);
   if (depth > 0)
