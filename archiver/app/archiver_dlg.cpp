@@ -14,10 +14,12 @@
 #include "archiver/app/skin_controls.h"
 #include "archiver/backup_settings.h"
 #include "archiver/backup_state_file.h"
+#include "archiver/job_texts.h"
 #include "common/records/backup_state.h"
 #include "common/records/program_records.h"
 #include "common/shell/window_picture.h"
 #include "platform/facekit/facekit.h"
+#include "platform/facekit/skin_access.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "skinctl/builder_font.h"
@@ -82,6 +84,7 @@ CArchiverDlg::CArchiverDlg(ArchiverOptions options)
   }
   facekit::ItemCount();
   facekit::IsSkinReady();
+  SetJobTextSource([](int number) { return facekit::GetSkinText(number); });
   manager_->SetLogHandler([this](const std::string& text, int flag) {
     if (!text.empty()) PostRow(flag == 1 ? 1 : 0, text);
   });

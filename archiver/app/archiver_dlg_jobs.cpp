@@ -8,6 +8,7 @@
 #include "archiver/app/tree_selection.h"
 #include "archiver/backup_settings.h"
 #include "archiver/fast_job.h"
+#include "archiver/job_texts.h"
 #include "archiver/precise_job.h"
 #include "archiver/schedule_check.h"
 #include "archiver/scheduled_database_job.h"
@@ -24,7 +25,7 @@ namespace archiver {
 namespace {
 
 enum SkinText : int {
-  kTextManualEnd = 6, kTextScheduledEnd = 9, kTextNoSpace = 22, kTextCopyError = 23, kTextLimitTooSmall = 29,
+  kTextManualEnd = 6, kTextScheduledEnd = 9, kTextLimitTooSmall = 29,
   kTextStopping = 33, kTextStopped = 34, kTextNoBackupRight = 36,
 };
 
@@ -37,7 +38,7 @@ void CArchiverDlg::BeginJob(const std::string& first) {
   running_ = true;
   SetState(dvr::records::kBackupWorking);
   EnableControls(false);
-  AddRow(3, first, first);
+  AddRow(3, first, JobText(kTextBackupStarted));
 }
 
 void CArchiverDlg::EndJob() {
@@ -84,7 +85,7 @@ void CArchiverDlg::StartFastJob(const std::string& target) {
     AddRow(0, "No volume file ticked");
     return;
   }
-  BeginJob("Backup start");
+  BeginJob(JobText(kTextManualStarted));
   const bool burn = button(kIdBurnCheck).isChecked();
   worker_ = std::thread([this, input, burn] {
     const FastJobResult r = RunFastJob(input, *manager_, Stamp);
@@ -105,11 +106,13 @@ void CArchiverDlg::StartPreciseJob(const std::string& target) {
     AddRow(0, "No minute ticked");
     return;
   }
-  BeginJob("Backup start");
+  BeginJob(JobText(kTextManualStarted));
   const bool burn = button(kIdBurnCheck).isChecked();
   worker_ = std::thread([this, input, burn] {
     const PreciseJobResult r = RunPreciseJob(input, *manualEngine_, Stamp,
-                                             [this](int kind, const std::string& text) { PostRow(kind, text); });
+                                             [this](int kind, const std::string& text) {
+      PostRow(kind, text, kind == 3 ? JobText(kTextBackupStarted) : std::string());
+    });
     std::vector<std::string> folders = burn && r.result == 1 ? r.folders : std::vector<std::string>{};
     QMetaObject::invokeMethod(
         this, [this, r, folders = std::move(folders)] { OnManualEnd(r.result, r.folders.size(), false, folders); },
@@ -120,8 +123,8 @@ void CArchiverDlg::StartPreciseJob(const std::string& target) {
 void CArchiverDlg::OnManualEnd(int result, size_t folders, bool limitTooSmall, std::vector<std::string> burn) {
   if (worker_.joinable()) worker_.join();
   if (limitTooSmall) win::MessageBox(facekit::GetSkinText(kTextLimitTooSmall), "Backup", win::MB_OK);
-  else if (result == kVolumesTargetFull) AddRow(0, facekit::GetSkinText(kTextNoSpace));
-  else if (result == kVolumesFailed) AddRow(0, facekit::GetSkinText(kTextCopyError));
+  else if (result == kVolumesTargetFull) AddRow(0, JobText(kTextNoSpace));
+  else if (result == kVolumesFailed) AddRow(0, JobText(kTextVolumeCopyError));
   std::fprintf(stderr, "Archiver: manual backup ended (%d), %zu folder(s)\n", result, folders);
   AddRow(0, facekit::GetSkinText(kTextManualEnd));
   EndJob();
@@ -148,7 +151,7 @@ void CArchiverDlg::OnDebugRoutine() {
 }
 
 void CArchiverDlg::StartScheduledJob(const tagBACKUP_SCHEDULE& entry, bool databaseJob) {
-  BeginJob("Scheduled backup start");
+  BeginJob(JobText(databaseJob ? kTextScheduledStarted : kTextVolumeJobStarted));
   scheduleEngine_->ClearStop();
   manager_->stop = 0;
   worker_ = std::thread([this, job = entry, databaseJob]() mutable {
