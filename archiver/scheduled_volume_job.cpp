@@ -84,6 +84,9 @@ int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& sett
       break;
     }
   }
+  // The handler holds this call's locals: it goes with them (the manager
+  // lives on for the next job).
+  manager.SetDiskFullHandler({});
   row(0, JobText(kTextVolumeJobFinished));
   return result;
 }
