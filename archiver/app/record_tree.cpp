@@ -23,6 +23,8 @@ Qt::CheckState CheckStateOf(int state) {
 void AddItems(QTreeWidgetItem* item, TreeNode* node) {
   item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
   item->setText(0, QString::fromStdString(node->label));
+  // The check images follow the model alone: Qt does not tick them itself.
+  item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
   if (node->missingDrive) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
   else item->setCheckState(0, CheckStateOf(node->state));
   for (const auto& child : node->children) AddItems(new QTreeWidgetItem(item), child.get());

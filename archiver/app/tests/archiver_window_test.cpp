@@ -198,11 +198,21 @@ TEST_F(ArchiverWindowJobs, TheSizeEstimateCountsTheTickedVolumes) {
   std::vector<QTreeWidgetItem*> volumes;
   for (int h = 0; h < day->childCount(); ++h)
     for (int v = 0; v < day->child(h)->childCount(); ++v) volumes.push_back(day->child(h)->child(v));
-  ASSERT_GE(volumes.size(), 3u);
+  ASSERT_GE(volumes.size(), 4u);
   Boxes boxes;
   dialog.button(kIdEstimate).click();
   EXPECT_TRUE(boxes.shown.empty()) << "nothing ticked, nothing shown";
-  for (int i = 0; i < 3; ++i) tree.ToggleItem(volumes[size_t(i)]);
+  // Ticked with the mouse on their check images; a click on a label ticks nothing.
+  tree.resize(tree.width(), 2000);
+  ExpandAll(day, 1);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(volumes[3]).center());
+  EXPECT_EQ(volumes[3]->checkState(0), Qt::Unchecked);
+  for (int i = 0; i < 3; ++i) {
+    const QRect check = tree.CheckRect(volumes[size_t(i)]);
+    ASSERT_FALSE(check.isEmpty());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, check.center());
+    EXPECT_EQ(volumes[size_t(i)]->checkState(0), Qt::Checked) << i;
+  }
   dialog.button(kIdEstimate).click();
   dialog.button(kIdLimit).click();
   dialog.limitEdit().setText("100");
