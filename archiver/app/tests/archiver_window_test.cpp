@@ -314,7 +314,8 @@ TEST_F(ArchiverWindowJobs, TheDebugStartRunsTheFirstEntryOnce) {
 }
 
 // With the CD box on, a fast job without a limit hands its folder a drive
-// to the burn; split by a limit into numbered folders, nothing is burnt.
+// to the burn; split by a limit into numbered folders, nothing is burnt; a
+// limit below 300 MB stops it with a message.
 TEST_F(ArchiverWindowJobs, AFastJobHandsItsDriveFoldersToTheBurn) {
   shell::testing::App();
   ArchiverOptions options = Options(LoginWithRight());
@@ -352,6 +353,18 @@ TEST_F(ArchiverWindowJobs, AFastJobHandsItsDriveFoldersToTheBurn) {
   EXPECT_EQ(burns.size(), 1u) << "numbered folders are not burnt";
   EXPECT_GE(Folders(target_ / "cd-limit").size(), 2u);
   for (const fs::path& folder : Folders(target_ / "cd-limit")) EXPECT_EQ(folder.string().find('_') != std::string::npos, true);
+
+  // A limit below 300 MB copies nothing and says so.
+  Boxes boxes;
+  dialog.limitEdit().setText("299");
+  dialog.targetEdit().setText(QString::fromStdString((target_ / "small").string()));
+  dialog.button(kIdStart).click();
+  ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 60000));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], (std::pair{facekit::GetSkinText(29), std::string("Backup")}));
+  EXPECT_TRUE(Folders(target_ / "small").empty());
+  CStatusList& rows = dialog.statusList();
+  EXPECT_EQ(rows.topLevelItem(rows.topLevelItemCount() - 1)->text(0).toStdString(), facekit::GetSkinText(6));
 }
 
 // The same through the disc writer's own dialog into its image
