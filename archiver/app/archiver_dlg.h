@@ -13,9 +13,8 @@
 // schedule twice a minute and starts its scheduled backups on the same
 // worker. Escape, F1 and F4 do nothing; a press on a free spot drags it.
 
-#include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archiver/app/job_rows.h"
 #include "archiver/app/record_tree.h"
