@@ -15,6 +15,7 @@
 #include "journal/menu_choices.h"
 #include "journal/opened_file.h"
 #include "journal/record_columns.h"
+#include "journal/remote_clip.h"
 #include "journal/skin_columns.h"
 
 namespace journal {
@@ -326,8 +327,11 @@ void CMainFrame::HandOffRow(int row) {
   const auto* records = doc_.Records(code);
   const int index = list_->topLevelItem(row)->data(0, kCodeRole).toInt();
   if (!records || index < 0 || index >= static_cast<int>(records->size())) return;
-  if (doc_.skin().mode() != kLogMode) return;
-  const HandOffResult result = HandOffRecord((*records)[index], user_, state_.target, programs_);
+  const int mode = doc_.skin().mode();
+  if (mode != kLogMode && mode != kEventMode) return;
+  const HandOffResult result = mode == kLogMode
+                                   ? HandOffRecord((*records)[index], user_, state_.target, programs_)
+                                   : HandOffToRemoteClip((*records)[index], programs_);
   if (result == HandOffResult::Failed) statusBar()->showMessage("The player could not be reached");
 }
 
