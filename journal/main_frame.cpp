@@ -5,11 +5,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "journal/event_search_dlg.h"
 #include "journal/hand_off.h"
 #include "journal/log_search_dlg.h"
 #include "journal/menu_choices.h"
@@ -59,6 +61,10 @@ CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
   for (int group = 1; group <= doc_.groupCount(); ++group)
     popupFlags_.push_back(doc_.skin().PopupFlags(group));
   BuildTree();
+  auto* about = new QAction(this);
+  about->setShortcut(QKeySequence::HelpContents);
+  connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+  addAction(about);
   SetTarget(choices.target());
   SetCommandEnables(false, false, false, false);
   SetPageEnables({});
@@ -76,7 +82,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::BuildToolBar() {
-  QToolBar* bar = addToolBar("Tool");
+  QToolBar* bar = toolBar_ = addToolBar("Tool");
   bar->setMovable(false);
   open_ = bar->addAction("Open", this, [this] { OnOpenLogFile(); });
   reload_ = bar->addAction("Reload", this, [this] { Reload(); });
@@ -88,7 +94,9 @@ void CMainFrame::BuildToolBar() {
   connect(pages_, &QComboBox::activated, this, [this](int entry) { ChoosePage(entry); });
   next_ = bar->addAction(">", this, [this] { NextPage(); });
   eventPlayer_ = bar->addAction("Clip");
+  eventPlayer_->setIconText("Clip");
   replay_ = bar->addAction("Replay");
+  replay_->setIconText("Replay");
   auto* targets = new QActionGroup(this);
   for (QAction* a : {eventPlayer_, replay_}) {
     a->setCheckable(true);
@@ -103,6 +111,8 @@ void CMainFrame::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Q(skin.Text("MAIN MENU", "File")));
   file->addAction(open_);
   open_->setText(Q(skin.Text("SUB MENU", "Open")));
+  open_->setIconText("Open");
+  open_->setShortcut(QKeySequence::Open);
   searchAction_ = file->addAction(Q(skin.Text("SUB MENU", "Szukaj")), this, [this] { OpenSearch(); });
   file->addAction(Q(skin.Text("SUB MENU", "Exit")), this, [this] { close(); });
   QMenu* view = menuBar()->addMenu(Q(skin.Text("MAIN MENU", "View")));
@@ -114,6 +124,13 @@ void CMainFrame::BuildMenus() {
     a->setCheckable(true);
     a->setChecked(n == state_.rowsPerPage);
     rowGroup->addAction(a);
+  }
+  QAction* tool = view->addAction(Q(skin.Text("SUB MENU", "Tool")));
+  QAction* state = view->addAction(Q(skin.Text("SUB MENU", "State view")));
+  for (auto [action, bar] : {std::pair<QAction*, QWidget*>{tool, toolBar_}, {state, statusBar()}}) {
+    action->setCheckable(true);
+    action->setChecked(true);
+    connect(action, &QAction::toggled, bar, &QWidget::setVisible);
   }
   view->addAction(eventPlayer_);
   eventPlayer_->setText(Q(skin.Text("SUB MENU", "popup window")));
@@ -368,10 +385,23 @@ void CMainFrame::OpenLogFile(const std::filesystem::path& file) {
   SelectCode(0);
 }
 
+void CMainFrame::ShowAbout() {
+  QMessageBox::about(this, "About Journal", AboutText());
+}
+
+QString CMainFrame::AboutText() {
+  return "Journal\nThe event log viewer of VardoDVR: the recorder's log and the station's event files.";
+}
+
 void CMainFrame::OpenSearch() {
-  if (doc_.skin().mode() != kLogMode) return;
+  const int mode = doc_.skin().mode();
+  if (mode != kLogMode && mode != kEventMode) return;
   search_.reset();
-  search_ = std::make_unique<CLogSearchDlg>(doc_, [this](int code, int index) { ShowSearchHit(code, index); });
+  auto showHit = [this](int code, int index) { ShowSearchHit(code, index); };
+  if (mode == kLogMode)
+    search_ = std::make_unique<CLogSearchDlg>(doc_, showHit);
+  else
+    search_ = std::make_unique<CEventSearchDlg>(doc_, showHit);
   search_->show();
 }
 

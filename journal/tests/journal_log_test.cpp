@@ -169,7 +169,7 @@ TEST_F(JournalOnALog, ListsTheLogPagesItAndHandsARecordToThePlayer) {
   // The search: the restorations of camera 1 ("Off"), and the double
   // click on the third hit shows its page with its row lit.
   frame.OpenSearch();
-  CLogSearchDlg* search = frame.searchDialog();
+  auto* search = dynamic_cast<CLogSearchDlg*>(frame.searchDialog());
   ASSERT_NE(search, nullptr);
   search->typeList()->setCurrentIndex(search->typeList()->findData(kLoss));
   search->keywordBox()->setChecked(true);
