@@ -62,7 +62,7 @@ CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
     popupFlags_.push_back(doc_.skin().PopupFlags(group));
   BuildTree();
   auto* about = new QAction(this);
-  about->setShortcut(QKeySequence::HelpContents);
+  about->setShortcut(Qt::Key_F1);
   connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
   addAction(about);
   SetTarget(choices.target());
@@ -348,7 +348,7 @@ void CMainFrame::HandOffRow(int row) {
   if (mode != kLogMode && mode != kEventMode) return;
   const HandOffResult result = mode == kLogMode
                                    ? HandOffRecord((*records)[index], user_, state_.target, programs_)
-                                   : HandOffToRemoteClip((*records)[index], programs_);
+                                   : HandOffToRemoteClip((*records)[index], user_, programs_);
   if (result == HandOffResult::Failed) statusBar()->showMessage("The player could not be reached");
 }
 

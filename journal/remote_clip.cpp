@@ -27,8 +27,9 @@ bool WriteRemoteClipRecord(const tagSITEINFO& site, int camera, const win::SYSTE
 }
 
 HandOffResult HandOffToRemoteClip(const dvr::eventlog::tagLOGRECORD& record,
+                                  const dvr::gatekeep::USERINFO& user,
                                   const std::filesystem::path& programs) {
-  if (record.cameraMask == 0) return HandOffResult::Nothing;
+  if (record.cameraMask == 0 || user.rights[dvr::config::POS_SEARCH] != 1) return HandOffResult::Nothing;
   tagSITEINFO site{};
   if (!CSiteProfiles::FindSite(FieldText(record.site, sizeof record.site),
                                FieldText(record.siteKey, sizeof record.siteKey), &site))

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "common/eventlog/log_record.h"
+#include "common/gatekeep/user_info.h"
 #include "journal/hand_off.h"
 #include "journal/site_profiles.h"
 
@@ -21,9 +22,11 @@ inline constexpr const char* kRemoteClipKey = "SOFTWARE\\CMS\\REMOTECLIP";
 // False when the key cannot be created.
 bool WriteRemoteClipRecord(const tagSITEINFO& site, int camera, const win::SYSTEMTIME& time);
 
-// Nothing for a mask of 0 or a site not found; Started or Failed by the
-// start of the program (the record is written in both cases).
+// Nothing for a mask of 0, a user without the search right or a site not
+// found; Started or Failed by the start of the program (the record is
+// written in both cases).
 HandOffResult HandOffToRemoteClip(const dvr::eventlog::tagLOGRECORD& record,
+                                  const dvr::gatekeep::USERINFO& user,
                                   const std::filesystem::path& programs);
 
 }  // namespace journal

@@ -156,6 +156,7 @@ class RemoteClipHandOff : public SiteProfiles {
  protected:
   void SetUp() override {
     SiteProfiles::SetUp();
+    user_.rights[dvr::config::POS_SEARCH] = 1;
     programs_ = root_ / "programs";
     fs::create_directories(programs_);
     const fs::path player = programs_ / "RemoteClip";
@@ -171,15 +172,18 @@ class RemoteClipHandOff : public SiteProfiles {
     return arguments == "0";
   }
   fs::path programs_;
+  dvr::gatekeep::USERINFO user_{};
 };
 
 TEST_F(RemoteClipHandOff, LeavesTheSitesLoginCameraAndTimeAndStartsThePlayer) {
-  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K9"), programs_), HandOffResult::Nothing);
-  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K1", 0), programs_), HandOffResult::Nothing);
+  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K9"), user_, programs_), HandOffResult::Nothing);
+  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K1", 0), user_, programs_), HandOffResult::Nothing);
+  const dvr::gatekeep::USERINFO noRight{};
+  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K1"), noRight, programs_), HandOffResult::Nothing);
   EXPECT_EQ(RemoteClipValue("CHAN"), "no key");
   EXPECT_FALSE(fs::exists(programs_ / "started.txt"));
 
-  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K1"), programs_), HandOffResult::Started);
+  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K1"), user_, programs_), HandOffResult::Started);
   for (auto [name, value] : std::vector<std::pair<const char*, const char*>>{
            {"IP", "10.0.0.2"}, {"ID", "ann"}, {"PASS", "secret"}, {"CHAN", "2"}, {"YEAR", "2007"},
            {"MONTH", "6"}, {"DAY", "20"}, {"HOUR", "15"}, {"MINUTE", "48"}, {"SECOND", "18"}})
@@ -190,7 +194,7 @@ TEST_F(RemoteClipHandOff, LeavesTheSitesLoginCameraAndTimeAndStartsThePlayer) {
 
   // Without the program the record is still left.
   fs::remove(programs_ / "RemoteClip");
-  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K0", 0x1), programs_), HandOffResult::Failed);
+  EXPECT_EQ(HandOffToRemoteClip(SiteRecord("ann", "K0", 0x1), user_, programs_), HandOffResult::Failed);
   EXPECT_EQ(RemoteClipValue("IP"), "10.0.0.1");
   EXPECT_EQ(RemoteClipValue("CHAN"), "0");
 }
@@ -208,7 +212,7 @@ TEST_F(RemoteClipHandOff, ADoubleClickInEventModeHandsTheRecordOver) {
   }
   CJournalDoc doc(CSkinFile(skin, kEventMode), AccessText(std::nullopt));
   doc.LoadInitial(root_.string(), "station.dat", {});
-  CMainFrame frame(doc, {}, programs_);
+  CMainFrame frame(doc, user_, programs_);
   ASSERT_TRUE(frame.SelectCode(105));
   ASSERT_EQ(frame.list()->topLevelItemCount(), 2);
   frame.HandOffRow(1);  // site K9 is not in the profiles
