@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "common/shell/tests/qt_test_app.h"
+#include "common/shell/window_picture.h"
 #include "journal/event_search.h"
 #include "journal/event_search_dlg.h"
 #include "journal/log_search_dlg.h"
@@ -157,6 +158,9 @@ TEST_F(SearchDialogs, TheEventSearchFindsByAddressAndShowsTheHit) {
   ASSERT_EQ(rows.size(), 2u);  // records 3 and 15
   EXPECT_EQ(rows[0], (QStringList{"10.0.0.7", "1, 32", "105", "2007-06-20 15:48:05"}));
   EXPECT_EQ(search->results()->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 15);
+  const fs::path artefacts = shell::testing::TestBin().parent_path() / "artefacts";
+  fs::create_directories(artefacts);
+  EXPECT_TRUE(shell::SaveWindowPicture(*search, artefacts / "journal-event-search.png"));
 
   // The second hit on the main list: page 2 of 3, its sixth row, not
   // coloured in event mode.
