@@ -1,6 +1,7 @@
 #include "journal/main_frame.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -34,6 +36,18 @@ const QColor kHitBackground(128, 128, 255);
 bool IsGroupCode(int code) { return code >= 100 && code <= 1000 && code % 100 == 0; }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The views' images: a record type without and with the hand-off (0, 1),
+// the root and the groups (2, and 3 while selected).
+QIcon TypeIcon(bool handOff) {
+  return QApplication::style()->standardIcon(handOff ? QStyle::SP_MediaPlay : QStyle::SP_FileIcon);
+}
+
+QIcon GroupIcon() {
+  QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+  icon.addPixmap(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
+  return icon;
+}
 
 }  // namespace
 
@@ -142,12 +156,14 @@ void CMainFrame::BuildTree() {
   const CSkinFile& skin = doc_.skin();
   auto* root = new QTreeWidgetItem(tree_, {skin.mode() == kEventMode ? "EVENT DATA" : "LOG DATA"});
   root->setData(0, kCodeRole, 0);
+  root->setIcon(0, GroupIcon());
   for (int group = 1; group <= doc_.groupCount(); ++group) {
     const std::vector<std::string> entries = skin.GroupEntries(group);
     if (entries.empty()) continue;
     const auto head = SplitFields(entries[0], 2);
     auto* groupItem = new QTreeWidgetItem(root, {Q(head.size() > 1 ? head[1] : head[0])});
     groupItem->setData(0, kCodeRole, std::atoi(head[0].c_str()));
+    groupItem->setIcon(0, GroupIcon());
     for (size_t k = 1; k < entries.size(); ++k) {
       const auto fields = SplitFields(entries[k], 4);
       if (fields.size() < 3) continue;
@@ -155,6 +171,7 @@ void CMainFrame::BuildTree() {
       const int code = std::atoi(fields[0].c_str());
       auto* child = new QTreeWidgetItem(groupItem, {Q(fields[2])});
       child->setData(0, kCodeRole, code);
+      child->setIcon(0, TypeIcon(HandOffFlag(code) == 1));
       if (HandOffFlag(code) == 1) child->setToolTip(0, "Opens in the player");
     }
   }
@@ -238,7 +255,8 @@ void CMainFrame::FillRows(int kind, int code) {
   if (kind == kRootView) {
     for (int group = 1; group <= doc_.groupCount(); ++group) {
       const auto fields = SplitFields(skin.Text("LOGDATA_" + std::to_string(group), "Data_1"), 2);
-      new QTreeWidgetItem(list_, {Q(fields.size() > 1 ? fields[1] : std::string())});
+      auto* row = new QTreeWidgetItem(list_, {Q(fields.size() > 1 ? fields[1] : std::string())});
+      row->setIcon(0, TypeIcon(false));
     }
     return;
   }
@@ -264,6 +282,7 @@ void CMainFrame::FillRows(int kind, int code) {
     for (const std::string& text : RecordColumns((*records)[i], kinds, texts)) columns << Q(text);
     auto* row = new QTreeWidgetItem(list_, columns);
     row->setData(0, kCodeRole, i);
+    row->setIcon(0, TypeIcon(HandOffFlag(code) == 1));
     for (int c = 0; c < list_->columnCount(); ++c)
       row->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
     const int shown = i - state_.firstIndex;
