@@ -245,11 +245,20 @@ TEST_F(JournalOnALog, ThePlayerItStartsShowsTheRecordsFrame) {
     std::ifstream log(folder / "player.log");
     return std::string(std::istreambuf_iterator<char>(log), {});
   };
+  // The frame nearest the jump's second, taken from the recording.
   const auto& t = loss->time;
   char shown[128];
-  std::snprintf(shown, sizeof shown, "camera 1 at %04d-%02d-%02d %02d:%02d:%02d shows its frame of %02d:%02d:%02d",
-                t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wHour, t.wMinute, t.wSecond);
-  EXPECT_NE(text().find(shown), std::string::npos) << text();
+  std::snprintf(shown, sizeof shown, "camera 1 at %04d-%02d-%02d %02d:%02d:%02d shows its frame of ",
+                t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  const size_t at = text().find(shown);
+  ASSERT_NE(at, std::string::npos) << text();
+  int hour = 0, minute = 0, second = 0, milliseconds = 0;
+  ASSERT_EQ(std::sscanf(text().c_str() + at + std::strlen(shown), "%d:%d:%d.%d", &hour, &minute, &second,
+                        &milliseconds),
+            4);
+  const int frameMs = ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds;
+  const int jumpMs = ((t.wHour * 60 + t.wMinute) * 60 + t.wSecond) * 1000;
+  EXPECT_LT(std::abs(frameMs - jumpMs), 1000) << text();
   const QImage image(QString::fromStdString(picture.string()));
   EXPECT_FALSE(image.isNull());
   const auto player = win::GetWindowProcessId("Clip Window");

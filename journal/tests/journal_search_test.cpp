@@ -29,14 +29,7 @@ using dvr::eventlog::tagLOGRECORD;
 using shell::testing::PumpUntil;
 
 tagLOGRECORD Event(std::string_view source, uint32_t mask, int day, int32_t type = 105) {
-  win::SYSTEMTIME t{};
-  t.wYear = 2007;
-  t.wMonth = 6;
-  t.wDay = static_cast<uint16_t>(day);
-  t.wHour = 15;
-  t.wMinute = 48;
-  t.wSecond = 5;
-  tagLOGRECORD r = MakeLogRecord(type, mask, 0, t, 0, "Video loss");
+  tagLOGRECORD r = MakeLogRecord(type, mask, 0, win::MakeSystemTime(2007, 6, day, 15, 48, 5), 0, "Video loss");
   std::memcpy(r.source, source.data(), source.size());
   return r;
 }

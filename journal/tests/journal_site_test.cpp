@@ -32,14 +32,8 @@ constexpr const char* kProfiles = "SOFTWARE\\Quillon\\Profile";
 std::string Scrambled(std::string_view text) { return dvr::ScrambleText(kProfileInfoKey, text); }
 
 tagLOGRECORD SiteRecord(std::string_view profile, std::string_view siteKey, uint32_t mask = 0x14) {
-  win::SYSTEMTIME t{};
-  t.wYear = 2007;
-  t.wMonth = 6;
-  t.wDay = 20;
-  t.wHour = 15;
-  t.wMinute = 48;
-  t.wSecond = 18;
-  tagLOGRECORD record = MakeLogRecord(105, mask, 0, t, 0, "Video loss");
+  tagLOGRECORD record =
+      MakeLogRecord(105, mask, 0, win::MakeSystemTime(2007, 6, 20, 15, 48, 18), 0, "Video loss");
   std::memcpy(record.site, profile.data(), profile.size());
   std::memcpy(record.siteKey, siteKey.data(), siteKey.size());
   return record;
