@@ -23,7 +23,8 @@ std::filesystem::path SystemLogFile() {
   dvr::config::CConfigStore store;
   store.SetFilePath("halvane.dat");
   store.LoadSystem();
-  return win::ToNativePath(store.GetSystemRecord()->logFile);
+  const std::string_view logFile(store.GetSystemRecord()->logFile);
+  return win::ToNativePath(logFile.empty() ? "C:\\RecorderLog.dat" : logFile);
 }
 
 CJournalApp::CJournalApp(JournalOptions options)

@@ -25,7 +25,8 @@ struct JournalOptions {
 
 // SelInfo of the mode file, 0 when it is missing.
 int ReadMode(const std::filesystem::path& programFolder);
-// The recorder's log: LogFile of halvane.dat in the system folder.
+// The recorder's log: LogFile of halvane.dat in the system folder; an empty
+// or missing value is "C:\RecorderLog.dat".
 std::filesystem::path SystemLogFile();
 
 class CJournalApp : public shell::CShellApp {
