@@ -97,7 +97,6 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::BuildToolBar() {
   QToolBar* bar = toolBar_ = addToolBar("Tool");
-  bar->setMovable(false);
   open_ = bar->addAction("Open", this, [this] { OnOpenLogFile(); });
   reload_ = bar->addAction("Reload", this, [this] { Reload(); });
   bar->addSeparator();

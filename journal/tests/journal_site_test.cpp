@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/shell/tests/qt_test_app.h"
+#include "common/shell/window_picture.h"
 #include "journal/main_frame.h"
 #include "journal/remote_clip.h"
 #include "journal/site_profiles.h"
@@ -34,6 +35,7 @@ std::string Scrambled(std::string_view text) { return dvr::ScrambleText(kProfile
 tagLOGRECORD SiteRecord(std::string_view profile, std::string_view siteKey, uint32_t mask = 0x14) {
   tagLOGRECORD record =
       MakeLogRecord(105, mask, 0, win::MakeSystemTime(2007, 6, 20, 15, 48, 18), 0, "Video loss");
+  std::memcpy(record.source, "10.0.0.2", 8);
   std::memcpy(record.site, profile.data(), profile.size());
   std::memcpy(record.siteKey, siteKey.data(), siteKey.size());
   return record;
@@ -214,6 +216,10 @@ TEST_F(RemoteClipHandOff, ADoubleClickInEventModeHandsTheRecordOver) {
   frame.HandOffRow(0);
   EXPECT_EQ(RemoteClipValue("IP"), "10.0.0.2");
   EXPECT_TRUE(Started());
+  const fs::path artefacts = shell::testing::TestBin().parent_path() / "artefacts";
+  fs::create_directories(artefacts);
+  frame.show();
+  EXPECT_TRUE(shell::SaveWindowPicture(frame, artefacts / "journal-event-mode.png"));
 }
 
 }  // namespace
