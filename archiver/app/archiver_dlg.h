@@ -133,11 +133,11 @@ class CArchiverDlg : public shell::CShellDialog {
   void StartPreciseJob(const std::string& target);
   void OnStop();
   // The engines' notices, from the copying thread: each status code a row,
-  // the progress row updated from the last saved time (one update waits
-  // in the queue at a time).
+  // a progress row each minute of the saved frames' times, updated while
+  // the minute lasts (one such update waits in the queue at a time).
   BackupNotices NoticesOf(CBackupEngine& engine);
   void OnJobStatus(int code);
-  void OnJobProgress(CBackupEngine& engine);
+  void OnJobProgress(const SYSTEMTIME& saved, int camera);
   void OnManualEnd(int result, size_t folders, bool limitTooSmall, std::vector<std::string> burn);
   void OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now);
   void StartScheduledJob(const tagBACKUP_SCHEDULE& entry, bool databaseJob);
@@ -167,7 +167,6 @@ class CArchiverDlg : public shell::CShellDialog {
   std::unique_ptr<CBackupEngine> manualEngine_;
   std::unique_ptr<CBackupEngine> scheduleEngine_;
   CProgressRows progress_;
-  std::atomic<int> progressCamera_{0};
   std::atomic<bool> progressPending_{false};
   std::time_t lastScheduledStart_ = 0;
   std::thread worker_;

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "archiver/app/archiver_dlg.h"
 #include "archiver/app/tree_selection.h"
@@ -188,10 +190,16 @@ BackupNotices CArchiverDlg::NoticesOf(CBackupEngine& engine) {
   notices.status = [this](int code) {
     QMetaObject::invokeMethod(this, [this, code] { OnJobStatus(code); }, Qt::QueuedConnection);
   };
-  notices.progress = [this, &engine](int camera, int) {
-    progressCamera_ = camera;
-    if (!progressPending_.exchange(true))
-      QMetaObject::invokeMethod(this, [this, &engine] { OnJobProgress(engine); }, Qt::QueuedConnection);
+  // On the copying thread: every new minute goes to the window, the frames
+  // within a minute only while no update waits there.
+  auto lastPosted = std::make_shared<std::optional<SYSTEMTIME>>();
+  notices.progress = [this, &engine, lastPosted](int camera, int) {
+    const SYSTEMTIME saved = engine.lastSaved();
+    const bool newMinute = !*lastPosted || CBackupSettings::IsOtherMinute(**lastPosted, saved);
+    if (!progressPending_.exchange(true) || newMinute) {
+      *lastPosted = saved;
+      QMetaObject::invokeMethod(this, [this, saved, camera] { OnJobProgress(saved, camera); }, Qt::QueuedConnection);
+    }
   };
   return notices;
 }
@@ -201,9 +209,9 @@ void CArchiverDlg::OnJobStatus(int code) {
   else if (code == kStatusFrameTooLarge) AddRow(0, "A frame too large to copy was left out");
 }
 
-void CArchiverDlg::OnJobProgress(CBackupEngine& engine) {
+void CArchiverDlg::OnJobProgress(const SYSTEMTIME& saved, int camera) {
   progressPending_ = false;
-  const JobRow row = progress_.Next(engine.lastSaved(), progressCamera_);
+  const JobRow row = progress_.Next(saved, camera);
   AddRow(row.kind, row.first, row.second);
 }
 
