@@ -2,7 +2,10 @@
 // test's process, and the program as another program sees it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -130,6 +133,53 @@ TEST_F(ArchiverWindow, TheProgramAnswersAndKeepsToOneCopy) {
     EXPECT_EQ(first.Errors().find(", hidden") != std::string::npos, c.hidden) << first.Errors();
     EXPECT_EQ(StateFile(), dvr::records::kBackupEnded);
   }
+}
+
+}  // namespace
+}  // namespace archiver
+
+namespace archiver {
+namespace {
+
+// The gatekeeper's own dialog over accounts that dvrconfig added: one with
+// the export right starts the job, one without is told skin text 36.
+TEST_F(ArchiverWindow, TheGatekeepersLoginDecides) {
+  shell::testing::App();
+  const fs::path bin = shell::testing::TestBin();
+  for (const auto& [name, rights] : {std::pair{"keeper", "export"}, std::pair{"viewer", "search"}}) {
+    const recording_run::ProgramOutput added = recording_run::RunProgram(
+        bin / "dvrconfig", {"user", "add", name, "--rights", rights},
+        {"DVR_ROOT=" + root_.string(), "DVR_USER_PASSWORD=pw" + std::string(name).substr(0, 3)});
+    ASSERT_EQ(added.status, 0) << added.output;
+  }
+  CArchiverDlg dialog(Options(nullptr));  // the gatekeeper's dialog
+  dialog.StartUp();
+  CRecordTree& tree = dialog.tree();
+  tree.ToggleItem(tree.topLevelItem(0)->child(0)->child(0));
+  dialog.targetEdit().setText(QString::fromStdString((target_ / "login").string()));
+  const auto logIn = [&](const QString& name, const QString& password) {
+    QTimer::singleShot(0, &dialog, [=] {
+      QWidget* login = QApplication::activeModalWidget();
+      ASSERT_NE(login, nullptr);
+      const auto edits = login->findChildren<QLineEdit*>();
+      ASSERT_GE(edits.size(), 2);
+      edits.at(0)->setText(name);
+      edits.at(1)->setText(password);
+      login->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    dialog.button(kIdStart).click();
+  };
+  {
+    Boxes boxes;
+    logIn("viewer", "pwvie");
+    EXPECT_FALSE(dialog.JobRunning());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, facekit::GetSkinText(36));
+  }
+  logIn("keeper", "pwkee");
+  EXPECT_TRUE(dialog.JobRunning());
+  ASSERT_TRUE(shell::testing::PumpUntil([&] { return !dialog.JobRunning(); }, 60000));
+  EXPECT_EQ(std::distance(fs::directory_iterator(target_ / "login"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
