@@ -471,7 +471,8 @@ TEST_F(ArchiverWindowJobs, TheHeaderBuiltViewAndAMissingDrive) {
 }
 
 // The small buttons: the default path asks and saves, a saved path that
-// does not exist shows "C:\"; the browser that is not there says so; with
+// does not exist shows "C:\"; the browser that is not there says so, and
+// so does the CD box without the disc writer; with
 // CDBURN_XP_USE 0 the CD button starts CDBURN's program without a shell;
 // the period dialog's own accept image.
 TEST_F(ArchiverWindowJobs, TheSmallButtons) {
@@ -506,6 +507,17 @@ TEST_F(ArchiverWindowJobs, TheSmallButtons) {
     dialog.button(kIdBrowser).click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0], (std::pair{facekit::GetSkinText(28), std::string("Backup")}));
+  }
+  {
+    // Without the disc writer library the CD box says so and stays off.
+    const std::string bin = shell::testing::TestBin().string();
+    ::setenv("DVR_TEST_BIN", target_.c_str(), 1);
+    Boxes boxes;
+    dialog.button(kIdBurnCheck).click();
+    ::setenv("DVR_TEST_BIN", bin.c_str(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], (std::pair{facekit::GetSkinText(30), std::string("Backup")}));
+    EXPECT_FALSE(dialog.button(kIdBurnCheck).isChecked());
   }
   dialog.button(kIdBurn).click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 5000));
