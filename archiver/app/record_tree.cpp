@@ -20,6 +20,12 @@ Qt::CheckState CheckStateOf(int state) {
   return state == kTicked ? Qt::Checked : state == kPartlyTicked ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
+bool IsBelow(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
+  for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+    if (p == ancestor) return true;
+  return false;
+}
+
 void AddItems(QTreeWidgetItem* item, TreeNode* node) {
   item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
   item->setText(0, QString::fromStdString(node->label));
@@ -91,10 +97,14 @@ void CRecordTree::SelectByPeriod(const tagPERIOD_POINT& from, const tagPERIOD_PO
 }
 
 void CRecordTree::ToggleItem(QTreeWidgetItem* item) {
-  if (TreeNode* node = NodeOf(item)) {
-    model_.Toggle(node);
-    ShowStates();
-  }
+  TreeNode* node = NodeOf(item);
+  if (!node || node->missingDrive) return;
+  model_.Toggle(node);
+  // A tick changes only the item, what lies below it and its parents.
+  for (QTreeWidgetItemIterator it(item); *it && (*it == item || IsBelow(*it, item)); ++it)
+    (*it)->setCheckState(0, CheckStateOf(NodeOf(*it)->state));
+  for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+    parent->setCheckState(0, CheckStateOf(NodeOf(parent)->state));
 }
 
 QTreeWidgetItem* CRecordTree::FindItem(const std::vector<std::string>& labels) const {

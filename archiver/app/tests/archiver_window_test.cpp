@@ -467,6 +467,7 @@ TEST_F(ArchiverWindowJobs, TheHeaderBuiltViewAndAMissingDrive) {
     EXPECT_FALSE(missing->flags() & Qt::ItemIsEnabled);
     tree.ToggleItem(missing);
     EXPECT_TRUE(TickedMinutes(tree.model()).empty());
+    EXPECT_FALSE(missing->data(0, Qt::CheckStateRole).isValid()) << "no check image";
   }
 }
 
