@@ -1,6 +1,8 @@
 // The main window's jobs: the manual start, the scheduled and debug starts,
 // the stop, the end of each, and the CD burn of what a manual job made.
 #include <QMetaObject>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,7 +105,8 @@ void CArchiverDlg::StartPreciseJob(const std::string& target) {
   PreciseJobInput input;
   input.target = target;
   input.minutes = TickedMinutes(tree_->model());
-  if (limitOption_) input.limitKB = uint32_t(std::max(0, limit_.text().toInt())) * 1000u;
+  if (limitOption_)
+    input.limitKB = uint32_t(std::min<int64_t>(int64_t(std::max(0, limit_.text().toInt())) * 1000, UINT32_MAX));
   if (input.minutes.empty()) {
     AddRow(0, "No minute ticked");
     return;

@@ -538,3 +538,21 @@ TEST_F(ArchiverWindowJobs, TheSmallButtons) {
 
 }  // namespace
 }  // namespace archiver
+
+namespace archiver {
+namespace {
+
+// Without its skin the window says "Resource Error" and is not made.
+TEST_F(ArchiverWindowJobs, NoSkinNoWindow) {
+  shell::testing::App();
+  ArchiverOptions options = Options(LoginWithRight());
+  options.skinFolder = target_ / "no-skin";
+  Boxes boxes;
+  CArchiverDlg dialog(options);
+  EXPECT_FALSE(dialog.skinLoaded());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], (std::pair{std::string("Resource Error"), std::string("Backup")}));
+}
+
+}  // namespace
+}  // namespace archiver
