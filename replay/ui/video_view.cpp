@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/facekit/skin_types.h"
+#include "platform/captioner/captioner.h"
 #include "replay/ui/display_manager.h"
 
 namespace replay {
@@ -27,19 +27,15 @@ void ShadowedText(QPainter& painter, QPoint at, const QString& text) {
 
 }  // namespace
 
+// Burnt the way the recorder burns it: the same captioner, font mapping,
+// colour and place.
 void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
   if (!TextShown(header) || picture.isNull()) return;
-  QPainter painter(&picture);
-  painter.setClipRect(picture.rect());
-  QFont font("DejaVu Sans");
-  const int height = header.font.lfHeight < 0 ? -header.font.lfHeight : header.font.lfHeight;
-  font.setPixelSize(height > 0 ? height : 14);
-  if (header.font.lfWeight >= 600) font.setBold(true);
-  painter.setFont(font);
-  const uint32_t c = header.colour;
-  painter.setPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-  const QRect area(header.x, header.y, picture.width() - header.x, picture.height() - header.y);
-  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  captioner::CCaptioner captioner;
+  captioner.SetFont(header.font);
+  captioner.SetColor(header.colour);
+  captioner.SetPosition(header.x, header.y);
+  captioner.InsertText(picture, text, nullptr, nullptr);
 }
 
 CVideoView::CVideoView(QWidget* parent, CDisplayManager& manager, int number)
