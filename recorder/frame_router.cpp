@@ -113,23 +113,26 @@ void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int widt
   CCameraChannel* target =
       camera >= 0 && camera < channels_.channelCount() && camera < 32 ? channels_.at(camera) : nullptr;
   if (target == nullptr || target->recorder().sourceKind() <= 0) return;
-  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
-  if (picture != nullptr)
-    shown.assign(picture, picture + length);
-  else
-    shown.clear();
   // A picture shows itself; without one the view shows the connection state.
   // A source that ended or failed is lost; one still connecting keeps its
   // state (no loss before the first picture, no end of a loss before the next).
   int loss = 0;
   if (picture == nullptr)
     loss = state == NETLENS_CONNECTING ? target->recorder().lossState() : state != NETLENS_CONNECTED;
-  if (target->view().OnPreviewFrame(loss, width, height, 0, static_cast<uint32_t>(shown.size()),
-                                    shown.empty() ? nullptr : shown.data(), true,
-                                    picture == nullptr ? state : 0) &&
-      !shown.empty())
-    target->view().TakePicture(shown, width, height, 0);
+  // As for the board: a copy to burn the text into only when there is text.
+  const bool burn = picture != nullptr && target->text().BurnsText();
+  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
+  if (burn) shown.assign(picture, picture + length);
+  // Read only unless burnt; an empty picture is none.
+  auto* handed = burn ? shown.data() : length > 0 ? const_cast<uint8_t*>(picture) : nullptr;
+  const bool draw =
+      target->view().OnPreviewFrame(loss, width, height, 0, picture != nullptr ? length : 0,
+                                    handed, true, picture == nullptr ? state : 0, {}, burn);
   if (picture == nullptr) return;
+  if (draw && burn)
+    target->view().TakePicture(shown, width, height, 0);
+  else if (draw)
+    target->view().TakePicture(picture, length, width, height, 0);
   // The recording takes its own copy: the channel may write into it.
   std::vector<uint8_t>& frame = networkFrames_[static_cast<size_t>(camera)];
   frame.assign(picture, picture + length);

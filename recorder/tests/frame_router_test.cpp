@@ -151,18 +151,22 @@ TEST_F(FrameRouterTest, BoardFaultsAreKeptForOneReadingEach) {
   EXPECT_TRUE(store_.frames.empty());
 }
 
-// The board's preview picture is not the router's to write: only a camera
-// whose text is burnt in gets a copy, and publishes that.
+// The board's (or the network camera library's) picture is not the
+// router's to write: only a camera whose text is burnt in gets a copy, and
+// publishes that.
 TEST_F(FrameRouterTest, OnlyACameraWithTextToBurnGetsACopyOfThePreviewPicture) {
   struct Case {
     const char* name;
+    int type;  // 0 a board camera, 1 a network camera
     uint32_t overlayMode;
     const char* text;
     bool copied;
   };
-  const Case cases[] = {{"no text", 1, "", false},
-                        {"text the view draws", 0, "TOTAL 12.50", false},
-                        {"text burnt in", 1, "TOTAL 12.50", true}};
+  const Case cases[] = {{"no text", 0, 1, "", false},
+                        {"text the view draws", 0, 0, "TOTAL 12.50", false},
+                        {"text burnt in", 0, 1, "TOTAL 12.50", true},
+                        {"network camera without text", 1, 1, "", false},
+                        {"network camera with text burnt in", 1, 1, "TOTAL 12.50", true}};
   constexpr int kWidth = 352, kHeight = 240;
   const std::vector<uint8_t> board(kWidth * kHeight * 3, 0x40);
   win::LOGFONTA font{};
@@ -175,14 +179,22 @@ TEST_F(FrameRouterTest, OnlyACameraWithTextToBurnGetsACopyOfThePreviewPicture) {
     text.Clear();
     if (*c.text) text.AddText(0, c.text, "", 0, 0);
     feed_.images.clear();
-    tagM4_PREVIEW_FRAME frame{};
-    frame.channel = 1;
-    frame.data = board.data();
-    frame.length = static_cast<uint32_t>(board.size());
-    frame.width = kWidth;
-    frame.height = kHeight;
-    router_.OnPreview(frame);
-    ASSERT_EQ(feed_.images.size(), 1u);
+    cameras_[1].type = c.type;
+    if (c.type == 0) {
+      tagM4_PREVIEW_FRAME frame{};
+      frame.channel = 1;
+      frame.data = board.data();
+      frame.length = static_cast<uint32_t>(board.size());
+      frame.width = kWidth;
+      frame.height = kHeight;
+      router_.OnPreview(frame);
+    } else {
+      router_.OnNetworkPicture(1, board.data(), kWidth, kHeight,
+                               static_cast<uint32_t>(board.size()), 0);
+    }
+    // The preview path publishes first (a network camera's picture is then
+    // published again as it is recorded).
+    ASSERT_EQ(feed_.images.size(), c.type == 0 ? 1u : 2u);
     const auto& published = feed_.images[0];
     EXPECT_EQ(published.camera, 1);
     EXPECT_EQ(published.data != board.data(), c.copied);
