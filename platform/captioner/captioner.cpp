@@ -55,6 +55,8 @@ QFont ToQFont(const win::LOGFONTA& font) {
 }
 
 void CCaptioner::SetFont(const win::LOGFONTA& font) {
+  // The same font again keeps the drawn text (callers set it every picture).
+  if (fontResolved_ && std::memcmp(&font, &logFont_, sizeof font) == 0) return;
   logFont_ = font;
   fontResolved_ = false;
   maskMaxLines_ = -1;

@@ -29,13 +29,18 @@ void ShadowedText(QPainter& painter, QPoint at, const QString& text) {
 
 // Burnt the way the recorder burns it: the same captioner, font mapping,
 // colour and place.
-void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
+void BurnOverlayText(captioner::CCaptioner& captioner, QImage& picture,
+                     const recstore::tagTEXT_HEADER& header, const std::string& text) {
   if (!TextShown(header) || picture.isNull()) return;
-  captioner::CCaptioner captioner;
   captioner.SetFont(header.font);
   captioner.SetColor(header.colour);
   captioner.SetPosition(header.x, header.y);
   captioner.InsertText(picture, text, nullptr, nullptr);
+}
+
+void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
+  captioner::CCaptioner captioner;
+  BurnOverlayText(captioner, picture, header, text);
 }
 
 CVideoView::CVideoView(QWidget* parent, CDisplayManager& manager, int number)
@@ -79,9 +84,13 @@ void CVideoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (hasFrame_ && !frame_.picture.isNull()) {
     if (manager_.overlay()) {
-      QImage shown = frame_.picture.copy();
-      BurnOverlayText(shown, frame_.textHeader, frame_.text);
-      painter.drawImage(rect(), shown);
+      if (HasOverlayText()) {
+        QImage shown = frame_.picture.convertToFormat(QImage::Format_RGB32);
+        BurnOverlayText(captioner_, shown, frame_.textHeader, frame_.text);
+        painter.drawImage(rect(), shown);
+      } else {
+        painter.drawImage(rect(), frame_.picture);
+      }
       ShadowedText(painter, QPoint(5, 5 + painter.fontMetrics().ascent()), QString::fromStdString(frame_.caption));
     } else {
       painter.drawImage(rect(), frame_.picture);
