@@ -125,7 +125,8 @@ bool CSearchEngine::ShowRecord(int64_t offset) {
     if (const std::optional<ResultRecord> key = results_.Read(link))
       display_.Prepare(key->head.frame, key->data.data());
   }
-  display_.Prepare(record->head.frame, record->data.data());
+  if (display_.Prepare(record->head.frame, record->data.data()) && record->textHeader)
+    display_.SetFrameText(*record->textHeader, record->text);
   if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
   return true;
 }

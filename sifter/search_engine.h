@@ -76,6 +76,15 @@ class CSearchEngine {
   // (the display is cleared) or a record that does not read.
   bool ShowRecord(int64_t offset);
 
+  // The display or the player decoder's picture stretched into `target`
+  // (with its caption: see CFrameDecoder::Draw).
+  void DrawDisplay(QPainter& painter, const QRect& target, bool caption = true) const { display_.Draw(painter, target, caption); }
+  void DrawPlayer(QPainter& painter, const QRect& target, bool caption = true) const { player_.Draw(painter, target, caption); }
+  // The display decoder's picture saved (CFrameDecoder::SaveStill) or
+  // printed on a printer that is set up, without a site name.
+  bool SaveStill(const std::filesystem::path& path) const { return display_.SaveStill(path); }
+  bool PrintStill(QPrinter& printer) const { return display_.Print(printer, nullptr); }
+
   // --- playing on from a result, on the export player's thread, within the
   // range of the last search ---
   // The player decoder shows the camera's picture of exactly that time (its

@@ -63,6 +63,7 @@ void CSearchEngine::KeepFrameText(const tagTEXT_HEADER& text) {
     playerText_.assign(text_.data(), strnlen(text_.data(), kMaxTextBytes));
   else
     playerText_.clear();
+  player_.SetFrameText(text, playerText_);
 }
 
 void CSearchEngine::NotePictureKeyFrame(const tagSAVEPARAM& stored) {

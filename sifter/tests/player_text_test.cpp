@@ -67,6 +67,7 @@ TEST_F(PlayerText, ATextTheBufferCannotHoldIsLeftOut) {
     ASSERT_TRUE(engine.StepNext(-1)) << i;
     EXPECT_EQ(engine.player().header().time.wSecond, i * 5);
     EXPECT_EQ(engine.playerText(), expected[i - 1]) << i;
+    EXPECT_EQ(engine.player().frameText(), expected[i - 1]) << i;  // drawn over its picture
   }
   for (int i = kFrames - 2; i >= 1; --i) {
     ASSERT_TRUE(engine.StepPrevious(-1)) << i;
