@@ -71,6 +71,11 @@ void CSearchEngine::NotePictureKeyFrame(const tagSAVEPARAM& stored) {
   lastKeyTime_ = stored.time;
 }
 
+bool CSearchEngine::SeekToSelection(int camera) {
+  if (camera < 0) return false;
+  return SeekToFrameTime(display_.header().time, camera);
+}
+
 bool CSearchEngine::SeekToFrameTime(const SYSTEMTIME& time, int camera) {
   if (!open_ || camera < 0) return false;
   uint8_t day[768];
