@@ -167,6 +167,7 @@ class CSearchEngine {
   const CSearchGrid& grid() const { return grid_; }
   CFrameDecoder& display() { return display_; }
   CResultsFile& results() { return results_; }
+  const CResultsFile& results() const { return results_; }
   recstore::CMP4DB& database() { return db_; }
 
  private:
