@@ -146,8 +146,7 @@ db::testing::SuiteServer CollectorText::server_;
 // A row's time without the day of the week, which the search never compares.
 std::string WithoutWeekday(const std::string& lineTime) { return lineTime.substr(0, 6) + lineTime.substr(8); }
 std::string LineTimeOf(const recstore::SYSTEMTIME& t) {
-  return WithoutWeekday(recordkit::FormatLineTime({t.wYear, t.wMonth, 0, t.wDay, t.wHour, t.wMinute, t.wSecond,
-                                                   t.wMilliseconds}));
+  return WithoutWeekday(recordkit::FormatLineTime(recordkit::LineTimeOf(t)));
 }
 
 TEST_F(CollectorText, AWordOfExampleAListsItsRowsWithTheirPictures) {

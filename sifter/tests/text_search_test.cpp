@@ -28,10 +28,6 @@ struct Listed {
   std::string text;
 };
 
-recordkit::LineTime LineTimeOf(const recstore::SYSTEMTIME& t) {
-  return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-}
-
 class TextSearchRun : public recstore::testing::StoreTest, public ::testing::WithParamInterface<db::Engine> {
  protected:
   static void SetUpTestSuite() { server_.Start(); }
@@ -69,7 +65,7 @@ class TextSearchRun : public recstore::testing::StoreTest, public ::testing::Wit
     const testing::StoredFrame& f = frames_[size_t(frame)];
     db::Error error;
     ASSERT_TRUE(recordkit::InsertTextRow(
-        *text_, {LineTimeOf(f.time), savePath.empty() ? f.savePath : savePath, f.savePos, 0, text}, error))
+        *text_, {recordkit::LineTimeOf(f.time), savePath.empty() ? f.savePath : savePath, f.savePos, 0, text}, error))
         << error.description;
   }
 
