@@ -57,6 +57,13 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
   return true;
 }
 
+bool CSearchEngine::DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                     const recstore::tagTEXT_HEADER* textHeader, const char* text) {
+  if (!display_.Prepare(header, data)) return false;
+  if (textHeader != nullptr && text != nullptr) display_.SetFrameText(*textHeader, text);
+  return true;
+}
+
 void CSearchEngine::ResetResults() {
   lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
   lastTextHeader_ = {};
@@ -81,7 +88,7 @@ void CSearchEngine::WaitForEnd() {
 void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                                   const recstore::tagTEXT_HEADER* textHeader, const char* text) {
   ToDecoderHeader(header);
-  if (!display_.Prepare(header, data)) return;
+  if (!DecodeForDisplay(header, data, textHeader, text)) return;
 
   grid_.Setup(display_.width(), display_.height());
   grid_.ComputeBlockMeans(display_.picture().data(), grey_, display_.topDown());

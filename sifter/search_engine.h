@@ -187,6 +187,9 @@ class CSearchEngine {
   int64_t AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                        const recstore::tagTEXT_HEADER* textHeader, const char* text, const std::string* extra);
   void ResetResults();
+  // A frame of a worker into the display decoder, with the text to draw over it.
+  bool DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                        const recstore::tagTEXT_HEADER* textHeader, const char* text);
   // The text search.
   std::unique_ptr<dvr::ado::CAdoConnection> connection_;
   std::unique_ptr<CSearchTextThread> textWorker_;
