@@ -61,10 +61,13 @@ bool CSearchEngine::DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const
                                      const recstore::tagTEXT_HEADER* textHeader, const char* text) {
   if (!display_.Prepare(header, data)) return false;
   if (textHeader != nullptr && text != nullptr) display_.SetFrameText(*textHeader, text);
+  progressPosition_ = static_cast<int>(std::abs(LocalSeconds(header.time) - LocalSeconds(start_)));
   return true;
 }
 
 void CSearchEngine::ResetResults() {
+  progressRange_ = static_cast<int>(LocalSeconds(end_) - LocalSeconds(start_));
+  progressPosition_ = 0;
   lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
   lastTextHeader_ = {};
   status_ = -1;
@@ -72,10 +75,12 @@ void CSearchEngine::ResetResults() {
 }
 
 void CSearchEngine::StopSearch() {
+  if (!worker_ && !textWorker_) return;
   if (worker_) worker_->Stop();
   if (textWorker_) textWorker_->Stop();
   worker_.reset();
   textWorker_.reset();
+  progressPosition_ = progressRange_.load();
 }
 
 void CSearchEngine::WaitForEnd() {
@@ -130,6 +135,7 @@ int64_t CSearchEngine::AppendRecord(const tagSEARCH_FRAME_HEADER& header, const 
 
 void CSearchEngine::OnSearchEnd(int state) {
   status_ = state;
+  progressPosition_ = progressRange_.load();
   ShowRecord(lastRecord_);
   if (onEnd_) onEnd_(state);
 }

@@ -162,6 +162,12 @@ class CSearchEngine {
   // The text of the frame the player shows (empty: none shown).
   const std::string& playerText() const { return playerText_; }
 
+  // For a progress bar: the searched span in seconds, and the seconds from
+  // its start to the frame last handled (the whole span once the search has
+  // ended or was stopped).
+  int progressRange() const { return progressRange_; }
+  int progressPosition() const { return progressPosition_; }
+
   int hitCount() const { return hits_; }
   int status() const { return status_; }
   const CSearchGrid& grid() const { return grid_; }
@@ -196,8 +202,9 @@ class CSearchEngine {
   TextResultCallback onTextResult_;
   SearchEndCallback onEnd_;
   int camera_ = 0;
-  int hits_ = 0;
-  int status_ = -1;
+  std::atomic<int> hits_{0};
+  std::atomic<int> status_{-1};
+  std::atomic<int> progressRange_{0}, progressPosition_{0};
   int64_t lastRecord_ = -1;
   int64_t lastKeyRecord_ = -1;
   int64_t shownKeyRecord_ = -1;
