@@ -3,13 +3,16 @@
 // filled from what the test publishes as the recorder would.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "collector/dk1835_decoder.h"
@@ -66,7 +69,8 @@ class CollectorProgramTest : public ::testing::Test {
   }
   std::vector<tagTEXT_LINK_RECORD> WaitRecords(size_t count) {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return records_.size() >= count; });
+    // The program opens its devices 5 s after its start.
+    arrived_.wait_for(lock, std::chrono::seconds(25), [&] { return records_.size() >= count; });
     return records_;
   }
   static std::string Program(const char* name = "Collector") {
@@ -177,15 +181,102 @@ TEST_F(CollectorProgramTest, TheTestControllersRecordsReachTheRecorderAsLines) {
   EXPECT_EQ(controller.Wait(), 0);
 }
 
-TEST_F(CollectorProgramTest, WithoutAnOpenablePortTheProgramEnds) {
+// The lines the program writes on standard output (its tray's states).
+class ProgramOutput {
+ public:
+  explicit ProgramOutput(const std::string& program) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    child_ = std::make_unique<ChildProcess>([&] {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+      return 127;
+    });
+    ::close(out[1]);
+    fd_ = out[0];
+  }
+  ~ProgramOutput() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // The next line, or "" when none comes within the time.
+  std::string NextLine(int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (buffer_.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd in{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&in, 1, int(left.count())) <= 0) return "";
+      char bytes[256];
+      const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+      if (n <= 0) return "";
+      buffer_.append(bytes, size_t(n));
+    }
+    const size_t at = buffer_.find('\n');
+    std::string line = buffer_.substr(0, at);
+    buffer_.erase(0, at + 1);
+    return line;
+  }
+  ChildProcess& child() { return *child_; }
+
+ private:
+  std::unique_ptr<ChildProcess> child_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+TEST_F(CollectorProgramTest, TheTrayTellsTheStartsStateAfterFiveSeconds) {
+  ProgramOutput running(Program());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(running.NextLine(15000), "Collector: Capturing data ... ");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
+  EXPECT_TRUE(win::PostMessage("Collector", win::WM_CLOSE, 0, 0).ok());
+  EXPECT_EQ(running.child().Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, WithoutTheRecordersLinkTheTraySaysSo) {
+  PTL_End();  // the recorder's side is gone
+  ProgramOutput running(Program());
+  EXPECT_EQ(running.NextLine(15000), "Collector: Fail to connect to DVR");
+  ::kill(running.child().pid(), SIGTERM);
+  EXPECT_EQ(running.child().Wait(), 0);
+}
+
+TEST_F(CollectorProgramTest, APortThatDoesNotOpenIsNamedAndOnlyTheSetupProgramReopensIt) {
   auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
   com1->SetString("Device", "/dev/no-such-terminal");
-  ChildProcess collector([] {
-    const std::string program = Program();
-    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
-    return 127;
-  });
-  EXPECT_EQ(collector.Wait(), 1);
+  ProgramOutput running(Program());
+  EXPECT_EQ(running.NextLine(15000), "Collector: Serial port is not opened");
+
+  // The port's record now names the terminal.
+  com1->SetString("Device", pty_.slaveName());
+  const auto reopen = [](std::string_view sender, win::LPARAM record) {
+    std::unique_ptr<win::Endpoint> window;
+    if (sender == "PeripheralWizard")
+      window = std::make_unique<win::Endpoint>(
+          "PeripheralWizard", [](const win::Message&) { return win::LRESULT{0}; });
+    win::SendOptions from;
+    from.sender = sender;
+    return win::SendMessage("Collector", 0x22AB, 1, record, from);
+  };
+  const win::SendReply stranger = reopen("PeripheralWizard-not", 1);
+  ASSERT_TRUE(stranger.ok());
+  EXPECT_EQ(stranger.result, 0);
+  for (const win::LPARAM record : {0, 2}) {
+    const win::SendReply outside = reopen("PeripheralWizard", record);
+    ASSERT_TRUE(outside.ok());
+    EXPECT_EQ(outside.result, 0) << record;
+  }
+  const win::SendReply reopened = reopen("PeripheralWizard", 1);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ(reopened.result, 1);
+
+  const std::string line = "SALE 2 x 1.10";
+  pty_.Send(line);
+  const std::vector<tagTEXT_LINK_RECORD> records = WaitRecords(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(std::string(records[0].text), line);
+  EXPECT_TRUE(win::PostMessage("Collector", win::WM_CLOSE, 0, 0).ok());
+  EXPECT_EQ(running.child().Wait(), 0);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@
 
 namespace {
 
+std::string ProgramStamp(const std::filesystem::path& program) {
+  std::error_code ec;
+  return std::to_string(std::filesystem::file_size(program, ec)) + " " +
+         std::to_string(std::filesystem::last_write_time(program, ec).time_since_epoch().count());
+}
+
 // Starts dk1835sim with example A and gives the name of its terminal.
 std::string StartController(std::unique_ptr<ChildProcess>& controller) {
   int out[2];
@@ -74,7 +80,10 @@ const recording_run::CachedRecording& CollectorRecording() {
     s.stepsFromCapture = true;
     s.settings = {{"SYSTEM", "ExternalPort", std::to_string(win::testing::FreePort())}};
     return recording_run::RecordOnce(
-        "collector-recording", recording_run::RecorderStamp(s.programs, "collector-recording 1"),
+        "collector-recording",
+        // Made again when the recorder or the capture program changes.
+        recording_run::RecorderStamp(s.programs, "collector-recording 1") + " " +
+            ProgramStamp(s.programs / "Collector"),
         [&]() -> std::string {
           std::unique_ptr<ChildProcess> controller;
           const std::string terminal = StartController(controller);
