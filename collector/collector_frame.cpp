@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <cstdio>
+#include <thread>
 
 #include "common/config/capture_settings.h"
 #include "common/records/program_records.h"
@@ -157,8 +158,11 @@ bool CMainFrame::RunSetup() {
   const std::filesystem::path program = options_.programFolder / kSetupProgramTitle;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(program, ec)) return false;
-  const std::optional<pid_t> pid = win::StartProcess(std::vector<std::string>{program.string()}, options_.programFolder);
-  return pid.has_value();
+  const std::optional<pid_t> pid =
+      win::StartProcess(std::vector<std::string>{program.string()}, options_.programFolder);
+  if (!pid) return false;
+  std::thread([child = *pid] { win::WaitForProcess(child); }).detach();  // reaped when it ends
+  return true;
 }
 
 void CMainFrame::Shutdown() {
