@@ -17,6 +17,7 @@
 
 #include "collector/dk1835_decoder.h"
 #include "collector/tests/pty_pair.h"
+#include "collector/tests/test_controller.h"
 #include "platform/db/database.h"
 #include "platform/portlink/portlink.h"
 #include "platform/recordkit/record_kit.h"
@@ -50,18 +51,7 @@ class CollectorProgramTest : public ::testing::Test {
     ASSERT_TRUE(listening_);
     ASSERT_TRUE(win::WritePrivateProfileString("SYSTEM", "ExternalPort", std::to_string(port_),
                                                win::WindowsDirectory() / "halvane.dat"));
-    auto com = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM");
-    auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
-    auto cam = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM");
-    auto cam2 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM\\2");
-    ASSERT_TRUE(com && com1 && cam && cam2);
-    com->SetDword("Count", 1);
-    com1->SetDword("DeviceType", 3);
-    com1->SetDword("SetupCollector", 0x30020);
-    com1->SetString("Device", pty_.slaveName());
-    cam->SetDword("Count", 2);
-    cam2->SetDword("ConnectType", 1);
-    cam2->SetDword("ConnectIndex", 0);
+    ASSERT_TRUE(collector::testing::BindCameraTwoToComOne(pty_.slaveName(), 3));
   }
   void TearDown() override {
     PTL_End();
@@ -137,25 +127,10 @@ TEST_F(CollectorProgramTest, ADeviceLineReachesTheRecorderAndItsStoredTextTheDat
 }
 
 TEST_F(CollectorProgramTest, TheTestControllersRecordsReachTheRecorderAsLines) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ChildProcess controller([&] {
-    ::dup2(out[1], STDOUT_FILENO);
-    const std::string program = Program("dk1835sim");
-    ::execl(program.c_str(), "dk1835sim", "--example", "A", "--example", "B",
-            static_cast<char*>(nullptr));
-    return 127;
-  });
-  ::close(out[1]);
-  char name[128] = {};
-  const ssize_t got = ::read(out[0], name, sizeof name - 1);
-  ::close(out[0]);
-  ASSERT_GT(got, 1);
-  name[got - 1] = '\0';  // the line's end
-
-  auto com1 = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
-  com1->SetDword("DeviceType", collector::kDk1835DeviceType);
-  com1->SetString("Device", name);
+  std::unique_ptr<ChildProcess> controller;
+  const std::string name = collector::testing::StartController({"--example", "A", "--example", "B"}, controller);
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(collector::testing::BindCameraTwoToComOne(name, collector::kDk1835DeviceType));
   ChildProcess program([] {
     const std::string path = Program();
     ::execl(path.c_str(), "Collector", static_cast<char*>(nullptr));
@@ -177,8 +152,8 @@ TEST_F(CollectorProgramTest, TheTestControllersRecordsReachTheRecorderAsLines) {
 
   ::kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.Wait(), 0);
-  ::kill(controller.pid(), SIGTERM);
-  EXPECT_EQ(controller.Wait(), 0);
+  ::kill(controller->pid(), SIGTERM);
+  EXPECT_EQ(controller->Wait(), 0);
 }
 
 // The lines the program writes on standard output (its tray's states).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collector/dk1835_decoder.h"
+#include "collector/tests/test_controller.h"
 #include "platform/codecs/mpeg4_decoder.h"
 #include "platform/db/database.h"
 #include "platform/recordkit/record_kit.h"
@@ -32,43 +33,6 @@ std::string ProgramStamp(const std::filesystem::path& program) {
          std::to_string(std::filesystem::last_write_time(program, ec).time_since_epoch().count());
 }
 
-// Starts dk1835sim with example A and gives the name of its terminal.
-std::string StartController(std::unique_ptr<ChildProcess>& controller) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const std::string program = std::string(std::getenv("DVR_TEST_BIN")) + "/dk1835sim";
-  controller = std::make_unique<ChildProcess>([&] {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::execl(program.c_str(), "dk1835sim", "--example", "A", static_cast<char*>(nullptr));
-    return 127;
-  });
-  ::close(out[1]);
-  char name[128] = {};
-  const ssize_t got = ::read(out[0], name, sizeof name - 1);
-  ::close(out[0]);
-  if (got < 2) return {};
-  name[got - 1] = '\0';
-  return name;
-}
-
-// Camera 2 (index 1) shows the texts of COM1, a DK1835 controller.
-bool BindCameraTwoToTheController(const std::string& terminal) {
-  using win::RegKey;
-  auto com = RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM");
-  auto com1 = RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\COM\\1");
-  auto cam = RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM");
-  auto cam2 = RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\CAM\\2");
-  if (!com || !com1 || !cam || !cam2) return false;
-  com->SetDword("Count", 1);
-  com1->SetDword("DeviceType", collector::kDk1835DeviceType);
-  com1->SetDword("SetupCollector", 0x30020);
-  com1->SetString("Device", terminal);
-  cam->SetDword("Count", 2);
-  cam2->SetDword("ConnectType", 1);
-  cam2->SetDword("ConnectIndex", 0);
-  return true;
-}
-
 const recording_run::CachedRecording& CollectorRecording() {
   static const recording_run::CachedRecording recording = [] {
     recording_run::RunSettings s;
@@ -86,12 +50,13 @@ const recording_run::CachedRecording& CollectorRecording() {
             ProgramStamp(s.programs / "Collector"),
         [&]() -> std::string {
           std::unique_ptr<ChildProcess> controller;
-          const std::string terminal = StartController(controller);
+          const std::string terminal = collector::testing::StartController({"--example", "A"}, controller);
           if (terminal.empty()) return "dk1835sim gave no terminal";
           recording_run::RecordingRun run(s);
           std::string failure;
           if (!run.Prepare(failure)) return failure;
-          if (!BindCameraTwoToTheController(terminal)) return "cannot write SOFTWARE\\COLLECTOR";
+          if (!collector::testing::BindCameraTwoToComOne(terminal, collector::kDk1835DeviceType))
+            return "cannot write SOFTWARE\\COLLECTOR";
           const recording_run::RunResult result = run.Run();
           ::kill(controller->pid(), SIGTERM);
           controller->Wait();
