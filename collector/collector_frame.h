@@ -30,7 +30,6 @@ namespace collector {
 inline constexpr const char* kCollectorTitle = "Collector";
 inline constexpr const char* kSetupProgramTitle = "PeripheralWizard";
 inline constexpr win::UINT WM_REOPEN_SERIAL = 0x22AB;
-inline constexpr int kSetupCommand = 32771;
 
 struct FrameOptions {
   int startDelayMs = 5000;

@@ -19,8 +19,6 @@
 
 namespace collector {
 
-inline constexpr int kWmPolledFrame = 0x1F5A;
-
 struct PolledResult {
   bool hasData = false;
   std::string status;   // "No Response" when the device did not answer

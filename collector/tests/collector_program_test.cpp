@@ -255,3 +255,47 @@ TEST_F(CollectorProgramTest, APortThatDoesNotOpenIsNamedAndOnlyTheSetupProgramRe
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes the device side reads within the time, each with its arrival.
+std::vector<std::pair<char, std::chrono::steady_clock::time_point>> ReadFor(int fd, int ms) {
+  std::vector<std::pair<char, std::chrono::steady_clock::time_point>> got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd in{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&in, 1, int(left.count())) <= 0) break;
+    char bytes[64];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    for (ssize_t i = 0; i < n; ++i) got.emplace_back(bytes[i], std::chrono::steady_clock::now());
+  }
+  return got;
+}
+
+TEST_F(CollectorProgramTest, AControllerIsPolledEveryTwoSecondsUntilItAnswers) {
+  ASSERT_TRUE(collector::testing::BindCameraTwoToComOne(pty_.slaveName(), collector::kDk1835DeviceType));
+  ChildProcess program([] {
+    const std::string path = Program();
+    ::execl(path.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  const auto polls = ReadFor(pty_.master(), 11000);  // the start after 5 s, then 3 polls
+  ASSERT_GE(polls.size(), 2u);
+  for (size_t i = 0; i < polls.size(); ++i) {
+    EXPECT_EQ(polls[i].first, 'Y') << i;
+    if (i == 0) continue;
+    const auto gap = polls[i].second - polls[i - 1].second;
+    EXPECT_GT(gap, std::chrono::milliseconds(1500)) << i;
+    EXPECT_LT(gap, std::chrono::milliseconds(2600)) << i;
+  }
+  pty_.Send("Z");
+  const auto after = ReadFor(pty_.master(), 1500);  // a poll already on its way may come
+  EXPECT_LE(after.size(), 1u);
+  EXPECT_TRUE(ReadFor(pty_.master(), 4500).empty());
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+}  // namespace
