@@ -204,6 +204,12 @@ TEST_F(CollectorProgramTest, TheTrayTellsTheStartsStateAfterFiveSeconds) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(running.NextLine(15000), "Collector: Capturing data ... ");
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
+  ChildProcess second([] {
+    const std::string program = Program();
+    ::execl(program.c_str(), "Collector", static_cast<char*>(nullptr));
+    return 127;
+  });
+  EXPECT_EQ(second.Wait(), 1) << "one copy a system folder";
   EXPECT_TRUE(win::PostMessage("Collector", win::WM_CLOSE, 0, 0).ok());
   EXPECT_EQ(running.child().Wait(), 0);
 }
