@@ -214,10 +214,14 @@ TEST_F(CollectorProgramTest, TheTrayTellsTheStartsStateAfterFiveSeconds) {
   EXPECT_EQ(running.child().Wait(), 0);
 }
 
-TEST_F(CollectorProgramTest, WithoutTheRecordersLinkTheTraySaysSo) {
+TEST_F(CollectorProgramTest, WithoutTheRecordersLinkTheTraySaysSoUntilTheLinkComes) {
   PTL_End();  // the recorder's side is gone
   ProgramOutput running(Program());
   EXPECT_EQ(running.NextLine(15000), "Collector: Fail to connect to DVR");
+  // The link is tried again every 5 s.
+  PTL_SetInterfaceValues([](uint32_t, const tagTEXT_LINK_RECORD*, size_t) {}, port_, kTextLinkMessage);
+  ASSERT_TRUE(PTL_Listen());
+  EXPECT_EQ(running.NextLine(8000), "Collector: Capturing data ... ");
   ::kill(running.child().pid(), SIGTERM);
   EXPECT_EQ(running.child().Wait(), 0);
 }
