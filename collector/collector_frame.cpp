@@ -21,7 +21,12 @@ constexpr win::UINT kControllerPollMs = 2000;
 constexpr win::UINT kLinkRetryMs = 5000;
 
 QColor TrayColour(int icon) {
-  return icon == kIconCapturing ? QColor(40, 170, 60) : QColor(140, 140, 140);
+  switch (icon) {
+    case kIconCapturing: return QColor(40, 170, 60);
+    case kIconStored: return QColor(40, 120, 220);
+    case kIconStoreFailed: return QColor(210, 50, 40);
+    default: return QColor(140, 140, 140);
+  }
 }
 
 void SendToServer(const dvr::records::tagPOS_CMS_RECORD& record) {
@@ -115,6 +120,16 @@ void CMainFrame::StartCapture() {
   writer_->SetFailedStatementLog(
       std::make_shared<CFailedStatementLog>(win::ToNativePath("C:\\Collect.dat")));
   if (options_.useCms) writer_->SetNotice(SendToServer);
+  // From the writer's thread: the icon changes on this one.
+  writer_->SetActivity([this](bool succeeded) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, succeeded] {
+          tray_.icon = succeeded ? kIconStored : kIconStoreFailed;
+          SetTrayState(DotIcon(TrayColour(tray_.icon)), QString::fromStdString(tray_.tip));
+        },
+        Qt::QueuedConnection);
+  });
   db::Error error;
   if (!writer_->Prepare(error))
     std::fprintf(stderr, "Collector: text database: %s\n", error.description.c_str());

@@ -84,9 +84,10 @@ bool CTextDbWriter::Prepare(db::Error& error) {
 
 bool CTextDbWriter::Run(db::Database& database, const std::string& sql, const db::Params& values,
                         db::Error& error) {
-  if (database.Execute(sql, values, error)) return true;
-  if (log_) log_->Append(sql, values);
-  return false;
+  const bool succeeded = database.Execute(sql, values, error);
+  if (!succeeded && log_) log_->Append(sql, values);
+  if (activity_) activity_(succeeded);
+  return succeeded;
 }
 
 std::optional<int64_t> CTextDbWriter::NewestRowId(db::Database& database) {

@@ -6,8 +6,10 @@
 // database number (the device type of the device that sent it); a number
 // without one is dropped. When the recorder's oldest recording moves on,
 // the rows older than it go, and an SQLite file is compacted. A failed
-// statement is written to the failed-statement log when one is set. After
-// each stored row the notice (when set) gets the row's tagPOS_CMS_RECORD.
+// statement is written to the failed-statement log when one is set; the
+// activity handler (when set) hears of each statement run, true when it
+// succeeded. After each stored row the notice (when set) gets the row's
+// tagPOS_CMS_RECORD.
 //
 // Start runs the work on a thread of its own, taking the recorder's
 // published texts every 10 ms until Stop.
@@ -47,6 +49,7 @@ class CTextDbWriter {
 
   void SetNotice(PosNotice notice) { notice_ = std::move(notice); }
   void SetFailedStatementLog(std::shared_ptr<CFailedStatementLog> log) { log_ = std::move(log); }
+  void SetActivity(std::function<void(bool succeeded)> activity) { activity_ = std::move(activity); }
 
   // Makes the table where it is missing.
   bool Prepare(db::Error& error);
@@ -75,6 +78,7 @@ class CTextDbWriter {
   std::map<int, db::Database*> byNumber_;
   PosNotice notice_;
   std::shared_ptr<CFailedStatementLog> log_;
+  std::function<void(bool)> activity_;
   std::optional<std::string> oldest_;
   std::thread worker_;
   std::atomic<bool> stop_{false};

@@ -14,6 +14,9 @@ namespace collector {
 
 inline constexpr int kIconNormal = 130;
 inline constexpr int kIconCapturing = 131;
+// The text database's last statement succeeded, failed.
+inline constexpr int kIconStored = 134;
+inline constexpr int kIconStoreFailed = 135;
 
 struct TrayState {
   int icon = kIconNormal;

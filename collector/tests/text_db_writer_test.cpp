@@ -240,7 +240,7 @@ TEST(FailedStatementLog, AFailedStatementIsOneLineAndTheLogIsRotated) {
   EXPECT_EQ(backups, 1u);
 }
 
-TEST(FailedStatementLog, TheWriterLogsAStatementThatFails) {
+TEST(FailedStatementLog, TheWriterLogsAStatementThatFailsAndTellsEachOutcome) {
   TempRoot root{"dvr-collector-fail"};
   db::Error error;
   auto database = db::OpenDatabase(recordkit::kDefaultConnection, error);
@@ -248,7 +248,12 @@ TEST(FailedStatementLog, TheWriterLogsAStatementThatFails) {
   CTextDbWriter writer(*database);  // no table: the insert fails
   auto log = std::make_shared<CFailedStatementLog>(root.path() / "Collect.dat");
   writer.SetFailedStatementLog(log);
+  std::vector<bool> activity;
+  writer.SetActivity([&](bool ok) { activity.push_back(ok); });
   EXPECT_FALSE(writer.Write(Item(0, kThursday), "lost line", error));
+  ASSERT_TRUE(writer.Prepare(error));
+  EXPECT_TRUE(writer.Write(Item(0, kThursday), "kept line", error));
+  EXPECT_EQ(activity, (std::vector<bool>{false, true}));
   std::ifstream in(log->path());
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
