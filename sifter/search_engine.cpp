@@ -125,8 +125,25 @@ bool CSearchEngine::ShowRecord(int64_t offset) {
     if (const std::optional<ResultRecord> key = results_.Read(link))
       display_.Prepare(key->head.frame, key->data.data());
   }
-  display_.Prepare(record->head.frame, record->data.data());
+  if (display_.Prepare(record->head.frame, record->data.data()) && record->textHeader)
+    display_.SetFrameText(*record->textHeader, record->text);
   if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
+  return true;
+}
+
+bool CSearchEngine::ReadRecord(int64_t offset, std::string& folder, dvr::bookmarks::tagBOOKMARK& bookmark) {
+  const std::optional<tagRESULT_RECORD> head = results_.ReadHead(offset);
+  if (!head) return false;
+  recstore::tagDB_DATA_POS position{};
+  std::memcpy(&position, head->frame.position, sizeof position);
+  char path[recstore::kMaxPath] = {};
+  if (!db_.GetDirectory(static_cast<int>(position.disk), path)) return false;
+  folder = path;
+  bookmark.time = head->frame.time;
+  bookmark.camera = static_cast<int32_t>(head->frame.camera);
+  bookmark.disk = static_cast<int32_t>(position.disk);
+  bookmark.position1 = position.volume;
+  bookmark.position2 = position.position;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bookmarks/bookmark_file.h"
 #include "platform/recstore/avi_save_db.h"
 #include "platform/recstore/mp4db.h"
 #include "sifter/frame_decoder.h"
@@ -76,8 +77,27 @@ class CSearchEngine {
   // (the display is cleared) or a record that does not read.
   bool ShowRecord(int64_t offset);
 
+  // A result as a bookmark: the folder of its database disk (Windows form)
+  // and the record (frame time, camera, the three words of its stored
+  // place). False for a record that does not read or a disk the database
+  // does not know.
+  bool ReadRecord(int64_t offset, std::string& folder, dvr::bookmarks::tagBOOKMARK& bookmark);
+
+  // The display or the player decoder's picture stretched into `target`
+  // (with its caption: see CFrameDecoder::Draw).
+  void DrawDisplay(QPainter& painter, const QRect& target, bool caption = true) const { display_.Draw(painter, target, caption); }
+  void DrawPlayer(QPainter& painter, const QRect& target, bool caption = true) const { player_.Draw(painter, target, caption); }
+  // The display decoder's picture saved (CFrameDecoder::SaveStill) or
+  // printed on a printer that is set up, without a site name.
+  bool SaveStill(const std::filesystem::path& path) const { return display_.SaveStill(path); }
+  bool PrintStill(QPrinter& printer) const { return display_.Print(printer, nullptr); }
+
   // --- playing on from a result, on the export player's thread, within the
   // range of the last search ---
+  // The player decoder shows the frame the display shows (the selected
+  // result) of the selected row's camera (0-based; -1: no row selected,
+  // false).
+  bool SeekToSelection(int camera);
   // The player decoder shows the camera's picture of exactly that time (its
   // key frame decoded first); false when the day or the picture is missing.
   bool SeekToFrameTime(const recstore::SYSTEMTIME& time, int camera);

@@ -155,6 +155,11 @@ TEST_F(EngineFrames, TheTextRuleAndTheRecordsWritten) {
   ASSERT_TRUE(hit->textHeader);
   EXPECT_EQ(hit->text, "TOTAL");
   EXPECT_EQ(engine.results().size(), second + 72 + static_cast<int64_t>(grey.size()) + 80 + 5);
+  // Shown, the hit carries its text to be drawn over the picture; the key frame none.
+  ASSERT_TRUE(engine.ShowRecord(second));
+  EXPECT_EQ(engine.display().frameText(), "TOTAL");
+  ASSERT_TRUE(engine.ShowRecord(0));
+  EXPECT_EQ(engine.display().frameText(), "");
 
   // The bytes of the hit's record: header fields at their offsets.
   std::ifstream in(engine.results().path(), std::ios::binary);
