@@ -8,7 +8,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
-#include "sifter/app/decoder_image.h"
+#include "sifter/app/drawn_picture.h"
 #include "sifter/app/skin_strings.h"
 
 namespace sifter::app {
@@ -67,8 +67,7 @@ PlayerLayout LayOutPlayer(QSize client, bool sized) {
   return l;
 }
 
-CExportPlayerDlg::CExportPlayerDlg(QWidget* parent, CSearchEngine& engine, bool exportRight,
-                                   const recstore::SYSTEMTIME& time, int camera)
+CExportPlayerDlg::CExportPlayerDlg(QWidget* parent, CSearchEngine& engine, bool exportRight, int camera)
     : QDialog(parent), engine_(engine), exportRight_(exportRight) {
   setWindowTitle(kSifterCaption);
   stepBack_ = Button(this, "<", "stepBack", false);
@@ -97,7 +96,7 @@ CExportPlayerDlg::CExportPlayerDlg(QWidget* parent, CSearchEngine& engine, bool 
   resize(layout.picture.width() + 2 * kMargin, layout.startAvi.bottom() + 1 + kMargin);
   Layout(false);
 
-  opened_ = engine_.PreparePlayer() && engine_.SeekToFrameTime(time, camera);
+  opened_ = engine_.PreparePlayer() && engine_.SeekToSelection(camera);
   if (opened_)
     ShowPlayer();
   else
@@ -132,6 +131,8 @@ CExportPlayerDlg::~CExportPlayerDlg() {
 void CExportPlayerDlg::Layout(bool sized) {
   const PlayerLayout l = LayOutPlayer(size(), sized);
   pictureRect_ = l.picture;
+  pictureWidth_ = l.picture.width();
+  pictureHeight_ = l.picture.height();
   stepBack_->setGeometry(l.stepBack);
   stepForward_->setGeometry(l.stepForward);
   playBack_->setGeometry(l.playBack);
@@ -158,7 +159,7 @@ void CExportPlayerDlg::paintEvent(QPaintEvent*) {
 }
 
 void CExportPlayerDlg::ShowPlayer() {
-  picture_ = DecoderImage(engine_.player());
+  picture_ = DrawnPlayer(engine_, pictureRect_.size());
   update();
 }
 
@@ -187,7 +188,7 @@ void CExportPlayerDlg::StartThread(bool forward) {
         QMetaObject::invokeMethod(this, [this, forward] { OnThreadEnd(forward); }, Qt::QueuedConnection);
         return;
       }
-      QImage picture = DecoderImage(engine_.player());
+      QImage picture = DrawnPlayer(engine_, QSize(pictureWidth_, pictureHeight_));
       QMetaObject::invokeMethod(
           this, [this, picture] {
             picture_ = picture;

@@ -44,10 +44,9 @@ inline constexpr int kPlayerButtonHeight = 24;
 
 class CExportPlayerDlg : public QDialog {
  public:
-  // The engine's player goes to the frame of that time in the camera's
-  // recording.
-  CExportPlayerDlg(QWidget* parent, CSearchEngine& engine, bool exportRight, const recstore::SYSTEMTIME& time,
-                   int camera);
+  // The engine's player goes to the frame the display shows (the selected
+  // result) in the camera's recording.
+  CExportPlayerDlg(QWidget* parent, CSearchEngine& engine, bool exportRight, int camera);
   ~CExportPlayerDlg() override;
 
   bool opened() const { return opened_; }
@@ -89,6 +88,8 @@ class CExportPlayerDlg : public QDialog {
   bool opened_ = false;
   std::atomic<int> speed_{5};
   std::atomic<bool> stop_{true};
+  // The picture's size, which the play thread draws at.
+  std::atomic<int> pictureWidth_{320}, pictureHeight_{240};
   std::thread worker_;
   QImage picture_;
   QRect pictureRect_;

@@ -8,18 +8,24 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDateTime>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 
+#include "common/bookmarks/search_bookmarks.h"
 #include "common/config/config_file.h"
 #include "common/records/program_records.h"
 #include "platform/win/message_box.h"
+#include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/winmsg.h"
-#include "sifter/app/decoder_image.h"
+#include "sifter/app/drawn_picture.h"
 #include "sifter/app/export_player_dlg.h"
 #include "sifter/app/frame_dump.h"
 #include "sifter/app/search_rules.h"
 #include "sifter/app/skin_strings.h"
+#include "sifter/still_printer.h"
 
 namespace sifter::app {
 namespace {
@@ -41,6 +47,14 @@ QString RowTime(const tagSEARCH_FRAME_HEADER& header) {
   const win::SYSTEMTIME& t = header.time;
   return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                            t.wSecond);
+}
+
+std::filesystem::path DefaultPrintFile() {
+  const std::filesystem::path folder = win::SystemRoot() / "print";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+  return folder / ("Motion Sift Print " + stamp.toStdString() + ".pdf");
 }
 
 void NotifyRecorder() { win::PostMessage(kRecorderWindow, dvr::records::WM_SEARCH_NOTICE, 0, 0); }
@@ -82,6 +96,7 @@ void CSifterDlg::BuildControls() {
   clearArea_ = Button(this, Text(kTextClearArea), "clearArea");
   list_ = new CCellTipListCtrl(this);
   list_->setObjectName("results");
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   progress_ = new QProgressBar(this);
   progress_->setObjectName("progress");
   progress_->setTextVisible(false);
@@ -172,7 +187,7 @@ void CSifterDlg::StartUp() {
   if (start.withTime) {
     if (const std::optional<FrameDump> dump = ReadFrameDump(FrameDumpPath());
         dump && engine_.display().Prepare(dump->header, dump->data.data())) {
-      pane_->SetPicture(DecoderImage(engine_.display()));
+      pane_->SetPicture(DrawnDisplay(engine_, pane_->size()));
     }
     pictureShown_ = true;
   }
@@ -257,12 +272,13 @@ bool CSifterDlg::StartMotionSearch() {
   for (const QRect& area : pane_->areas())
     search.areas.push_back({area.left(), area.top(), area.right(), area.bottom()});
   const int generation = generation_ + 1;
+  const QSize paneSize = pane_->size();
   std::string reason;
   const bool started = engine_.StartMotionSearch(
       search,
-      [this, generation](int64_t offset, int hitCamera, const tagSEARCH_FRAME_HEADER& header) {
+      [this, generation, paneSize](int64_t offset, int hitCamera, const tagSEARCH_FRAME_HEADER& header) {
         // On the worker: the display decoder holds the hit's picture now.
-        QImage picture = DecoderImage(engine_.display());
+        QImage picture = DrawnDisplay(engine_, paneSize);
         QMetaObject::invokeMethod(
             this, [this, generation, offset, hitCamera, header, picture] {
               OnHit(generation, offset, hitCamera, header, picture, {});
@@ -336,7 +352,7 @@ void CSifterDlg::EnableResultControls(bool enable) {
   print_->setEnabled(enable && settings_.command.exportRight);
 }
 
-void CSifterDlg::ShowDisplay() { pane_->SetPicture(DecoderImage(engine_.display())); }
+void CSifterDlg::ShowDisplay() { pane_->SetPicture(DrawnDisplay(engine_, pane_->size())); }
 
 int64_t CSifterDlg::RowOffset(int row) const {
   const QTreeWidgetItem* item = list_->topLevelItem(row);
@@ -378,9 +394,9 @@ void CSifterDlg::OpenPlayer(int row) {
   const std::optional<tagRESULT_RECORD> head = engine_.results().ReadHead(RowOffset(row));
   if (!head) return;
   StopPlay();
+  ShowRow(row);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  CExportPlayerDlg player(this, engine_, settings_.command.exportRight, head->frame.time,
-                          static_cast<int>(head->frame.camera));
+  CExportPlayerDlg player(this, engine_, settings_.command.exportRight, static_cast<int>(head->frame.camera));
   QApplication::restoreOverrideCursor();
   if (onPlayerOpen_) QMetaObject::invokeMethod(&player, [this, &player] { onPlayerOpen_(player); }, Qt::QueuedConnection);
   player.exec();
@@ -396,7 +412,7 @@ void CSifterDlg::OnSave() {
                                ? settings_.chooseSaveFile()
                                : QFileDialog::getSaveFileName(this, {}, {}, "JPEG (*.jpg);;Bitmap (*.bmp)")
                                      .toStdString();
-  if (!file.empty() && engine_.display().SaveStill(file)) Say(kTextSaveOk, win::MB_ICONINFORMATION);
+  if (!file.empty() && engine_.SaveStill(file)) Say(kTextSaveOk, win::MB_ICONINFORMATION);
 }
 
 void CSifterDlg::OnPrint() {
@@ -404,9 +420,34 @@ void CSifterDlg::OnPrint() {
     Say(kTextNoRight, win::MB_ICONWARNING);
     return;
   }
+  if (hitCount() == 0) return;
+  QPrinter printer;
+  const std::filesystem::path pdf = settings_.printFile.empty() ? DefaultPrintFile() : settings_.printFile;
+  if (!UsePdfWhenNoPrinter(printer, pdf)) {
+    QPrintDialog choose(&printer, this);
+    if (choose.exec() != QDialog::Accepted) return;
+  }
+  engine_.PrintStill(printer);
 }
 
-void CSifterDlg::OnBookMark() {}
+void CSifterDlg::OnBookMark() {
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  if (searching_ || selected.isEmpty()) return;
+  if (win::MessageBox(SkinStrings().Get(kTextAskBookmark), kSifterCaption, win::MB_YESNO | win::MB_ICONQUESTION) !=
+      win::IDYES)
+    return;
+  int added = 0;
+  for (const QTreeWidgetItem* item : selected) {
+    std::string folder;
+    dvr::bookmarks::tagBOOKMARK record{};
+    if (!engine_.ReadRecord(item->data(0, Qt::UserRole).toLongLong(), folder, record)) continue;
+    dvr::bookmarks::CBookmarkFile file;
+    if (!file.Load(win::ToNativePath(folder))) continue;
+    file.Add(record);
+    if (file.Save()) ++added;
+  }
+  if (added > 0) Say(kTextBookmarkAdded, win::MB_ICONINFORMATION);
+}
 
 void CSifterDlg::Say(int text, unsigned icon) {
   win::MessageBox(SkinStrings().Get(text), kSifterCaption, win::MB_OK | icon);

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ struct SifterDlgSettings {
   int channels = 16;
   // The file a picture is saved to (empty: not saved); default: a file dialog.
   std::function<std::string()> chooseSaveFile;
+  // The PDF a print goes to without a printer (empty: print/ of the system
+  // folder, named by the time).
+  std::filesystem::path printFile;
   // The time "now" is (default: the local time).
   std::function<win::SYSTEMTIME()> clock;
 };
