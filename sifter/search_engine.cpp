@@ -44,10 +44,7 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
     if (reason) *reason = "the results file could not be made";
     return false;
   }
-  lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
-  lastTextHeader_ = {};
-  status_ = -1;
-  hits_ = 0;
+  ResetResults();
   onResult_ = std::move(onResult);
   onEnd_ = std::move(onEnd);
   worker_ = std::make_unique<CSearchThread>(
@@ -60,16 +57,25 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
   return true;
 }
 
+void CSearchEngine::ResetResults() {
+  lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
+  lastTextHeader_ = {};
+  status_ = -1;
+  hits_ = 0;
+}
+
 void CSearchEngine::StopSearch() {
-  if (!worker_) return;
-  worker_->Stop();
+  if (worker_) worker_->Stop();
+  if (textWorker_) textWorker_->Stop();
   worker_.reset();
+  textWorker_.reset();
 }
 
 void CSearchEngine::WaitForEnd() {
-  if (!worker_) return;
-  worker_->Join();
+  if (worker_) worker_->Join();
+  if (textWorker_) textWorker_->Join();
   worker_.reset();
+  textWorker_.reset();
 }
 
 void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
@@ -86,9 +92,22 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
   }
   if (!hit && header.keyFlag < 1) return;
 
+  const int64_t offset = AppendRecord(header, data, textHeader, text, nullptr);
+  if (offset < 0) return;
+  if (hit) {
+    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, header);
+    grid_.TakeReference();
+    ++hits_;
+  }
+}
+
+int64_t CSearchEngine::AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                    const recstore::tagTEXT_HEADER* textHeader, const char* text,
+                                    const std::string* extra) {
   ResultRecord record;
   record.head.keyFrameLink = header.keyFlag >= 1 ? -1 : static_cast<int32_t>(lastKeyRecord_);
   record.head.frame = header;
+  if (extra) record.extras.push_back(*extra);
   record.data.assign(data, data + header.dataLength);
   if (header.textFlag == 1 && textHeader != nullptr) {
     record.textHeader = *textHeader;
@@ -96,14 +115,10 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
       record.text.assign(text, strnlen(text, std::min<size_t>(textHeader->textLength, kMaxTextBytes - 1)));
   }
   const int64_t offset = results_.Append(record);
-  if (offset < 0) return;
+  if (offset < 0) return -1;
   lastRecord_ = offset;
-  if (hit) {
-    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, record.head.frame);
-    grid_.TakeReference();
-    ++hits_;
-  }
   if (header.keyFlag >= 1) lastKeyRecord_ = offset;
+  return offset;
 }
 
 void CSearchEngine::OnSearchEnd(int state) {

@@ -19,7 +19,9 @@
 #include "sifter/pacing.h"
 #include "sifter/results_file.h"
 #include "sifter/search_grid.h"
+#include "sifter/search_text_thread.h"
 #include "sifter/search_thread.h"
+#include "sifter/text_query.h"
 
 namespace sifter {
 
@@ -28,6 +30,10 @@ namespace sifter {
 using SearchResultCallback =
     std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header)>;
 using SearchEndCallback = std::function<void(int state)>;
+// Called on the text worker's thread for each listed row: the record's
+// offset, the row's camera, the frame header and the row's text.
+using TextResultCallback = std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header,
+                                              const std::string& text)>;
 
 // What a clip package starts with and the player it carries.
 struct ClipSources {
@@ -46,6 +52,16 @@ struct MotionSearch {
   std::optional<int> skip;      // frames skipped between two; none: MOTIONSIFTSKIP
 };
 
+struct TextSearch {
+  recstore::SYSTEMTIME start{}, end{};
+  int deviceType = -1;     // the selected camera's (the all-camera type for kAllCameras)
+  std::string connection;  // BuildQuery's
+  TextQuery query;         // BuildQuery's; its camera is the searched one
+  // The device-type files (DV beside the programs by default).
+  std::filesystem::path deviceFolder = DefaultDeviceFolder();
+  static std::filesystem::path DefaultDeviceFolder();
+};
+
 class CSearchEngine {
  public:
   static constexpr int kBlockSize = 4;
@@ -62,6 +78,17 @@ class CSearchEngine {
   // that cannot be made; else the worker runs until the range ends.
   bool StartMotionSearch(const MotionSearch& search, SearchResultCallback onResult,
                          SearchEndCallback onEnd, std::string* reason = nullptr);
+  // False (with the reason: "Error, the range is over!", "Fail to make
+  // query", "Error, open text database!" or the results file) when it
+  // cannot start; else the text worker runs to the last row. Its end state
+  // is 0, or kStateNoRecordset ("Error, open recordset!").
+  bool StartTextSearch(const TextSearch& search, TextResultCallback onResult, SearchEndCallback onEnd,
+                       std::string* reason = nullptr);
+  // A frame from the text worker with the row's text (one extra block of its
+  // record); a frame the display decoder refuses is dropped.
+  void OnTextFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data, const recstore::tagTEXT_HEADER* textHeader,
+                   const char* text, const std::string& rowText);
+
   // Stops the worker cooperatively and waits for it.
   void StopSearch();
   // Waits until the worker has ended by itself.
@@ -140,6 +167,7 @@ class CSearchEngine {
   const CSearchGrid& grid() const { return grid_; }
   CFrameDecoder& display() { return display_; }
   CResultsFile& results() { return results_; }
+  const CResultsFile& results() const { return results_; }
   recstore::CMP4DB& database() { return db_; }
 
  private:
@@ -154,6 +182,15 @@ class CSearchEngine {
   std::vector<uint8_t> grey_;
   std::unique_ptr<CSearchThread> worker_;
   SearchResultCallback onResult_;
+  // Appends the frame's record (linked to the last key-frame record unless
+  // it is one); its offset, -1 when it could not be written.
+  int64_t AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                       const recstore::tagTEXT_HEADER* textHeader, const char* text, const std::string* extra);
+  void ResetResults();
+  // The text search.
+  std::unique_ptr<dvr::ado::CAdoConnection> connection_;
+  std::unique_ptr<CSearchTextThread> textWorker_;
+  TextResultCallback onTextResult_;
   SearchEndCallback onEnd_;
   int camera_ = 0;
   int hits_ = 0;

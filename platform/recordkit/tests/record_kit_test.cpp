@@ -94,6 +94,8 @@ TEST_P(TextTableTest, StatementsReadOneCamerasSpanInPagesAndBindTheClientsText) 
 
   EXPECT_EQ(Walk({}, 0), (std::vector<std::string>{"TOTAL 12.50", "O'Brien 100% paid", drop, "total again"}));
   EXPECT_EQ(Walk({}, 1), std::vector<std::string>{"camera 1 TOTAL"});
+  EXPECT_EQ(Walk({FreeText("total")}, kAllTextCameras),
+            (std::vector<std::string>{"TOTAL 12.50", "camera 1 TOTAL", "total again"}));
   EXPECT_EQ(Walk({FreeText("total")}, 0), (std::vector<std::string>{"TOTAL 12.50", "total again"}));
   EXPECT_EQ(Walk({FreeText("o'brien")}, 0), std::vector<std::string>{"O'Brien 100% paid"});
   EXPECT_EQ(Walk({FreeText("0%")}, 0), std::vector<std::string>{"O'Brien 100% paid"})
