@@ -90,6 +90,9 @@ void CSifterDlg::BuildControls() {
   tabs_->setObjectName("tabs");
   motion_ = new CMotionConditionDlg(this);
   motion_->setObjectName("motionPanel");
+  if (settings_.programFolder.empty()) settings_.programFolder = win::ProgramFolder();
+  text_ = new CTextConditionDlg(settings_.programFolder, this);
+  text_->setObjectName("textPanel");
 
   search_ = Button(this, Text(kTextSearch), "search");
   stop_ = Button(this, Text(kTextStop), "stopSearch");
@@ -192,7 +195,9 @@ void CSifterDlg::StartUp() {
     pictureShown_ = true;
   }
   const int camera = StartCameraOf(command.startCamera, settings_.channels);
-  motion_->Fill(start.time, AllowedCameras(command.cameraMask, settings_.channels), camera);
+  const std::vector<int> cameras = AllowedCameras(command.cameraMask, settings_.channels);
+  motion_->Fill(start.time, cameras, camera);
+  text_->Fill(start.time, cameras, camera);
   FillTabs();
   EnableResultControls(false);
   stop_->setEnabled(false);
@@ -207,9 +212,11 @@ void CSifterDlg::FillTabs() {
   } else {
     motion_->hide();
   }
-  if ((settings_.features & kFeatureText) && text_ != nullptr) {
+  if (settings_.features & kFeatureText) {
     const int index = tabs_->addTab(text_, Text(kTextTextTab));
     tabs_->tabBar()->setTabData(index, kTabText);
+  } else {
+    text_->hide();
   }
   tabs_->setCurrentIndex(0);
   OnTabChanged(tabs_->currentIndex());
@@ -239,6 +246,7 @@ bool CSifterDlg::StartSearch() {
   slider_->setRange(0, 0);
   bool started = false;
   if (tab_ == kTabMotion) started = StartMotionSearch();
+  if (tab_ == kTabText) started = StartTextSearch();
   if (!started) return false;
   ++generation_;
   searching_ = true;
@@ -289,7 +297,51 @@ bool CSifterDlg::StartMotionSearch() {
         QMetaObject::invokeMethod(this, [this, generation] { OnSearchEnded(generation); }, Qt::QueuedConnection);
       },
       &reason);
-  if (!started) Say(kTextRangeOver, win::MB_ICONWARNING);
+  if (!started) Say(reason);
+  return started;
+}
+
+bool CSifterDlg::StartTextSearch() {
+  TextSearch search;
+  text_->GetRange(search.start, search.end);
+  const std::optional<int> camera = text_->GetCamera();
+  if (!SearchRangeValid(search.start, search.end, settings_.clock(), camera.has_value())) {
+    Say(kTextOutOfRange, win::MB_ICONWARNING);
+    return false;
+  }
+  search.deviceType = text_->GetDeviceType();
+  search.deviceFolder = text_->deviceFolder();
+  recordkit::CRecordKitExt kit(search.deviceFolder);
+  if (!BuildQuery(kit, search.deviceType, *camera, search.start, search.end, text_->Rows(), search.connection,
+                  search.query)) {
+    Say(kTextNoQuery, win::MB_ICONWARNING);
+    return false;
+  }
+  const int generation = generation_ + 1;
+  const QSize paneSize = pane_->size();
+  std::string reason;
+  const bool started = engine_.StartTextSearch(
+      search,
+      [this, generation, paneSize](int64_t offset, int hitCamera, const tagSEARCH_FRAME_HEADER& header,
+                                   const std::string& text) {
+        QImage picture = DrawnDisplay(engine_, paneSize);
+        QMetaObject::invokeMethod(
+            this, [this, generation, offset, hitCamera, header, picture, text] {
+              OnHit(generation, offset, hitCamera, header, picture, text);
+            },
+            Qt::QueuedConnection);
+      },
+      [this, generation](int state) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, state] {
+              if (generation == generation_ && searching_ && state == kStateNoRecordset)
+                Say(kTextRecordsetFail, win::MB_ICONWARNING);
+              OnSearchEnded(generation);
+            },
+            Qt::QueuedConnection);
+      },
+      &reason);
+  if (!started) Say(reason);
   return started;
 }
 
@@ -451,6 +503,17 @@ void CSifterDlg::OnBookMark() {
 
 void CSifterDlg::Say(int text, unsigned icon) {
   win::MessageBox(SkinStrings().Get(text), kSifterCaption, win::MB_OK | icon);
+}
+
+void CSifterDlg::Say(const std::string& reason) {
+  // The engine's reasons are the defaults of skin texts: shown in the skin's words.
+  for (const int text : {kTextRangeOver, kTextNoQuery, kTextTextDbFail, kTextRecordsetFail}) {
+    if (reason == DefaultText(text)) {
+      Say(text, win::MB_ICONWARNING);
+      return;
+    }
+  }
+  win::MessageBox(reason, kSifterCaption, win::MB_OK | win::MB_ICONWARNING);
 }
 
 win::LRESULT CSifterDlg::OnMessage(const win::Message& message) {

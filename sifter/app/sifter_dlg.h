@@ -25,6 +25,7 @@
 #include "sifter/app/motion_condition_dlg.h"
 #include "sifter/app/picture_pane.h"
 #include "sifter/app/sifter_command.h"
+#include "sifter/app/text_condition_dlg.h"
 #include "sifter/search_engine.h"
 
 namespace sifter::app {
@@ -43,6 +44,8 @@ struct SifterDlgSettings {
   // The PDF a print goes to without a printer (empty: print/ of the system
   // folder, named by the time).
   std::filesystem::path printFile;
+  // Where devmap.ini and the device-type files are (default: the program's folder).
+  std::filesystem::path programFolder;
   // The time "now" is (default: the local time).
   std::function<win::SYSTEMTIME()> clock;
 };
@@ -79,6 +82,8 @@ class CSifterDlg : public shell::CShellDialog {
   CPicturePane& pane() { return *pane_; }
   CCellTipListCtrl& list() { return *list_; }
   CMotionConditionDlg& motionPanel() { return *motion_; }
+  CTextConditionDlg& textPanel() { return *text_; }
+  QTabWidget& tabs() { return *tabs_; }
   // Close (and the window's close): refused while a search runs.
   void reject() override;
 
@@ -94,6 +99,8 @@ class CSifterDlg : public shell::CShellDialog {
   void OnTabChanged(int index);
   void RebuildColumns();
   bool StartMotionSearch();
+  bool StartTextSearch();
+  void Say(const std::string& reason);
   void OnHit(int generation, int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header, QImage picture,
              const std::string& text);
   void OnSearchEnded(int generation);
@@ -120,7 +127,7 @@ class CSifterDlg : public shell::CShellDialog {
   CPicturePane* pane_;
   QTabWidget* tabs_;
   CMotionConditionDlg* motion_;
-  QWidget* text_ = nullptr;
+  CTextConditionDlg* text_;
   QPushButton* search_;
   QPushButton* stop_;
   QPushButton* clearArea_;
