@@ -7,9 +7,12 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <filesystem>
+#include <fstream>
 
+#include "common/bookmarks/search_bookmarks.h"
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/win/message_box.h"
+#include "platform/win/paths.h"
 #include "sifter/app/export_player_dlg.h"
 #include "sifter/app/sifter_dlg.h"
 #include "sifter/tests/search_run.h"
@@ -36,11 +39,16 @@ class RecordedDialog : public sifter::testing::SearchRecordingTest {
   void SetUp() override {
     sifter::testing::SearchRecordingTest::SetUp();
     App();
-    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view caption, win::UINT) {
+    win::SetMessageBoxPresenter([this](std::string_view text, std::string_view caption, win::UINT type) {
       messages.push_back(std::string(caption) + ": " + std::string(text));
-      return std::optional<int>(win::IDOK);
+      return std::optional<int>((type & 0xF) == win::MB_YESNO ? win::IDYES : win::IDOK);
     });
+    output_ = fs::path(::testing::TempDir()) / ("sifter-output-" + std::to_string(::getpid()));
+    fs::remove_all(output_);
+    fs::create_directories(output_);
     SifterDlgSettings settings;
+    settings.chooseSaveFile = [this] { return (output_ / "still.jpg").string(); };
+    settings.printFile = output_ / "print.pdf";
     settings.command.cameraMask = 0x3;
     settings.command.date = "20260328";
     settings.channels = 2;
@@ -51,6 +59,7 @@ class RecordedDialog : public sifter::testing::SearchRecordingTest {
   }
   void TearDown() override {
     dialog.reset();
+    fs::remove_all(output_);
     win::SetMessageBoxPresenter({});
     sifter::testing::SearchRecordingTest::TearDown();
   }
@@ -83,6 +92,7 @@ class RecordedDialog : public sifter::testing::SearchRecordingTest {
   }
 
   std::vector<std::string> messages;
+  fs::path output_;
   std::unique_ptr<CSifterDlg> dialog;
 };
 
@@ -144,6 +154,56 @@ TEST_F(RecordedDialog, AnAreaOverTheMovingBoxListsItsMotion) {
   EXPECT_EQ(Ms(dialog->engine().display().header().time), Ms(RowTime(2)));
   EXPECT_EQ(slider->value(), 2);
   EXPECT_TRUE(dialog->grab().save(QString::fromStdString((Artefacts() / "sifter-dialog.png").string())));
+}
+
+TEST_F(RecordedDialog, TheShownHitSavedPrintedAndBookmarked) {
+  SetRange(QDate(2026, 3, 28), QTime(23, 57), QDate(2026, 3, 29), QTime(0, 0, 15));
+  Drag({20, 20}, {80, 60});
+  dialog->findChild<QLineEdit*>("sensitivity")->setText("90");
+  SearchToEnd();
+  ASSERT_GT(dialog->hitCount(), 3);
+  QTreeWidget& list = dialog->list();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(3)).center());
+  messages.clear();
+
+  QTest::mouseClick(Child<QPushButton>("save"), Qt::LeftButton);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Motion Sift: Save OK"}));
+  std::ifstream still(output_ / "still.jpg", std::ios::binary);
+  char magic[2] = {};
+  still.read(magic, 2);
+  EXPECT_EQ(uint8_t(magic[0]), 0xFF);
+  EXPECT_EQ(uint8_t(magic[1]), 0xD8);
+
+  QTest::mouseClick(Child<QPushButton>("print"), Qt::LeftButton);
+  std::ifstream pdf(output_ / "print.pdf", std::ios::binary);
+  std::string head(4, '\0');
+  pdf.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+
+  // The bookmark goes into the file of the database folder holding the frame.
+  std::string folder;
+  dvr::bookmarks::tagBOOKMARK expected{};
+  ASSERT_TRUE(dialog->engine().ReadRecord(dialog->RowOffset(3), folder, expected));
+  const fs::path file = dvr::bookmarks::BookmarkPath(win::ToNativePath(folder));
+  const fs::path kept = output_ / "bookmark.kept";
+  const bool existed = fs::exists(file);
+  if (existed) fs::copy_file(file, kept);
+  messages.clear();
+  QTest::mouseClick(Child<QPushButton>("bookmark"), Qt::LeftButton);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Motion Sift: Do you want to add seleted item to bookmark list",
+                                                "Motion Sift: bookmark is added"}));
+  dvr::bookmarks::CBookmarkFile written;
+  ASSERT_TRUE(written.Load(win::ToNativePath(folder)));
+  ASSERT_FALSE(written.records().empty());
+  const dvr::bookmarks::tagBOOKMARK& added = written.records().back();
+  EXPECT_EQ(Ms(added.time), Ms(RowTime(3)));
+  EXPECT_EQ(added.camera, 0);
+  EXPECT_EQ(added.disk, expected.disk);
+  EXPECT_EQ(added.position1, expected.position1);
+  EXPECT_EQ(added.position2, expected.position2);
+  // The shared recording keeps its bookmarks as they were.
+  fs::remove(file);
+  if (existed) fs::copy_file(kept, file);
 }
 
 TEST_F(RecordedDialog, ADoubleClickOpensThePlayerWhoseExportLeavesAPackage) {
