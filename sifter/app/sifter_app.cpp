@@ -1,6 +1,7 @@
 #include "sifter/app/sifter_app.h"
 
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/records/program_records.h"
@@ -33,6 +34,7 @@ bool CSifterApp::InitInstance() {
   settings.features = ConfiguredFeatures();
   settings.channels = ConfiguredChannels();
   CSifterDlg dialog(std::move(settings));
+  std::fprintf(stderr, "%s: up, %s\n", traits().name.c_str(), dialog.StartSummary().c_str());
   if (!grabFile_.empty()) {
     QTimer::singleShot(200, &dialog, [&dialog, this] {
       dialog.grab().save(QString::fromStdString(grabFile_));

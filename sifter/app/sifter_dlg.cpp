@@ -185,11 +185,13 @@ void CSifterDlg::StartUp() {
   const SifterOptions& command = settings_.command;
   const StartTime start = StartTimeOf(command.date, settings_.clock());
   const bool backup = command.startMode == 1 && !command.backupFolder.empty();
-  if (engine_.Init(pane_->width(), pane_->height(), backup ? command.backupFolder.c_str() : nullptr) != 1)
-    Say(kTextImageDbFail, win::MB_ICONWARNING);
+  databaseOpen_ =
+      engine_.Init(pane_->width(), pane_->height(), backup ? command.backupFolder.c_str() : nullptr) == 1;
+  if (!databaseOpen_) Say(kTextImageDbFail, win::MB_ICONWARNING);
   if (start.withTime) {
     if (const std::optional<FrameDump> dump = ReadFrameDump(FrameDumpPath());
         dump && engine_.display().Prepare(dump->header, dump->data.data())) {
+      startPicture_ = QSize(engine_.display().width(), engine_.display().height());
       pane_->SetPicture(DrawnDisplay(engine_, pane_->size()));
     }
     pictureShown_ = true;
@@ -203,6 +205,31 @@ void CSifterDlg::StartUp() {
   stop_->setEnabled(false);
   NotifyRecorder();
   if (command.startMode == 2 && settings_.channels == 32) win::SetProcessAffinity(0, 2);
+}
+
+std::string CSifterDlg::StartSummary() const {
+  const auto stamp = [](const win::SYSTEMTIME& t) {
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                             t.wSecond, t.wMilliseconds)
+        .toStdString();
+  };
+  const auto panel = [&](const char* name, const auto& p) {
+    win::SYSTEMTIME from{}, to{};
+    p.GetRange(from, to);
+    const std::optional<int> camera = p.GetCamera();
+    return std::string(name) + " " + (camera ? "CAM " + std::to_string(*camera + 1) : std::string("no camera")) +
+           " from " + stamp(from) + " to " + stamp(to);
+  };
+  const SifterOptions& command = settings_.command;
+  std::string line = "database ";
+  line += command.startMode == 1 && !command.backupFolder.empty() ? "\"" + command.backupFolder + "\"" : "of the system";
+  line += databaseOpen_ ? " open" : " not open";
+  line += ", " + panel("Motion", *motion_);
+  if (settings_.features & kFeatureText) line += ", " + panel("TEXT", *text_);
+  line += startPicture_.isEmpty() ? ", no picture"
+                                  : ", picture " + std::to_string(startPicture_.width()) + " x " +
+                                        std::to_string(startPicture_.height());
+  return line;
 }
 
 void CSifterDlg::FillTabs() {

@@ -78,6 +78,10 @@ class CSifterDlg : public shell::CShellDialog {
   // Called with the player once it is open (tests drive it from there).
   void SetOnPlayerOpen(std::function<void(CExportPlayerDlg&)> onOpen) { onPlayerOpen_ = std::move(onOpen); }
 
+  // What the dialog started with, for its start line: the database, each
+  // panel's camera and range, the picture shown.
+  std::string StartSummary() const;
+
   CSearchEngine& engine() { return engine_; }
   CPicturePane& pane() { return *pane_; }
   CCellTipListCtrl& list() { return *list_; }
@@ -118,6 +122,8 @@ class CSifterDlg : public shell::CShellDialog {
   SifterDlgSettings settings_;
   CSearchEngine engine_;
   bool pictureShown_ = false;
+  bool databaseOpen_ = false;
+  QSize startPicture_;  // the frame dump's, when one was shown
   bool searching_ = false;
   int generation_ = 0;
   int tab_ = -1;
