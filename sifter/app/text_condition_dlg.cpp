@@ -5,8 +5,6 @@
 #include <QLabel>
 
 #include "platform/recordkit/device_type_file.h"
-#include "sifter/app/motion_condition_dlg.h"
-#include "sifter/app/search_rules.h"
 #include "sifter/app/skin_strings.h"
 #include "sifter/search_engine.h"
 
@@ -20,33 +18,13 @@ constexpr int kMaxValue = static_cast<int>(kValueBytes) - 1;
 }  // namespace
 
 CTextConditionDlg::CTextConditionDlg(std::filesystem::path programFolder, QWidget* parent)
-    : QWidget(parent), programFolder_(std::move(programFolder)), deviceFolder_(recordkit::DeviceTypeFolder(programFolder_)) {
+    : QWidget(parent),
+      programFolder_(std::move(programFolder)),
+      deviceFolder_(recordkit::DeviceTypeFolder(programFolder_)) {
   auto* grid = new QGridLayout(this);
-  fromDate_ = new QDateEdit(this);
-  fromTime_ = new QTimeEdit(this);
-  toDate_ = new QDateEdit(this);
-  toTime_ = new QTimeEdit(this);
-  for (QDateEdit* date : {fromDate_, toDate_}) {
-    date->setDisplayFormat("yyyy-MM-dd");
-    date->setCalendarPopup(true);
-  }
-  for (QTimeEdit* time : {fromTime_, toTime_}) time->setDisplayFormat("HH:mm:ss");
-  fromDate_->setObjectName("textFromDate");
-  fromTime_->setObjectName("textFromTime");
-  toDate_->setObjectName("textToDate");
-  toTime_->setObjectName("textToTime");
-  camera_ = new QComboBox(this);
-  camera_->setObjectName("textCamera");
+  range_ = AddRangeRows(this, grid, "text", 3);
   device_ = new QComboBox(this);  // kept hidden and empty
   device_->hide();
-  grid->addWidget(new QLabel(Text(kTextFrom), this), 0, 0);
-  grid->addWidget(fromDate_, 0, 1);
-  grid->addWidget(fromTime_, 0, 2, 1, 2);
-  grid->addWidget(new QLabel(Text(kTextTo), this), 1, 0);
-  grid->addWidget(toDate_, 1, 1);
-  grid->addWidget(toTime_, 1, 2, 1, 2);
-  grid->addWidget(new QLabel(Text(kTextCameraLabel), this), 2, 0);
-  grid->addWidget(camera_, 2, 1, 1, 3);
   const int labels[kTextConditions] = {kTextCondition1, kTextCondition2, kTextCondition3};
   for (int i = 0; i < kTextConditions; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
@@ -77,27 +55,17 @@ CTextConditionDlg::CTextConditionDlg(std::filesystem::path programFolder, QWidge
     connect(row.range, &QCheckBox::toggled, this, [this, i] { EnableRow(rows_[static_cast<size_t>(i)]); });
   }
   grid->setRowStretch(3 + 2 * kTextConditions, 1);
-  connect(camera_, &QComboBox::currentIndexChanged, this, [this] { RebuildItemLists(); });
+  connect(range_.camera, &QComboBox::currentIndexChanged, this, [this] { RebuildItemLists(); });
 }
 
 void CTextConditionDlg::Fill(const win::SYSTEMTIME& start, const std::vector<int>& cameras, int camera) {
-  SetPickers(*fromDate_, *fromTime_, start);
-  SetPickers(*toDate_, *toTime_, EndOfHour(start));
-  const QSignalBlocker quiet(camera_);
-  camera_->clear();
-  if (AllCameraDeviceType(programFolder_) != -1) camera_->addItem("All Camear", kAllCameras);
-  FillCameraList(*camera_, cameras, camera);
+  range_.SetRange(start);
+  QComboBox& list = *range_.camera;
+  const QSignalBlocker quiet(&list);
+  list.clear();
+  if (AllCameraDeviceType(programFolder_) != -1) list.addItem("All Camear", kAllCameras);
+  FillCameraList(list, cameras, camera);
   RebuildItemLists();
-}
-
-void CTextConditionDlg::GetRange(win::SYSTEMTIME& start, win::SYSTEMTIME& end) const {
-  start = PickedTime(*fromDate_, *fromTime_, 0);
-  end = PickedTime(*toDate_, *toTime_, 0);
-}
-
-std::optional<int> CTextConditionDlg::GetCamera() const {
-  if (camera_->currentIndex() < 0) return std::nullopt;
-  return camera_->currentData().toInt();
 }
 
 int CTextConditionDlg::GetDeviceType() const {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win/systime.h"
+#include "sifter/app/panel_parts.h"
 #include "sifter/text_query.h"
 
 namespace sifter::app {
@@ -30,9 +30,9 @@ class CTextConditionDlg : public QWidget {
 
   void Fill(const win::SYSTEMTIME& start, const std::vector<int>& cameras, int camera);
   // Both ends with their hour, minute and second.
-  void GetRange(win::SYSTEMTIME& start, win::SYSTEMTIME& end) const;
+  void GetRange(win::SYSTEMTIME& start, win::SYSTEMTIME& end) const { range_.GetRange(start, end, 0); }
   // 0-based, kAllCameras, or none.
-  std::optional<int> GetCamera() const;
+  std::optional<int> GetCamera() const { return range_.GetCamera(); }
   // The all-camera type for kAllCameras, else the camera's capture device's (-1: none).
   int GetDeviceType() const;
   std::array<ConditionRow, kTextConditions> Rows() const;
@@ -55,11 +55,7 @@ class CTextConditionDlg : public QWidget {
   void EnableRow(const Row& row);
 
   std::filesystem::path programFolder_, deviceFolder_;
-  QDateEdit* fromDate_;
-  QTimeEdit* fromTime_;
-  QDateEdit* toDate_;
-  QTimeEdit* toTime_;
-  QComboBox* camera_;
+  RangeRows range_;
   QComboBox* device_;
   std::array<Row, kTextConditions> rows_{};
 };
