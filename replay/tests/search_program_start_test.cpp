@@ -50,7 +50,8 @@ TEST_F(SearchProgramStart, SiftermOpensTheBackupFolderOnTheDumpedPicture) {
   {
     std::ofstream script(programs / "Sifterm");
     script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
-           << "exec '" << (TestBin() / "Sifterm").string() << "' \"$@\" --grab '" << grab.string() << "' 2> \"$0.err\"\n";
+           << "exec '" << (TestBin() / "Sifterm").string() << "' \"$@\" --grab '" << grab.string()
+           << "' 2> \"$0.err\"\n";
   }
   fs::permissions(programs / "Sifterm", fs::perms::owner_all);
   recording_run::ChildProcess recorder(TestBin() / "winmsg", root() / "dvr.txt",

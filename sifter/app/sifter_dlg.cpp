@@ -222,7 +222,8 @@ std::string CSifterDlg::StartSummary() const {
   };
   const SifterOptions& command = settings_.command;
   std::string line = "database ";
-  line += command.startMode == 1 && !command.backupFolder.empty() ? "\"" + command.backupFolder + "\"" : "of the system";
+  const bool backup = command.startMode == 1 && !command.backupFolder.empty();
+  line += backup ? "\"" + command.backupFolder + "\"" : "of the system";
   line += databaseOpen_ ? " open" : " not open";
   line += ", " + panel("Motion", *motion_);
   if (settings_.features & kFeatureText) line += ", " + panel("TEXT", *text_);
@@ -477,7 +478,8 @@ void CSifterDlg::OpenPlayer(int row) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   CExportPlayerDlg player(this, engine_, settings_.command.exportRight, static_cast<int>(head->frame.camera));
   QApplication::restoreOverrideCursor();
-  if (onPlayerOpen_) QMetaObject::invokeMethod(&player, [this, &player] { onPlayerOpen_(player); }, Qt::QueuedConnection);
+  if (onPlayerOpen_)
+    QMetaObject::invokeMethod(&player, [this, &player] { onPlayerOpen_(player); }, Qt::QueuedConnection);
   player.exec();
 }
 
