@@ -86,7 +86,6 @@ QImage CPicturePane::Render() const {
 
 void CPicturePane::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (onPress_) onPress_();
   if (!drawingAllowed_ || !rect().contains(event->position().toPoint())) return;
   dragging_ = true;
   anchor_ = corner_ = event->position().toPoint();

@@ -12,7 +12,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,8 +31,6 @@ class CPicturePane : public QWidget {
   // The areas in pane co-ordinates, in the order drawn.
   const std::vector<QRect>& areas() const { return areas_; }
   void ClearAreas();
-  // Called on every left press (the dialog then stops being top-most).
-  void SetOnPress(std::function<void()> onPress) { onPress_ = std::move(onPress); }
 
   // The pane as painted (the picture, areas, rubber band and frame).
   QImage Render() const;
@@ -54,7 +51,6 @@ class CPicturePane : public QWidget {
   bool drawingAllowed_ = true;
   bool dragging_ = false;
   QPoint anchor_, corner_;
-  std::function<void()> onPress_;
 };
 
 // Edges as dragged (left, top, right, bottom): the rectangle from the

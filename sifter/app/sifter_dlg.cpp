@@ -84,7 +84,6 @@ void CSifterDlg::BuildControls() {
   setWindowTitle(kSifterCaption);
   pane_ = new CPicturePane(kPaneSize, this);
   pane_->setObjectName("pane");
-  pane_->SetOnPress([this] { setWindowFlag(Qt::WindowStaysOnTopHint, false); });
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
@@ -252,6 +251,7 @@ void CSifterDlg::FillTabs() {
 
 void CSifterDlg::OnTabChanged(int index) {
   tab_ = index < 0 ? -1 : tabs_->tabBar()->tabData(index).toInt();
+  pane_->SetDrawingAllowed(tab_ == kTabMotion && !searching_);
   RebuildColumns();
 }
 
@@ -284,6 +284,7 @@ bool CSifterDlg::StartSearch() {
   clearArea_->setEnabled(false);
   stop_->setEnabled(true);
   pane_->SetDrawingAllowed(false);
+  tabs_->tabBar()->setEnabled(false);
   progress_->setRange(0, 0);
   return true;
 }
@@ -416,7 +417,8 @@ void CSifterDlg::EndSearch() {
   search_->setEnabled(true);
   clearArea_->setEnabled(true);
   stop_->setEnabled(false);
-  pane_->SetDrawingAllowed(true);
+  pane_->SetDrawingAllowed(tab_ == kTabMotion);
+  tabs_->tabBar()->setEnabled(true);
   progress_->setRange(0, 1);
   progress_->setValue(1);
   slider_->setRange(0, hits > 0 ? hits - 1 : 0);

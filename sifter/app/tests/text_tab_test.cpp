@@ -103,6 +103,11 @@ class TextTab : public recstore::testing::StoreTest {
 };
 
 TEST_F(TextTab, ARangeConditionListsItsRowsWithTheirPictures) {
+  // Areas are drawn on the Motion tab only.
+  QTest::mousePress(&dialog->pane(), Qt::LeftButton, {}, {20, 20});
+  QTest::mouseMove(&dialog->pane(), {80, 60});
+  QTest::mouseRelease(&dialog->pane(), Qt::LeftButton, {}, {80, 60});
+  EXPECT_TRUE(dialog->pane().areas().empty());
   auto* camera = Child<QComboBox>("textCamera");
   ASSERT_EQ(camera->itemText(0), "All Camear");
   camera->setCurrentIndex(0);
