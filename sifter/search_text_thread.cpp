@@ -13,19 +13,6 @@ namespace {
 
 constexpr int kPageRows = 500;
 
-recstore::SYSTEMTIME ToSystemTime(const recordkit::LineTime& t) {
-  recstore::SYSTEMTIME s{};
-  s.wYear = static_cast<uint16_t>(t.year);
-  s.wMonth = static_cast<uint16_t>(t.month);
-  s.wDayOfWeek = static_cast<uint16_t>(t.dayOfWeek);
-  s.wDay = static_cast<uint16_t>(t.day);
-  s.wHour = static_cast<uint16_t>(t.hour);
-  s.wMinute = static_cast<uint16_t>(t.minute);
-  s.wSecond = static_cast<uint16_t>(t.second);
-  s.wMilliseconds = static_cast<uint16_t>(t.ms);
-  return s;
-}
-
 }  // namespace
 
 CSearchTextThread::CSearchTextThread(recstore::CMP4DB& db, dvr::ado::CAdoConnection& connection,
@@ -82,7 +69,7 @@ int CSearchTextThread::ReadRows(const recordkit::CRecordKitExt& kit) {
       if (!recordkit::ParseLineTime(rows.GetFieldValue("f_systime").value_or(""), time) ||
           !rows.GetFieldText("f_savepath", info.savePath, sizeof info.savePath))
         continue;
-      info.time = ToSystemTime(time);
+      info.time = recordkit::SystemTimeOf(time);
       info.position = static_cast<uint32_t>(rows.GetFieldInt("f_savepos").value_or(0));
       info.camera = rows.GetFieldInt("f_cam").value_or(-1);
       if (info.camera != lastCamera_) lastKeyTime_ = {};

@@ -29,7 +29,7 @@ constexpr dvr::ProgramHelp kHelp{
         "                      [--skip N] [--keep FILE]\n"
         "       dvrsift text --camera N|all --from \"YYYY-MM-DD HH:MM[:SS]\" --to \"...\"\n"
         "                    [--text WORDS] [--item INDEX=VALUE[~END]]... [--device-type T]\n"
-        "                    [--keep FILE]\n"
+        "                    [--devices DIR] [--keep FILE]\n"
         "       dvrsift list FILE\n"
         "\n"
         "search  finds the frames of camera N (from 0) between the two local times in\n"
@@ -45,8 +45,9 @@ constexpr dvr::ProgramHelp kHelp{
         "        to three conditions: --text, the words anywhere in the row; --item, the\n"
         "        value of the device type's item INDEX (from 0; ~END: a range, either end\n"
         "        may be left out). The device type is the camera's capture device's (for\n"
-        "        all cameras devmap.ini's) unless given. Prints a line per row shown with\n"
-        "        its picture and one at the end.\n"
+        "        all cameras devmap.ini's) unless given; its items come from\n"
+        "        DIR/devtype<T>.ini (DIR: DV beside the programs by default). Prints a\n"
+        "        line per row shown with its picture and one at the end.\n"
         "list    prints the records of a results file kept with --keep.\n",
     .exitCodes = "0 done, 1 the search could not run or the file does not read, 2 bad usage.\n"};
 

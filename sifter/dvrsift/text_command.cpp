@@ -44,6 +44,7 @@ int TextSearchCommand(int argc, char** argv) {
   size_t conditions = 0;
   std::optional<int> deviceType;
   std::string keep;
+  sifter::TextSearch search;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return dvr::UsageError("dvrsift", std::string(arg) + " needs a value");
@@ -58,6 +59,8 @@ int TextSearchCommand(int argc, char** argv) {
       deviceType = std::atoi(std::string(value).c_str());
     } else if (arg == "--keep") {
       keep = value;
+    } else if (arg == "--devices") {
+      search.deviceFolder = value;
     } else if (arg == "--text" || arg == "--item") {
       if (conditions == rows.size()) return dvr::UsageError("dvrsift", "at most three conditions");
       sifter::ConditionRow& row = rows[conditions++];
@@ -75,7 +78,6 @@ int TextSearchCommand(int argc, char** argv) {
   if (camera != sifter::kAllCameras && (camera < 0 || camera >= 32))
     return dvr::UsageError("dvrsift", "camera 0..31 or all");
 
-  sifter::TextSearch search;
   search.start = start;
   search.end = end;
   search.deviceType = deviceType.value_or(sifter::DeviceTypeOfCamera(camera, win::ProgramFolder()));

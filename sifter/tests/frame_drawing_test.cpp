@@ -2,15 +2,14 @@
 // text, and the printed page (to a PDF file, read back with poppler's tools).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
+#include "common/shell/tests/qt_test_app.h"
 #include "platform/win/system_language.h"
 #include "tools/dvrrecord/child_process.h"
 #include "platform/win/tests/temp_root.h"
@@ -21,13 +20,7 @@
 namespace sifter {
 namespace {
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "sifter_tests";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QGuiApplication(argc, argv);
-  return *app;
-}
+using shell::testing::App;
 
 constexpr int kWidth = 64, kHeight = 48;
 const win::SYSTEMTIME kTime = {2026, 3, 0, 28, 23, 59, 30, 250};
@@ -207,7 +200,7 @@ TEST(FramePrinting, AStillPrintsToAPdfPageWithItsFacts) {
   }
   // The picture on the page: red at its top, grey below, and white above it
   // (the page is kept under build/artefacts).
-  const std::filesystem::path artefacts = std::filesystem::path(std::getenv("DVR_TEST_BIN")).parent_path() / "artefacts";
+  const std::filesystem::path artefacts = shell::testing::TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(artefacts);
   const std::filesystem::path png = artefacts / "sifter_printed_still";
   recording_run::RunProgram("/usr/bin/pdftoppm",

@@ -28,10 +28,6 @@ struct Listed {
   std::string text;
 };
 
-recordkit::LineTime LineTimeOf(const recstore::SYSTEMTIME& t) {
-  return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-}
-
 class TextSearchRun : public recstore::testing::StoreTest, public ::testing::WithParamInterface<db::Engine> {
  protected:
   static void SetUpTestSuite() { server_.Start(); }
@@ -49,7 +45,8 @@ class TextSearchRun : public recstore::testing::StoreTest, public ::testing::Wit
     std::ofstream(devices_ / "devtype5.ini") << "[ITEM_SEARCH]\nLEN=1\nDATA1=Total,2,TOTAL\n";
     std::ofstream(devices_ / "recordkit.ini") << "[DATABASE]\nCONNECTION=" << connection << "\n";
 
-    ASSERT_NO_FATAL_FAILURE(testing::WriteFrames(0, 8, 4, {}, &frames_));
+    // Frame 7 carries an overlay text longer than the text buffer.
+    ASSERT_NO_FATAL_FAILURE(testing::WriteFrames(0, 8, 4, {{7, std::string(6000, 'L')}}, &frames_));
     ASSERT_TRUE(frames_[0].key && !frames_[1].key && !frames_[2].key && frames_[4].key);
     db::Error error;
     text_ = db::OpenDatabase(connection, error);
@@ -62,6 +59,7 @@ class TextSearchRun : public recstore::testing::StoreTest, public ::testing::Wit
     Row(3, "TOTAL 7.00 ITEM D", "Q:\\M4DATA\\M4DATA00001.DAT");  // a drive the database does not know
     Row(4, "x' OR '1'='1");
     Row(6, "x OR 1=1");
+    Row(7, "LONG OVERLAY");
     ASSERT_EQ(engine_.Init(352, 240), 1);
   }
 
@@ -69,7 +67,7 @@ class TextSearchRun : public recstore::testing::StoreTest, public ::testing::Wit
     const testing::StoredFrame& f = frames_[size_t(frame)];
     db::Error error;
     ASSERT_TRUE(recordkit::InsertTextRow(
-        *text_, {LineTimeOf(f.time), savePath.empty() ? f.savePath : savePath, f.savePos, 0, text}, error))
+        *text_, {recordkit::LineTimeOf(f.time), savePath.empty() ? f.savePath : savePath, f.savePos, 0, text}, error))
         << error.description;
   }
 
@@ -158,7 +156,19 @@ TEST_P(TextSearchRun, ATypedValueOfSqlSyntaxMatchesOnlyItsText) {
   std::vector<std::string> texts;
   for (const Listed& l : all) texts.push_back(l.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"TOTAL 12.50 ITEM A", "TOTAL 3.00 ITEM B", "TOTAL 99.00 ITEM C",
-                                             "x' OR '1'='1", "x OR 1=1"}));
+                                             "x' OR '1'='1", "x OR 1=1", "LONG OVERLAY"}));
+}
+
+TEST_P(TextSearchRun, AnOverlayTextLongerThanTheBufferIsCutThere) {
+  const std::vector<Listed> listed =
+      Search({ConditionRow{kFullTextData, false, "long overlay", ""}, ConditionRow{}, ConditionRow{}});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].header.textFlag, 1u);
+  const std::optional<ResultRecord> r = engine_.results().Read(listed[0].offset);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->textHeader);
+  EXPECT_EQ(r->textHeader->textLength, kMaxTextBytes - 1);
+  EXPECT_EQ(r->text, std::string(kMaxTextBytes - 1, 'L'));
 }
 
 TEST_P(TextSearchRun, ASearchThatCannotStartSaysWhy) {

@@ -203,6 +203,11 @@ TEST(RecordKitTest, LineTimesKeepTheirFields) {
   EXPECT_EQ(back.ms, 42);
   EXPECT_FALSE(ParseLineTime("202612061914050904", back));
   EXPECT_FALSE(ParseLineTime("20261206191405090x2", back));
+  // As a SYSTEMTIME, every field in its place.
+  const win::SYSTEMTIME s = SystemTimeOf(t);
+  EXPECT_EQ(std::vector<int>({s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds}),
+            std::vector<int>({2026, 12, 6, 19, 14, 5, 9, 42}));
+  EXPECT_EQ(FormatLineTime(LineTimeOf(s)), "2026120619140509042");
 }
 
 }  // namespace
