@@ -222,6 +222,24 @@ TEST_F(RecordedDialog, ADoubleClickOpensThePlayerWhoseExportLeavesAPackage) {
     opened = player.opened();
     EXPECT_EQ(Ms(dialog->engine().player().header().time), Ms(chosen));
     EXPECT_FALSE(player.picture().isNull());
+    // One frame on and back.
+    const int64_t shown = Ms(dialog->engine().player().header().time);
+    QTest::mouseClick(&player.stepForward(), Qt::LeftButton);
+    EXPECT_GT(Ms(dialog->engine().player().header().time), shown);
+    QTest::mouseClick(&player.stepBack(), Qt::LeftButton);
+    EXPECT_EQ(Ms(dialog->engine().player().header().time), shown);
+    // ">>" while "<<" plays: the backward play ends first, one thread plays on.
+    QTest::mouseClick(&player.playBack(), Qt::LeftButton);
+    EXPECT_TRUE(player.playing());
+    QTest::qWait(300);
+    QTest::mouseClick(&player.playForward(), Qt::LeftButton);
+    EXPECT_FALSE(player.playBack().isChecked());
+    EXPECT_TRUE(player.playForward().isChecked());
+    EXPECT_TRUE(player.playing());
+    QTest::qWait(300);
+    QTest::mouseClick(&player.playForward(), Qt::LeftButton);
+    EXPECT_FALSE(player.playing());
+
     player.folder().setText(QString::fromStdString(folder.string()));
     QTest::mouseClick(&player.startAvi(), Qt::LeftButton);
     EXPECT_TRUE(player.exporting());
