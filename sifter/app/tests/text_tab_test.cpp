@@ -152,5 +152,18 @@ TEST_F(TextTab, ATypedValueOfSqlSyntaxMatchesOnlyItsOwnText) {
   EXPECT_EQ(Child<QLineEdit>("value2")->text().size(), 49);
 }
 
+TEST_F(TextTab, ACameraBoundToNoDeviceHasNoItemsAndNoQuery) {
+  auto* camera = Child<QComboBox>("textCamera");
+  ASSERT_EQ(camera->itemText(1), "CAM 1");
+  camera->setCurrentIndex(1);  // no capture device is bound to it
+  EXPECT_EQ(dialog->textPanel().GetDeviceType(), -1);
+  auto* item = Child<QComboBox>("item1");
+  ASSERT_EQ(item->count(), 1);
+  EXPECT_EQ(item->itemText(0), "[No Select]");
+  EXPECT_FALSE(Child<QLineEdit>("value1")->isEnabled());
+  EXPECT_FALSE(dialog->StartSearch());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Fail to make query"}));
+}
+
 }  // namespace
 }  // namespace sifter::app
