@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +56,14 @@ std::filesystem::path DefaultPrintFile() {
   std::filesystem::create_directories(folder, ignored);
   const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
   return folder / ("Motion Sift Print " + stamp.toStdString() + ".pdf");
+}
+
+// The save dialog's file; a name typed without an ending takes the chosen type's.
+std::string ChooseStillFile(QWidget* parent) {
+  QString type;
+  QString file = QFileDialog::getSaveFileName(parent, {}, {}, "JPEG (*.jpg);;Bitmap (*.bmp)", &type);
+  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += type.startsWith("Bitmap") ? ".bmp" : ".jpg";
+  return file.toStdString();
 }
 
 void NotifyRecorder() { win::PostMessage(kRecorderWindow, dvr::records::WM_SEARCH_NOTICE, 0, 0); }
@@ -491,10 +500,7 @@ void CSifterDlg::OnSave() {
     return;
   }
   if (hitCount() == 0) return;
-  const std::string file = settings_.chooseSaveFile
-                               ? settings_.chooseSaveFile()
-                               : QFileDialog::getSaveFileName(this, {}, {}, "JPEG (*.jpg);;Bitmap (*.bmp)")
-                                     .toStdString();
+  const std::string file = settings_.chooseSaveFile ? settings_.chooseSaveFile() : ChooseStillFile(this);
   if (!file.empty() && engine_.SaveStill(file)) Say(kTextSaveOk, win::MB_ICONINFORMATION);
 }
 
