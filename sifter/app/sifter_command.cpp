@@ -20,8 +20,9 @@ bool AllOf(const std::string& text, int (*test)(int)) {
 }
 
 uint32_t MaskOf(const std::string& value) {
-  if (value.empty() || value.size() > 8 || !AllOf(value, std::isxdigit)) return 0;
-  return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+  if (value.empty() || value.size() > 9 || !AllOf(value, std::isxdigit)) return 0;
+  const unsigned long long mask = std::strtoull(value.c_str(), nullptr, 16);
+  return mask > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(mask);
 }
 
 }  // namespace

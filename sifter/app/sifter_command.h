@@ -15,8 +15,8 @@
 namespace sifter::app {
 
 struct SifterOptions {
-  // "/a": hexadecimal, at most 8 digits. An empty or malformed value allows
-  // no camera. The mask and the export right are trusted only between
+  // "/a": hexadecimal, at most 9 digits and 32 bits. An empty or malformed
+  // value allows no camera. The mask and the export right are trusted only between
   // programs of one user, who start each other.
   uint32_t cameraMask = 0;
   int startCamera = 0;          // "/c", 0-based
