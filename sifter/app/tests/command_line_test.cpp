@@ -15,7 +15,7 @@ TEST(SifterCommandLine, CameraMaskAllowsExactlyItsCameras) {
       {{"/a30000"}, {}},          // beyond the channel count
       {{"/a"}, {}},               // empty: none
       {{"/a12zz"}, {}},           // malformed: none, not camera 1 and 4
-      {{"/a0000FFFF0"}, {}},      // ten digits
+      {{"/a00000FFFF0"}, {}},     // ten digits
       {{"/a123456789"}, {}},      // more than 32 bits
       {{"/a00000FFFF"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},  // nine digits
       {{"/a/c3"}, {}},            // a switch inside a value stays part of it
