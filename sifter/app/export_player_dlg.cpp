@@ -180,12 +180,13 @@ void CExportPlayerDlg::OnPlay(bool forward, bool pressed) {
 
 void CExportPlayerDlg::StartThread(bool forward) {
   stop_ = false;
-  worker_ = std::thread([this, forward] {
+  const int run = ++run_;
+  worker_ = std::thread([this, forward, run] {
     engine_.ResetPacing();
     while (!stop_) {
       const bool stepped = forward ? engine_.StepNext(speed_) : engine_.StepPrevious(speed_);
       if (!stepped) {
-        QMetaObject::invokeMethod(this, [this, forward] { OnThreadEnd(forward); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, forward, run] { OnThreadEnd(forward, run); }, Qt::QueuedConnection);
         return;
       }
       QImage picture = DrawnPlayer(engine_, QSize(pictureWidth_, pictureHeight_));
@@ -205,8 +206,9 @@ void CExportPlayerDlg::StopThread() {
   if (worker_.joinable()) worker_.join();
 }
 
-void CExportPlayerDlg::OnThreadEnd(bool forward) {
-  if (!worker_.joinable()) return;
+void CExportPlayerDlg::OnThreadEnd(bool forward, int run) {
+  // A play that was stopped (and maybe followed by another) meanwhile is done with.
+  if (run != run_ || !worker_.joinable()) return;
   StopThread();
   if (engine_.exporting() || startAvi_->isChecked()) {
     startAvi_->setChecked(false);

@@ -79,7 +79,7 @@ class CExportPlayerDlg : public QDialog {
   void StartThread(bool forward);
   void StopThread();
   void StopExportRun();
-  void OnThreadEnd(bool forward);
+  void OnThreadEnd(bool forward, int run);
   void ShowPlayer();
   void EnableSteps(bool enable);
 
@@ -91,6 +91,7 @@ class CExportPlayerDlg : public QDialog {
   // The picture's size, which the play thread draws at.
   std::atomic<int> pictureWidth_{320}, pictureHeight_{240};
   std::thread worker_;
+  int run_ = 0;  // the play thread's number, counted on the window's thread
   QImage picture_;
   QRect pictureRect_;
 
