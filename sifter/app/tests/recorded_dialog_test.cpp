@@ -276,5 +276,32 @@ TEST_F(RecordedDialog, ADoubleClickOpensThePlayerWhoseExportLeavesAPackage) {
   EXPECT_EQ(ConfiguredExportFolder(), folder.string());
 }
 
+TEST_F(RecordedDialog, AnExportPlayedToTheRangeEndIsPackedByItself) {
+  SetRange(QDate(2026, 3, 28), QTime(23, 57), QDate(2026, 3, 29), QTime(0, 0, 15));
+  Drag({20, 20}, {80, 60});
+  dialog->findChild<QLineEdit*>("sensitivity")->setText("90");
+  SearchToEnd();
+  ASSERT_GT(dialog->hitCount(), 2);
+  const fs::path folder = output_ / "to the end";
+  fs::create_directories(folder);
+  bool ended = false;
+  dialog->SetOnPlayerOpen([&](CExportPlayerDlg& player) {
+    player.speedSlider().setValue(10);  // 1 ms a frame
+    EXPECT_EQ(player.speed(), 10);
+    player.folder().setText(QString::fromStdString(folder.string()));
+    QTest::mouseClick(&player.startAvi(), Qt::LeftButton);
+    ended = QTest::qWaitFor([&] { return !player.startAvi().isChecked(); }, 30000);
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(player.startAvi().text(), "Start Avi");
+    EXPECT_TRUE(player.stepBack().isEnabled());
+    player.accept();
+  });
+  dialog->OpenPlayer(dialog->hitCount() - 1);
+  ASSERT_TRUE(ended);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().extension().string());
+  EXPECT_EQ(names, std::vector<std::string>{".EXE"});
+}
+
 }  // namespace
 }  // namespace sifter::app
