@@ -57,7 +57,17 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
   return true;
 }
 
+bool CSearchEngine::DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                     const recstore::tagTEXT_HEADER* textHeader, const char* text) {
+  if (!display_.Prepare(header, data)) return false;
+  if (textHeader != nullptr && text != nullptr) display_.SetFrameText(*textHeader, text);
+  progressPosition_ = static_cast<int>(std::abs(LocalSeconds(header.time) - LocalSeconds(start_)));
+  return true;
+}
+
 void CSearchEngine::ResetResults() {
+  progressRange_ = static_cast<int>(LocalSeconds(end_) - LocalSeconds(start_));
+  progressPosition_ = 0;
   lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
   lastTextHeader_ = {};
   status_ = -1;
@@ -65,10 +75,12 @@ void CSearchEngine::ResetResults() {
 }
 
 void CSearchEngine::StopSearch() {
+  if (!worker_ && !textWorker_) return;
   if (worker_) worker_->Stop();
   if (textWorker_) textWorker_->Stop();
   worker_.reset();
   textWorker_.reset();
+  progressPosition_ = progressRange_.load();
 }
 
 void CSearchEngine::WaitForEnd() {
@@ -81,7 +93,7 @@ void CSearchEngine::WaitForEnd() {
 void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                                   const recstore::tagTEXT_HEADER* textHeader, const char* text) {
   ToDecoderHeader(header);
-  if (!display_.Prepare(header, data)) return;
+  if (!DecodeForDisplay(header, data, textHeader, text)) return;
 
   grid_.Setup(display_.width(), display_.height());
   grid_.ComputeBlockMeans(display_.picture().data(), grey_, display_.topDown());
@@ -123,6 +135,7 @@ int64_t CSearchEngine::AppendRecord(const tagSEARCH_FRAME_HEADER& header, const 
 
 void CSearchEngine::OnSearchEnd(int state) {
   status_ = state;
+  progressPosition_ = progressRange_.load();
   ShowRecord(lastRecord_);
   if (onEnd_) onEnd_(state);
 }

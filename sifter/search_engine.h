@@ -162,6 +162,12 @@ class CSearchEngine {
   // The text of the frame the player shows (empty: none shown).
   const std::string& playerText() const { return playerText_; }
 
+  // For a progress bar: the searched span in seconds, and the seconds from
+  // its start to the frame last handled (the whole span once the search has
+  // ended or was stopped).
+  int progressRange() const { return progressRange_; }
+  int progressPosition() const { return progressPosition_; }
+
   int hitCount() const { return hits_; }
   int status() const { return status_; }
   const CSearchGrid& grid() const { return grid_; }
@@ -187,14 +193,18 @@ class CSearchEngine {
   int64_t AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                        const recstore::tagTEXT_HEADER* textHeader, const char* text, const std::string* extra);
   void ResetResults();
+  // A frame of a worker into the display decoder, with the text to draw over it.
+  bool DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                        const recstore::tagTEXT_HEADER* textHeader, const char* text);
   // The text search.
   std::unique_ptr<dvr::ado::CAdoConnection> connection_;
   std::unique_ptr<CSearchTextThread> textWorker_;
   TextResultCallback onTextResult_;
   SearchEndCallback onEnd_;
   int camera_ = 0;
-  int hits_ = 0;
-  int status_ = -1;
+  std::atomic<int> hits_{0};
+  std::atomic<int> status_{-1};
+  std::atomic<int> progressRange_{0}, progressPosition_{0};
   int64_t lastRecord_ = -1;
   int64_t lastKeyRecord_ = -1;
   int64_t shownKeyRecord_ = -1;

@@ -47,7 +47,7 @@ void CSearchEngine::OnTextFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* d
                                 const recstore::tagTEXT_HEADER* textHeader, const char* text,
                                 const std::string& rowText) {
   ToDecoderHeader(header);
-  if (!display_.Prepare(header, data)) return;
+  if (!DecodeForDisplay(header, data, textHeader, text)) return;
   const int64_t offset = AppendRecord(header, data, textHeader, text, &rowText);
   if (offset < 0 || header.listFlag != 1) return;
   if (onTextResult_)

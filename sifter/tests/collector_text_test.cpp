@@ -22,6 +22,11 @@
 #include "tools/dvrrecord/child_process.h"
 #include "tools/dvrrecord/tests/recorded_root_test.h"
 
+// After the others: Qt's keyword macros would take their field names.
+#include <QImage>
+
+#include "common/shell/tests/qt_test_app.h"
+
 namespace sifter {
 namespace {
 
@@ -184,6 +189,14 @@ TEST_F(CollectorText, AWordOfExampleAListsItsRowsWithTheirPictures) {
                            engine.player().picture().begin()))
         << LineTimeOf(l.header.time);
   }
+  // The last row's picture as the pane shows it, with the text stored on its frame, kept under build/artefacts.
+  shell::testing::App();
+  ASSERT_TRUE(engine.ShowRecord(listed.back().offset));
+  EXPECT_NE(engine.display().frameText().find("APB Use OK"), std::string::npos) << engine.display().frameText();
+  const fs::path artefacts = shell::testing::TestBin().parent_path() / "artefacts";
+  fs::create_directories(artefacts);
+  EXPECT_TRUE(engine.display().Image().save(QString::fromStdString((artefacts / "sifter_text_row.png").string())));
+
   EXPECT_TRUE(Search(engine, recordkit::kDefaultConnection, "x' OR '1'='1").empty());
 }
 

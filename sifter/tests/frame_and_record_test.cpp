@@ -137,6 +137,7 @@ TEST_F(EngineFrames, TheTextRuleAndTheRecordsWritten) {
   EXPECT_EQ(engine.hitCount(), 0);
   Feed(grey, 0, &text, "TOTAL");   // the same 80 bytes again: a hit
   EXPECT_EQ(engine.hitCount(), 1);
+  EXPECT_EQ(engine.display().frameText(), "TOTAL");  // drawn over the hit when the pane is painted
   Feed(grey, 0);                   // no text, no motion: not written
 
   // Record 0: the key frame, no text header; record 1: the text hit, linked to it.

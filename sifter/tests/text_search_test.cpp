@@ -26,6 +26,7 @@ struct Listed {
   int camera;
   tagSEARCH_FRAME_HEADER header;
   std::string text;
+  int progress;  // the engine's progress position when the row came
 };
 
 class TextSearchRun : public recstore::testing::StoreTest, public ::testing::WithParamInterface<db::Engine> {
@@ -87,12 +88,14 @@ class TextSearchRun : public recstore::testing::StoreTest, public ::testing::Wit
         search,
         [&](int64_t offset, int cam, const tagSEARCH_FRAME_HEADER& h, const std::string& text) {
           std::lock_guard hold(lock);
-          listed.push_back({offset, cam, h, text});
+          listed.push_back({offset, cam, h, text, engine_.progressPosition()});
         },
         [&](int state) { ended = state; }, &reason))
         << reason;
     engine_.WaitForEnd();
     EXPECT_EQ(ended, kStateTextEnd);
+    EXPECT_EQ(engine_.progressRange(), 55);
+    EXPECT_EQ(engine_.progressPosition(), 55) << "the whole span once ended";
     EXPECT_EQ(engine_.hitCount(), int(listed.size()));
     return listed;
   }
@@ -114,6 +117,7 @@ TEST_P(TextSearchRun, RowsOnDeltaFramesShareOneUnlistedKeyFrameRecord) {
     EXPECT_EQ(recstore::TimeKey(listed[i].header.time), recstore::TimeKey(frames_[i + 1].time));
     EXPECT_EQ(listed[i].camera, 0);
     EXPECT_EQ(listed[i].header.keyFlag, 0u);
+    EXPECT_EQ(listed[i].progress, 5 * int(i + 1)) << "seconds from the start to the row's frame";
   }
 
   // The results file: the key frame (its row's text, not listed), then the two rows linked to it.
