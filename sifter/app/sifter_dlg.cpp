@@ -86,6 +86,7 @@ CSifterDlg::CSifterDlg(SifterDlgSettings settings)
 
 CSifterDlg::~CSifterDlg() {
   playTimer_.stop();
+  progressTimer_.stop();
   engine_.StopSearch();
 }
 
@@ -183,6 +184,7 @@ void CSifterDlg::BuildControls() {
   connect(forward_, &QPushButton::clicked, this, [this] { OnPlayButton(true); });
   connect(playStop_, &QPushButton::clicked, this, [this] { StopPlay(); });
   connect(&playTimer_, &QTimer::timeout, this, [this] { PlayStepOnce(); });
+  connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
   connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
   connect(print_, &QPushButton::clicked, this, [this] { OnPrint(); });
   connect(bookmark_, &QPushButton::clicked, this, [this] { OnBookMark(); });
@@ -294,7 +296,8 @@ bool CSifterDlg::StartSearch() {
   stop_->setEnabled(true);
   pane_->SetDrawingAllowed(false);
   tabs_->tabBar()->setEnabled(false);
-  progress_->setRange(0, 0);
+  ShowProgress();
+  progressTimer_.start(100);
   return true;
 }
 
@@ -428,10 +431,15 @@ void CSifterDlg::EndSearch() {
   stop_->setEnabled(false);
   pane_->SetDrawingAllowed(tab_ == kTabMotion);
   tabs_->tabBar()->setEnabled(true);
-  progress_->setRange(0, 1);
-  progress_->setValue(1);
+  progressTimer_.stop();
+  ShowProgress();
   slider_->setRange(0, hits > 0 ? hits - 1 : 0);
   slider_->setValue(hits > 0 ? hits - 1 : 0);
+}
+
+void CSifterDlg::ShowProgress() {
+  progress_->setRange(0, std::max(1, engine_.progressRange()));
+  progress_->setValue(engine_.progressPosition());
 }
 
 void CSifterDlg::EnableResultControls(bool enable) {

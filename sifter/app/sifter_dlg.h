@@ -129,6 +129,8 @@ class CSifterDlg : public shell::CShellDialog {
   int tab_ = -1;
   bool playForward_ = true;
   QTimer playTimer_;
+  QTimer progressTimer_;  // follows the search's progress while it runs
+  void ShowProgress();
 
   CPicturePane* pane_;
   QTabWidget* tabs_;

@@ -106,6 +106,9 @@ TEST_F(RecordedDialog, AnAreaOverTheMovingBoxListsItsMotion) {
   dialog->findChild<QLineEdit*>("sensitivity")->setText("90");
   SearchToEnd();
   EXPECT_EQ(messages, (std::vector<std::string>{"Motion Sift: Search Complete"}));
+  auto* progress = Child<QProgressBar>("progress");
+  EXPECT_EQ(progress->maximum(), 2 * 3600);  // the span in seconds
+  EXPECT_EQ(progress->value(), progress->maximum());
 
   const int rows = dialog->hitCount();
   ASSERT_GT(rows, 3);

@@ -11,6 +11,7 @@
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/recordkit/text_table.h"
 #include "platform/win/message_box.h"
+#include "platform/win/registry.h"
 #include "sifter/app/sifter_dlg.h"
 #include "sifter/tests/small_store.h"
 
@@ -38,6 +39,16 @@ class TextTab : public recstore::testing::StoreTest {
     std::ofstream(program_ / "DV" / "devtype5.ini") << "[ITEM_SEARCH]\nLEN=1\nDATA1=Total,2,TOTAL\n";
     std::ofstream(program_ / "DV" / "recordkit.ini") << "[DATABASE]\nCONNECTION=" << recordkit::kDefaultConnection
                                                      << "\n";
+    // Camera 2 (index 1) is bound to a capture device of type 5 on COM1.
+    const auto set = [](const std::string& key, const char* name, uint32_t value) {
+      auto k = win::RegKey::Create(win::Hive::LocalMachine, "SOFTWARE\\COLLECTOR\\" + key);
+      ASSERT_TRUE(k && k->SetDword(name, value)) << key;
+    };
+    set("COM", "Count", 1);
+    set("COM\\1", "DeviceType", 5);
+    set("CAM", "Count", 2);
+    set("CAM\\2", "ConnectType", 1);
+    set("CAM\\2", "ConnectIndex", 0);
     ASSERT_NO_FATAL_FAILURE(sifter::testing::WriteFrames(0, 8, 4, {}, &frames_));
     db::Error error;
     text_ = db::OpenDatabase(recordkit::kDefaultConnection, error);
@@ -54,7 +65,7 @@ class TextTab : public recstore::testing::StoreTest {
       return std::optional<int>(win::IDOK);
     });
     SifterDlgSettings settings;
-    settings.command.cameraMask = 0x1;
+    settings.command.cameraMask = 0x3;
     settings.command.date = "20260328";
     settings.features = kFeatureMotion | kFeatureText;
     settings.channels = 4;
@@ -150,6 +161,26 @@ TEST_F(TextTab, ATypedValueOfSqlSyntaxMatchesOnlyItsOwnText) {
   // A value is cut to what its 50-byte field holds.
   Child<QLineEdit>("value2")->setText(QString(60, 'a'));
   EXPECT_EQ(Child<QLineEdit>("value2")->text().size(), 49);
+}
+
+TEST_F(TextTab, ACameraBoundToADeviceListsThatDevicesItems) {
+  auto* camera = Child<QComboBox>("textCamera");
+  ASSERT_EQ(camera->count(), 3);
+  ASSERT_EQ(camera->itemText(2), "CAM 2");
+  camera->setCurrentIndex(2);
+  EXPECT_EQ(dialog->textPanel().GetDeviceType(), 5);
+  auto* item = Child<QComboBox>("item3");
+  ASSERT_EQ(item->count(), 3);
+  EXPECT_EQ(item->itemText(2), "Total");
+  // A word item takes a value only; a number item a value and a range end.
+  item->setCurrentIndex(1);
+  EXPECT_TRUE(Child<QLineEdit>("value3")->isEnabled());
+  EXPECT_FALSE(Child<QCheckBox>("range3")->isEnabled());
+  item->setCurrentIndex(2);
+  EXPECT_TRUE(Child<QCheckBox>("range3")->isEnabled());
+  // Another camera rebuilds the lists: the choice is gone.
+  camera->setCurrentIndex(0);
+  EXPECT_EQ(item->currentIndex(), 0);
 }
 
 TEST_F(TextTab, ACameraBoundToNoDeviceHasNoItemsAndNoQuery) {
