@@ -129,6 +129,8 @@ class CArchiverDlg : public shell::CShellDialog {
   // The login before a manual backup; true for an account with the backup
   // (export) right.
   bool LoggedInToBackUp();
+  // The gatekeeper's dialog on the skin's login panel, centred on the window.
+  int RunGatekeeper(dvr::gatekeep::USERINFO* user);
   void StartFastJob(const std::string& target);
   void StartPreciseJob(const std::string& target);
   void OnStop();

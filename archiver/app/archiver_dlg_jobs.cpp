@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "archiver/app/archiver_dlg.h"
+#include "archiver/app/login_panel.h"
 #include "archiver/app/tree_selection.h"
 #include "archiver/backup_settings.h"
 #include "archiver/fast_job.h"
@@ -21,6 +22,7 @@
 #include "common/gatekeep/dialog/gatekeep_dialog.h"
 #include "common/gatekeep/gatekeep_login.h"
 #include "common/records/backup_state.h"
+#include "platform/facekit/facekit.h"
 #include "platform/facekit/skin_access.h"
 #include "platform/win/message_box.h"
 #include "platform/win/systime.h"
@@ -54,7 +56,7 @@ void CArchiverDlg::EndJob() {
 
 bool CArchiverDlg::LoggedInToBackUp() {
   dvr::gatekeep::USERINFO user{};
-  const int result = options_.login ? options_.login(&user) : dvr::gatekeep::CGatekeepEx(this).DoModal(&user);
+  const int result = options_.login ? options_.login(&user) : RunGatekeeper(&user);
   if (result == dvr::gatekeep::kLoginCancelled) return false;
   if (!dvr::gatekeep::MayBackUp(user)) {
     win::MessageBox(facekit::GetSkinText(kTextNoBackupRight), "Backup", win::MB_OK);
@@ -62,6 +64,12 @@ bool CArchiverDlg::LoggedInToBackUp() {
     return false;
   }
   return true;
+}
+
+int CArchiverDlg::RunGatekeeper(dvr::gatekeep::USERINFO* user) {
+  dvr::gatekeep::CGatekeepEx login(this);
+  const auto panel = LoginPanelRects(frameGeometry());
+  return panel ? login.DoModal(facekit::GetLoginBitmap(), *panel, user) : login.DoModal(user);
 }
 
 void CArchiverDlg::OnStart() {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "archiver/app/tests/archiver_window_fixture.h"
 #include "archiver/app/tree_selection.h"
+#include "platform/facekit/facekit.h"
 #include "platform/facekit/skin_access.h"
 #include "common/gatekeep/gatekeep_login.h"
 #include "archiver/tests/three_day_recording.h"
@@ -141,8 +143,10 @@ TEST_F(ArchiverWindow, TheProgramAnswersAndKeepsToOneCopy) {
 namespace archiver {
 namespace {
 
-// The gatekeeper's own dialog over accounts that dvrconfig added: one with
-// the export right starts the job, one without is told skin text 36.
+// The gatekeeper's own dialog, on the skin's login panel centred on the
+// window, over accounts that dvrconfig added: typed into the edits at the
+// panel's items and OK pressed at its item, one with the export right starts
+// the job, one without is told skin text 36.
 TEST_F(ArchiverWindow, TheGatekeepersLoginDecides) {
   shell::testing::App();
   const fs::path bin = shell::testing::TestBin();
@@ -157,15 +161,26 @@ TEST_F(ArchiverWindow, TheGatekeepersLoginDecides) {
   CRecordTree& tree = dialog.tree();
   tree.ToggleItem(tree.topLevelItem(0)->child(0)->child(0));
   dialog.targetEdit().setText(QString::fromStdString((target_ / "login").string()));
+  dialog.show();
+  QRect idEdit, passwordEdit, ok;
+  ASSERT_TRUE(facekit::GetItemRect(75, idEdit) && facekit::GetItemRect(76, passwordEdit) &&
+              facekit::GetItemRect(77, ok));
   const auto logIn = [&](const QString& name, const QString& password) {
-    QTimer::singleShot(0, &dialog, [=] {
+    QTimer::singleShot(0, &dialog, [&, name, password] {
       QWidget* login = QApplication::activeModalWidget();
       ASSERT_NE(login, nullptr);
-      const auto edits = login->findChildren<QLineEdit*>();
-      ASSERT_GE(edits.size(), 2);
-      edits.at(0)->setText(name);
-      edits.at(1)->setText(password);
-      login->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      EXPECT_EQ(login->geometry().center(), dialog.frameGeometry().center());
+      QWidget* id = login->childAt(idEdit.center());
+      QWidget* secret = login->childAt(passwordEdit.center());
+      ASSERT_TRUE(qobject_cast<QLineEdit*>(id) && qobject_cast<QLineEdit*>(secret));
+      QTest::keyClicks(id, name);
+      QTest::keyClicks(secret, password);
+      if (name == "keeper") {
+        QPixmap picture = dialog.grab();
+        QPainter(&picture).drawPixmap(login->geometry().topLeft() - dialog.geometry().topLeft(), login->grab());
+        picture.save(QString::fromStdString((Artefacts() / "archiver-login.png").string()));
+      }
+      QTest::mouseClick(login, Qt::LeftButton, {}, ok.center());
     });
     dialog.button(kIdStart).click();
   };

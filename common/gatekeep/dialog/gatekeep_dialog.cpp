@@ -81,9 +81,17 @@ void CGatekeepEx::PlaceSkinned() {
   move(r.window.topLeft());
   id_->setGeometry(r.idEdit);
   password_->setGeometry(r.passwordEdit);
-  message_->setGeometry(MessageBand(r));
+  const QRect band = MessageBand(r);
+  message_->setGeometry(band);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
+  // Readable on the background under it.
+  const QPoint under = r.background.topLeft() + band.center();
+  if (bitmap_.valid(under)) {
+    QPalette colours = message_->palette();
+    colours.setColor(QPalette::WindowText, bitmap_.pixelColor(under).lightness() < 128 ? Qt::white : Qt::black);
+    message_->setPalette(colours);
+  }
   id_->setFocus();
 }
 

@@ -80,6 +80,9 @@ TEST_F(SkinnedGatekeep, SitsAtTheRectanglesAndDrawsEachPieceFromItsImage) {
     EXPECT_EQ(edits[1]->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Pixel(dialog, {2, 2}), kBackground);
     EXPECT_EQ(Pixel(dialog, {150, 95}), kBackground);
+    auto* message = qobject_cast<QLabel*>(dialog.childAt(80, 62));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), QColor(Qt::white)) << "on the dark background";
     struct Look { QRect place; QColor normal, pressed; } looks[] = {
         {kRects.ok, kOkNormal, kOkPressed},
         {kRects.keyboard, kKeyboardNormal, kKeyboardPressed},
