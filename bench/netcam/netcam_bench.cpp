@@ -10,12 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/timing.h"
@@ -64,10 +62,13 @@ int main(int argc, char** argv) {
     netlens::StreamReader reader(file.string(), 60000,
                                  [&](const uint8_t* picture, int, int, int, int state) {
                                    if (picture != nullptr) ++pictures;
-                                   if (state == NETLENS_DISCONNECTED) ended = true;
+                                   if (state == NETLENS_DISCONNECTED) {
+                                     ended = true;
+                                     ended.notify_one();
+                                   }
                                  });
     reader.Start();
-    while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended.wait(false);  // asleep till the end: the client's threads are all that run
     reader.Stop();
     ours = (bench::CpuSeconds() - before) * 1e3 / std::max(1, pictures.load());
     std::printf("turn %d: client %d pictures, %.3f ms CPU a picture; ffmpeg %.3f ms a frame\n",

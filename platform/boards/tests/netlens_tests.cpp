@@ -36,6 +36,7 @@ struct Seen {
   std::mutex mutex;
   std::vector<int> states;
   int pictures = 0;
+  std::vector<std::chrono::steady_clock::time_point> pictureTimes;
   int width = 0, height = 0, size = 0, format = -1;
   std::atomic<int> calls{0};
   int colorCalls = 0;
@@ -54,6 +55,7 @@ void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t*, 
     return;
   }
   ++seen->pictures;
+  seen->pictureTimes.push_back(std::chrono::steady_clock::now());
   seen->width = dimensions >> 16;
   seen->height = dimensions & 0xFFFF;
   seen->size = size;
@@ -143,9 +145,16 @@ TEST_F(NetLensTest, FileSourceGivesPicturesThenEndsAndIsReadAgain) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   ASSERT_EQ(lib.InitializeChannel(Channel(file.string())), 1);
   ASSERT_EQ(lib.StartCapture(), 1);
-  // Played at its own rate: the second's ten pictures, the end, and again.
+  // Played at its own rate (though decoded ahead): the second's ten
+  // pictures, the end, and again.
   ASSERT_TRUE(WaitFor([&] { return Count(seen_.states, NETLENS_CONNECTING) >= 2 &&
                                    seen_.pictures > 10; }, 8000));
+  {
+    std::lock_guard lock(seen_.mutex);
+    const auto span = seen_.pictureTimes[9] - seen_.pictureTimes[0];
+    EXPECT_GE(span, std::chrono::milliseconds(850));
+    EXPECT_LE(span, std::chrono::milliseconds(1500));
+  }
   EXPECT_EQ(lib.StopCapture(), 1);
   const int calls = seen_.calls;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
