@@ -13,7 +13,16 @@
  *         writes there, else -2
  *   KEY3  the longest wait between two connection tries, ms (0: 8000); the
  *         wait starts at 250 ms and doubles
- *   KEY4 .. KEY6, KEY9, KEY10 are not used. */
+ *   KEY4  TCP port on 127.0.0.1 of the camera's control connection (0: none);
+ *         with one (and no tunnel) the camera has PTZ of its own:
+ *         VSAPI_GetPtzUseType gives 0, VSAPI_SendPtzCommand writes the line
+ *         "PTZ <command> <speed> <value>", VSAPI_SendIoCommand "OUT <mask>",
+ *         and each line "IO <kind> <bits>" the camera sends calls the I/O
+ *         callback (camera, kind, bits); the library connects again every
+ *         500 ms while capturing
+ *   KEY5  the camera's outputs (0-2) and KEY6 its inputs (0-2), with a
+ *         control connection only
+ *   KEY9, KEY10 are not used. */
 #ifndef PLATFORM_BOARDS_NETLENS_ABI_H
 #define PLATFORM_BOARDS_NETLENS_ABI_H
 
@@ -110,7 +119,8 @@ BOARD_API int VSAPI_GetResolutionRange(int camera);
 BOARD_API int VSAPI_GetResolutionValue(int camera, int index);
 BOARD_API int VSAPI_GetResolutionRangeByType(int type);
 BOARD_API int VSAPI_GetResolutionValueByType(int type, int index);
-/* -2 no PTZ, -1 serial bytes through the camera (a tunnel is set). */
+/* -2 no PTZ, -1 serial bytes through the camera (a tunnel is set), 0 its
+ * own PTZ (a control connection is set). */
 BOARD_API int VSAPI_GetPtzUseType(int camera);
 BOARD_API int VSAPI_GetIoUseType(int camera);
 BOARD_API int VSAPI_SendPtzCommand(int camera, int command, int speed, int reserved, int value);

@@ -191,6 +191,8 @@ void CPtzControlPanel::ReleaseControl(int control) {
     model_.Release(control);
   } else if (control == kPtzPreset) {
     TogglePad();
+  } else if (control == kPtzPanelImage) {
+    if (onImage_) onImage_();
   } else {
     const int before = model_.camera();
     model_.Click(control);

@@ -61,6 +61,8 @@ class CPtzControlPanel : public QWidget {
   // Hiding with close closes the open PTZ port.
   void ShowPanel(bool show, bool close);
   void SetConfirm(std::function<bool(const std::string&)> confirm) { confirm_ = std::move(confirm); }
+  // The IMAGE button asks the main dialog for the image adjustment panel.
+  void SetOnImage(std::function<void()> onImage) { onImage_ = std::move(onImage); }
 
   // The buttons as the mouse would press and release them.
   void PressControl(int control);
@@ -86,6 +88,7 @@ class CPtzControlPanel : public QWidget {
   CPtzPanelModel model_;
   std::unique_ptr<CPresetPad> pad_;
   std::function<bool(const std::string&)> confirm_;
+  std::function<void()> onImage_;
   int pressed_ = 0;
 };
 

@@ -54,7 +54,17 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
 }
 
 CPtzControlPanel& CRecorderDlg::ptzPanel() {
-  if (!ptzPanel_) ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  if (ptzPanel_) return *ptzPanel_;
+  ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  // Its IMAGE button turns back to the image adjustment panel, chosen from
+  // then on (when that panel can show).
+  ptzPanel_->SetOnImage([this] {
+    if (imageAdjust_ == nullptr || displayMode_ != 0) return;
+    ptzChosen_ = false;
+    ptzPanel_->ShowPanel(false, true);
+    openMarked_ = OpenPanel();
+    update();
+  });
   return *ptzPanel_;
 }
 

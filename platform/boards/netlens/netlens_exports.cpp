@@ -1,5 +1,6 @@
 // The VSAPI_ entries of NetLens.so: the cameras' set-up, their reading
-// threads (StreamReader), colour values and the serial tunnel. A variant
+// threads (StreamReader), colour values, the serial tunnel and the control
+// connection (ControlLink: the camera's own PTZ, outputs and I/O states). A variant
 // without VSAPI_SendCommPortRepeatData (NETLENS_WITHOUT_COMM_REPEAT) checks
 // that the binding notices.
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/boards/netlens/control_link.h"
 #include "platform/boards/netlens/source_url.h"
 #include "platform/boards/netlens/stream_reader.h"
 #include "platform/boards/netlens_abi.h"
@@ -30,6 +32,7 @@ struct Camera {
   std::optional<tagNETLENS_CHANNEL> channel;
   std::array<int, 4> color{kDefaultColor, kDefaultColor, kDefaultColor, kDefaultColor};
   std::unique_ptr<netlens::StreamReader> reader;
+  std::unique_ptr<netlens::ControlLink> control;
   std::optional<tagNETLENS_FORWARD> forward;
   int tunnel = -1;  // socket to the serial tunnel
 };
@@ -106,6 +109,20 @@ bool WriteTunnel(Camera& c, const uint8_t* data, int length) {
   return true;
 }
 
+// A line on the camera's control connection: 1 when written.
+int SendControl(int camera, const std::string& line) {
+  std::lock_guard lock(Lib().mutex);
+  Camera* c = CameraOf(camera);
+  return c != nullptr && c->control && c->control->Send(line) ? 1 : 0;
+}
+
+// Outputs (KEY5) or inputs (KEY6) of a camera with a control connection, 0-2.
+int IoCount(int camera, int32_t tagNETLENS_CHANNEL::*key) {
+  std::lock_guard lock(Lib().mutex);
+  const Camera* c = CameraOf(camera);
+  return c != nullptr && c->channel->key4 > 0 ? std::clamp(*c->channel.*key, 0, 2) : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -144,6 +161,13 @@ int VSAPI_StartCapture(void) {
                  NETLENS_FORMAT_BGR24, state, 0);
         });
     c.reader->Start();
+    if (ch.key4 > 0) {
+      c.control = std::make_unique<netlens::ControlLink>(ch.key4, [i](int kind, int bits) {
+        Library& lib = Lib();
+        if (NETLENS_IO_PROC proc = lib.io.load()) proc(lib.context, i, kind, bits);
+      });
+      c.control->Start();
+    }
   }
   return 1;
 }
@@ -154,6 +178,8 @@ int VSAPI_StopCapture(void) {
   for (Camera& c : l.cameras) {
     if (c.reader) c.reader->Stop();
     c.reader.reset();
+    if (c.control) c.control->Stop();
+    c.control.reset();
   }
   l.capturing = false;
   return 1;
@@ -209,18 +235,25 @@ int VSAPI_GetResolutionValueByType(int, int) { return 0; }
 int VSAPI_GetPtzUseType(int camera) {
   std::lock_guard lock(Lib().mutex);
   const Camera* c = CameraOf(camera);
-  return c != nullptr && c->channel->key2 > 0 ? -1 : -2;
+  if (c == nullptr) return -2;
+  if (c->channel->key2 > 0) return -1;
+  return c->channel->key4 > 0 ? 0 : -2;
 }
 
 int VSAPI_GetIoUseType(int) { return 0; }
-// No camera here has PTZ or outputs of its own.
-int VSAPI_SendPtzCommand(int, int, int, int, int) { return 0; }
+
+int VSAPI_SendPtzCommand(int camera, int command, int speed, int, int value) {
+  return SendControl(camera, "PTZ " + std::to_string(command) + " " + std::to_string(speed) + " " +
+                                 std::to_string(value));
+}
 int VSAPI_SendPtzData(int, const uint8_t*, int) { return 0; }
 int VSAPI_SendPtzRepeatData(int, const uint8_t*, int, int) { return 0; }
-int VSAPI_SendIoCommand(int, int, int) { return 0; }
+int VSAPI_SendIoCommand(int camera, int, int value) {
+  return SendControl(camera, "OUT " + std::to_string(value));
+}
 int VSAPI_SendIoData(int, const uint8_t*, int) { return 0; }
-int VSAPI_GetIoOutCount(int) { return 0; }
-int VSAPI_GetIoInCount(int) { return 0; }
+int VSAPI_GetIoOutCount(int camera) { return IoCount(camera, &tagNETLENS_CHANNEL::key5); }
+int VSAPI_GetIoInCount(int camera) { return IoCount(camera, &tagNETLENS_CHANNEL::key6); }
 
 int VSAPI_IsEnableColorControl(int camera) {
   std::lock_guard lock(Lib().mutex);

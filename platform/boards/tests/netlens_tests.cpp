@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/boards/netlens/control_link.h"
 #include "platform/boards/netlens/source_url.h"
 #include "platform/boards/netlens_binding.h"
 #include "platform/win/tests/temp_root.h"
@@ -40,6 +41,7 @@ struct Seen {
   int width = 0, height = 0, size = 0, format = -1;
   std::atomic<int> calls{0};
   int colorCalls = 0;
+  std::vector<std::pair<int, int>> io;  // kind, bits
 };
 Seen* seen = nullptr;
 
@@ -60,6 +62,13 @@ void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t*, 
   seen->height = dimensions & 0xFFFF;
   seen->size = size;
   seen->format = format;
+}
+
+void OnIo(void* context, int camera, int kind, int bits) {
+  ASSERT_EQ(context, &seen);
+  ASSERT_EQ(camera, 2);
+  std::lock_guard lock(seen->mutex);
+  seen->io.emplace_back(kind, bits);
 }
 
 void OnColor(void*, int, int, int) {
@@ -115,6 +124,7 @@ class NetLensTest : public win::testing::TempRootTest {
     lib.entries()->VSAPI_Initialize(&seen);
     lib.entries()->VSAPI_SetImageDataProc(&OnImage);
     lib.entries()->VSAPI_SetImageColorProc(&OnColor);
+    lib.entries()->VSAPI_SetIoProc(&OnIo);
   }
   void TearDown() override {
     lib.Uninitialize();
@@ -228,6 +238,69 @@ TEST_F(NetLensTest, ColoursAndTheSerialTunnel) {
   EXPECT_EQ(e.VSAPI_GetHue(2), 0);
   EXPECT_EQ(e.VSAPI_SetHue(5, 1), 0);
   EXPECT_EQ(seen_.colorCalls, 4);
+}
+
+// A listener on a free loopback port; its port.
+int Listen(int& listener) {
+  listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+  EXPECT_EQ(::listen(listener, 1), 0);
+  return ntohs(a.sin_port);
+}
+
+// What the peer sent until `lines` lines came (or 3 s passed).
+std::string ReadLines(int peer, int lines) {
+  std::string got;
+  while (std::count(got.begin(), got.end(), '\n') < lines) {
+    pollfd p{peer, POLLIN, 0};
+    char buffer[256];
+    if (::poll(&p, 1, 3000) <= 0) break;
+    const ssize_t r = ::read(peer, buffer, sizeof buffer);
+    if (r <= 0) break;
+    got.append(buffer, static_cast<size_t>(r));
+  }
+  return got;
+}
+
+TEST_F(NetLensTest, ControlConnectionCarriesOwnPtzOutputsAndIoStates) {
+  int listener = -1;
+  tagNETLENS_CHANNEL channel = Channel("/nowhere.avi");
+  channel.key4 = Listen(listener);
+  channel.key5 = 2;
+  channel.key6 = 5;  // more than two inputs are two
+  const NetLensEntries& e = *lib.entries();
+  ASSERT_EQ(lib.InitializeChannel(channel), 1);
+  EXPECT_EQ(e.VSAPI_GetPtzUseType(2), 0);
+  EXPECT_EQ(e.VSAPI_GetIoOutCount(2), 2);
+  EXPECT_EQ(e.VSAPI_GetIoInCount(2), 2);
+  EXPECT_EQ(e.VSAPI_SendPtzCommand(2, 0, 5, 0, -1), 0);  // not capturing: no connection
+  ASSERT_EQ(lib.StartCapture(), 1);
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(WaitFor([&] { return e.VSAPI_SendPtzCommand(2, 0, 5, 0, -1) == 1; }, 2000));
+  EXPECT_EQ(e.VSAPI_SendPtzCommand(2, 19, 0, 0, 12), 1);
+  EXPECT_EQ(e.VSAPI_SendIoCommand(2, 0, 3), 1);
+  EXPECT_EQ(ReadLines(peer, 3), "PTZ 0 5 -1\nPTZ 19 0 12\nOUT 3\n");
+
+  const std::string states = "IO 1 3\nIO 2 1\nIO x\nIO 1 2 9\nIO 0 0\n";
+  ASSERT_EQ(::write(peer, states.data(), states.size()), static_cast<ssize_t>(states.size()));
+  EXPECT_TRUE(WaitFor([&] { return seen_.io.size() >= 3; }, 2000));
+  EXPECT_EQ(lib.StopCapture(), 1);
+  const std::string late = "IO 1 1\n";
+  [[maybe_unused]] const ssize_t n = ::write(peer, late.data(), late.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard lock(seen_.mutex);
+    EXPECT_EQ(seen_.io, (std::vector<std::pair<int, int>>{{1, 3}, {2, 1}, {0, 0}}));
+  }
+  EXPECT_EQ(e.VSAPI_SendIoCommand(2, 0, 1), 0);
+  ::close(peer);
+  ::close(listener);
 }
 
 TEST(NetLensSourceUrl, CredentialsGoIntoNetworkUrlsOnly) {
