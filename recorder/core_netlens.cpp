@@ -24,17 +24,20 @@ CCoreNetLens::CCoreNetLens(std::filesystem::path libraryFolder)
 
 CCoreNetLens::~CCoreNetLens() { Close(); }
 
-bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink) {
+bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink,
+                        IoSink ioSink) {
   if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
     config.ClearCameraTypes();
     return false;
   }
   sink_ = std::move(sink);
   colorSink_ = std::move(colorSink);
+  ioSink_ = std::move(ioSink);
   const boards::NetLensEntries& e = *library_.entries();
   e.VSAPI_Initialize(this);
   e.VSAPI_SetImageDataProc(&CCoreNetLens::OnImage);
   e.VSAPI_SetImageColorProc(&CCoreNetLens::OnColor);
+  e.VSAPI_SetIoProc(&CCoreNetLens::OnIo);
   return true;
 }
 
@@ -94,6 +97,32 @@ int CCoreNetLens::SetColorPart(int part, int camera, int value) {
 void CCoreNetLens::OnColor(void* context, int camera, int, int) {
   auto* self = static_cast<CCoreNetLens*>(context);
   if (self != nullptr && self->colorSink_) self->colorSink_(camera);
+}
+
+void CCoreNetLens::OnIo(void* context, int camera, int value, int extra) {
+  auto* self = static_cast<CCoreNetLens*>(context);
+  if (self != nullptr && self->ioSink_) self->ioSink_(camera, value, extra);
+}
+
+int CCoreNetLens::SendPtzCommand(int camera, int command, int speed, int value) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_SendPtzCommand(camera, command, speed, 0, value)
+                           : 0;
+}
+
+int CCoreNetLens::OutputCount(int camera) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_GetIoOutCount(camera) : 0;
+}
+
+int CCoreNetLens::InputCount(int camera) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_GetIoInCount(camera) : 0;
+}
+
+int CCoreNetLens::SendOutputs(int camera, int value) {
+  return OutputCount(camera) > 0 ? library_.entries()->VSAPI_SendIoCommand(camera, 0, value) : 0;
+}
+
+void CCoreNetLens::SetPosition(int camera, int width, int height) {
+  if (HasCamera(camera)) library_.entries()->VSAPI_SetPosition(camera, 0, 0, width, height);
 }
 
 int CCoreNetLens::PtzUseType(int camera) {

@@ -24,6 +24,8 @@ class CCoreNetLens {
   // A camera's colour values changed (called on whichever thread the library
   // calls from: the receiver posts).
   using ColorSink = std::function<void(int camera)>;
+  // A camera's I/O state (the library's thread; the receiver posts).
+  using IoSink = std::function<void(int camera, int value, int extra)>;
 
   explicit CCoreNetLens(std::filesystem::path libraryFolder);
   ~CCoreNetLens();
@@ -31,7 +33,7 @@ class CCoreNetLens {
   // Binds the library when Hybrid_Use is set and a camera has a TYPE above
   // 0; otherwise, or when the binding fails, every camera becomes a board
   // camera (its TYPE 0 in the loaded configuration). True when bound.
-  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink);
+  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink, IoSink ioSink);
   bool bound() const { return library_.IsBound(); }
   // The pool the channels encode network pictures with (null when unbound).
   CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
@@ -58,9 +60,18 @@ class CCoreNetLens {
   // Writes serial bytes to the camera's serial port `port` through the
   // library: 1 when written.
   int SendSerial(int camera, const uint8_t* bytes, int length, int port);
+  // The camera's own PTZ command (VSAPI_SendPtzCommand): 1 when sent.
+  int SendPtzCommand(int camera, int command, int speed, int value);
+  // Its outputs and inputs, and the output value sent to it.
+  int OutputCount(int camera);
+  int InputCount(int camera);
+  int SendOutputs(int camera, int value);
+  // The size of the camera's cell on the screen.
+  void SetPosition(int camera, int width, int height);
 
  private:
   static void OnColor(void* context, int camera, int what, int value);
+  static void OnIo(void* context, int camera, int value, int extra);
   static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
                       int size, int dimensions, int format, int state, int kind);
 
@@ -68,6 +79,7 @@ class CCoreNetLens {
   CEncoderPool encoders_;
   Sink sink_;
   ColorSink colorSink_;
+  IoSink ioSink_;
   std::array<bool, NETLENS_CAMERAS> cameras_{};
 };
 

@@ -135,6 +135,7 @@ BOARD_API int VSAPI_GetDefaultColorValue(int camera, int* bright, int* contrast,
 BOARD_API int VSAPI_SetDefaultColorValue(int camera, int bright, int contrast, int saturation,
                                          int hue);
 BOARD_API int VSAPI_SetContainer(int camera, void* view);
+/* The cell the camera is shown in; pictures keep the source's size. */
 BOARD_API int VSAPI_SetPosition(int camera, int left, int top, int right, int bottom);
 BOARD_API int VSAPI_SetOutputFormat(int camera, int format);
 BOARD_API int VSAPI_GetIoOutCount(int camera);

@@ -19,7 +19,8 @@ class IPtzOperations {
   virtual int GotoPreset(int number, int camera) = 0;
   virtual int SetPreset(int number, int camera) = 0;
   virtual int SetSpeed(int value) = 0;
-  // 1 Swivel, 2 TiltPack, 0 no PTZ, negative failures (CPtzDriver).
+  // 1 Swivel, 2 TiltPack, 3 a network camera's own PTZ, 0 no PTZ,
+  // negative failures (CPtzDriver).
   virtual int SelectCamera(int camera) = 0;
   virtual int Release() = 0;
   virtual bool IsAvailable(int camera) = 0;
@@ -31,6 +32,11 @@ class IPtzOperations {
   virtual int DefaultSpeed() = 0;
   // The dome set-up (TiltPack only).
   virtual int SpeedControl(int panTilt, int zoomFocus) = 0;
+  // A network camera's own outputs and inputs (0 for other cameras), and
+  // the mask of its outputs sent to it (OUT1 = 1, OUT2 = 2).
+  virtual int OutputCount(int camera) = 0;
+  virtual int InputCount(int camera) = 0;
+  virtual int SendOutputs(int mask, int camera) = 0;
 };
 
 }  // namespace recorder

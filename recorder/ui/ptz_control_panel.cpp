@@ -132,6 +132,12 @@ void CPtzControlPanel::ShowPanel(bool show, bool close) {
   if (!show && close) model_.Close();
 }
 
+void CPtzControlPanel::ShowIoState(int kind, int bits) {
+  if (!isVisible()) return;
+  model_.ShowIoState(kind, bits);
+  update();
+}
+
 std::vector<int> CPtzControlPanel::ShownControls() const {
   const CPtzPanelModel::Layout& l = model_.layout();
   std::vector<int> shown;
@@ -142,7 +148,8 @@ std::vector<int> CPtzControlPanel::ShownControls() const {
     if (control == kPtzAux5 && !l.aux5) continue;
     if ((control == kPtzSpeedUp || control == kPtzSpeedDown) && !l.speed) continue;
     // Outputs belong to network cameras with outputs of their own.
-    if (control == kPtzOut1 || control == kPtzOut2) continue;
+    if (control == kPtzOut1 && l.outputs < 1) continue;
+    if (control == kPtzOut2 && l.outputs < 2) continue;
     shown.push_back(control);
   }
   return shown;
@@ -158,6 +165,8 @@ bool CPtzControlPanel::Marked(int control) const {
   if (control == kPtzAuto) return model_.autoScan();
   if (control == kPtzTour) return model_.tour();
   if (control == kPtzPreset) return pad_ && pad_->isVisible();
+  if (control == kPtzOut1 || control == kPtzOut2)
+    return (model_.outputMask() & (control == kPtzOut1 ? 1 : 2)) != 0;
   if (const int n = AuxButtonNumber(control)) return model_.aux(n);
   return false;
 }
@@ -175,6 +184,8 @@ void CPtzControlPanel::paintEvent(QPaintEvent*) {
     facekit::DrawItem(kSpeedLabel, painter, facekit::Look::Normal);
     facekit::DrawItemText(kSpeedLabel, painter, std::to_string(model_.speedLevel()));
   }
+  for (int i = 0; i < model_.layout().inputs; ++i)
+    DrawButton(painter, kInput1 + i, false, (model_.inputMask() & (1 << i)) != 0);
   facekit::DrawItem(kMessageLabel, painter, facekit::Look::Normal);
   facekit::DrawItemText(kMessageLabel, painter, messageText());
 }

@@ -49,6 +49,8 @@ class CPtzControlPanel : public QWidget {
   static constexpr int kCameraLabel = 1057;
   static constexpr int kSpeedLabel = 1088;
   static constexpr int kMessageLabel = 1089;
+  static constexpr int kInput1 = 1090;  // the network camera's two input indicators
+  static constexpr int kInput2 = 1091;
 
   // `confirm` asks a Yes/No question (skin text 40 before a preset is
   // saved); the default asks with a message box.
@@ -60,6 +62,8 @@ class CPtzControlPanel : public QWidget {
   int SavePreset(int preset, int camera);
   // Hiding with close closes the open PTZ port.
   void ShowPanel(bool show, bool close);
+  // The shown camera's I/O state (message 0x804), only while visible.
+  void ShowIoState(int kind, int bits);
   void SetConfirm(std::function<bool(const std::string&)> confirm) { confirm_ = std::move(confirm); }
   // The IMAGE button asks the main dialog for the image adjustment panel.
   void SetOnImage(std::function<void()> onImage) { onImage_ = std::move(onImage); }

@@ -422,6 +422,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_PTZ_PRESET:
       return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
+    case WM_IO_STATE:
+      if (ptzPanel_ && static_cast<int>(wParam) == ptzPanel_->model().camera())
+        ptzPanel_->ShowIoState(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFF));
+      return 1;
     case WM_COLOR_CHANGED:
       if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
         imageAdjust_->Refresh(static_cast<int>(wParam));

@@ -47,6 +47,12 @@ struct FakePtz final : IPtzOperations {
   int SpeedLevels() override { return levels; }
   int DefaultSpeed() override { return defaultSpeed; }
   int SpeedControl(int a, int b) override { return Note("Speed " + N(a) + " " + N(b)); }
+  int outputs = 0, inputs = 0;
+  int OutputCount(int) override { return outputs; }
+  int InputCount(int) override { return inputs; }
+  int SendOutputs(int mask, int camera) override {
+    return Note("Out " + N(mask) + " " + N(camera));
+  }
 };
 
 using Calls = std::vector<std::string>;
@@ -136,6 +142,37 @@ TEST(PtzPanelModel, HeldButtonsMoveAndTogglesSwitch) {
   ops.calls.clear();
   panel.Press(kPtzNorth);
   EXPECT_TRUE(ops.calls.empty());
+}
+
+TEST(PtzPanelModel, NetworkCameraOutputsAndTheIoStatesItReports) {
+  FakePtz ops;
+  ops.openResult = 3;  // its own PTZ
+  ops.outputs = 2;
+  ops.inputs = 5;      // two indicators at most
+  CPtzPanelModel panel(ops, 4);
+  const auto& layout = panel.SelectCamera(2, true);
+  EXPECT_EQ(layout.outputs, 2);
+  EXPECT_EQ(layout.inputs, 2);
+  EXPECT_FALSE(layout.dome);
+  ops.calls.clear();
+  panel.Click(kPtzOut1);
+  panel.Click(kPtzOut2);
+  panel.Click(kPtzOut1);
+  EXPECT_EQ(ops.calls, (Calls{"Out 1 2", "Out 3 2", "Out 2 2"}));
+
+  struct Case {
+    int kind, bits, outputs, inputs;
+  };
+  const Case cases[] = {{1, 1, 1, 0}, {1, 0xFE, 2, 0}, {2, 3, 2, 3}, {0, 0x101, 2, 1}, {1, 0, 0, 1}};
+  for (const Case& c : cases) {
+    panel.ShowIoState(c.kind, c.bits);
+    EXPECT_EQ(panel.outputMask(), c.outputs) << c.kind << " " << c.bits;
+    EXPECT_EQ(panel.inputMask(), c.inputs) << c.kind << " " << c.bits;
+  }
+  // Another camera starts with nothing set.
+  panel.ShowIoState(2, 3);
+  panel.SelectCamera(3, true);
+  EXPECT_EQ(panel.inputMask(), 0);
 }
 
 TEST(PtzPanelModel, PresetForAnotherCameraSwitchesToItFirst) {
