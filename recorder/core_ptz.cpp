@@ -170,6 +170,23 @@ int CCorePtz::SendOutputs(int mask, int camera) { return netLens_.SendOutputs(Ca
 int CCorePtz::SpeedControl(int panTilt, int zoomFocus) {
   return driver_ ? driver_->SpeedControl(panTilt, zoomFocus) : 0;
 }
+int CCorePtz::ScanMode(int mode) { return driver_ ? driver_->ScanMode(mode) : 0; }
+int CCorePtz::ExtraFunction(int function, int value) {
+  return driver_ ? driver_->ExtraFunction(function, value) : 0;
+}
+int CCorePtz::ScanSetLeftRight(int mode, int left, int right, int speed) {
+  return driver_ ? driver_->ScanSetLeftRight(mode, left, right, speed) : 0;
+}
+int CCorePtz::ScanGetLeftRight(int* left, int* right) {
+  return driver_ ? driver_->ScanGetLeftRight(left, right) : 0;
+}
+int CCorePtz::TourDataWrite(const int* stops, int count) {
+  return driver_ ? driver_->TourDataWrite(stops, count) : 0;
+}
+int CCorePtz::ExtraDome(int kind) { return driver_ ? driver_->ExtraDome(kind) : 0; }
+int CCorePtz::GetPresetInfo(int* presets, int* tourStops, int count) {
+  return driver_ ? driver_->GetPresetInfo(presets, tourStops, count, count) : 0;
+}
 
 int CCorePtz::RunRemote(int camera, int ptzClass, int command, int action, int number) {
   if (!driver_) return 0;

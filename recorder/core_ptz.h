@@ -66,6 +66,13 @@ class CCorePtz final : public IPtzOperations {
   int SpeedLevels() override;
   int DefaultSpeed() override;
   int SpeedControl(int panTilt, int zoomFocus) override;
+  int ScanMode(int mode) override;
+  int ExtraFunction(int function, int value) override;
+  int ScanSetLeftRight(int mode, int left, int right, int speed) override;
+  int ScanGetLeftRight(int* left, int* right) override;
+  int TourDataWrite(const int* stops, int count) override;
+  int ExtraDome(int kind) override;
+  int GetPresetInfo(int* presets, int* tourStops, int count) override;
   int OutputCount(int camera) override;
   int InputCount(int camera) override;
   int SendOutputs(int mask, int camera) override;
