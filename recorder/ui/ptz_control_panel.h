@@ -2,7 +2,8 @@
 // CPtzControlPanel: the PTZ control panel (skin element 763, its buttons the
 // elements of its control numbers) over CPtzPanelModel, and the preset pad
 // it opens (CPresetPad, element 135, its buttons the pad's control numbers
-// plus 1000). Both are children of the main dialog, created hidden; a
+// plus 1000), and the dome set-up panel it shows for cameras on the older
+// library (CDomeSetupPanel). All are children of the main dialog, created hidden; a
 // button press starts a move and its release stops it, the others act on a
 // click. The keys of FilterDialogKeys are swallowed.
 //
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include "recorder/ptz/ptz_panel_model.h"
+#include "recorder/ui/dome_setup_panel.h"
 
 namespace recorder {
 
@@ -77,6 +79,8 @@ class CPtzControlPanel : public QWidget {
   std::string messageText() const;
   CPtzPanelModel& model() { return model_; }
   CPresetPad* pad() const { return pad_.get(); }
+  // The dome set-up panel once a camera on the older library was shown.
+  CDomeSetupPanel* dome() const { return dome_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +95,7 @@ class CPtzControlPanel : public QWidget {
   CRecorderCore& core_;
   CPtzPanelModel model_;
   std::unique_ptr<CPresetPad> pad_;
+  std::unique_ptr<CDomeSetupPanel> dome_;
   std::function<bool(const std::string&)> confirm_;
   std::function<void()> onImage_;
   int pressed_ = 0;
