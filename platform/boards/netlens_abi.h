@@ -61,7 +61,9 @@ typedef struct tagNETLENS_CHANNEL {
 } tagNETLENS_CHANNEL;
 
 /* The forwarding record of VSAPI_SetCommPortEvent (36 bytes): kind 2 sends
- * the serial bytes the camera receives to address:port. */
+ * the serial bytes the camera receives (what comes back on its serial tunnel
+ * while capturing) to address:port over TCP. */
+#define NETLENS_FORWARD_TCP 2
 typedef struct tagNETLENS_FORWARD {
   uint32_t kind;
   uint8_t reserved[8];

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/boards/netlens/control_link.h"
 #include "platform/boards/netlens/source_url.h"
 #include "platform/boards/netlens_binding.h"
 #include "platform/win/tests/temp_root.h"
@@ -301,6 +300,45 @@ TEST_F(NetLensTest, ControlConnectionCarriesOwnPtzOutputsAndIoStates) {
   EXPECT_EQ(e.VSAPI_SendIoCommand(2, 0, 1), 0);
   ::close(peer);
   ::close(listener);
+}
+
+// While capturing, the tunnel is one held connection: PTZ bytes go out on
+// it and what the camera's serial port receives comes back on it, which a
+// forwarding record sends on to its address and port.
+TEST_F(NetLensTest, SerialInputIsForwardedToTheRecordsPort) {
+  int tunnel = -1, target = -1;
+  tagNETLENS_CHANNEL channel = Channel("/nowhere.avi", Listen(tunnel));
+  const int targetPort = Listen(target);
+  const NetLensEntries& e = *lib.entries();
+  ASSERT_EQ(lib.InitializeChannel(channel), 1);
+  tagNETLENS_FORWARD forward{};
+  forward.kind = 1;  // not a kind the library knows
+  std::strcpy(forward.address, "127.0.0.1");
+  forward.port = static_cast<uint32_t>(targetPort);
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(2, &forward), 0);
+  forward.kind = NETLENS_FORWARD_TCP;
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(2, &forward), 1);
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(7, &forward), 0);  // no such camera
+  ASSERT_EQ(lib.StartCapture(), 1);
+  const uint8_t up[] = {0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28};
+  EXPECT_EQ(e.VSAPI_SendCommPortData(2, up, sizeof up, 0), 1);  // at once after the start
+  const int camera = ::accept(tunnel, nullptr, nullptr);
+  ASSERT_GE(camera, 0);
+  uint8_t got[7] = {};
+  pollfd p{camera, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 3000), 1);
+  EXPECT_EQ(::read(camera, got, sizeof got), 7);
+  EXPECT_EQ(std::memcmp(got, up, sizeof up), 0);
+
+  const std::string sale = "SALE 12.50\n";
+  ASSERT_EQ(::write(camera, sale.data(), sale.size()), static_cast<ssize_t>(sale.size()));
+  pollfd waiting{target, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 3000), 1);
+  const int receiver = ::accept(target, nullptr, nullptr);
+  ASSERT_GE(receiver, 0);
+  EXPECT_EQ(ReadLines(receiver, 1), sale);
+  lib.StopCapture();
+  for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
 }
 
 TEST(NetLensSourceUrl, CredentialsGoIntoNetworkUrlsOnly) {
