@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "common/config/config_file.h"
 
 namespace recorder {
 
@@ -29,6 +32,11 @@ bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink 
   if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
     config.ClearCameraTypes();
     return false;
+  }
+  const dvr::config::ConfigFile file(config.FilePath());
+  for (int i = 0; i < NETLENS_CAMERAS; ++i) {
+    posPorts_[static_cast<size_t>(i)] = file.Int("CAMERA" + std::to_string(i + 1), "Cel_PosPort", 0);
+    forwarding_[static_cast<size_t>(i)] = 0;
   }
   sink_ = std::move(sink);
   colorSink_ = std::move(colorSink);
@@ -63,6 +71,7 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
     CopyText(ch.key7, x.key7);
     CopyText(ch.key8, x.key8);
     if (e.VSAPI_InitializeChannel(&ch) != 1) continue;
+    types_[static_cast<size_t>(i)] = c.type;
     e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
     cameras_[static_cast<size_t>(i)] = true;
   }
@@ -92,6 +101,22 @@ int CCoreNetLens::SetColorPart(int part, int camera, int value) {
     case 3: return e.VSAPI_SetHue(camera, value);
     default: return 0;
   }
+}
+
+void CCoreNetLens::SetUpForwarding(int camera) {
+  const size_t i = static_cast<size_t>(camera);
+  if (types_[i] != kForwardingType || forwarding_[i] != 0) return;
+  const boards::NetLensEntries& e = *library_.entries();
+  int state = -1;
+  if (e.VSAPI_GetPtzUseType(camera) == -1) {
+    tagNETLENS_FORWARD forward{};
+    forward.kind = NETLENS_FORWARD_TCP;
+    std::strncpy(forward.address, "127.0.0.1", sizeof forward.address);
+    forward.port = static_cast<uint32_t>(posPorts_[i]);
+    e.VSAPI_SetCommPortEvent(camera, &forward);
+    state = 1;
+  }
+  forwarding_[i] = state;
 }
 
 void CCoreNetLens::OnColor(void* context, int camera, int, int) {
@@ -140,6 +165,7 @@ void CCoreNetLens::Stop() { library_.StopCapture(); }
 void CCoreNetLens::Close() {
   if (!bound()) return;
   cameras_.fill(false);
+  types_.fill(0);
   library_.Uninitialize();
   encoders_.Close();
 }
@@ -149,6 +175,7 @@ void CCoreNetLens::OnImage(void* context, int camera, const uint8_t* picture, co
   auto* self = static_cast<CCoreNetLens*>(context);
   if (self == nullptr || !self->sink_ || kind > 0 || camera < 0 || camera >= NETLENS_CAMERAS)
     return;
+  if (picture != nullptr) self->SetUpForwarding(camera);
   const uint32_t length = static_cast<uint32_t>(std::abs(size));
   self->sink_(camera, picture, dimensions >> 16, dimensions & 0xFFFF,
               picture == nullptr ? 0 : length, state);

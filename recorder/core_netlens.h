@@ -6,6 +6,7 @@
 // sink on the library's threads; nothing comes after Stop returns.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@ namespace recorder {
 
 class CCoreNetLens {
  public:
+  // The TYPE of network cameras whose serial input may be forwarded.
+  static constexpr int kForwardingType = 5;
   // picture null: only the connection state changed.
   using Sink = std::function<void(int camera, const uint8_t* picture, int width, int height,
                                   uint32_t length, int state)>;
@@ -70,6 +73,10 @@ class CCoreNetLens {
   void SetPosition(int camera, int width, int height);
 
  private:
+  // A network camera of TYPE 5 whose PTZ passes through it as serial bytes
+  // forwards its serial input to 127.0.0.1 on its Cel_PosPort, set up with
+  // its first picture, once.
+  void SetUpForwarding(int camera);
   static void OnColor(void* context, int camera, int what, int value);
   static void OnIo(void* context, int camera, int value, int extra);
   static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
@@ -81,6 +88,10 @@ class CCoreNetLens {
   ColorSink colorSink_;
   IoSink ioSink_;
   std::array<bool, NETLENS_CAMERAS> cameras_{};
+  std::array<int, NETLENS_CAMERAS> types_{};
+  std::array<int, NETLENS_CAMERAS> posPorts_{};  // Cel_PosPort of section CAMERA<n>
+  // 0 not tried yet, 1 set up, -1 not set up (the reading threads write it).
+  std::array<std::atomic<int>, NETLENS_CAMERAS> forwarding_{};
 };
 
 }  // namespace recorder

@@ -7,7 +7,8 @@
 // camera is a board camera again. A camera of TYPE 5 with a serial tunnel
 // takes the control panel's PTZ bytes to the tunnel's loopback listener;
 // one with a control connection takes its own PTZ commands and outputs
-// there and its I/O states reach the panel.
+// there and its I/O states reach the panel; a tunnelled camera's serial
+// input is forwarded to its Cel_PosPort.
 // The camera's password, stored with dvrconfig secret, never appears in the
 // recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
 // that ends when it is read again.
@@ -236,6 +237,39 @@ TEST_F(RecorderNetworkCamera, OwnPtzOutputsAndIoStatesGoOverTheControlConnection
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-network.png").string())));
   ::close(peer);
   ::close(listener);
+  dialog.ExitAndClose(0);
+}
+
+// With its first picture, a camera of TYPE 5 that passes serial PTZ
+// through forwards its serial input (point-of-sale text) to its
+// Cel_PosPort on this machine.
+TEST_F(RecorderNetworkCamera, SerialInputOfATunnelledCameraReachesItsPosPort) {
+  int tunnel = -1, target = -1;
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  file.WriteInt("Camera2", "TYPE", 5);
+  file.WriteInt("CameraEx2", "KEY2", Listen(tunnel));
+  file.WriteInt("CAMERA2", "Cel_PosPort", Listen(target));
+
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && ShowsPicture(core.view(kNetworkCamera)); },
+                        8000));
+  pollfd waiting{tunnel, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 3000), 1);
+  const int camera = ::accept(tunnel, nullptr, nullptr);
+  ASSERT_GE(camera, 0);
+  const std::string sale = "SALE 4 x 2.50\n";
+  ASSERT_EQ(::write(camera, sale.data(), sale.size()), static_cast<ssize_t>(sale.size()));
+  waiting.fd = target;
+  ASSERT_TRUE(PumpUntil([&] { return ::poll(&waiting, 1, 0) == 1; }, 3000));
+  const int receiver = ::accept4(target, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(receiver, 0);
+  EXPECT_EQ(ReadWhile(receiver, [&](const std::string& got) { return got.size() >= sale.size(); }),
+            sale);
+  for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
   dialog.ExitAndClose(0);
 }
 
