@@ -49,7 +49,8 @@ bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink 
   return true;
 }
 
-void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count) {
+void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count,
+                                const std::function<void*(int camera)>& viewOf) {
   if (!bound() || cameras == nullptr) return;
   const boards::NetLensEntries& e = *library_.entries();
   for (int i = 0; i < std::min(count, NETLENS_CAMERAS); ++i) {
@@ -72,6 +73,7 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
     CopyText(ch.key8, x.key8);
     if (e.VSAPI_InitializeChannel(&ch) != 1) continue;
     types_[static_cast<size_t>(i)] = c.type;
+    e.VSAPI_SetContainer(i, viewOf(i));
     e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
     cameras_[static_cast<size_t>(i)] = true;
   }

@@ -41,8 +41,9 @@ class CCoreNetLens {
   // The pool the channels encode network pictures with (null when unbound).
   CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
   // Each network camera of the records with its CameraEx section is handed
-  // to the library.
-  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count);
+  // to the library, with the window it is shown in (`viewOf`).
+  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count,
+                    const std::function<void*(int camera)>& viewOf);
   void Start();
   void Stop();
   void Close();

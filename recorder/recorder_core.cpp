@@ -130,7 +130,8 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
-  netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount());
+  netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount(),
+                        [this](int camera) -> void* { return view(camera); });
   ptz_.Create(owner != nullptr ? owner->OwnerWindow() : nullptr);
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();

@@ -136,6 +136,7 @@ BOARD_API int VSAPI_GetDefaultColorValue(int camera, int* bright, int* contrast,
                                          int* hue);
 BOARD_API int VSAPI_SetDefaultColorValue(int camera, int bright, int contrast, int saturation,
                                          int hue);
+/* The window the camera is shown in (the program draws the pictures). */
 BOARD_API int VSAPI_SetContainer(int camera, void* view);
 /* The cell the camera is shown in; pictures keep the source's size. */
 BOARD_API int VSAPI_SetPosition(int camera, int left, int top, int right, int bottom);
