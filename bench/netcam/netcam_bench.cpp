@@ -2,7 +2,9 @@
 // 704 x 480 MPEG-4 stream: its CPU time per delivered BGR24 picture against
 // `ffmpeg -threads 1` decoding the same stream to null, in one run. Prints
 // both and their ratio, the median of three turns (goal: 1.3 or less). The client paces a file by its
-// time stamps, so the run lasts as long as the stream.
+// time stamps, so the run lasts as long as the stream. ffmpeg's figure holds
+// its start-up (some 80 ms of CPU), ours only the reading: over a longer
+// stream ffmpeg's figure falls and the ratio grows.
 //
 // usage: bench_netcam [seconds]   (default 10, at 30 pictures a second)
 
