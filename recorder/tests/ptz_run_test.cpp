@@ -4,7 +4,8 @@
 // the line; the release message (0x803) closes it. The control panel (a
 // screenshot under build/artefacts) moves the camera while NN is held and
 // sends the pad's preset; a drag on camera 2's view moves it, but not for a
-// user without the control right. For protocol 14 the dome set-up panel
+// user without the control right; IMAGE turns to the image adjustment
+// panel. For protocol 14 the dome set-up panel
 // stores a preset on the dome.
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "platform/facekit/facekit.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -210,6 +212,14 @@ TEST_F(RecorderPtzRun, ControlPanelMovesTheCameraWhileAButtonIsHeld) {
   EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x07, 0, 12}));
   EXPECT_EQ(pad.number(), 0);
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-pad.png").string())));
+
+  // IMAGE turns the main dialog to the image adjustment panel.
+  ASSERT_NE(dialog.imageAdjust(), nullptr);
+  panel.ReleaseControl(kPtzPanelImage);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_FALSE(pad.isVisible());
+  EXPECT_TRUE(dialog.imageAdjust()->isVisible());
+  EXPECT_TRUE(dialog.openMarked());
   dialog.ExitAndClose(0);
 }
 
