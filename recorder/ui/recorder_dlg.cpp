@@ -54,7 +54,17 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
 }
 
 CPtzControlPanel& CRecorderDlg::ptzPanel() {
-  if (!ptzPanel_) ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  if (ptzPanel_) return *ptzPanel_;
+  ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  // Its IMAGE button turns back to the image adjustment panel, chosen from
+  // then on (when that panel can show).
+  ptzPanel_->SetOnImage([this] {
+    if (imageAdjust_ == nullptr || displayMode_ != 0) return;
+    ptzChosen_ = false;
+    ptzPanel_->ShowPanel(false, true);
+    openMarked_ = OpenPanel();
+    update();
+  });
   return *ptzPanel_;
 }
 
@@ -412,6 +422,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_PTZ_PRESET:
       return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
+    case WM_IO_STATE:
+      if (ptzPanel_ && static_cast<int>(wParam) == ptzPanel_->model().camera())
+        ptzPanel_->ShowIoState(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFF));
+      return 1;
     case WM_COLOR_CHANGED:
       if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
         imageAdjust_->Refresh(static_cast<int>(wParam));
