@@ -16,6 +16,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/ui/image_adjust_dlg.h"
+#include "recorder/ui/pos_text_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/skin_text.h"
 #include "recorder/ui/recorder_dlg.h"
@@ -115,7 +116,13 @@ void CRecorderDlg::OnFunctionButton(int function, const CSkinPushButton& button)
     case kOpen:
       OnOpenButton(button.GetMark());
       break;
-    default:  // E Record and Pos: their parts are not built yet
+    case kERecord:
+      SetEmergencyRecord(button.GetState() != 0);
+      break;
+    case kPos:
+      ShowPosText(button.GetMark());
+      break;
+    default:
       break;
   }
 }
@@ -274,6 +281,19 @@ bool CRecorderDlg::OpenPanel() {
   imageAdjust_->RefreshRights();
   imageAdjust_->ShowPanel(true);
   return true;
+}
+
+void CRecorderDlg::ShowPosText(bool show) {
+  posShown_ = show;
+  if (posText_ == nullptr && show) posText_ = new CPosTextDlg(this, core_);
+  if (posText_ != nullptr) posText_->ShowPanel(show);
+  update();
+}
+
+// Every camera records all its frames while E Record is on.
+void CRecorderDlg::SetEmergencyRecord(bool on) {
+  core_.SetEmergencyRecord(on);
+  update();
 }
 
 void CRecorderDlg::ClosePanels() {

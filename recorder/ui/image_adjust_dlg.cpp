@@ -9,6 +9,7 @@
 
 #include "platform/facekit/facekit.h"
 #include "recorder/recorder_core.h"
+#include "recorder/ui/control_hints.h"
 
 namespace recorder {
 
@@ -50,7 +51,7 @@ CImageAdjustDlg::CImageAdjustDlg(QWidget* owner, CRecorderCore& core, std::funct
   QRect place;
   if (!facekit::GetItemRect(kBackground, place)) place = QRect(8, 560, 400, 200);
   setGeometry(place);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the hand over a button
   hide();
   SelectCamera(0, false);
 }
@@ -101,28 +102,38 @@ int CImageAdjustDlg::ControlAt(QPoint point) const {
   return 0;
 }
 
+void CImageAdjustDlg::UpdateCursor(QPoint point) {
+  ShowHandCursor(*this, ControlAt(point) != 0);
+}
+
+// IMAGE and PTZ carry tooltips.
+bool CImageAdjustDlg::event(QEvent* event) {
+  const auto tipped = [this](QPoint point) {
+    const int control = ControlAt(point);
+    return control == kImage || control == kPtz ? ElementOf(control) : 0;
+  };
+  return ShowElementTooltip(*this, event, tipped) || QWidget::event(event);
+}
+
 void CImageAdjustDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const int control = ControlAt(event->position().toPoint());
   if (control == 0) return;
-  pressed_ = CSkinPushButton(CSkinPushButton::kPush);
-  pressed_.Press();
-  pressedControl_ = control;
+  held_.Press(control);
   OnPressNotice(control);
   update();
 }
 
 void CImageAdjustDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (pressedControl_ == 0) return;
-  pressed_.Move(ControlRect(pressedControl_).contains(event->position().toPoint()));
-  update();
+  UpdateCursor(event->position().toPoint());
+  if (held_.Move(ControlRect(held_.control()).contains(event->position().toPoint()))) update();
 }
 
 void CImageAdjustDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (pressedControl_ == 0 || event->button() != Qt::LeftButton) return;
-  const int control = pressedControl_;
-  pressedControl_ = 0;
-  const bool clicked = pressed_.Release(ControlRect(control).contains(event->position().toPoint()));
+  if (held_.control() == 0 || event->button() != Qt::LeftButton) return;
+  bool clicked = false;
+  const int control =
+      held_.Release(ControlRect(held_.control()).contains(event->position().toPoint()), &clicked);
   OnReleaseNotice(control);
   if (clicked) OnClick(control);
   update();
@@ -146,9 +157,10 @@ void CImageAdjustDlg::OnReleaseNotice(int control) {
 }
 
 void CImageAdjustDlg::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != stepTimer_ || !IsStep(pressedControl_)) return;
-  uint8_t& value = values_[static_cast<size_t>(PartOf(pressedControl_))];
-  value = static_cast<uint8_t>(std::clamp(value + DeltaOf(pressedControl_), 0, 255));
+  const int control = held_.control();
+  if (event->timerId() != stepTimer_ || !IsStep(control)) return;
+  uint8_t& value = values_[static_cast<size_t>(PartOf(control))];
+  value = static_cast<uint8_t>(std::clamp(value + DeltaOf(control), 0, 255));
   update();
 }
 
@@ -185,7 +197,7 @@ void CImageAdjustDlg::paintEvent(QPaintEvent*) {
   facekit::DrawItem(kBackground, painter, facekit::Look::Normal);
   painter.restore();
   for (const PanelButton& b : kButtons) {
-    const bool down = b.control == pressedControl_ && pressed_.GetState() != 0;
+    const bool down = held_.ShowsPressed(b.control);
     if (!Enabled(b.control)) painter.setOpacity(0.4);
     facekit::DrawItem(b.element, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
     painter.setOpacity(1.0);

@@ -52,6 +52,7 @@ class CImageAdjustDlg : public QWidget {
   bool Enabled(int control) const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -61,6 +62,8 @@ class CImageAdjustDlg : public QWidget {
 
  private:
   int ControlAt(QPoint point) const;
+  // The hand over a button that takes clicks.
+  void UpdateCursor(QPoint point);
   void OnPressNotice(int control);
   void OnReleaseNotice(int control);
   void OnClick(int control);
@@ -72,8 +75,7 @@ class CImageAdjustDlg : public QWidget {
   int camera_ = -1;
   bool adjustable_ = false;
   std::array<uint8_t, 4> values_{};
-  CSkinPushButton pressed_;
-  int pressedControl_ = 0;
+  CHeldButton held_;
   int stepTimer_ = 0;
 };
 

@@ -19,8 +19,10 @@
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/bitmap_pair_button.h"
+#include "recorder/ui/control_hints.h"
 #include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/login_dialog.h"
+#include "recorder/ui/pos_text_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
@@ -164,6 +166,7 @@ void CRecorderDlg::LayOutControls() {
   pressedControl_ = -1;  // the controls are new
   for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
   if (displayMode_ != 0 && openMarked_) ClosePanels();
+  if (displayMode_ != 0 && posShown_) ShowPosText(false);  // mode 0 only, as its button
 }
 
 std::string CRecorderDlg::LabelText(const PanelControl& control) const {
@@ -209,6 +212,10 @@ bool CRecorderDlg::IsPressed(const PanelControl& control) const {
         return openMarked_;
       case kLiveSound:
         return liveSoundPressed_;
+      case kERecord:
+        return core_.emergencyRecord();
+      case kPos:
+        return posShown_;
       default:
         return false;
     }
@@ -254,14 +261,17 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
 }
 
 std::string CRecorderDlg::ToolTipAt(QPoint point) const {
-  if (displayMode_ != 0) return {};
-  if (gaugeLevel_ > 0 && facekit::HitTest(DiskGaugeElement(gaugeLevel_), point)) return gaugeTip_;
+  if (displayMode_ == 2) return {};
+  if (displayMode_ == 0 && gaugeLevel_ > 0 &&
+      facekit::HitTest(DiskGaugeElement(gaugeLevel_), point))
+    return gaugeTip_;
   for (const PanelControl& control : controls_) {
-    if (control.role != PanelRole::kNetClientsLamp || !facekit::HitTest(control.element, point))
+    if (control.role == PanelRole::kDiskGauge || !facekit::HitTest(control.element, point))
       continue;
-    // The clients while the server lists any, else the lamp's own text.
-    if (!panelStates_.netClients().empty()) return panelStates_.netClients();
-    return GetSkinText(control.element + 1000);
+    // The network lamp lists the server's clients while it has any.
+    if (control.role == PanelRole::kNetClientsLamp && !panelStates_.netClients().empty())
+      return panelStates_.netClients();
+    return ElementTooltip(control.element);
   }
   return {};
 }
@@ -310,6 +320,7 @@ void CRecorderDlg::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(e
 
 void CRecorderDlg::mouseMoveEvent(QMouseEvent* event) {
   if (loggedIn_) core_.NoteUserActivity();
+  ShowHandCursor(*this, ControlAt(event->position().toPoint()) >= 0);
   if (pressedControl_ < 0) return;
   const int before = pressedButton_.Frame();
   pressedButton_.Move(
@@ -550,6 +561,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
     loggedIn_ = false;
     ClosePanels();  // the panel went with the user
   }
+  if (posText_ != nullptr) posText_->RefreshText();  // the new user's rights
   // The operator without the desktop right cannot leave the recorder minimised.
   if (core_.systemKeysLocked() && isMinimized()) showNormal();
   LayOutControls();
@@ -569,6 +581,7 @@ void CRecorderDlg::ExitProgram(int mode) {
     core_.Stop(true);
     KillTimer(kTimerClock);
     if (alert_ != nullptr) alert_->hide();
+    if (posText_ != nullptr) posText_->ShowPanel(false);
   }
   core_.Log(1, 0, 0, GetSkinText(69));
   core_.StopAll(mode, false);
@@ -597,6 +610,7 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
     KillTimer(kTimerStart);
     SetAutoSequence(false);
     LogInOut(false, false);
+    SetEmergencyRecord(false);
     core_.Stop(true);
     const int cause = core_.Restart(this);
     if (cause != kStartOk) {
