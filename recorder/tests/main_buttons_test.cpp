@@ -18,6 +18,7 @@
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/tests/dialog_driver.h"
+#include "recorder/tests/overlay_board_state.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/bitmap_pair_button.h"
@@ -41,6 +42,15 @@ constexpr int kSearchButton = 24;
 constexpr int kSiftButton = 210;
 constexpr int kMinButton = 335;
 constexpr int kOpenButton = 125;
+constexpr int kERecordButton = 215;
+
+// The shortcut entries of the test, each a virtual-key code with Ctrl.
+void WriteShortcuts(std::initializer_list<std::pair<const char*, const char*>> entries) {
+  const fs::path file = ActionKeyFile();
+  fs::create_directories(file.parent_path());
+  for (const auto& [key, value] : entries)
+    ASSERT_TRUE(win::WritePrivateProfileString("ACTION", key, value, file));
+}
 
 class RecorderButtons : public testing::OperatorTest {
  protected:
@@ -144,6 +154,52 @@ TEST_F(RecorderButtons, ShortcutKeysFromActionKeyIni) {
   testing::SendKey(dialog, Qt::Key_F7);
   EXPECT_FALSE(dialog.core().running());  // started again half a second later
   EXPECT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// E Record: on, every camera stores its frames even through the disk halt
+// that stopped saving; shortcut 19 (Ctrl+E here) turns it over, and a
+// restart of capture turns it off.
+TEST_F(RecorderButtons, ERecordStoresFramesThroughTheDiskHalt) {
+  WriteShortcuts({{"ACTION19", "69,2"}});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && core.savedFrames() > 0; }, 5000));
+  core.SetSaveHalt(true);
+  PumpUntil([] { return false; }, 300);  // frames under way land
+  const uint64_t halted = core.savedFrames();
+  PumpUntil([] { return false; }, 700);
+  EXPECT_EQ(core.savedFrames(), halted);
+
+  testing::PressItem(dialog, kERecordButton);
+  EXPECT_TRUE(core.emergencyRecord());
+  EXPECT_TRUE(PumpUntil([&] { return core.savedFrames() > halted + 10; }, 5000));
+  testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(core.emergencyRecord());
+  testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(core.emergencyRecord());
+  dialog.RequestRestart(1);
+  EXPECT_FALSE(core.emergencyRecord());
+  dialog.ExitAndClose(kExitUser);
+}
+
+// Shortcut 22 stops the live-video overlay board; 21 lays the split out
+// again, which leaves it stopped.
+TEST_F(RecorderButtons, ShortcutStopsTheOverlayBoard) {
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "BD_OVERLAY", 1));
+  WriteShortcuts({{"ACTION21", "82,2"}, {"ACTION22", "79,2"}});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(core.UseOverlayBoard());
+  ASSERT_TRUE(PumpUntil([&] { return testing::BoardState(core).started == 1; }, 5000));
+  testing::SendKey(dialog, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(testing::BoardState(core).started, 0);
+  testing::SendKey(dialog, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(testing::BoardState(core).started, 0);
+  core.SetOverlay(true);
+  EXPECT_EQ(testing::BoardState(core).started, 1);
   dialog.ExitAndClose(kExitUser);
 }
 
