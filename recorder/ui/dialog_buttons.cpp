@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/config/config_file.h"
 #include "common/records/program_arguments.h"
 #include "common/records/program_records.h"
 #include "platform/win/message_box.h"
@@ -163,7 +162,7 @@ void CRecorderDlg::OnCameraButton(int camera) {
 // With RelayAuth set the control right is needed; a refusal leaves the
 // relay as it was, and its button with it.
 void CRecorderDlg::OnRelayButton(int relay, bool on) {
-  if (dvr::config::ConfigFile().Int("System", "RelayAuth", 0) != 0 &&
+  if (core_.system() != nullptr && core_.system()->relayAuth != 0 &&
       !RightOnDemand(RIGHT_CONTROL))
     return;
   core_.engine().SetRelay(relay, on);
