@@ -1,5 +1,6 @@
 #include "recorder/ui/image_adjust_dlg.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -10,6 +11,7 @@
 #include "platform/facekit/facekit.h"
 #include "recorder/recorder_core.h"
 #include "recorder/ui/control_hints.h"
+#include "recorder/ui/panel_keys.h"
 
 namespace recorder {
 
@@ -113,6 +115,11 @@ bool CImageAdjustDlg::event(QEvent* event) {
     return control == kImage || control == kPtz ? ElementOf(control) : 0;
   };
   return ShowElementTooltip(*this, event, tipped) || QWidget::event(event);
+}
+
+void CImageAdjustDlg::keyPressEvent(QKeyEvent* event) {
+  if (FilterDialogKeys(*event)) return;
+  QWidget::keyPressEvent(event);
 }
 
 void CImageAdjustDlg::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 // nothing new. CAM- and CAM+ go round the cameras; Default sets the
 // camera's stored default values. A camera that cannot be adjusted (outside
 // the channels or without a view) shows "*" and its step buttons are off.
+// The keys of FilterDialogKeys are swallowed.
 //
 // User-interface thread only.
 
@@ -58,6 +59,7 @@ class CImageAdjustDlg : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void keyPressEvent(QKeyEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:
