@@ -157,6 +157,35 @@ TEST_F(RecorderButtons, ShortcutKeysFromActionKeyIni) {
   dialog.ExitAndClose(kExitUser);
 }
 
+// Each control's tooltip is its element's skin text + 1000; the hand shows
+// over a button and goes off it, in the main window and its panels.
+TEST_F(RecorderButtons, TooltipsAndTheHandOverTheButtons) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  struct Tip {
+    int element;
+    const char* tip;
+  };
+  for (const Tip& t : {Tip{367, "Pos"}, Tip{26, "Camera 1"}, Tip{111, "Relay 1"},
+                       Tip{107, "Backup running"}, Tip{10, "16 screens"}})
+    EXPECT_EQ(dialog.ToolTipAt(testing::ItemCenter(t.element)), t.tip) << t.element;
+  EXPECT_EQ(dialog.ToolTipAt({2, 200}), "");  // over the pictures
+
+  const auto cursorAt = [](QWidget& window, QPoint point) {
+    testing::SendMouse(window, QEvent::MouseMove, point);
+    return window.cursor().shape();
+  };
+  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(kAutoButton)), Qt::PointingHandCursor);
+  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(107)), Qt::ArrowCursor);  // a lamp
+  AnswerLogin("admin", "secret");
+  testing::PressItem(dialog, kOpenButton);
+  CImageAdjustDlg& panel = *dialog.imageAdjust();
+  EXPECT_EQ(cursorAt(panel, panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center()),
+            Qt::PointingHandCursor);
+  EXPECT_EQ(cursorAt(panel, {2, 2}), Qt::ArrowCursor);
+  dialog.ExitAndClose(kExitUser);
+}
+
 // E Record: on, every camera stores its frames even through the disk halt
 // that stopped saving; shortcut 19 (Ctrl+E here) turns it over, and a
 // restart of capture turns it off.
