@@ -12,6 +12,7 @@
 #include "recorder/recorder_core.h"
 #include "recorder/ui/control_hints.h"
 #include "recorder/ui/panel_keys.h"
+#include "recorder/ui/skin_label.h"
 
 namespace recorder {
 
@@ -55,7 +56,17 @@ CImageAdjustDlg::CImageAdjustDlg(QWidget* owner, CRecorderCore& core, std::funct
   setGeometry(place);
   setMouseTracking(true);  // the hand over a button
   hide();
+  cameraLabel_ = new CSkinLabel(this, kCameraLabel);
+  for (size_t i = 0; i < std::size(kValueLabels); ++i)
+    valueLabels_[i] = new CSkinLabel(this, kValueLabels[i]);
   SelectCamera(0, false);
+}
+
+void CImageAdjustDlg::ShowValues() {
+  cameraLabel_->SetNumber(camera_ + 1);
+  for (size_t i = 0; i < valueLabels_.size(); ++i)
+    valueLabels_[i]->SetText(ValueText(static_cast<int>(i)));
+  update();
 }
 
 QRect CImageAdjustDlg::ControlRect(int control) const {
@@ -78,7 +89,7 @@ void CImageAdjustDlg::SelectCamera(int camera, bool apply) {
   } else if (changed) {
     adjustable_ = false;
   }
-  update();
+  ShowValues();
 }
 
 void CImageAdjustDlg::RefreshRights() {
@@ -91,7 +102,7 @@ void CImageAdjustDlg::Refresh(int camera) {
   if (adjustable_ &&
       !core_.GetColor(camera_, &values_[0], &values_[1], &values_[2], &values_[3]))
     values_ = {};
-  update();
+  ShowValues();
 }
 
 std::string CImageAdjustDlg::ValueText(int part) const {
@@ -168,7 +179,7 @@ void CImageAdjustDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() != stepTimer_ || !IsStep(control)) return;
   uint8_t& value = values_[static_cast<size_t>(PartOf(control))];
   value = static_cast<uint8_t>(std::clamp(value + DeltaOf(control), 0, 255));
-  update();
+  ShowValues();
 }
 
 void CImageAdjustDlg::OnClick(int control) {
@@ -208,12 +219,6 @@ void CImageAdjustDlg::paintEvent(QPaintEvent*) {
     if (!Enabled(b.control)) painter.setOpacity(0.4);
     facekit::DrawItem(b.element, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
     painter.setOpacity(1.0);
-  }
-  facekit::DrawItem(kCameraLabel, painter, facekit::Look::Normal);
-  facekit::DrawItemText(kCameraLabel, painter, std::to_string(camera_ + 1));
-  for (size_t i = 0; i < std::size(kValueLabels); ++i) {
-    facekit::DrawItem(kValueLabels[i], painter, facekit::Look::Normal);
-    facekit::DrawItemText(kValueLabels[i], painter, ValueText(static_cast<int>(i)));
   }
 }
 

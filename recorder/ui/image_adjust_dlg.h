@@ -22,6 +22,7 @@
 namespace recorder {
 
 class CRecorderCore;
+class CSkinLabel;
 
 class CImageAdjustDlg : public QWidget {
  public:
@@ -70,6 +71,8 @@ class CImageAdjustDlg : public QWidget {
   void OnReleaseNotice(int control);
   void OnClick(int control);
   void SetDefaults();
+  // The labels take the camera and the values now shown.
+  void ShowValues();
 
   CRecorderCore& core_;
   std::function<void()> onPtz_;
@@ -78,6 +81,8 @@ class CImageAdjustDlg : public QWidget {
   bool adjustable_ = false;
   std::array<uint8_t, 4> values_{};
   CHeldButton held_;
+  CSkinLabel* cameraLabel_ = nullptr;
+  std::array<CSkinLabel*, 4> valueLabels_{};
   int stepTimer_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "recorder/recorder_core.h"
 #include "recorder/ui/control_hints.h"
 #include "recorder/ui/panel_keys.h"
+#include "recorder/ui/skin_label.h"
 
 namespace recorder {
 
@@ -48,6 +49,7 @@ CPosTextDlg::CPosTextDlg(QWidget* owner, CRecorderCore& core)
   if (facekit::GetItemFont(kTextElement, font))
     edit_->setFont(facekit::ToQFont(font));
   edit_->installEventFilter(this);
+  cameraLabel_ = new CSkinLabel(this, kCameraLabel);
   hide();
   SelectCamera(0, true);
 }
@@ -71,6 +73,7 @@ void CPosTextDlg::SelectCamera(int camera, bool apply) {
   } else {
     camera_ = camera;
   }
+  cameraLabel_->SetNumber(camera_ + 1);
   update();
 }
 
@@ -98,10 +101,7 @@ int CPosTextDlg::ControlAt(QPoint point) {
 }
 
 bool CPosTextDlg::event(QEvent* event) {
-  const auto elementAt = [](QPoint point) {
-    if (const int control = ControlAt(point)) return ElementOf(control);
-    return ItemRect(kCameraLabel, {}).contains(point) ? kCameraLabel : 0;
-  };
+  const auto elementAt = [](QPoint point) { return ElementOf(ControlAt(point)); };
   return ShowElementTooltip(*this, event, elementAt) || QWidget::event(event);
 }
 
@@ -152,8 +152,6 @@ void CPosTextDlg::paintEvent(QPaintEvent*) {
   for (const int control : {kCameraDown, kCameraUp})
     facekit::DrawItem(ElementOf(control), painter,
                       held_.ShowsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
-  facekit::DrawItem(kCameraLabel, painter, facekit::Look::Normal);
-  facekit::DrawItemText(kCameraLabel, painter, std::to_string(camera_ + 1));
 }
 
 }  // namespace recorder

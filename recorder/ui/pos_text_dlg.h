@@ -21,6 +21,7 @@ class QPlainTextEdit;
 namespace recorder {
 
 class CRecorderCore;
+class CSkinLabel;
 
 class CPosTextDlg : public QWidget {
  public:
@@ -42,6 +43,7 @@ class CPosTextDlg : public QWidget {
   void RefreshText();
 
   int camera() const { return camera_; }
+  const CSkinLabel& cameraLabel() const { return *cameraLabel_; }
   std::string text() const;
   QPlainTextEdit& edit() { return *edit_; }
   // The control's place in the window.
@@ -62,6 +64,7 @@ class CPosTextDlg : public QWidget {
 
   CRecorderCore& core_;
   QPlainTextEdit* edit_;
+  CSkinLabel* cameraLabel_;
   int channels_ = 0;
   int camera_ = -1;
   CHeldButton held_;

@@ -24,6 +24,7 @@
 #include "recorder/ui/login_dialog.h"
 #include "recorder/ui/pos_text_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
+#include "recorder/ui/skin_label.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kBackgroundFull = 1;
 constexpr int kBackgroundReduced = 2;
+constexpr int kLogoElement = 110;
 constexpr int kStartDelayMs = 500;
 constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
@@ -96,6 +98,9 @@ bool CRecorderDlg::StartUp() {
   core_.Log(1, 0, 0, GetSkinText(65));
   actionKeys_.Load(ActionKeyFile());
   CreateUserButtons();
+  logo_ = new CSkinLabel(this, kLogoElement);
+  logo_->LoadBitmap(core_.engine().siblings().ProgramPath("slogo.bmp"));
+  logo_->setVisible(displayMode_ == 0);
   // The panel's PTZ button turns to the PTZ panel, which is chosen from then on.
   imageAdjust_ = new CImageAdjustDlg(this, core_, [this] {
     ptzChosen_ = true;
@@ -165,6 +170,7 @@ void CRecorderDlg::LayOutControls() {
   controls_ = PanelControls(displayMode_, facts);
   pressedControl_ = -1;  // the controls are new
   for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
+  if (logo_ != nullptr) logo_->setVisible(displayMode_ == 0);
   if (displayMode_ != 0 && openMarked_) ClosePanels();
   if (displayMode_ != 0 && posShown_) ShowPosText(false);  // mode 0 only, as its button
 }

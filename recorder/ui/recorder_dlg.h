@@ -32,6 +32,7 @@ class CImageAdjustDlg;
 class CLoginDlg;
 class CPosTextDlg;
 class CPtzControlPanel;
+class CSkinLabel;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
@@ -98,6 +99,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   // the Pos button's mark (the window shown).
   CPosTextDlg* posText() const { return posText_; }
   bool posShown() const { return posShown_; }
+  // The logo (element 110, the picture "slogo.bmp" of the program folder
+  // when there is one), shown in display mode 0; null before the start.
+  CSkinLabel* logo() const { return logo_; }
   // The user buttons of the user-button file (at most 20).
   const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
@@ -217,6 +221,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   std::vector<CBitmapPairButton*> userButtons_;
   CImageAdjustDlg* imageAdjust_ = nullptr;
   CPosTextDlg* posText_ = nullptr;
+  CSkinLabel* logo_ = nullptr;
   bool posShown_ = false;
   bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
