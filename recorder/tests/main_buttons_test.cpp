@@ -186,6 +186,37 @@ TEST_F(RecorderButtons, TooltipsAndTheHandOverTheButtons) {
   dialog.ExitAndClose(kExitUser);
 }
 
+// The main window in display modes 0 and 1 with the administrator logged
+// in: the recording cameras' lamps show their lit look (pictures kept under
+// build/artefacts).
+TEST_F(RecorderButtons, BothDisplayModesWithAUserLoggedIn) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  AnswerLogin("admin", "secret");
+  testing::PressItem(dialog, kLoginButton);
+  ASSERT_TRUE(dialog.loggedIn());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return dialog.panelStates().IsOn({PanelRole::kCameraLamp, 0, 0}); }, 5000));
+  struct Mode {
+    int mode;
+    int firstLamp;
+    const char* picture;
+  };
+  for (const Mode& m : {Mode{0, 42, "recorder-mode0-logged-in.png"},
+                        Mode{1, 258, "recorder-mode1-logged-in.png"}}) {
+    dialog.SetDisplayMode(m.mode);
+    const QImage window = dialog.grab().toImage();
+    const QImage lit = facekit::CutItemImage(m.firstLamp, 1);
+    ASSERT_FALSE(lit.isNull()) << m.mode;
+    EXPECT_GE(lit.width() * lit.height(), 100) << m.mode;  // more than a dot
+    EXPECT_EQ(window.pixel(testing::ItemCenter(m.firstLamp)), lit.pixel(lit.rect().center()))
+        << m.mode;
+    EXPECT_TRUE(testing::SaveArtefact(dialog, m.picture));
+  }
+  dialog.ExitAndClose(kExitUser);
+}
+
 // E Record: on, every camera stores its frames even through the disk halt
 // that stopped saving; shortcut 19 (Ctrl+E here) turns it over, and a
 // restart of capture turns it off.
@@ -441,11 +472,8 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   EXPECT_FALSE(panel.Enabled(CImageAdjustDlg::kBrightnessUp));
   EXPECT_TRUE(panel.Enabled(CImageAdjustDlg::kCameraUp));
 
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
   panel.SelectCamera(0, true);
-  ASSERT_TRUE(dialog.grab().toImage().save(
-      QString::fromStdString((folder / "recorder-image-adjust.png").string())));
+  ASSERT_TRUE(testing::SaveArtefact(dialog, "recorder-image-adjust.png"));
 
   const QPoint ptz = panel.ControlRect(CImageAdjustDlg::kPtz).center();
   testing::SendMouse(panel, QEvent::MouseButtonPress, ptz);

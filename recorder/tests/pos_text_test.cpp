@@ -157,10 +157,7 @@ TEST_F(RecorderPosText, ATextOfTheLinkShowsInTheWindow) {
   EXPECT_EQ(testing::RunTool("ptlsend", send + "'CASH         20.00'"), "");
   ASSERT_TRUE(PumpUntil([&] { return !pos.text().empty(); }, 5000));
 
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(dialog.grab().toImage().save(
-      QString::fromStdString((folder / "recorder-pos-text.png").string())));
+  EXPECT_TRUE(testing::SaveArtefact(dialog, "recorder-pos-text.png"));
   dialog.ExitAndClose(kExitUser);
 }
 
