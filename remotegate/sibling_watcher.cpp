@@ -13,8 +13,14 @@ CSiblingWatcher::CSiblingWatcher(Report report, Options options)
     : report_(std::move(report)),
       options_(std::move(options)),
       watched_{{"Replay", 6, 7}, {"Configurator", 4, 5}} {
-  if (!options_.isRunning)
-    options_.isRunning = [](const std::string& name) { return !win::FindProcesses(name).empty(); };
+  if (!options_.areRunning)
+    options_.areRunning = [](const std::vector<std::string>& names) {
+      std::vector<bool> running;
+      for (const std::vector<pid_t>& pids : win::FindEachProcess(names))
+        running.push_back(!pids.empty());
+      return running;
+    };
+  for (const Watched& program : watched_) names_.push_back(program.name);
 }
 
 CSiblingWatcher::~CSiblingWatcher() { Stop(); }
@@ -50,8 +56,10 @@ void CSiblingWatcher::Work() {
 }
 
 void CSiblingWatcher::Scan() {
-  for (Watched& program : watched_) {
-    const bool seen = options_.isRunning(program.name);
+  const std::vector<bool> running = options_.areRunning(names_);
+  for (size_t i = 0; i < watched_.size() && i < running.size(); ++i) {
+    Watched& program = watched_[i];
+    const bool seen = running[i];
     if (seen == program.seen) continue;
     program.seen = seen;
     report_(seen ? program.seenCode : program.goneCode);

@@ -18,13 +18,14 @@ namespace rgate {
 class CSiblingWatcher {
  public:
   using Report = std::function<void(int code)>;
-  // Whether a program of that name runs (tests put their own in).
-  using IsRunning = std::function<bool(const std::string& name)>;
+  // Which of the named programs run, one answer a name (tests put their
+  // own in).
+  using AreRunning = std::function<std::vector<bool>(const std::vector<std::string>& names)>;
 
   struct Options {
     std::chrono::milliseconds firstWait{5000};
     std::chrono::milliseconds period{2000};
-    IsRunning isRunning;  // empty: win::FindProcesses
+    AreRunning areRunning;  // empty: one walk of the process table a scan
   };
 
   CSiblingWatcher(Report report, Options options);
@@ -50,6 +51,7 @@ class CSiblingWatcher {
   Report report_;
   Options options_;
   std::vector<Watched> watched_;
+  std::vector<std::string> names_;  // of watched_, in order
   std::mutex mutex_;
   std::condition_variable stopped_;
   bool stop_ = false;

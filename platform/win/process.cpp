@@ -1,6 +1,7 @@
 #include "platform/win/process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,9 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/win/paths.h"
 
@@ -82,29 +82,31 @@ std::optional<fs::path> FindExecutable(const std::string& given) {
   return std::nullopt;
 }
 
-std::string ReadSmallFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The kernel's name and state of a process from /proc/<pid>/stat
 // ("pid (name) S ..."; the name may itself hold blanks and parentheses).
+// Read with one read(): a walk of /proc does this for every process.
 struct ProcStat {
   std::string name;
   char state = '?';
 };
 
 std::optional<ProcStat> ReadProcStat(pid_t pid) {
-  const std::string text = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[512];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  const std::string_view text(buffer, static_cast<size_t>(n));
   const size_t open = text.find('(');
   const size_t close = text.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open ||
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
       close + 2 >= text.size()) {
     return std::nullopt;
   }
-  return ProcStat{text.substr(open + 1, close - open - 1), text[close + 2]};
+  return ProcStat{std::string(text.substr(open + 1, close - open - 1)), text[close + 2]};
 }
 
 std::string ExecutableName(pid_t pid) {
@@ -114,15 +116,33 @@ std::string ExecutableName(pid_t pid) {
   return target;
 }
 
-bool MatchesName(pid_t pid, const ProcStat& stat, const std::string& key) {
-  const std::string exe = ExecutableName(pid);
-  if (!exe.empty() && ProgramKey(exe) == key) return true;
-  const std::string kernelName = ProgramKey(stat.name);
-  if (kernelName == key) return true;
-  // The kernel keeps only the first 15 bytes of a longer name.
-  return stat.name.size() == kKernelNameLength && key.size() > kKernelNameLength &&
-         key.compare(0, kKernelNameLength, Lower(stat.name)) == 0;
-}
+// Whether a process's names match a program key; the executable's link is
+// read only when the kernel's name does not already decide it.
+class ProcessNames {
+ public:
+  ProcessNames(pid_t pid, const ProcStat& stat)
+      : pid_(pid), kernelName_(stat.name), kernelKey_(ProgramKey(stat.name)) {}
+
+  bool Match(const std::string& key) {
+    if (kernelKey_ == key) return true;
+    // The kernel keeps only the first 15 bytes of a longer name.
+    if (kernelName_.size() == kKernelNameLength && key.size() > kKernelNameLength &&
+        key.compare(0, kKernelNameLength, Lower(kernelName_)) == 0) {
+      return true;
+    }
+    if (!exeKey_) {
+      const std::string exe = ExecutableName(pid_);
+      exeKey_ = exe.empty() ? std::string() : ProgramKey(exe);
+    }
+    return !exeKey_->empty() && *exeKey_ == key;
+  }
+
+ private:
+  pid_t pid_;
+  std::string kernelName_;
+  std::string kernelKey_;
+  std::optional<std::string> exeKey_;
+};
 
 int ExitCode(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -217,10 +237,10 @@ std::optional<pid_t> StartProcess(std::string_view commandLine, const fs::path& 
   return StartProcess(SplitCommandLine(commandLine), workingDirectory);
 }
 
-std::vector<pid_t> FindProcesses(std::string_view name) {
-  const std::string key = ProgramKey(name);
-  std::vector<pid_t> found;
-  if (key.empty()) return found;
+std::vector<std::vector<pid_t>> FindEachProcess(const std::vector<std::string>& names) {
+  std::vector<std::string> keys;
+  for (const std::string& name : names) keys.push_back(ProgramKey(name));
+  std::vector<std::vector<pid_t>> found(names.size());
   DIR* proc = ::opendir("/proc");
   if (!proc) return found;
   while (const dirent* entry = ::readdir(proc)) {
@@ -229,18 +249,27 @@ std::vector<pid_t> FindProcesses(std::string_view name) {
     if (pid <= 0 || *end != '\0') continue;
     const auto stat = ReadProcStat(static_cast<pid_t>(pid));
     if (!stat || stat->state == 'Z' || stat->state == 'X') continue;
-    if (MatchesName(static_cast<pid_t>(pid), *stat, key)) found.push_back(static_cast<pid_t>(pid));
+    ProcessNames process(static_cast<pid_t>(pid), *stat);
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (!keys[i].empty() && process.Match(keys[i])) found[i].push_back(static_cast<pid_t>(pid));
   }
   ::closedir(proc);
-  std::sort(found.begin(), found.end());
+  for (std::vector<pid_t>& pids : found) std::sort(pids.begin(), pids.end());
   return found;
+}
+
+std::vector<pid_t> FindProcesses(std::string_view name) {
+  return FindEachProcess({std::string(name)}).front();
 }
 
 fs::path ProcessExecutable(pid_t pid) {
   if (pid <= 0) return {};
-  std::error_code ec;
-  fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  return ec ? fs::path() : target;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/exe", static_cast<int>(pid));
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(path, target, sizeof target);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return {};
+  return fs::path(std::string(target, static_cast<size_t>(n)));
 }
 
 bool IsProcessAlive(pid_t pid) {

@@ -38,6 +38,9 @@ std::optional<pid_t> StartProcess(std::string_view commandLine,
 // regard to case, a directory and an ".exe" suffix ignored on both sides
 // ("Collector.exe" finds Collector). Sorted by pid.
 std::vector<pid_t> FindProcesses(std::string_view name);
+// The same for several names with one walk of /proc: the pids of each name,
+// in the order the names are given.
+std::vector<std::vector<pid_t>> FindEachProcess(const std::vector<std::string>& names);
 
 // The program file a process runs, as /proc/<pid>/exe names it (ending in
 // " (deleted)" when the file was removed or replaced since it started);

@@ -47,8 +47,11 @@ TEST(SiblingWatcher, ReportsEachStartAndEndOnce) {
   CSiblingWatcher::Options options;
   options.firstWait = 0ms;
   options.period = 10ms;
-  options.isRunning = [&](const std::string& name) {
-    return name == "Replay" ? replay.load() : name == "Configurator" && configurator.load();
+  options.areRunning = [&](const std::vector<std::string>& names) {
+    std::vector<bool> running;
+    for (const std::string& name : names)
+      running.push_back(name == "Replay" ? replay.load() : name == "Configurator" && configurator.load());
+    return running;
   };
   CSiblingWatcher watcher([&](int code) { codes.Add(code); }, options);
   watcher.Start();

@@ -64,6 +64,13 @@ TEST_F(ProcessTest, FindByNameThenEndPolitely) {
     EXPECT_TRUE(Contains(FindProcesses(name), *pid)) << name;
   }
   EXPECT_FALSE(Contains(FindProcesses("sleeper"), *pid));
+  // Several names in one walk: each answer as its own walk would give it.
+  const auto each = FindEachProcess({"sleeper", "SLEEP.exe", "", "/usr/bin/sleep"});
+  ASSERT_EQ(each.size(), 4u);
+  EXPECT_FALSE(Contains(each[0], *pid));
+  EXPECT_TRUE(Contains(each[1], *pid));
+  EXPECT_TRUE(each[2].empty());
+  EXPECT_TRUE(Contains(each[3], *pid));
 
   EXPECT_TRUE(EndProcess(*pid, 5000));
   EXPECT_FALSE(IsProcessAlive(*pid));
