@@ -43,6 +43,7 @@ constexpr int kSiftButton = 210;
 constexpr int kMinButton = 335;
 constexpr int kOpenButton = 125;
 constexpr int kERecordButton = 215;
+constexpr int kLiveSoundButton = 334;
 
 // The shortcut entries of the test, each a virtual-key code with Ctrl.
 void WriteShortcuts(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -219,7 +220,7 @@ TEST_F(RecorderButtons, BothDisplayModesWithAUserLoggedIn) {
 
 // E Record: on, every camera stores its frames even through the disk halt
 // that stopped saving; shortcut 19 (Ctrl+E here) turns it over, and a
-// restart of capture turns it off.
+// restart of capture turns it off, and live sound with it.
 TEST_F(RecorderButtons, ERecordStoresFramesThroughTheDiskHalt) {
   WriteShortcuts({{"ACTION19", "69,2"}});
   CRecorderDlg dialog(1, TestBin());
@@ -239,8 +240,12 @@ TEST_F(RecorderButtons, ERecordStoresFramesThroughTheDiskHalt) {
   EXPECT_FALSE(core.emergencyRecord());
   testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
   EXPECT_TRUE(core.emergencyRecord());
+  testing::PressItem(dialog, kLiveSoundButton);
+  ASSERT_TRUE(dialog.liveSoundPressed());
   dialog.RequestRestart(1);
   EXPECT_FALSE(core.emergencyRecord());
+  EXPECT_FALSE(dialog.liveSoundPressed());
+  EXPECT_FALSE(core.liveSoundOn());
   dialog.ExitAndClose(kExitUser);
 }
 

@@ -617,6 +617,8 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
     SetAutoSequence(false);
     LogInOut(false, false);
     SetEmergencyRecord(false);
+    liveSoundPressed_ = false;
+    core_.SetLiveSound(false);
     core_.Stop(true);
     const int cause = core_.Restart(this);
     if (cause != kStartOk) {
