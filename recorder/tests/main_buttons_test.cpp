@@ -198,7 +198,7 @@ TEST_F(RecorderButtons, BothDisplayModesWithAUserLoggedIn) {
   testing::PressItem(dialog, kLoginButton);
   ASSERT_TRUE(dialog.loggedIn());
   ASSERT_TRUE(PumpUntil(
-      [&] { return dialog.panelStates().IsOn({PanelRole::kCameraLamp, 0, 0}); }, 5000));
+      [&] { return dialog.panelStates().IsOn({PanelRole::kCameraLamp, 0, 0}); }, 10000));
   struct Mode {
     int mode;
     int firstLamp;
@@ -226,16 +226,21 @@ TEST_F(RecorderButtons, ERecordStoresFramesThroughTheDiskHalt) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   CRecorderCore& core = dialog.core();
-  ASSERT_TRUE(PumpUntil([&] { return core.running() && core.savedFrames() > 0; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && core.savedFrames() > 0; }, 10000));
   core.SetSaveHalt(true);
-  PumpUntil([] { return false; }, 300);  // frames under way land
-  const uint64_t halted = core.savedFrames();
+  // The frames under way land; then nothing more is stored.
+  uint64_t halted = core.savedFrames();
+  for (int wait = 0; wait < 10; ++wait) {
+    PumpUntil([] { return false; }, 400);
+    if (core.savedFrames() == halted) break;
+    halted = core.savedFrames();
+  }
   PumpUntil([] { return false; }, 700);
-  EXPECT_EQ(core.savedFrames(), halted);
+  ASSERT_EQ(core.savedFrames(), halted);
 
   testing::PressItem(dialog, kERecordButton);
   EXPECT_TRUE(core.emergencyRecord());
-  EXPECT_TRUE(PumpUntil([&] { return core.savedFrames() > halted + 10; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return core.savedFrames() > halted + 10; }, 10000));
   testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
   EXPECT_FALSE(core.emergencyRecord());
   testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);

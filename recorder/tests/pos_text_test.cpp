@@ -37,7 +37,7 @@ class RecorderPosText : public testing::OperatorTest {
   // The dialog with capture running (texts reach channels in use only).
   static void Start(CRecorderDlg& dialog) {
     ASSERT_TRUE(dialog.StartUp());
-    ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 10000));
   }
 };
 

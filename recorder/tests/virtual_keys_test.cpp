@@ -6,6 +6,7 @@
 
 #include "common/system_keys.h"
 #include "recorder/system_key_block.h"
+#include "recorder/tests/recorder_fixture.h"
 #include "recorder/virtual_keys.h"
 
 namespace recorder {
@@ -28,6 +29,7 @@ TEST(VirtualKeys, CodesOfTheShortcutFile) {
 }
 
 TEST(VirtualKeys, TheDesktopFilterSwallowsItsKeysFromQt) {
+  testing::App();  // key events need the application's keyboard
   struct Case {
     int qtKey;
     Qt::KeyboardModifiers mods;
