@@ -23,7 +23,8 @@ std::filesystem::path SystemLogFile() {
   dvr::config::CConfigStore store;
   store.SetFilePath("halvane.dat");
   store.LoadSystem();
-  return win::ToNativePath(store.GetSystemRecord()->logFile);
+  const std::string_view logFile(store.GetSystemRecord()->logFile);
+  return win::ToNativePath(logFile.empty() ? "C:\\RecorderLog.dat" : logFile);
 }
 
 CJournalApp::CJournalApp(JournalOptions options)
@@ -37,15 +38,15 @@ bool CJournalApp::InitInstance() {
   const std::filesystem::path programs = win::ProgramFolder();
   const std::filesystem::path skinFolder = CSkinFile::ProgramSkinFolder();
   const int mode = ReadMode(programs);
+  // Every mode logs in: the log's players and the station's sites (their
+  // logins go to the remote player) are for a user with the search right.
   dvr::gatekeep::USERINFO user{};
-  if (mode == kLogMode) {
-    auto message = [](int number) { win::MessageBox(facekit::GetMessageText(number), "Journal"); };
-    if (!LoadLoginSkin(skinFolder, message)) return false;
-    const LoginSeams seams{
-        .dialog = [](dvr::gatekeep::USERINFO* info) { return dvr::gatekeep::CGatekeepEx().DoModal(info); },
-        .message = message};
-    if (!RunLogin(seams, user)) return false;
-  }
+  auto message = [](int number) { win::MessageBox(facekit::GetMessageText(number), "Journal"); };
+  if (!LoadLoginSkin(skinFolder, message)) return false;
+  const LoginSeams seams{
+      .dialog = [](dvr::gatekeep::USERINFO* info) { return dvr::gatekeep::CGatekeepEx().DoModal(info); },
+      .message = message};
+  if (!RunLogin(seams, user)) return false;
   const auto& command = options_.command;
   doc_ = std::make_unique<CJournalDoc>(CSkinFile(skinFolder, mode), AccessText(command.access));
   doc_->LoadInitial(command.folder.value_or(""), command.fileName.value_or(""),

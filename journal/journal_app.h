@@ -1,9 +1,9 @@
 #pragma once
 // CJournalApp: the log viewer's program. One copy runs (the mutex
 // "Journal"); the mode comes from "LogInfo.ini" beside the program
-// ([SEL_PROGRAM] SelInfo: 0 event mode, 2 log mode). In log mode the login
-// skin is loaded and the user logs in first; the "/A" access text only
-// filters what the tree and the lists show, the rights are the login's.
+// ([SEL_PROGRAM] SelInfo: 0 event mode, 2 log mode). The login skin is
+// loaded and the user logs in first, in either mode; the "/A" access text
+// only filters what the tree and the lists show, the rights are the login's.
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +25,8 @@ struct JournalOptions {
 
 // SelInfo of the mode file, 0 when it is missing.
 int ReadMode(const std::filesystem::path& programFolder);
-// The recorder's log: LogFile of halvane.dat in the system folder.
+// The recorder's log: LogFile of halvane.dat in the system folder; an empty
+// or missing value is "C:\RecorderLog.dat".
 std::filesystem::path SystemLogFile();
 
 class CJournalApp : public shell::CShellApp {

@@ -43,20 +43,27 @@ bool MatchLogCriteria(const tagLOGRECORD& record, const LogSearchCriteria& crite
   return false;
 }
 
-bool SearchLog(const std::vector<dvr::eventlog::tagLOGGROUP>& groups,
-               const LogSearchCriteria& criteria, std::stop_token stop,
-               const std::function<void(int, const tagLOGRECORD&)>& hit,
-               const std::function<void(int, int)>& progress) {
+bool SearchGroups(const std::vector<dvr::eventlog::tagLOGGROUP>& groups, int typeCode,
+                  const RecordMatch& match, std::stop_token stop, const SearchHit& hit,
+                  const SearchProgress& progress) {
   for (const auto& group : groups) {
-    if (group.typeCode != criteria.typeCode) continue;
+    if (group.typeCode != typeCode) continue;
     const int count = static_cast<int>(group.records.size());
     for (int i = 0; i < count; ++i) {
       if (stop.stop_requested()) return false;
-      if (MatchLogCriteria(group.records[i], criteria)) hit(i, group.records[i]);
+      if (match(group.records[i])) hit(i, group.records[i]);
       progress(i, count);
     }
   }
   return !stop.stop_requested();
+}
+
+bool SearchLog(const std::vector<dvr::eventlog::tagLOGGROUP>& groups,
+               const LogSearchCriteria& criteria, std::stop_token stop, const SearchHit& hit,
+               const SearchProgress& progress) {
+  return SearchGroups(
+      groups, criteria.typeCode, [&](const tagLOGRECORD& r) { return MatchLogCriteria(r, criteria); },
+      stop, hit, progress);
 }
 
 }  // namespace journal

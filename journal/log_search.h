@@ -1,6 +1,6 @@
 #pragma once
-// The log search: the criteria of the search dialog and the walk over the
-// store's groups, which runs on a worker thread and can be stopped.
+// The log search: the criteria of the search dialog, and the walk over the
+// store's groups that both searches run on a worker thread and can stop.
 
 #include <functional>
 #include <optional>
@@ -31,12 +31,18 @@ struct LogSearchCriteria {
 
 bool MatchLogCriteria(const dvr::eventlog::tagLOGRECORD& record, const LogSearchCriteria& criteria);
 
+using SearchHit = std::function<void(int index, const dvr::eventlog::tagLOGRECORD&)>;
+using SearchProgress = std::function<void(int index, int count)>;
+using RecordMatch = std::function<bool(const dvr::eventlog::tagLOGRECORD&)>;
+
 // Calls `hit` with the record's index in its group for every match of the
-// groups of the criteria's type code, `progress` with each index walked;
-// stops early when asked. Gives false when stopped.
+// groups of `typeCode`, `progress` with each index walked; stops early when
+// asked. Gives false when stopped.
+bool SearchGroups(const std::vector<dvr::eventlog::tagLOGGROUP>& groups, int typeCode,
+                  const RecordMatch& match, std::stop_token stop, const SearchHit& hit,
+                  const SearchProgress& progress);
 bool SearchLog(const std::vector<dvr::eventlog::tagLOGGROUP>& groups,
-               const LogSearchCriteria& criteria, std::stop_token stop,
-               const std::function<void(int index, const dvr::eventlog::tagLOGRECORD&)>& hit,
-               const std::function<void(int index, int count)>& progress);
+               const LogSearchCriteria& criteria, std::stop_token stop, const SearchHit& hit,
+               const SearchProgress& progress);
 
 }  // namespace journal

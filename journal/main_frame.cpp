@@ -1,20 +1,25 @@
 #include "journal/main_frame.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "journal/event_search_dlg.h"
 #include "journal/hand_off.h"
 #include "journal/log_search_dlg.h"
 #include "journal/menu_choices.h"
 #include "journal/opened_file.h"
 #include "journal/record_columns.h"
+#include "journal/remote_clip.h"
 #include "journal/skin_columns.h"
 
 namespace journal {
@@ -31,6 +36,18 @@ const QColor kHitBackground(128, 128, 255);
 bool IsGroupCode(int code) { return code >= 100 && code <= 1000 && code % 100 == 0; }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The views' images: a record type without and with the hand-off (0, 1),
+// the root and the groups (2, and 3 while selected).
+QIcon TypeIcon(bool handOff) {
+  return QApplication::style()->standardIcon(handOff ? QStyle::SP_MediaPlay : QStyle::SP_FileIcon);
+}
+
+QIcon GroupIcon() {
+  QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+  icon.addPixmap(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
+  return icon;
+}
 
 }  // namespace
 
@@ -58,6 +75,10 @@ CMainFrame::CMainFrame(CJournalDoc& doc, const dvr::gatekeep::USERINFO& user,
   for (int group = 1; group <= doc_.groupCount(); ++group)
     popupFlags_.push_back(doc_.skin().PopupFlags(group));
   BuildTree();
+  auto* about = new QAction(this);
+  about->setShortcut(Qt::Key_F1);
+  connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+  addAction(about);
   SetTarget(choices.target());
   SetCommandEnables(false, false, false, false);
   SetPageEnables({});
@@ -75,8 +96,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::BuildToolBar() {
-  QToolBar* bar = addToolBar("Tool");
-  bar->setMovable(false);
+  QToolBar* bar = toolBar_ = addToolBar("Tool");
   open_ = bar->addAction("Open", this, [this] { OnOpenLogFile(); });
   reload_ = bar->addAction("Reload", this, [this] { Reload(); });
   bar->addSeparator();
@@ -87,7 +107,9 @@ void CMainFrame::BuildToolBar() {
   connect(pages_, &QComboBox::activated, this, [this](int entry) { ChoosePage(entry); });
   next_ = bar->addAction(">", this, [this] { NextPage(); });
   eventPlayer_ = bar->addAction("Clip");
+  eventPlayer_->setIconText("Clip");
   replay_ = bar->addAction("Replay");
+  replay_->setIconText("Replay");
   auto* targets = new QActionGroup(this);
   for (QAction* a : {eventPlayer_, replay_}) {
     a->setCheckable(true);
@@ -102,6 +124,8 @@ void CMainFrame::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Q(skin.Text("MAIN MENU", "File")));
   file->addAction(open_);
   open_->setText(Q(skin.Text("SUB MENU", "Open")));
+  open_->setIconText("Open");
+  open_->setShortcut(QKeySequence::Open);
   searchAction_ = file->addAction(Q(skin.Text("SUB MENU", "Szukaj")), this, [this] { OpenSearch(); });
   file->addAction(Q(skin.Text("SUB MENU", "Exit")), this, [this] { close(); });
   QMenu* view = menuBar()->addMenu(Q(skin.Text("MAIN MENU", "View")));
@@ -114,6 +138,13 @@ void CMainFrame::BuildMenus() {
     a->setChecked(n == state_.rowsPerPage);
     rowGroup->addAction(a);
   }
+  QAction* tool = view->addAction(Q(skin.Text("SUB MENU", "Tool")));
+  QAction* state = view->addAction(Q(skin.Text("SUB MENU", "State view")));
+  for (auto [action, bar] : {std::pair<QAction*, QWidget*>{tool, toolBar_}, {state, statusBar()}}) {
+    action->setCheckable(true);
+    action->setChecked(true);
+    connect(action, &QAction::toggled, bar, &QWidget::setVisible);
+  }
   view->addAction(eventPlayer_);
   eventPlayer_->setText(Q(skin.Text("SUB MENU", "popup window")));
   view->addAction(replay_);
@@ -124,12 +155,14 @@ void CMainFrame::BuildTree() {
   const CSkinFile& skin = doc_.skin();
   auto* root = new QTreeWidgetItem(tree_, {skin.mode() == kEventMode ? "EVENT DATA" : "LOG DATA"});
   root->setData(0, kCodeRole, 0);
+  root->setIcon(0, GroupIcon());
   for (int group = 1; group <= doc_.groupCount(); ++group) {
     const std::vector<std::string> entries = skin.GroupEntries(group);
     if (entries.empty()) continue;
     const auto head = SplitFields(entries[0], 2);
     auto* groupItem = new QTreeWidgetItem(root, {Q(head.size() > 1 ? head[1] : head[0])});
     groupItem->setData(0, kCodeRole, std::atoi(head[0].c_str()));
+    groupItem->setIcon(0, GroupIcon());
     for (size_t k = 1; k < entries.size(); ++k) {
       const auto fields = SplitFields(entries[k], 4);
       if (fields.size() < 3) continue;
@@ -137,6 +170,7 @@ void CMainFrame::BuildTree() {
       const int code = std::atoi(fields[0].c_str());
       auto* child = new QTreeWidgetItem(groupItem, {Q(fields[2])});
       child->setData(0, kCodeRole, code);
+      child->setIcon(0, TypeIcon(HandOffFlag(code) == 1));
       if (HandOffFlag(code) == 1) child->setToolTip(0, "Opens in the player");
     }
   }
@@ -220,7 +254,8 @@ void CMainFrame::FillRows(int kind, int code) {
   if (kind == kRootView) {
     for (int group = 1; group <= doc_.groupCount(); ++group) {
       const auto fields = SplitFields(skin.Text("LOGDATA_" + std::to_string(group), "Data_1"), 2);
-      new QTreeWidgetItem(list_, {Q(fields.size() > 1 ? fields[1] : std::string())});
+      auto* row = new QTreeWidgetItem(list_, {Q(fields.size() > 1 ? fields[1] : std::string())});
+      row->setIcon(0, TypeIcon(false));
     }
     return;
   }
@@ -246,6 +281,7 @@ void CMainFrame::FillRows(int kind, int code) {
     for (const std::string& text : RecordColumns((*records)[i], kinds, texts)) columns << Q(text);
     auto* row = new QTreeWidgetItem(list_, columns);
     row->setData(0, kCodeRole, i);
+    row->setIcon(0, TypeIcon(HandOffFlag(code) == 1));
     for (int c = 0; c < list_->columnCount(); ++c)
       row->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
     const int shown = i - state_.firstIndex;
@@ -326,8 +362,11 @@ void CMainFrame::HandOffRow(int row) {
   const auto* records = doc_.Records(code);
   const int index = list_->topLevelItem(row)->data(0, kCodeRole).toInt();
   if (!records || index < 0 || index >= static_cast<int>(records->size())) return;
-  if (doc_.skin().mode() != kLogMode) return;
-  const HandOffResult result = HandOffRecord((*records)[index], user_, state_.target, programs_);
+  const int mode = doc_.skin().mode();
+  if (mode != kLogMode && mode != kEventMode) return;
+  const HandOffResult result = mode == kLogMode
+                                   ? HandOffRecord((*records)[index], user_, state_.target, programs_)
+                                   : HandOffToRemoteClip((*records)[index], user_, programs_);
   if (result == HandOffResult::Failed) statusBar()->showMessage("The player could not be reached");
 }
 
@@ -364,10 +403,23 @@ void CMainFrame::OpenLogFile(const std::filesystem::path& file) {
   SelectCode(0);
 }
 
+void CMainFrame::ShowAbout() {
+  QMessageBox::about(this, "About Journal", AboutText());
+}
+
+QString CMainFrame::AboutText() {
+  return "Journal\nThe event log viewer of VardoDVR: the recorder's log and the station's event files.";
+}
+
 void CMainFrame::OpenSearch() {
-  if (doc_.skin().mode() != kLogMode) return;
+  const int mode = doc_.skin().mode();
+  if (mode != kLogMode && mode != kEventMode) return;
   search_.reset();
-  search_ = std::make_unique<CLogSearchDlg>(doc_, [this](int code, int index) { ShowSearchHit(code, index); });
+  auto showHit = [this](int code, int index) { ShowSearchHit(code, index); };
+  if (mode == kLogMode)
+    search_ = std::make_unique<CLogSearchDlg>(doc_, showHit);
+  else
+    search_ = std::make_unique<CEventSearchDlg>(doc_, showHit);
   search_->show();
 }
 

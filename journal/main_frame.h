@@ -16,12 +16,13 @@
 
 class QAction;
 class QComboBox;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace journal {
 
-class CLogSearchDlg;
+class CSearchDlg;
 
 // The main list's paging and highlight state.
 struct ListState {
@@ -53,6 +54,9 @@ class CMainFrame : public QMainWindow {
   // The double click on row `row` of the list.
   void HandOffRow(int row);
   void OpenSearch();
+  // The About box, modal (F1; no menu item).
+  void ShowAbout();
+  static QString AboutText();
   // The Open command: the file dialog, then OpenLogFile.
   void OnOpenLogFile();
   // The file becomes its group's data or back data file, as its header and
@@ -64,7 +68,8 @@ class CMainFrame : public QMainWindow {
   QComboBox* pageCombo() const { return pages_; }
   const ListState& listState() const { return state_; }
   PageEnables pageEnables() const;
-  CLogSearchDlg* searchDialog() const { return search_.get(); }
+  // The search dialog of the mode (log or event search) once opened.
+  CSearchDlg* searchDialog() const { return search_.get(); }
   // The hand-off flag of a record type (0 when the skin has none for it).
   int HandOffFlag(int code) const;
 
@@ -88,6 +93,7 @@ class CMainFrame : public QMainWindow {
   QTreeWidget* tree_ = nullptr;
   QTreeWidget* list_ = nullptr;
   QComboBox* pages_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
   QAction* open_ = nullptr;
   QAction* searchAction_ = nullptr;
   QAction* reload_ = nullptr;
@@ -95,7 +101,7 @@ class CMainFrame : public QMainWindow {
   QAction* next_ = nullptr;
   QAction* eventPlayer_ = nullptr;
   QAction* replay_ = nullptr;
-  std::unique_ptr<CLogSearchDlg> search_;
+  std::unique_ptr<CSearchDlg> search_;
 };
 
 }  // namespace journal

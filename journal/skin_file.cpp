@@ -4,6 +4,7 @@
 
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
+#include "platform/win/text_trim.h"
 
 namespace journal {
 
@@ -59,7 +60,9 @@ std::filesystem::path CSkinFile::ProgramSkinFolder() { return win::ProgramFolder
 std::string CSkinFile::Value(std::string_view section, std::string_view key,
                              std::string_view fallback) const {
   if (file_.empty()) return std::string(fallback);
-  return win::GetPrivateProfileString(section, key, fallback, file_);
+  // Keys are matched without the blanks at their ends, as the file's own
+  // are read ("Typ logów  " is the key "Typ logów").
+  return win::GetPrivateProfileString(section, win::Trim(key), fallback, file_);
 }
 
 std::string CSkinFile::Text(std::string_view section, std::string_view key) const {

@@ -45,30 +45,44 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   const int height = static_cast<int>(frame.height);
   const int format = static_cast<int>(frame.status & M4_STATUS_FORMAT_MASK);
   const int first = static_cast<int>(frame.channel);
-  // The channel may burn its text into the picture: it gets a copy, which
-  // the view then takes over to draw.
-  auto show = [this](int index, int loss, int w, int h, int pixelFormat) {
+  auto channelOf = [this](int index) -> CCameraChannel* {
     CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
-    if (target == nullptr || target->recorder().sourceKind() > 0) return;
-    const auto length = static_cast<uint32_t>(previewPicture_.size());
-    if (target->view().OnPreviewFrame(loss, w, h, pixelFormat, length, previewPicture_.data(),
-                                      true, 0)) {
-      target->view().TakePicture(previewPicture_, w, h, pixelFormat);
-    }
+    return target != nullptr && target->recorder().sourceKind() <= 0 ? target : nullptr;
   };
   if ((frame.status & M4_STATUS_QUAD) != 0) {
+    // Each quarter is cut into a picture of its own, which the channel may
+    // burn its text into and the view then takes over to draw.
     for (int quarter = 0; quarter < 4; ++quarter) {
+      CCameraChannel* target = channelOf(first + quarter);
+      if (target == nullptr) continue;
       if (!CutQuarter(frame.data, frame.length, width, height, format, quarter, &previewPicture_))
         return;
-      show(first + quarter, (frame.status & M4_STATUS_QUARTER_LOSS(quarter)) != 0, width / 2,
-           height / 2, format);
+      const auto length = static_cast<uint32_t>(previewPicture_.size());
+      if (target->view().OnPreviewFrame((frame.status & M4_STATUS_QUARTER_LOSS(quarter)) != 0,
+                                        width / 2, height / 2, format, length,
+                                        previewPicture_.data(), true, 0))
+        target->view().TakePicture(previewPicture_, width / 2, height / 2, format);
     }
     return;
   }
+  CCameraChannel* target = channelOf(first);
   const size_t bytes = static_cast<size_t>(width) * height * PreviewPixelBytes(format);
-  if (frame.length < bytes) return;
-  previewPicture_.assign(frame.data, frame.data + bytes);
-  show(first, (frame.status & M4_STATUS_VIDEO_LOSS) != 0, width, height, format);
+  if (target == nullptr || frame.length < bytes) return;
+  const auto length = static_cast<uint32_t>(bytes);
+  const int loss = (frame.status & M4_STATUS_VIDEO_LOSS) != 0;
+  // Only a camera with text to burn in needs a picture of its own; the
+  // others publish the board's picture as it is, and the view copies it
+  // only when its cell is on the screen.
+  if (target->text().BurnsText()) {
+    previewPicture_.assign(frame.data, frame.data + bytes);
+    if (target->view().OnPreviewFrame(loss, width, height, format, length, previewPicture_.data(),
+                                      true, 0))
+      target->view().TakePicture(previewPicture_, width, height, format);
+    return;
+  }
+  auto* board = const_cast<uint8_t*>(frame.data);  // read only: not writable
+  if (target->view().OnPreviewFrame(loss, width, height, format, length, board, true, 0, {}, false))
+    target->view().TakePicture(frame.data, length, width, height, format);
 }
 
 void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
@@ -99,23 +113,26 @@ void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int widt
   CCameraChannel* target =
       camera >= 0 && camera < channels_.channelCount() && camera < 32 ? channels_.at(camera) : nullptr;
   if (target == nullptr || target->recorder().sourceKind() <= 0) return;
-  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
-  if (picture != nullptr)
-    shown.assign(picture, picture + length);
-  else
-    shown.clear();
   // A picture shows itself; without one the view shows the connection state.
   // A source that ended or failed is lost; one still connecting keeps its
   // state (no loss before the first picture, no end of a loss before the next).
   int loss = 0;
   if (picture == nullptr)
     loss = state == NETLENS_CONNECTING ? target->recorder().lossState() : state != NETLENS_CONNECTED;
-  if (target->view().OnPreviewFrame(loss, width, height, 0, static_cast<uint32_t>(shown.size()),
-                                    shown.empty() ? nullptr : shown.data(), true,
-                                    picture == nullptr ? state : 0) &&
-      !shown.empty())
-    target->view().TakePicture(shown, width, height, 0);
+  // As for the board: a copy to burn the text into only when there is text.
+  const bool burn = picture != nullptr && target->text().BurnsText();
+  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
+  if (burn) shown.assign(picture, picture + length);
+  // Read only unless burnt; an empty picture is none.
+  auto* handed = burn ? shown.data() : length > 0 ? const_cast<uint8_t*>(picture) : nullptr;
+  const bool draw =
+      target->view().OnPreviewFrame(loss, width, height, 0, picture != nullptr ? length : 0,
+                                    handed, true, picture == nullptr ? state : 0, {}, burn);
   if (picture == nullptr) return;
+  if (draw && burn)
+    target->view().TakePicture(shown, width, height, 0);
+  else if (draw)
+    target->view().TakePicture(picture, length, width, height, 0);
   // The recording takes its own copy: the channel may write into it.
   std::vector<uint8_t>& frame = networkFrames_[static_cast<size_t>(camera)];
   frame.assign(picture, picture + length);

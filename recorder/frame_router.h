@@ -87,7 +87,7 @@ class CFrameRouter {
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::atomic<int> previewBusy_{0};
   std::vector<uint8_t> previewPicture_;  // the board's one preview thread
-  std::array<std::vector<uint8_t>, 32> networkPictures_;  // a thread per network camera
+  std::array<std::vector<uint8_t>, 32> networkPictures_;  // a thread per network camera: burnt texts
   std::array<std::vector<uint8_t>, 32> networkFrames_;
 };
 

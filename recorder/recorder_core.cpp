@@ -19,7 +19,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
                 engine_.NotifyOwner(message, wParam, lParam);
               },
               [this] { engine_.dispatcher().SilenceBuzzer(); }),  // the operator has seen the alarm
-      overlayWnd_(std::move(libraryFolder)),
+      overlayWnd_(libraryFolder),
       router_(channels_, engine_.diskWarning(),
               [this](uint32_t message) { engine_.PostToOwner(message, 0, 0); }),
       netLens_(libraryFolder),

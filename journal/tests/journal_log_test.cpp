@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <fstream>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -169,7 +171,7 @@ TEST_F(JournalOnALog, ListsTheLogPagesItAndHandsARecordToThePlayer) {
   // The search: the restorations of camera 1 ("Off"), and the double
   // click on the third hit shows its page with its row lit.
   frame.OpenSearch();
-  CLogSearchDlg* search = frame.searchDialog();
+  auto* search = dynamic_cast<CLogSearchDlg*>(frame.searchDialog());
   ASSERT_NE(search, nullptr);
   search->typeList()->setCurrentIndex(search->typeList()->findData(kLoss));
   search->keywordBox()->setChecked(true);
@@ -206,6 +208,63 @@ TEST_F(JournalOnALog, ListsTheLogPagesItAndHandsARecordToThePlayer) {
   EXPECT_EQ(doc.currentGroup(), 0);
   ASSERT_TRUE(frame.SelectCode(kLoss));
   EXPECT_EQ(doc.RecordCount(kLoss), losses);
+}
+
+// The player the hand-off starts shows the record's camera at its second: a
+// stand-in folder whose EventPlayer runs the real one with a picture asked
+// for, and notes the arguments it was given.
+TEST_F(JournalOnALog, ThePlayerItStartsShowsTheRecordsFrame) {
+  CJournalDoc doc(CSkinFile(skin_, kLogMode), AccessText(std::nullopt));
+  doc.LoadInitial("", "", SystemLogFile());
+  const auto* losses = doc.Records(kLoss);
+  ASSERT_NE(losses, nullptr);
+  const auto loss = std::find_if(losses->begin(), losses->end(), [](const auto& r) {
+    return r.cameraMask == 0x2 && std::string_view(r.text) != "Off";
+  });
+  ASSERT_NE(loss, losses->end()) << "camera 2's cut";
+  const fs::path folder = root_->path() / "players";
+  const fs::path picture = Artefacts() / "journal-eventplayer-frame.png";
+  fs::create_directories(folder);
+  fs::remove(picture);
+  {
+    std::ofstream script(folder / "EventPlayer");
+    script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > arguments.txt\n"
+           << "exec '" << (TestBin() / "EventPlayer").string() << "' --grab '" << picture.string()
+           << "' \"$@\" 2> player.log\n";
+  }
+  fs::permissions(folder / "EventPlayer", fs::perms::owner_all);
+  ASSERT_FALSE(win::FindWindow("Clip Window"));
+  ASSERT_EQ(HandOffRecord(*loss, user_, kTargetEventPlayer, folder), HandOffResult::Started);
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && fs::file_size(picture) > 0; }, 30000));
+  const std::string jump = RecordJumpText(*loss).value();
+  std::ifstream arguments(folder / "arguments.txt");
+  std::vector<std::string> given;
+  for (std::string line; std::getline(arguments, line);) given.push_back(line);
+  EXPECT_EQ(given, (std::vector<std::string>{"/d" + jump, "/uadmin"}));
+  const auto text = [&] {
+    std::ifstream log(folder / "player.log");
+    return std::string(std::istreambuf_iterator<char>(log), {});
+  };
+  // The frame nearest the jump's second, taken from the recording.
+  const auto& t = loss->time;
+  char shown[128];
+  std::snprintf(shown, sizeof shown, "camera 1 at %04d-%02d-%02d %02d:%02d:%02d shows its frame of ",
+                t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  const size_t at = text().find(shown);
+  ASSERT_NE(at, std::string::npos) << text();
+  int hour = 0, minute = 0, second = 0, milliseconds = 0;
+  ASSERT_EQ(std::sscanf(text().c_str() + at + std::strlen(shown), "%d:%d:%d.%d", &hour, &minute, &second,
+                        &milliseconds),
+            4);
+  const int frameMs = ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds;
+  const int jumpMs = ((t.wHour * 60 + t.wMinute) * 60 + t.wSecond) * 1000;
+  EXPECT_LT(std::abs(frameMs - jumpMs), 1000) << text();
+  const QImage image(QString::fromStdString(picture.string()));
+  EXPECT_FALSE(image.isNull());
+  const auto player = win::GetWindowProcessId("Clip Window");
+  ASSERT_TRUE(player);
+  ::kill(*player, SIGTERM);
+  PumpUntil([] { return !win::FindWindow("Clip Window"); }, 10000);
 }
 
 }  // namespace

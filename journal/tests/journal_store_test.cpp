@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "journal/journal_app.h"
 #include "journal/journal_doc.h"
 #include "journal/menu_choices.h"
 #include "platform/win/registry.h"
@@ -163,6 +164,18 @@ TEST_F(Store, TheCommandLinesFileBecomesGroupOnesDataFile) {
   CJournalDoc recorder(Skin(), "-u");
   recorder.LoadInitial("", "", file);
   EXPECT_EQ(recorder.RecordCount(105), 1);
+}
+
+TEST_F(Store, AnEmptyLogFileSettingIsTheRecordersDefaultLog) {
+  const fs::path settings = win::WindowsDirectory() / "halvane.dat";
+  fs::create_directories(settings.parent_path());
+  const fs::path defaultLog = win::ToNativePath("C:\\RecorderLog.dat");
+  for (const char* content : {"", "[SYSTEM]\nLogFile=\n"}) {
+    std::ofstream(settings) << content;
+    EXPECT_EQ(SystemLogFile(), defaultLog) << content;
+  }
+  std::ofstream(settings) << "[SYSTEM]\nLogFile=D:\\logs\\mine.dat\n";
+  EXPECT_EQ(SystemLogFile(), win::ToNativePath("D:\\logs\\mine.dat"));
 }
 
 TEST_F(Store, TheMenuChoicesLastBetweenRuns) {

@@ -55,6 +55,8 @@ QFont ToQFont(const win::LOGFONTA& font) {
 }
 
 void CCaptioner::SetFont(const win::LOGFONTA& font) {
+  // The same font again keeps the drawn text (callers set it every picture).
+  if (fontResolved_ && std::memcmp(&font, &logFont_, sizeof font) == 0) return;
   logFont_ = font;
   fontResolved_ = false;
   maskMaxLines_ = -1;
@@ -110,12 +112,9 @@ const CCaptioner::Mask& CCaptioner::MaskFor(std::string_view text, int maxLines,
   return mask_;
 }
 
-int CCaptioner::InsertText(uint8_t* picture, int format, int width, int height, uint32_t length,
-                           std::string_view text, const PartRect* part, int* linesFit) {
-  if (!picture || width <= 0 || height <= 0) return 0;
-  if (format != kPictureBgr24 && format != kPictureUyvy) return 0;
-  const uint64_t needed = uint64_t(width) * height * (format == kPictureBgr24 ? 3 : 2);
-  if (length < needed) return 0;
+const CCaptioner::Mask* CCaptioner::Place(int width, int height, std::string_view text,
+                                          const PartRect* part, int* linesFit, int* left,
+                                          int* top) {
   ResolveFont();
   PartRect clip{0, 0, width, height};
   if (part) {
@@ -124,21 +123,56 @@ int CCaptioner::InsertText(uint8_t* picture, int format, int width, int height, 
     clip.right = std::clamp(part->right, clip.left, width);
     clip.bottom = std::clamp(part->bottom, clip.top, height);
   }
-  const int64_t left = int64_t(clip.left) + std::max(0, x_);
-  const int64_t top = int64_t(clip.top) + std::max(0, y_);
-  if (left >= clip.right || top >= clip.bottom) {
+  const int64_t x = int64_t(clip.left) + std::max(0, x_);
+  const int64_t y = int64_t(clip.top) + std::max(0, y_);
+  if (x >= clip.right || y >= clip.bottom) {
     if (linesFit) *linesFit = 0;
-    return 0;
+    return nullptr;
   }
-  const int fit = static_cast<int>((clip.bottom - top) / lineHeight_);
+  const int fit = static_cast<int>((clip.bottom - y) / lineHeight_);
   if (linesFit) *linesFit = fit;
-  if (fit == 0 || text.empty()) return 0;
-  const Mask& m = MaskFor(text, fit, static_cast<int>(clip.right - left));
-  if (m.width == 0 || m.height == 0) return 0;
+  if (fit == 0 || text.empty()) return nullptr;
+  const Mask& m = MaskFor(text, fit, static_cast<int>(clip.right - x));
+  if (m.width == 0 || m.height == 0) return nullptr;
+  *left = static_cast<int>(x);
+  *top = static_cast<int>(y);
+  return &m;
+}
+
+int CCaptioner::InsertText(uint8_t* picture, int format, int width, int height, uint32_t length,
+                           std::string_view text, const PartRect* part, int* linesFit) {
+  if (!picture || width <= 0 || height <= 0) return 0;
+  if (format != kPictureBgr24 && format != kPictureUyvy) return 0;
+  const uint64_t needed = uint64_t(width) * height * (format == kPictureBgr24 ? 3 : 2);
+  if (length < needed) return 0;
+  int left = 0, top = 0;
+  const Mask* m = Place(width, height, text, part, linesFit, &left, &top);
+  if (!m) return 0;
   if (format == kPictureBgr24)
-    BurnBgr(picture, width, height, static_cast<int>(left), static_cast<int>(top), m);
+    BurnBgr(picture, width, height, left, top, *m);
   else
-    BurnUyvy(picture, width, static_cast<int>(left), static_cast<int>(top), m);
+    BurnUyvy(picture, width, left, top, *m);
+  return 1;
+}
+
+int CCaptioner::InsertText(QImage& picture, std::string_view text, const PartRect* part,
+                           int* linesFit) {
+  if (picture.isNull()) return 0;
+  const QImage::Format format = picture.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+  int left = 0, top = 0;
+  const Mask* m = Place(picture.width(), picture.height(), text, part, linesFit, &left, &top);
+  if (!m) return 0;
+  const QRgb colour = qRgb(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
+  for (int row = 0; row < m->height; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(top + row)) + left;
+    const uint8_t* alpha = &m->alpha[size_t(row) * m->width];
+    for (int col = 0; col < m->width; ++col) {
+      if (alpha[col]) line[col] = colour;
+    }
+  }
   return 1;
 }
 

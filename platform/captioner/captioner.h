@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QImage>
 
 #include "platform/win/logfont.h"
 
@@ -57,6 +58,9 @@ class CCaptioner {
   // for an unknown format, a picture shorter than its size or nothing to draw.
   int InsertText(uint8_t* picture, int format, int width, int height, uint32_t length,
                  std::string_view text, const PartRect* part, int* linesFit);
+  // The same into a picture of the players (top row first); one of another
+  // format than 32-bit RGB is converted to it first.
+  int InsertText(QImage& picture, std::string_view text, const PartRect* part, int* linesFit);
 
  private:
   // The text drawn in white on nothing: 0 or 255 a pixel.
@@ -67,6 +71,10 @@ class CCaptioner {
     std::vector<uint8_t> alpha;
   };
   void ResolveFont();
+  // The mask of the text placed in the part (clipped to the picture) with
+  // its top-left corner, or null when nothing is to be drawn.
+  const Mask* Place(int width, int height, std::string_view text, const PartRect* part,
+                    int* linesFit, int* left, int* top);
   const Mask& MaskFor(std::string_view text, int maxLines, int maxWidth);
   void BurnBgr(uint8_t* picture, int width, int height, int left, int top, const Mask& m) const;
   void BurnUyvy(uint8_t* picture, int width, int left, int top, const Mask& m) const;

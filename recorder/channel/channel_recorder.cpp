@@ -158,7 +158,7 @@ void CChannelRecorder::PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* da
 
 bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
                                       uint32_t length, uint8_t* data, int connectionState,
-                                      const QuadPart& part) {
+                                      const QuadPart& part, bool writable) {
   std::lock_guard guard(lock_);
   connectionState_ = connectionState;
 
@@ -179,7 +179,7 @@ bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixel
   // The waiting text goes into the picture, which is published (the
   // spare channel has no place in the feed).
   if (!lossState_) {
-    if (ports_.text && data && length > 0)
+    if (ports_.text && writable && data && length > 0)
       ports_.text->DrawIntoPicture(width, height, pixelFormat, length, data, part.x, part.y,
                                    part.width, part.height);
     previewSequence_ = NextSequence(previewSequence_);

@@ -71,11 +71,12 @@ class CChannelRecorder {
                      int height, uint32_t length, int loss);
 
   // Preview path (no drawing): lets the overlay burn its text into the
-  // camera's part of the picture, publishes the picture, keeps the display
-  // status, and for a network camera the loss state. True when the view
-  // should draw.
+  // camera's part of the picture (only when `writable`: the board's own
+  // picture is not), publishes the picture, keeps the display status, and
+  // for a network camera the loss state. True when the view should draw.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
-                      uint8_t* data, int connectionState, const QuadPart& part = {});
+                      uint8_t* data, int connectionState, const QuadPart& part = {},
+                      bool writable = true);
 
   // The schedule's mode of this hour (the holiday schedule first), -1
   // without a camera record.

@@ -115,9 +115,9 @@ void CChannelView::SetNoRight(bool noRight) {
 
 bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
                                   uint32_t length, uint8_t* data, bool keep, int connectionState,
-                                  const QuadPart& part) {
+                                  const QuadPart& part, bool writable) {
   const bool draw = recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data,
-                                             connectionState, part);
+                                             connectionState, part, writable);
   if (!recorder_.lossState() && pixelFormat == 0 && data && keep) {
     std::lock_guard guard(lock_);
     held_.width = width;
@@ -128,8 +128,8 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
   return draw;
 }
 
-void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
-                               int pixelFormat) {
+template <typename Fill>
+void CChannelView::TakeInto(int width, int height, int pixelFormat, Fill&& fill) {
   lastSource_ = 0;
   const CChannelView* mirror = mirror_;
   if (!onScreen_ && !(mirror && mirror->onScreen_)) return;
@@ -138,10 +138,21 @@ void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int hei
     taken_.width = width;
     taken_.height = height;
     taken_.pixelFormat = pixelFormat;
-    taken_.data.swap(picture);
+    fill(taken_.data);
     pictureTaken_ = true;
   }
   RequestPictureDraw();
+}
+
+void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
+                               int pixelFormat) {
+  TakeInto(width, height, pixelFormat, [&](std::vector<uint8_t>& held) { held.swap(picture); });
+}
+
+void CChannelView::TakePicture(const uint8_t* picture, uint32_t length, int width, int height,
+                               int pixelFormat) {
+  TakeInto(width, height, pixelFormat,
+           [&](std::vector<uint8_t>& held) { held.assign(picture, picture + length); });
 }
 
 void CChannelView::RequestPictureDraw() {

@@ -77,12 +77,17 @@ class CChannelView : public QWidget {
   bool noRight() const { return noRight_; }
 
   // Publishes through the recorder and keeps a copy of a 24-bit picture
-  // when `keep` is set. True when the view should be drawn.
+  // when `keep` is set. True when the view should be drawn. The overlay
+  // burns its text into a `writable` picture only.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
-                      uint8_t* data, bool keep, int connectionState, const QuadPart& part = {});
+                      uint8_t* data, bool keep, int connectionState, const QuadPart& part = {},
+                      bool writable = true);
   // Takes the picture (swapping buffers with `picture`) to be drawn on the
   // user-interface thread, when the cell or its mirror is on the screen.
   void TakePicture(std::vector<uint8_t>& picture, int width, int height, int pixelFormat);
+  // The same for a picture the caller keeps: copied only when it is taken.
+  void TakePicture(const uint8_t* picture, uint32_t length, int width, int height,
+                   int pixelFormat);
   // Draws a picture into the cell, or with no data from the held picture,
   // and asks for a repaint.
   void Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,
@@ -131,6 +136,9 @@ class CChannelView : public QWidget {
   // window's backing store; else a null image.
   QImage WindowArea(const QPainter& painter, const QPaintEvent& event) const;
   void RequestRepaint();
+  // Fills the taken picture when the cell or its mirror is on the screen.
+  template <typename Fill>
+  void TakeInto(int width, int height, int pixelFormat, Fill&& fill);
   void RequestPictureDraw();
   void DrawTakenPicture();
   void OnPtzTimer();

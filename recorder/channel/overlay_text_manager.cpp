@@ -171,6 +171,10 @@ bool COverlayTextManager::HasText() const {
   std::lock_guard guard(lock_);
   return !items_.empty();
 }
+bool COverlayTextManager::BurnsText() const {
+  std::lock_guard guard(lock_);
+  return overlayMode_ == kOverlayBurnt && !items_.empty();
+}
 float COverlayTextManager::XFraction() const {
   std::lock_guard guard(lock_);
   return xFraction_;

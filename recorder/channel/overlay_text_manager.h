@@ -55,6 +55,8 @@ class COverlayTextManager final : public ITextOverlay {
 
   uint32_t OverlayMode() const;
   bool HasText() const;
+  // Texts wait to be burnt into the pictures (overlay mode 1).
+  bool BurnsText() const;
   // The position as a share of the last picture's size.
   float XFraction() const;
   float YFraction() const;

@@ -1,5 +1,6 @@
 #include "recorder/channel/overlay_video_wnd.h"
 
+#include <span>
 #include <utility>
 
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPaintEvent>
 
 #include "platform/win/systime.h"
+#include "recorder/channel/paging_table.h"
 #include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 
@@ -85,7 +87,14 @@ void COverlayVideoWnd::SetSplit(int split, int page) {
   if (!created_ || !layout_) return;
   const int index = CScreenLayout::SplitIndex(split);
   if (index < 0) return;
-  const int start = split == 6 ? page * 4 : split == 10 ? page * 8 : page;
+  // Splits 6 and 10 are told their page's first camera (of the layout's
+  // channel count: a 32-channel system pages them differently), the others
+  // the page itself.
+  int start = page;
+  if (split == 6 || split == 10) {
+    const std::span<const int> row = PageRow(split, layout_->channelCount());
+    start = page >= 0 && page < static_cast<int>(row.size()) ? row[static_cast<size_t>(page)] : 0;
+  }
   board_.SetVideoDivision(index, start);
   offset_ = layout_->OffsetOf(layout_->screenSize(), index);
   Place();

@@ -1,9 +1,12 @@
 // The board's frames through the frame router to the channels, over fakes of
 // the database and the core: the database warning and its popup once until a
 // frame is stored again, the stored pictures counted, a channel's sound to
-// every camera that takes it, and board faults kept for one reading each.
+// every camera that takes it, board faults kept for one reading each, and
+// preview pictures copied only for a camera whose text is burnt into them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/config/event_action.h"
@@ -43,7 +46,11 @@ class FrameRouterTest : public ::testing::Test {
     }
     channels_.SetChannelCount(kCameras);
     channels_.Create(&window_, &system_, cameras_.data(),
-                     {.store = &store_, .host = &host_, .events = &core_, .diskWarning = &latch_});
+                     {.store = &store_,
+                      .feed = &feed_,
+                      .host = &host_,
+                      .events = &core_,
+                      .diskWarning = &latch_});
     for (int i = 0; i < kCameras; ++i) channels_.at(i)->recorder().SetEnabled(true);
   }
   void TearDown() override { channels_.Destroy(); }
@@ -69,6 +76,7 @@ class FrameRouterTest : public ::testing::Test {
   std::array<dvr::config::tagCAMERA_CONFIG, kCameras> cameras_{};
   QWidget window_;
   channel::testing::FakeStore store_;
+  channel::testing::FakeFeed feed_;
   channel::testing::FakeHost host_;
   FakeCore core_;
   events::CDiskWarningLatch latch_;
@@ -141,6 +149,63 @@ TEST_F(FrameRouterTest, BoardFaultsAreKeptForOneReadingEach) {
     EXPECT_EQ(router_.TakeBoardNotice(board), board == 3) << board;
   EXPECT_FALSE(router_.TakeBoardNotice(3));
   EXPECT_TRUE(store_.frames.empty());
+}
+
+// The board's (or the network camera library's) picture is not the
+// router's to write: only a camera whose text is burnt in gets a copy, and
+// publishes that.
+TEST_F(FrameRouterTest, OnlyACameraWithTextToBurnGetsACopyOfThePreviewPicture) {
+  struct Case {
+    const char* name;
+    int type;  // 0 a board camera, 1 a network camera
+    uint32_t overlayMode;
+    const char* text;
+    bool copied;
+  };
+  const Case cases[] = {{"no text", 0, 1, "", false},
+                        {"text the view draws", 0, 0, "TOTAL 12.50", false},
+                        {"text burnt in", 0, 1, "TOTAL 12.50", true},
+                        {"network camera without text", 1, 1, "", false},
+                        {"network camera with text burnt in", 1, 1, "TOTAL 12.50", true}};
+  constexpr int kWidth = 352, kHeight = 240;
+  const std::vector<uint8_t> board(kWidth * kHeight * 3, 0x40);
+  win::LOGFONTA font{};
+  font.lfHeight = -16;
+  std::strcpy(font.lfFaceName, "DejaVu Sans Mono");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel::COverlayTextManager& text = channels_.at(1)->text();
+    text.Setup("", font, 0x0000FF, 8, 8, 0, 0, c.overlayMode);
+    text.Clear();
+    if (*c.text) text.AddText(0, c.text, "", 0, 0);
+    feed_.images.clear();
+    cameras_[1].type = c.type;
+    if (c.type == 0) {
+      tagM4_PREVIEW_FRAME frame{};
+      frame.channel = 1;
+      frame.data = board.data();
+      frame.length = static_cast<uint32_t>(board.size());
+      frame.width = kWidth;
+      frame.height = kHeight;
+      router_.OnPreview(frame);
+    } else {
+      router_.OnNetworkPicture(1, board.data(), kWidth, kHeight,
+                               static_cast<uint32_t>(board.size()), 0);
+    }
+    // The preview path publishes first (a network camera's picture is then
+    // published again as it is recorded).
+    ASSERT_EQ(feed_.images.size(), c.type == 0 ? 1u : 2u);
+    const auto& published = feed_.images[0];
+    EXPECT_EQ(published.camera, 1);
+    EXPECT_EQ(published.data != board.data(), c.copied);
+    ASSERT_EQ(published.bytes.size(), board.size());
+    int red = 0;  // B G R
+    for (size_t i = 0; i + 2 < published.bytes.size(); i += 3)
+      red += published.bytes[i] == 0 && published.bytes[i + 1] == 0 &&
+             static_cast<uint8_t>(published.bytes[i + 2]) == 0xFF;
+    EXPECT_EQ(red > 0, c.copied) << red;
+    EXPECT_TRUE(std::all_of(board.begin(), board.end(), [](uint8_t b) { return b == 0x40; }));
+  }
 }
 
 }  // namespace

@@ -64,5 +64,26 @@ TEST_F(RecorderOverlayWindow, TheBoardDrawsEveryCameraOfTheSplitIntoItsWindow) {
   EXPECT_EQ(core.overlayWindow().window(), nullptr);
 }
 
+// A 32-channel system's pages of splits 6 and 10 start elsewhere; the board
+// follows the core's page.
+TEST_F(RecorderOverlayWindow, ThirtyTwoChannelsTellTheBoardTheirPagesFirstCameras) {
+  Prepare(32);
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "BD_OVERLAY", 1));
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(core.UseOverlayBoard());
+  EXPECT_EQ(core.viewCount(), 33);
+  struct Case {
+    int split, page, division, start;
+  };
+  for (const Case& c : {Case{6, 1, 2, 6}, Case{10, 2, 4, 20}, Case{16, 1, 5, 1}, Case{33, 0, 6, 0}}) {
+    ASSERT_EQ(core.SetSplit(c.split, c.page), 1) << c.split;
+    EXPECT_EQ(BoardState(core).division, c.division) << c.split << "/" << c.page;
+    EXPECT_EQ(BoardState(core).start, c.start) << c.split << "/" << c.page;
+  }
+  dialog.ExitAndClose(0);
+}
+
 }  // namespace
 }  // namespace recorder

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/facekit/skin_types.h"
+#include "platform/captioner/captioner.h"
 #include "replay/ui/display_manager.h"
 
 namespace replay {
@@ -27,19 +27,20 @@ void ShadowedText(QPainter& painter, QPoint at, const QString& text) {
 
 }  // namespace
 
-void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
+// Burnt the way the recorder burns it: the same captioner, font mapping,
+// colour and place.
+void BurnOverlayText(captioner::CCaptioner& captioner, QImage& picture,
+                     const recstore::tagTEXT_HEADER& header, const std::string& text) {
   if (!TextShown(header) || picture.isNull()) return;
-  QPainter painter(&picture);
-  painter.setClipRect(picture.rect());
-  QFont font("DejaVu Sans");
-  const int height = header.font.lfHeight < 0 ? -header.font.lfHeight : header.font.lfHeight;
-  font.setPixelSize(height > 0 ? height : 14);
-  if (header.font.lfWeight >= 600) font.setBold(true);
-  painter.setFont(font);
-  const uint32_t c = header.colour;
-  painter.setPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-  const QRect area(header.x, header.y, picture.width() - header.x, picture.height() - header.y);
-  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  captioner.SetFont(header.font);
+  captioner.SetColor(header.colour);
+  captioner.SetPosition(header.x, header.y);
+  captioner.InsertText(picture, text, nullptr, nullptr);
+}
+
+void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text) {
+  captioner::CCaptioner captioner;
+  BurnOverlayText(captioner, picture, header, text);
 }
 
 CVideoView::CVideoView(QWidget* parent, CDisplayManager& manager, int number)
@@ -83,9 +84,13 @@ void CVideoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (hasFrame_ && !frame_.picture.isNull()) {
     if (manager_.overlay()) {
-      QImage shown = frame_.picture.copy();
-      BurnOverlayText(shown, frame_.textHeader, frame_.text);
-      painter.drawImage(rect(), shown);
+      if (HasOverlayText()) {
+        QImage shown = frame_.picture.convertToFormat(QImage::Format_RGB32);
+        BurnOverlayText(captioner_, shown, frame_.textHeader, frame_.text);
+        painter.drawImage(rect(), shown);
+      } else {
+        painter.drawImage(rect(), frame_.picture);
+      }
       ShadowedText(painter, QPoint(5, 5 + painter.fontMetrics().ascent()), QString::fromStdString(frame_.caption));
     } else {
       painter.drawImage(rect(), frame_.picture);

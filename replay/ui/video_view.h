@@ -11,6 +11,7 @@
 
 #include "replay/image_filters.h"
 
+#include "platform/captioner/captioner.h"
 #include "platform/recstore/records.h"
 
 namespace replay {
@@ -61,6 +62,7 @@ class CVideoView : public QWidget {
   bool selected_ = false;
   ShownFrame frame_;
   std::optional<QRect> region_;  // being chosen, in view co-ordinates
+  captioner::CCaptioner captioner_;  // keeps a text that stays from frame to frame
 };
 
 // A rectangle of a view in co-ordinates of a picture shown stretched over it,
@@ -68,7 +70,9 @@ class CVideoView : public QWidget {
 PixelRect ViewToPicture(const QRect& area, QSize view, QSize picture);
 
 // Burns a frame's overlay text into its picture: the text header's font,
-// colour and place, clipped to the picture.
+// colour and place, clipped to the picture (in 32-bit RGB from then on).
 void BurnOverlayText(QImage& picture, const recstore::tagTEXT_HEADER& header, const std::string& text);
+void BurnOverlayText(captioner::CCaptioner& captioner, QImage& picture,
+                     const recstore::tagTEXT_HEADER& header, const std::string& text);
 
 }  // namespace replay

@@ -156,5 +156,45 @@ TEST_P(CaptionerTest, RefusesWhatItCannotDrawInto) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptionerTest, ::testing::Values(kPictureBgr24, kPictureUyvy));
 
+// The players' pictures: any format (here rows padded to 4 bytes), converted
+// to 32-bit RGB, the text within the part and nothing outside, whatever the
+// part, position or font.
+TEST(CaptionerImage, TextLandsInsideThePartOnly) {
+  App();
+  struct Case {
+    PartRect part;
+    int x, y, fontHeight;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{175, 120, 350, 240}, 4, 4, 14, true},
+      {{-100, -100, 1000, 1000}, 0, 0, 120, true},     // running off the right
+      {{-100, -100, 1000, 1000}, 340, 200, 30, true},  // from the corner on
+      {{-100, -100, 1000, 1000}, 340, 230, 30, false},  // no line fits below
+      {{400, 300, 500, 400}, 0, 0, 14, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part.left);
+    QImage picture(350, 240, QImage::Format_RGB888);  // 1,050 bytes a row, padded
+    picture.fill(QColor(kBackground, kBackground, kBackground));
+    CCaptioner cap;
+    cap.SetFont(Font(c.fontHeight));
+    cap.SetColor(kRed);
+    cap.SetPosition(c.x, c.y);
+    EXPECT_EQ(cap.InsertText(picture, "TOTAL 12.50\nCASH 20.00", &c.part, nullptr), c.drawn ? 1 : 0);
+    EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb pixel = picture.pixel(x, y);
+        const bool in = x >= c.part.left && x < c.part.right && y >= c.part.top && y < c.part.bottom;
+        if (in && pixel == qRgb(255, 0, 0)) ++inside;
+        if (!in && pixel != qRgb(kBackground, kBackground, kBackground)) ++outside;
+      }
+    EXPECT_EQ(inside > 20, c.drawn) << inside;
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace
 }  // namespace captioner

@@ -60,14 +60,17 @@ class FakeFeed : public ILiveFeed {
     int camera;
     tagLIVE_IMAGE_INFO info;
     bool hasData;
+    const void* data;   // where the published picture lay
+    std::string bytes;  // and what it held
   };
   struct Text {
     tagLIVE_TEXT_INFO info;
     std::string text;
   };
-  bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t,
+  bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
                   const void*, uint32_t) override {
-    images.push_back({camera, info, data != nullptr});
+    images.push_back({camera, info, data != nullptr, data,
+                      data ? std::string(static_cast<const char*>(data), length) : std::string()});
     return camera >= 0 && camera < 32;
   }
   bool WriteEncode(int, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,

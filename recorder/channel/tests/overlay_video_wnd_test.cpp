@@ -78,6 +78,24 @@ TEST_F(OverlayVideoWndTest, SplitAndPageGiveTheBoardItsDivisionAndStart) {
   EXPECT_EQ(overlay_.window()->geometry(), QRect(0, 0, 704, 480));
 }
 
+// A 32-channel system pages splits 6 and 10 its own way; the board is told
+// the first camera of that page, and the page number for the other splits.
+TEST_F(OverlayVideoWndTest, ThirtyTwoChannelsGiveTheBoardTheirOwnPagesFirstCameras) {
+  layout_.Init(1, 0, 32, root_.path());
+  ASSERT_EQ(Create(), 1);
+  struct Case {
+    int split, page, division, start;
+  };
+  const Case cases[] = {{6, 1, 2, 6},   {6, 5, 2, 26},   {10, 1, 4, 10}, {10, 3, 4, 22},
+                        {16, 1, 5, 1},  {33, 0, 6, 0},   {4, 7, 1, 7},   {6, 6, 2, 0}};
+  for (const Case& c : cases) {
+    overlay_.SetSplit(c.split, c.page);
+    const tagQB16_BOARD_STATE board = Board();
+    EXPECT_EQ(board.division, c.division) << c.split << "/" << c.page;
+    EXPECT_EQ(board.start, c.start) << c.split << "/" << c.page;
+  }
+}
+
 TEST_F(OverlayVideoWndTest, PlaceAddsTheOffsetAndClipsToTheRectangle) {
   ASSERT_EQ(Create(), 1);
   win::WritePrivateProfileString("SCREEN4", "SMALL_OFFSET", "8, 6",
