@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "archiver/job_texts.h"
 #include "platform/win/paths.h"
 
 namespace archiver {
@@ -24,7 +25,7 @@ PreciseJobResult RunPreciseJob(const PreciseJobInput& input, CBackupEngine& engi
   std::string folder = ManualFolder(input.target, stamp(), counter);
   const auto open = [&] {
     if (!engine.OpenTarget(folder.c_str())) {
-      row(0, "The backup database does not open");
+      row(0, "Błąd baza danych zmieniona      ");
       return false;
     }
     if (input.limitKB) engine.SetFolderSize(1, *input.limitKB, 0, nullptr);
@@ -40,11 +41,11 @@ PreciseJobResult RunPreciseJob(const PreciseJobInput& input, CBackupEngine& engi
   }
   if (!engine.Open()) {
     engine.CloseTarget();
-    row(0, "The recorded database does not open");
+    row(0, "Błąd baza danych uszkodzona");
     out.result = 0;
     return out;
   }
-  row(3, "Backup start");
+  row(3, JobText(kTextManualStarted));
   bool refilled = false;  // the minute filled a folder already
   for (size_t i = 0; i < input.minutes.size() && out.result != 0;) {
     const TickedMinute& m = input.minutes[i];

@@ -5,6 +5,7 @@
 
 #include "archiver/backup_folders.h"
 #include "archiver/backup_volume_manager.h"
+#include "archiver/job_texts.h"
 #include "platform/win/paths.h"
 #include "platform/win/systime.h"
 
@@ -42,16 +43,16 @@ int RunScheduledDatabaseJob(tagBACKUP_SCHEDULE& entry, CBackupSettings& settings
   for (int overwrites = 0;; ++overwrites) {
     SYSTEMTIME start = CBackupSettings::TimeToSystemTime(entry.resume);
     std::string folder = AutoFolderName(entry.root, stamp());
-    row(3, "Scheduled backup start", "Scheduled backup start");
+    row(3, JobText(kTextScheduledStarted), JobText(kTextBackupStarted));
     row(0, folder);
     int result = 0;
     for (;;) {
       if (!engine.Open()) {
-        row(0, "The recorded database does not open");
+        row(0, JobText(kTextSourceNotOpened));
         return 0;
       }
       if (!engine.OpenTarget(folder.c_str())) {
-        row(0, "The backup database does not open");
+        row(0, JobText(kTextBackupDbNotOpened));
         engine.Close();
         return 0;
       }
@@ -86,7 +87,7 @@ int RunScheduledDatabaseJob(tagBACKUP_SCHEDULE& entry, CBackupSettings& settings
     engine.Close();
     if (result != 0) return result;
     if (!settings.overwrite) {
-      row(0, "No space can be freed on the target");
+      row(0, JobText(kTextNoSpace));
       return 0;
     }
     // A save that failed for another reason than space frees nothing by
@@ -96,7 +97,7 @@ int RunScheduledDatabaseJob(tagBACKUP_SCHEDULE& entry, CBackupSettings& settings
       return 0;
     }
     if (overwrites >= kMostOverwrites) {
-      row(0, "No space can be freed on the target: " + std::to_string(kMostOverwrites) +
+      row(0, JobText(kTextNoSpace) + " " + std::to_string(kMostOverwrites) +
                  " oldest backups were deleted");
       return 0;
     }
@@ -105,10 +106,10 @@ int RunScheduledDatabaseJob(tagBACKUP_SCHEDULE& entry, CBackupSettings& settings
     const fs::path current = win::ToNativePath(folder);
     if (!FindOldestBackupFolder(root, &oldest) || root / oldest == current ||
         !DeleteFolder(root / oldest)) {
-      row(0, "No space can be freed on the target");
+      row(0, JobText(kTextNoSpace));
       return 0;
     }
-    row(0, "Deleted the oldest backup [" + (root / oldest).string() + "]");
+    row(0, JobText(kTextOldestDeleted) + "[" + (root / oldest).string() + "]");
   }
 }
 

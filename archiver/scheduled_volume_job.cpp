@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "archiver/backup_folders.h"
+#include "archiver/job_texts.h"
 #include "archiver/volume_groups.h"
 #include "platform/win/paths.h"
 #include "platform/win/systime.h"
@@ -22,18 +23,18 @@ int FreeOldestBackup(const std::string& root, const std::string& target,
   std::string oldest;
   if (!FindOldestBackupFolder(base, &oldest) ||
       oldest == win::ToNativePath(target).filename().string()) {
-    row("No space can be freed on the target");
+    row(JobText(kTextNoSpace));
     return -1;
   }
   if (!DeleteFolder(base / oldest)) return -1;
-  row("Deleted the oldest backup [" + (base / oldest).string() + "]");
+  row(JobText(kTextOldestDeleted) + "[" + (base / oldest).string() + "]");
   return 1;
 }
 
 int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& settings,
                           CBackupVolumeManager& manager, const ScheduledJobHooks& hooks) {
   const auto row = [&](int kind, const std::string& first) {
-    if (hooks.row) hooks.row(kind, first, kind == 3 ? first : std::string());
+    if (hooks.row) hooks.row(kind, first, kind == 3 ? JobText(kTextBackupStarted) : std::string());
   };
   const auto stamp = [&] {
     return hooks.stamp ? hooks.stamp() : CBackupSettings::FormatStamp(win::GetLocalTime());
@@ -47,7 +48,7 @@ int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& sett
   for (int overwrites = 0;; ++overwrites) {
     const SYSTEMTIME start = CBackupSettings::TimeToSystemTime(settings.totalResume);
     std::string name = AutoFolderName(entry.root, stamp());
-    row(3, "Scheduled volume backup start");
+    row(3, JobText(kTextVolumeJobStarted));
     manager.SetMinFreeSpace(uint32_t(std::max(settings.freeSpaceKB, 0)));
     std::vector<std::string> volumes, days;
     manager.CollectVolumes(start, win::GetLocalTime(), name, volumes, days);
@@ -79,11 +80,14 @@ int RunScheduledVolumeJob(const tagBACKUP_SCHEDULE& entry, CBackupSettings& sett
     if (result != kVolumesTargetFull) break;
     if (!settings.overwrite || overwrites >= kMostOverwrites ||
         FreeOldestBackup(entry.root, name, [&](const std::string& text) { row(0, text); }) != 1) {
-      row(0, "No space can be freed on the target");
+      row(0, JobText(kTextNoSpace));
       break;
     }
   }
-  row(0, "Scheduled volume backup finished");
+  // The handler holds this call's locals: it goes with them (the manager
+  // lives on for the next job).
+  manager.SetDiskFullHandler({});
+  row(0, JobText(kTextVolumeJobFinished));
   return result;
 }
 

@@ -9,8 +9,8 @@ namespace collector {
 namespace {
 
 constexpr std::array<char, 5> kParity = {'N', 'O', 'E', 'M', 'S'};
-constexpr std::array<int, 10> kBaud = {2400, 4800, 9600, 14400, 19200,
-                                       38400, 57600, 115200, 460800, 921600};
+constexpr std::array<int, 10> kBaud = {2400,  4800,   9600,   19200,  38400,
+                                       57600, 115200, 230400, 460800, 921600};
 constexpr std::array<int, 3> kStopTenths = {10, 15, 20};
 constexpr std::array<int, 4> kDataBits = {5, 6, 7, 8};
 
@@ -35,9 +35,7 @@ std::string SerialSettingsText(const SerialLine& line) {
 }
 
 termios SerialTermios(const SerialLine& line, termios tio) {
-  // 14400 has no termios speed: such a line runs at 9600.
-  const int baud = serial::BaudSpeed(line.baud) ? line.baud : 9600;
-  serial::SetLineAttributes(tio, baud, line.parity, line.dataBits, line.stopTenths > 10);
+  serial::SetLineAttributes(tio, line.baud, line.parity, line.dataBits, line.stopTenths > 10);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   // Flow control last: the line settings above leave it off.

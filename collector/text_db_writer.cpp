@@ -1,10 +1,13 @@
 #include "collector/text_db_writer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "common/config/device_type_files.h"
+#include "platform/recordkit/record_kit.h"
 #include "platform/recordkit/text_table.h"
 #include "platform/sharedfeed/sharedfeed.h"
 
@@ -13,6 +16,7 @@ namespace {
 
 // Large enough for a recorder text item and its data block.
 constexpr uint32_t kItemBytes = 64 * 1024;
+constexpr auto kFeedPause = std::chrono::milliseconds(10);
 
 std::string Time14(const win::SYSTEMTIME& t) {
   char text[32];
@@ -25,14 +29,82 @@ void Log(const char* what, const db::Error& error) {
   std::fprintf(stderr, "Collector: text database: %s: %s\n", what, error.description.c_str());
 }
 
+void CopyBounded(char* to, size_t capacity, std::string_view from) {
+  const size_t n = std::min(from.size(), capacity - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = '\0';
+}
+
 }  // namespace
 
-bool CTextDbWriter::Prepare(db::Error& error) { return recordkit::CreateTextTable(database_, error); }
+CTextDbWriter::CTextDbWriter(db::Database& database) : all_(&database) {}
+
+CTextDbWriter::CTextDbWriter(const std::vector<int>& databasesInUse,
+                             const std::filesystem::path& deviceFolder) {
+  recordkit::CRecordKitExt kit(deviceFolder);
+  std::map<std::string, db::Database*> byText;
+  for (const int number : databasesInUse) {
+    if (number < 1 || number > dvr::config::kMaxDeviceTypes) continue;
+    kit.LoadData(number);
+    char text[1024];
+    if (!kit.GetConnectionString(text, sizeof text)) {
+      std::fprintf(stderr, "Collector: text database %d: no connection text\n", number);
+      continue;
+    }
+    if (const auto shared = byText.find(text); shared != byText.end()) {
+      byNumber_[number] = shared->second;
+      continue;
+    }
+    db::Error error;
+    std::unique_ptr<db::Database> database = db::OpenDatabase(text, error);
+    if (!database) {
+      std::fprintf(stderr, "Collector: text database %d: %s\n", number, error.description.c_str());
+      continue;
+    }
+    byText[text] = byNumber_[number] = database.get();
+    owned_.push_back(std::move(database));
+  }
+}
+
+CTextDbWriter::~CTextDbWriter() { Stop(); }
+
+db::Database* CTextDbWriter::Connection(uint32_t databaseNo) const {
+  if (databaseNo < 1 || databaseNo > uint32_t(dvr::config::kMaxDeviceTypes)) return nullptr;
+  if (all_ != nullptr) return all_;
+  const auto found = byNumber_.find(static_cast<int>(databaseNo));
+  return found != byNumber_.end() ? found->second : nullptr;
+}
+
+bool CTextDbWriter::Prepare(db::Error& error) {
+  if (all_ != nullptr) return recordkit::CreateTextTable(*all_, error);
+  bool ok = true;
+  for (const auto& database : owned_) ok = recordkit::CreateTextTable(*database, error) && ok;
+  return ok;
+}
+
+bool CTextDbWriter::Run(db::Database& database, const std::string& sql, const db::Params& values,
+                        db::Error& error) {
+  const bool succeeded = database.Execute(sql, values, error);
+  if (!succeeded && log_) log_->Append(sql, values);
+  if (activity_) activity_(succeeded);
+  return succeeded;
+}
+
+std::optional<int64_t> CTextDbWriter::NewestRowId(db::Database& database) {
+  db::ResultSet rows;
+  db::Error error;
+  if (!database.Query(std::string("SELECT max(f_id) FROM ") + recordkit::kTextTable, {}, rows,
+                      error) ||
+      rows.rows.empty() || rows.rows[0].empty() || !rows.rows[0][0])
+    return std::nullopt;
+  return std::stoll(*rows.rows[0][0]);
+}
 
 bool CTextDbWriter::Write(const tagLIVE_TEXT_INFO& info, std::string_view text, db::Error& error) {
-  if (info.databaseNo < 1 || info.databaseNo > uint32_t(dvr::config::kMaxDeviceTypes)) {
+  db::Database* database = Connection(info.databaseNo);
+  if (database == nullptr) {
     error = {db::kErrBadArgument, "Collector",
-             "a text of device type " + std::to_string(info.databaseNo)};
+             "no text database for device type " + std::to_string(info.databaseNo)};
     return false;
   }
   const win::SYSTEMTIME& t = info.time;
@@ -43,15 +115,40 @@ bool CTextDbWriter::Write(const tagLIVE_TEXT_INFO& info, std::string_view text, 
   row.savePos = info.position;
   row.camera = static_cast<int>(info.camera);
   row.text = text;
-  return recordkit::InsertTextRow(database_, row, error);
+  const recordkit::Statement insert = recordkit::InsertTextRowStatement(row);
+  if (!Run(*database, insert.sql, insert.values, error)) return false;
+  if (!notice_) return true;
+  const std::optional<int64_t> id = NewestRowId(*database);
+  if (!id || *id <= 0) return true;
+  dvr::records::tagPOS_CMS_RECORD record{};
+  record.rowId = static_cast<int32_t>(*id);
+  record.databaseNo = static_cast<int32_t>(info.databaseNo);
+  CopyBounded(record.path, sizeof record.path, row.savePath);
+  record.position = info.position;
+  record.queryValue = static_cast<int32_t>(info.textMode);
+  record.time = info.time;
+  CopyBounded(record.text, sizeof record.text, text);
+  notice_(record);
+  return true;
 }
 
 bool CTextDbWriter::DeleteBefore(const win::SYSTEMTIME& oldest, db::Error& error) {
   const std::optional<recordkit::Statement> erase =
       recordkit::DeleteTextRowsBeforeStatement(Time14(oldest));
-  if (!erase || !database_.Execute(erase->sql, erase->values, error)) return false;
-  // The freed pages go back to the file system; nothing is copied aside.
-  return database_.engine() != db::Engine::SQLite || database_.Execute("VACUUM", {}, error);
+  if (!erase) return false;
+  std::vector<db::Database*> databases;
+  if (all_ != nullptr) databases.push_back(all_);
+  for (const auto& database : owned_) databases.push_back(database.get());
+  bool ok = true;
+  for (db::Database* database : databases) {
+    if (!Run(*database, erase->sql, erase->values, error)) {
+      ok = false;
+      continue;
+    }
+    // The freed pages go back to the file system; nothing is copied aside.
+    if (database->engine() == db::Engine::SQLite && !Run(*database, "VACUUM", {}, error)) ok = false;
+  }
+  return ok;
 }
 
 int CTextDbWriter::TakeFeed() {
@@ -69,7 +166,7 @@ int CTextDbWriter::TakeFeed() {
   int written = 0;
   std::vector<char> text(kItemBytes), data(kItemBytes);
   tagLIVE_TEXT_INFO info{};
-  while (SHF_ReadTextInfo(&info, text.data(), kItemBytes, data.data(), kItemBytes)) {
+  while (!stop_ && SHF_ReadTextInfo(&info, text.data(), kItemBytes, data.data(), kItemBytes)) {
     const size_t length = std::min<size_t>(info.textLength, kItemBytes);
     if (Write(info, std::string_view(text.data(), length), error))
       ++written;
@@ -77,6 +174,22 @@ int CTextDbWriter::TakeFeed() {
       Log("storing a text", error);
   }
   return written;
+}
+
+void CTextDbWriter::Start() {
+  Stop();
+  stop_ = false;
+  worker_ = std::thread([this] {
+    while (!stop_) {
+      TakeFeed();
+      std::this_thread::sleep_for(kFeedPause);
+    }
+  });
+}
+
+void CTextDbWriter::Stop() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace collector

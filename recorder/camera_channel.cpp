@@ -35,8 +35,10 @@ void CCameraChannel::ShowText(uint32_t device, std::string_view text, std::strin
   view_->update();
 }
 
-void CCameraChannel::ExpireText() {
-  if (text_.Expire()) view_->update();
+bool CCameraChannel::ExpireText() {
+  if (!text_.Expire()) return false;
+  view_->update();
+  return true;
 }
 
 CCameraChannel::~CCameraChannel() = default;

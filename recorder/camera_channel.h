@@ -48,8 +48,9 @@ class CCameraChannel {
   // A text of the text link (empty text and data clear the queue), taken
   // only while the channel is on and has video.
   void ShowText(uint32_t device, std::string_view text, std::string_view data, int lines);
-  // Forgets the texts once their dwell time has passed; repaints then.
-  void ExpireText();
+  // Forgets the texts once their dwell time has passed; repaints then and
+  // gives true.
+  bool ExpireText();
   // An event of the channel's camera (the core's database warning).
   void RaiseEvent(int kind, int state, int act, int defaultBits) {
     events_.RaiseEvent(kind, state, act, defaultBits);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "common/config/config_file.h"
 
 namespace recorder {
 
@@ -24,21 +27,30 @@ CCoreNetLens::CCoreNetLens(std::filesystem::path libraryFolder)
 
 CCoreNetLens::~CCoreNetLens() { Close(); }
 
-bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink) {
+bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink,
+                        IoSink ioSink) {
   if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
     config.ClearCameraTypes();
     return false;
   }
+  const dvr::config::ConfigFile file(config.FilePath());
+  for (int i = 0; i < NETLENS_CAMERAS; ++i) {
+    posPorts_[static_cast<size_t>(i)] = file.Int("CAMERA" + std::to_string(i + 1), "Cel_PosPort", 0);
+    forwarding_[static_cast<size_t>(i)] = 0;
+  }
   sink_ = std::move(sink);
   colorSink_ = std::move(colorSink);
+  ioSink_ = std::move(ioSink);
   const boards::NetLensEntries& e = *library_.entries();
   e.VSAPI_Initialize(this);
   e.VSAPI_SetImageDataProc(&CCoreNetLens::OnImage);
   e.VSAPI_SetImageColorProc(&CCoreNetLens::OnColor);
+  e.VSAPI_SetIoProc(&CCoreNetLens::OnIo);
   return true;
 }
 
-void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count) {
+void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count,
+                                const std::function<void*(int camera)>& viewOf) {
   if (!bound() || cameras == nullptr) return;
   const boards::NetLensEntries& e = *library_.entries();
   for (int i = 0; i < std::min(count, NETLENS_CAMERAS); ++i) {
@@ -60,6 +72,8 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
     CopyText(ch.key7, x.key7);
     CopyText(ch.key8, x.key8);
     if (e.VSAPI_InitializeChannel(&ch) != 1) continue;
+    types_[static_cast<size_t>(i)] = c.type;
+    e.VSAPI_SetContainer(i, viewOf(i));
     e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
     cameras_[static_cast<size_t>(i)] = true;
   }
@@ -91,9 +105,51 @@ int CCoreNetLens::SetColorPart(int part, int camera, int value) {
   }
 }
 
+void CCoreNetLens::SetUpForwarding(int camera) {
+  const size_t i = static_cast<size_t>(camera);
+  if (types_[i] != kForwardingType || forwarding_[i] != 0) return;
+  const boards::NetLensEntries& e = *library_.entries();
+  int state = -1;
+  if (e.VSAPI_GetPtzUseType(camera) == -1) {
+    tagNETLENS_FORWARD forward{};
+    forward.kind = NETLENS_FORWARD_TCP;
+    std::strncpy(forward.address, "127.0.0.1", sizeof forward.address);
+    forward.port = static_cast<uint32_t>(posPorts_[i]);
+    e.VSAPI_SetCommPortEvent(camera, &forward);
+    state = 1;
+  }
+  forwarding_[i] = state;
+}
+
 void CCoreNetLens::OnColor(void* context, int camera, int, int) {
   auto* self = static_cast<CCoreNetLens*>(context);
   if (self != nullptr && self->colorSink_) self->colorSink_(camera);
+}
+
+void CCoreNetLens::OnIo(void* context, int camera, int value, int extra) {
+  auto* self = static_cast<CCoreNetLens*>(context);
+  if (self != nullptr && self->ioSink_) self->ioSink_(camera, value, extra);
+}
+
+int CCoreNetLens::SendPtzCommand(int camera, int command, int speed, int value) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_SendPtzCommand(camera, command, speed, 0, value)
+                           : 0;
+}
+
+int CCoreNetLens::OutputCount(int camera) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_GetIoOutCount(camera) : 0;
+}
+
+int CCoreNetLens::InputCount(int camera) {
+  return HasCamera(camera) ? library_.entries()->VSAPI_GetIoInCount(camera) : 0;
+}
+
+int CCoreNetLens::SendOutputs(int camera, int value) {
+  return OutputCount(camera) > 0 ? library_.entries()->VSAPI_SendIoCommand(camera, 0, value) : 0;
+}
+
+void CCoreNetLens::SetPosition(int camera, int width, int height) {
+  if (HasCamera(camera)) library_.entries()->VSAPI_SetPosition(camera, 0, 0, width, height);
 }
 
 int CCoreNetLens::PtzUseType(int camera) {
@@ -111,6 +167,7 @@ void CCoreNetLens::Stop() { library_.StopCapture(); }
 void CCoreNetLens::Close() {
   if (!bound()) return;
   cameras_.fill(false);
+  types_.fill(0);
   library_.Uninitialize();
   encoders_.Close();
 }
@@ -120,6 +177,7 @@ void CCoreNetLens::OnImage(void* context, int camera, const uint8_t* picture, co
   auto* self = static_cast<CCoreNetLens*>(context);
   if (self == nullptr || !self->sink_ || kind > 0 || camera < 0 || camera >= NETLENS_CAMERAS)
     return;
+  if (picture != nullptr) self->SetUpForwarding(camera);
   const uint32_t length = static_cast<uint32_t>(std::abs(size));
   self->sink_(camera, picture, dimensions >> 16, dimensions & 0xFFFF,
               picture == nullptr ? 0 : length, state);

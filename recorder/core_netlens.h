@@ -6,6 +6,7 @@
 // sink on the library's threads; nothing comes after Stop returns.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,12 +19,16 @@ namespace recorder {
 
 class CCoreNetLens {
  public:
+  // The TYPE of network cameras whose serial input may be forwarded.
+  static constexpr int kForwardingType = 5;
   // picture null: only the connection state changed.
   using Sink = std::function<void(int camera, const uint8_t* picture, int width, int height,
                                   uint32_t length, int state)>;
   // A camera's colour values changed (called on whichever thread the library
   // calls from: the receiver posts).
   using ColorSink = std::function<void(int camera)>;
+  // A camera's I/O state (the library's thread; the receiver posts).
+  using IoSink = std::function<void(int camera, int value, int extra)>;
 
   explicit CCoreNetLens(std::filesystem::path libraryFolder);
   ~CCoreNetLens();
@@ -31,13 +36,14 @@ class CCoreNetLens {
   // Binds the library when Hybrid_Use is set and a camera has a TYPE above
   // 0; otherwise, or when the binding fails, every camera becomes a board
   // camera (its TYPE 0 in the loaded configuration). True when bound.
-  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink);
+  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink, IoSink ioSink);
   bool bound() const { return library_.IsBound(); }
   // The pool the channels encode network pictures with (null when unbound).
   CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
   // Each network camera of the records with its CameraEx section is handed
-  // to the library.
-  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count);
+  // to the library, with the window it is shown in (`viewOf`).
+  void SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count,
+                    const std::function<void*(int camera)>& viewOf);
   void Start();
   void Stop();
   void Close();
@@ -58,9 +64,22 @@ class CCoreNetLens {
   // Writes serial bytes to the camera's serial port `port` through the
   // library: 1 when written.
   int SendSerial(int camera, const uint8_t* bytes, int length, int port);
+  // The camera's own PTZ command (VSAPI_SendPtzCommand): 1 when sent.
+  int SendPtzCommand(int camera, int command, int speed, int value);
+  // Its outputs and inputs, and the output value sent to it.
+  int OutputCount(int camera);
+  int InputCount(int camera);
+  int SendOutputs(int camera, int value);
+  // The size of the camera's cell on the screen.
+  void SetPosition(int camera, int width, int height);
 
  private:
+  // A network camera of TYPE 5 whose PTZ passes through it as serial bytes
+  // forwards its serial input to 127.0.0.1 on its Cel_PosPort, set up with
+  // its first picture, once.
+  void SetUpForwarding(int camera);
   static void OnColor(void* context, int camera, int what, int value);
+  static void OnIo(void* context, int camera, int value, int extra);
   static void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t* extra,
                       int size, int dimensions, int format, int state, int kind);
 
@@ -68,7 +87,12 @@ class CCoreNetLens {
   CEncoderPool encoders_;
   Sink sink_;
   ColorSink colorSink_;
+  IoSink ioSink_;
   std::array<bool, NETLENS_CAMERAS> cameras_{};
+  std::array<int, NETLENS_CAMERAS> types_{};
+  std::array<int, NETLENS_CAMERAS> posPorts_{};  // Cel_PosPort of section CAMERA<n>
+  // 0 not tried yet, 1 set up, -1 not set up (the reading threads write it).
+  std::array<std::atomic<int>, NETLENS_CAMERAS> forwarding_{};
 };
 
 }  // namespace recorder

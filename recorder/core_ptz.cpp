@@ -34,6 +34,10 @@ bool CCorePtz::ThroughNetwork(int camera) {
          camera < dvr::config::kMaxCameras && cameras[camera].type == kNetworkPtzType;
 }
 
+bool CCorePtz::OwnPtz(int camera) {
+  return ThroughNetwork(camera) && netLens_.PtzUseType(camera) >= 0;
+}
+
 int CCorePtz::SendThroughCamera(int camera, std::initializer_list<TunnelCommand> commands) {
   const int state = netLens_.PtzUseType(camera);
   if (state != -1) return state;  // none, or the camera's own PTZ (not offered here)
@@ -59,6 +63,14 @@ bool CCorePtz::CanMove(int camera) {
 int CCorePtz::Move(int direction, int start, int speed, int camera) {
   if (!driver_) return 0;
   camera = Camera(camera);
+  if (OwnPtz(camera)) {
+    // The lens moves at speed 0; a move ends with the stop of its kind
+    // (pan and tilt, or the lens).
+    const bool lens = direction >= ptz::kFocusFar && direction <= ptz::kZoomOut;
+    if (start) return netLens_.SendPtzCommand(camera, direction, lens ? 0 : speed, -1);
+    const int stop = lens ? ptz::kStopLens : ptz::kStopPanTilt;
+    return netLens_.SendPtzCommand(camera, stop, 0, -1);
+  }
   if (ThroughNetwork(camera)) return SendThroughCamera(camera, {{direction, 0, start, speed}});
   return driver_->Move(direction, start, speed, camera);
 }
@@ -93,6 +105,7 @@ int CCorePtz::Aux(int number, bool on, int camera) {
 int CCorePtz::GotoPreset(int number, int camera) {
   if (!driver_) return 0;
   camera = Camera(camera);
+  if (OwnPtz(camera)) return netLens_.SendPtzCommand(camera, ptz::kPresetGoTo, 0, number);
   if (ThroughNetwork(camera)) return SendThroughCamera(camera, {{ptz::kPresetGoTo, number, 1, 0}});
   return driver_->GoToPreset(number, camera);
 }
@@ -100,6 +113,7 @@ int CCorePtz::GotoPreset(int number, int camera) {
 int CCorePtz::SetPreset(int number, int camera) {
   if (!driver_) return 0;
   camera = Camera(camera);
+  if (OwnPtz(camera)) return netLens_.SendPtzCommand(camera, ptz::kPresetSave, 0, number);
   if (ThroughNetwork(camera))
     return SendThroughCamera(camera,
                              {{ptz::kPresetPrepare, number, 1, 0}, {ptz::kPresetSave, number, 1, 0}});
@@ -115,6 +129,7 @@ int CCorePtz::SetSpeed(int value) {
 int CCorePtz::SelectCamera(int camera) {
   if (!driver_) return 0;
   camera = Camera(camera);
+  selected_ = camera;
   if (ThroughNetwork(camera)) {
     const int state = netLens_.PtzUseType(camera);
     if (state == -1) return driver_->SelectCamera(camera, 0);
@@ -136,14 +151,41 @@ bool CCorePtz::IsAvailable(int camera) {
   return driver_->IsPtzCamera(camera);
 }
 
-std::string CCorePtz::ProtocolName() { return driver_ ? driver_->GetProtocolName() : std::string(); }
-int CCorePtz::UsesPreset() { return driver_ ? driver_->UsesPreset() : 0; }
-int CCorePtz::UsesTour() { return driver_ ? driver_->UsesTour() : 0; }
-int CCorePtz::OptCommand(int index) { return driver_ ? driver_->OptCommand(index) : 0; }
-int CCorePtz::SpeedLevels() { return driver_ ? driver_->SpeedLevels() : 0; }
-int CCorePtz::DefaultSpeed() { return driver_ ? driver_->DefaultSpeed() : 0; }
+// The queries answer for the camera last selected; one with PTZ of its own
+// has presets, no tour and no optional commands, and 10 speed levels
+// starting at 5.
+std::string CCorePtz::ProtocolName() {
+  return driver_ && !OwnPtz(selected_) ? driver_->GetProtocolName() : std::string();
+}
+int CCorePtz::UsesPreset() { return !driver_ ? 0 : OwnPtz(selected_) ? 1 : driver_->UsesPreset(); }
+int CCorePtz::UsesTour() { return !driver_ || OwnPtz(selected_) ? 0 : driver_->UsesTour(); }
+int CCorePtz::OptCommand(int index) {
+  return !driver_ || OwnPtz(selected_) ? 0 : driver_->OptCommand(index);
+}
+int CCorePtz::SpeedLevels() { return !driver_ ? 0 : OwnPtz(selected_) ? 10 : driver_->SpeedLevels(); }
+int CCorePtz::DefaultSpeed() { return !driver_ ? 0 : OwnPtz(selected_) ? 5 : driver_->DefaultSpeed(); }
+int CCorePtz::OutputCount(int camera) { return netLens_.OutputCount(Camera(camera)); }
+int CCorePtz::InputCount(int camera) { return netLens_.InputCount(Camera(camera)); }
+int CCorePtz::SendOutputs(int mask, int camera) { return netLens_.SendOutputs(Camera(camera), mask); }
 int CCorePtz::SpeedControl(int panTilt, int zoomFocus) {
   return driver_ ? driver_->SpeedControl(panTilt, zoomFocus) : 0;
+}
+int CCorePtz::ScanMode(int mode) { return driver_ ? driver_->ScanMode(mode) : 0; }
+int CCorePtz::ExtraFunction(int function, int value) {
+  return driver_ ? driver_->ExtraFunction(function, value) : 0;
+}
+int CCorePtz::ScanSetLeftRight(int mode, int left, int right, int speed) {
+  return driver_ ? driver_->ScanSetLeftRight(mode, left, right, speed) : 0;
+}
+int CCorePtz::ScanGetLeftRight(int* left, int* right) {
+  return driver_ ? driver_->ScanGetLeftRight(left, right) : 0;
+}
+int CCorePtz::TourDataWrite(const int* stops, int count) {
+  return driver_ ? driver_->TourDataWrite(stops, count) : 0;
+}
+int CCorePtz::ExtraDome(int kind) { return driver_ ? driver_->ExtraDome(kind) : 0; }
+int CCorePtz::GetPresetInfo(int* presets, int* tourStops, int count) {
+  return driver_ ? driver_->GetPresetInfo(presets, tourStops, count, count) : 0;
 }
 
 int CCorePtz::RunRemote(int camera, int ptzClass, int command, int action, int number) {

@@ -6,7 +6,10 @@
 // camera library: when the library says it passes serial PTZ through (-1),
 // the driver builds the protocol bytes (without a line of its own) and they
 // go through the camera to its serial port Cel_PTZPort (section
-// CAMERA<n>; below 0: nothing is sent); -2 means no PTZ.
+// CAMERA<n>; below 0: nothing is sent); -2 means no PTZ; 0 or more that
+// the camera has PTZ of its own: moves and presets go to it as its own
+// commands (auto-scan, tour and the auxiliary functions are not offered),
+// with 10 speed levels.
 //
 // User-interface thread (panels, the views' drags, the core's intakes).
 
@@ -63,6 +66,16 @@ class CCorePtz final : public IPtzOperations {
   int SpeedLevels() override;
   int DefaultSpeed() override;
   int SpeedControl(int panTilt, int zoomFocus) override;
+  int ScanMode(int mode) override;
+  int ExtraFunction(int function, int value) override;
+  int ScanSetLeftRight(int mode, int left, int right, int speed) override;
+  int ScanGetLeftRight(int* left, int* right) override;
+  int TourDataWrite(const int* stops, int count) override;
+  int ExtraDome(int kind) override;
+  int GetPresetInfo(int* presets, int* tourStops, int count) override;
+  int OutputCount(int camera) override;
+  int InputCount(int camera) override;
+  int SendOutputs(int mask, int camera) override;
 
   // The network server's PTZ record: class 1 moves in direction `command`
   // (stopping when action is 2), 2 auto-scan, 3 auxiliary output number+1,
@@ -73,6 +86,8 @@ class CCorePtz final : public IPtzOperations {
   int Camera(int camera) const { return camera < 0 ? selectedCamera_() : camera; }
   // A network camera of TYPE 5 whose PTZ goes through its library.
   bool ThroughNetwork(int camera);
+  // Such a camera with PTZ of its own.
+  bool OwnPtz(int camera);
   // One command of the tunnel: a code of ptz_codes.h and its value.
   struct TunnelCommand {
     int code;
@@ -90,6 +105,7 @@ class CCorePtz final : public IPtzOperations {
   std::function<int()> selectedCamera_;
   std::array<int, dvr::config::kMaxCameras> serialPorts_{};  // Cel_PTZPort
   std::unique_ptr<CPtzDriver> driver_;
+  int selected_ = -1;  // the camera of the last SelectCamera
 };
 
 }  // namespace recorder

@@ -40,6 +40,18 @@ void CRecorderCore::Stop(bool repaint) {
   engine_.StopCommandWorker();
 }
 
+void CRecorderCore::SetOverlay(bool on) {
+  if (!UseOverlayBoard()) return;
+  if (!on) {
+    overlayWnd_.Stop();
+    return;
+  }
+  if (!engine_.running()) return;  // the start starts it
+  overlayWnd_.Start();
+  RepositionViews();
+  overlayWnd_.Invalidate(-1);
+}
+
 int CRecorderCore::StopAll(int mode, bool keepWindow) {
   LockSystemKeys(false);
   engine_.Close(mode, keepWindow);

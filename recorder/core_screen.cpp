@@ -309,7 +309,8 @@ void CCoreScreen::PtzMove(int direction, int start, int camera) {
   if (ptz_ != nullptr) ptz_->Move(direction, start, 0, camera);
 }
 
-// Every camera is a board camera: there is no network stream to size.
-void CCoreScreen::SetStreamSize(int, int, int) {}
+void CCoreScreen::SetStreamSize(int camera, int width, int height) {
+  if (netLens_ != nullptr) netLens_->SetPosition(camera, width, height);
+}
 
 }  // namespace recorder

@@ -43,6 +43,8 @@ class CCoreScreen : public channel::IViewHost {
   void InitLayout(const dvr::config::tagSYSTEM_CONFIG* system);
   // The PTZ operations the views' drags reach.
   void SetPtz(CCorePtz* ptz) { ptz_ = ptz; }
+  // The network cameras told their cells' sizes.
+  void SetNetLens(CCoreNetLens* netLens) { netLens_ = netLens; }
   // The first split and the screen size of the system record.
   void ChooseFirstScreen();
   // No split shows (the views are gone).
@@ -112,6 +114,7 @@ class CCoreScreen : public channel::IViewHost {
   std::function<void()> selected_;
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
   CCorePtz* ptz_ = nullptr;
+  CCoreNetLens* netLens_ = nullptr;
 
   channel::CScreenLayout layout_;
   std::array<QRect, 3> screenRects_{};

@@ -33,11 +33,14 @@ void CRecorderCore::ShowText(int camera, uint32_t device, std::string_view text,
                              std::string_view data, int lines) {
   if (CCameraChannel* channel = camera < channelCount() ? channelAt(camera) : nullptr)
     channel->ShowText(device, text, data, lines);
+  UpdatePosText(camera, text.empty() && data.empty());
 }
 
 void CRecorderCore::ExpireTexts() {
-  for (int c = 0; c < channelCount(); ++c)
-    if (CCameraChannel* channel = channelAt(c)) channel->ExpireText();
+  for (int c = 0; c < channelCount(); ++c) {
+    CCameraChannel* channel = channelAt(c);
+    if (channel != nullptr && channel->ExpireText()) UpdatePosText(c, true);
+  }
 }
 
 }  // namespace recorder

@@ -1,18 +1,11 @@
 #pragma once
 // The recorder's date order, chosen from the system language, and the date
-// and time texts of the main window's clock.
+// and time texts of the main window's clock (the language from
+// win::GetSystemDefaultLangID).
 
 #include <string>
-#include <string_view>
 
 namespace recorder {
-
-// Windows language identifiers of the locales that decide the date order.
-// "zh_TW" 1028, "ja" 1041, "ko" 1042, "zh_CN" 2052, "zh_HK" 3076,
-// "zh_SG" 4100, "en_AU" 3081, "en_US" 1033; other locales give 1033.
-int LanguageIdOfLocale(std::string_view locale);
-// The system's language: LC_ALL, LC_TIME, then LANG ("ko_KR.UTF-8").
-int SystemLanguageId();
 
 // 1 year-month-day, 2 day-month-year, 3 month-day-year.
 int DateModeOfLanguage(int languageId);

@@ -51,6 +51,9 @@ class CFrameRouter {
 
   // The disk-halt flag the channels record with.
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
+  // The E Record flag: while on, every channel records all its frames.
+  void SetEmergencyRecord(bool on) { eRecord_ = on; }
+  bool emergencyRecord() const { return eRecord_; }
   // Before the board opens.
   void SetSoundTaker(SoundTaker taker) { soundTaker_ = std::move(taker); }
   bool saveHalted() const { return diskHalt_; }

@@ -12,6 +12,7 @@
 #include "common/shell/headless.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
+#include "platform/win/system_language.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -71,7 +72,7 @@ bool CRecorderApp::InitInstance() {
     exitCode_ = 1;
     return false;
   }
-  dateMode_ = DateModeOfLanguage(SystemLanguageId());
+  dateMode_ = DateModeOfLanguage(win::GetSystemDefaultLangID());
   CRecorderDlg dialog(dateMode_);
   dialog_ = &dialog;
   if (!dialog.StartUp()) {

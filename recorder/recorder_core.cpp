@@ -26,6 +26,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
       ptz_(std::move(libraryFolder), engine_.config(), netLens_,
            [this] { return screen_.selectedCamera(); }) {
   screen_.SetPtz(&ptz_);
+  screen_.SetNetLens(&netLens_);
   setObjectName("RecorderCore");
   engine_.notices().SetJobs(&noticeJobs_);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -117,14 +118,20 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
              int state) {
         router_.OnNetworkPicture(camera, picture, width, height, length, state);
       },
-      // The main dialog hears of it after the caller has returned.
-      [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); });
+      // The main dialog hears of these after the caller has returned.
+      [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); },
+      [this](int camera, int value, int extra) {
+        if (!running()) return;
+        const intptr_t state = ((extra & 0xFF) << 16) | (value & 0xFFFF);
+        engine_.PostToOwner(WM_IO_STATE, static_cast<uintptr_t>(camera), state);
+      });
   if (OpenBoard() == 0) return kCauseBoardOpen;
   if (s->overlayBoard != 0 && CreateOverlayWindow() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();
   engine_.CreateAudioManager();
   CreateViews();
-  netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount());
+  netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount(),
+                        [this](int camera) -> void* { return view(camera); });
   ptz_.Create(owner != nullptr ? owner->OwnerWindow() : nullptr);
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -34,6 +35,8 @@
 #include "recorder/recorder_engine.h"
 #include "recorder/remote_intake.h"
 #include "recorder/system_key_block.h"
+
+class QPlainTextEdit;
 
 namespace recorder {
 
@@ -141,6 +144,24 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
 
   void SetSaveHalt(bool halt) { router_.SetSaveHalt(halt); }
   bool saveHalted() const { return router_.saveHalted(); }
+  // The E Record button: while on, every camera records all its frames,
+  // whatever its schedule and the disk-halt flag say.
+  void SetEmergencyRecord(bool on) { router_.SetEmergencyRecord(on); }
+  bool emergencyRecord() const { return router_.emergencyRecord(); }
+  // The live-video overlay board stops (off) or starts and lays its split
+  // out again (on); nothing without the board.
+  void SetOverlay(bool on);
+
+  // The point-of-sale text window: the edit that shows the overlay text of
+  // one camera (null: the window is hidden) and that camera. The texts the
+  // text link brings for the camera, their clearing and their expiry reach
+  // the edit while one is set.
+  void SetPosWindow(QPlainTextEdit* edit);
+  void SetPosCamera(int camera) { posCamera_ = camera; }
+  int posCamera() const { return posCamera_; }
+  // The camera's overlay text now (its lines joined); false for a camera
+  // without a channel.
+  bool GetViewText(int camera, std::string* text) const;
   // Every active camera's colour values into its section (the overlay
   // board's keys only while that board is in use).
   void SaveColors();
@@ -254,6 +275,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   // A board's sound for one camera (capture threads).
   void OnCameraSound(int camera, const uint8_t* data, uint32_t length);
   bool IsColorCamera(int camera) const;
+  // The point-of-sale window follows its camera's text (cleared: emptied).
+  void UpdatePosText(int camera, bool cleared);
 
   CRecorderEngine engine_;
   channel::CRenderer renderer_;
@@ -271,6 +294,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   CFrameRateDisplay frameRates_;
   SystemKeyBlock systemKeys_;
   std::atomic<bool> liveSound_{false};
+  QPointer<QPlainTextEdit> posWindow_;
+  int posCamera_ = -1;
 };
 
 }  // namespace recorder

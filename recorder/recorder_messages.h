@@ -40,6 +40,7 @@ inline constexpr uint32_t WM_LOGOFF = 0x7FB;
 inline constexpr uint32_t WM_COLOR_CHANGED = 0x7FD;    // wParam camera
 inline constexpr uint32_t WM_LOSS_STATE = 0x800;       // wParam camera, lParam loss
 inline constexpr uint32_t WM_SENSOR_STATE = 0x802;     // wParam sensor, lParam state
+inline constexpr uint32_t WM_IO_STATE = 0x804;  // wParam camera, lParam kind | bits << 16
 inline constexpr uint32_t WM_SHOW_SPLIT = 0x805;        // wParam split, lParam camera
 inline constexpr uint32_t WM_DB_FAILURE = 0x806;
 inline constexpr uint32_t WM_SPEAK_STATE = 0x807;      // wParam output, lParam state

@@ -16,19 +16,6 @@ namespace {
 constexpr size_t kConnectionBytes = 1256;
 constexpr size_t kStatementBytes = 1024;
 
-recstore::SYSTEMTIME ToSystemTime(const recordkit::LineTime& t) {
-  recstore::SYSTEMTIME s{};
-  s.wYear = uint16_t(t.year);
-  s.wMonth = uint16_t(t.month);
-  s.wDayOfWeek = uint16_t(t.dayOfWeek);
-  s.wDay = uint16_t(t.day);
-  s.wHour = uint16_t(t.hour);
-  s.wMinute = uint16_t(t.minute);
-  s.wSecond = uint16_t(t.second);
-  s.wMilliseconds = uint16_t(t.ms);
-  return s;
-}
-
 void LogFailure(const std::string& what, const db::Error& error) {
   AppendServerLog("TextSearch", what + ": " + error.source + " " + error.description);
 }
@@ -154,7 +141,7 @@ void CTextSearch::Search(recordkit::CRecordKitExt& kit, int& hits) {
       if (!recordkit::ParseLineTime(rows.GetFieldValue("f_systime").value_or(""), time) ||
           !rows.GetFieldText("f_savepath", info.savePath, sizeof info.savePath))
         continue;
-      info.time = ToSystemTime(time);
+      info.time = recordkit::SystemTimeOf(time);
       info.camera = camera;
       info.position = uint32_t(rows.GetFieldInt("f_savepos").value_or(0));
       if (pictures.GetImageInfoFromDB_POS(&info) == 0) continue;

@@ -4,13 +4,15 @@
 #include <iostream>
 
 #include "common/module_folder.h"
+#include "platform/captioner/captioner.h"
 #include "platform/codecs/jpeg.h"
 #include "platform/win/profile.h"
 #include "sifter/still_file.h"
 
 namespace sifter {
 
-CFrameDecoder::CFrameDecoder() : picture_(kFrameBufferBytes, 0) {}
+CFrameDecoder::CFrameDecoder()
+    : picture_(kFrameBufferBytes, 0), captioner_(std::make_unique<captioner::CCaptioner>()) {}
 CFrameDecoder::~CFrameDecoder() {
   if (mpeg4_) mpeg4_->MPEG4DecodeClose(mpeg4Letter_ == 'E' ? 1 : 0);
   if (postFiltered_) postFiltered_->Release();
@@ -26,18 +28,30 @@ void CFrameDecoder::Reset(int mode) {
 }
 
 void CFrameDecoder::Clear() {
+  std::lock_guard hold(lock_);
+  ClearPicture();
+}
+
+void CFrameDecoder::ClearPicture() {
   std::fill(picture_.begin(), picture_.begin() + static_cast<long>(length_), 0);
   length_ = 0;
+  text_.clear();
 }
 
 bool CFrameDecoder::Refuse() {
-  Clear();
+  ClearPicture();
   return false;
 }
 
 bool CFrameDecoder::Prepare(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data) {
+  std::lock_guard hold(lock_);
+  return Decode(header, data);
+}
+
+bool CFrameDecoder::Decode(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data) {
   header_ = header;
   ++decodes_;
+  text_.clear();
   const char letter = static_cast<char>(header.codec);
   if (header.dataLength > kFrameBufferBytes) return Refuse();
   const size_t length = static_cast<size_t>(header.dataLength);
@@ -133,6 +147,7 @@ bool CFrameDecoder::DecodePostFiltered(const uint8_t* data) {
 }
 
 bool CFrameDecoder::SaveStill(const std::filesystem::path& path) const {
+  std::lock_guard hold(lock_);
   if (length_ == 0) return false;
   const StillPicture still =
       StillOf(picture_.data(), width_, height_, topDown_, header_.resolution[0]);

@@ -5,15 +5,34 @@
 // the board) and 'L' (the post-filtered board codec) decode; 'M' and 'V'
 // have no decoder here (the recorder writes neither): such a frame gives no
 // picture and one line on standard error per decoder.
+//
+// The picture is drawn through QPainter (stretched, with the frame's caption
+// and its overlay text burnt in with CCaptioner) and printed on a QPrinter.
+// Preparing, clearing and reading the picture for drawing, saving or
+// printing hold the decoder's lock, so a window may draw the picture while a
+// worker prepares the next one.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/codecs/audpack.h"
 #include "platform/codecs/vidpack.h"
+#include "platform/recstore/records.h"
 #include "sifter/search_frame.h"
+
+class QImage;
+class QPainter;
+class QPrinter;
+class QRect;
+
+namespace captioner {
+class CCaptioner;
+}
 
 namespace sifter {
 
@@ -49,7 +68,29 @@ class CFrameDecoder {
   // not end as the letter needs ("*.jpg", "*.bmp") writes nothing: false.
   bool SaveStill(const std::filesystem::path& path) const;
 
+  // The overlay text drawn over the picture (at the header's position, in
+  // its font and colour); none when its length is 0 or its show byte clear.
+  // Kept until the next frame is prepared or the picture cleared.
+  void SetFrameText(const recstore::tagTEXT_HEADER& header, std::string_view text);
+  const std::string& frameText() const { return text_; }
+  // The picture top row first (RGB888) with the overlay text; a null image
+  // when there is no picture.
+  QImage Image() const;
+  // The picture stretched into `target`; with `caption`, "Cam%02d <date>
+  // <time>" (see frame_caption.h, the system's language) at its top-left
+  // corner, black under white. Nothing is drawn without a picture.
+  void Draw(QPainter& painter, const QRect& target, bool caption) const;
+  // One page on a printer that is set up (a printer or a PDF file): "Site
+  // Name" (when given), "Date", "Time" and "Camera Number" above the picture
+  // without caption. False without a picture or when the printer does not
+  // start.
+  bool Print(QPrinter& printer, const char* siteName) const;
+
  private:
+  bool Decode(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data);
+  void ClearPicture();
+  QImage ImageOfPicture() const;
+  QImage Snapshot(tagSEARCH_FRAME_HEADER& header) const;
   bool DecodeMpeg4(const uint8_t* data);
   bool DecodePostFiltered(const uint8_t* data);
   bool Refuse();
@@ -69,6 +110,10 @@ class CFrameDecoder {
   char postFilteredResolution_ = -1;
   bool saidNoDecoder_ = false;
   int decodes_ = 0;
+  recstore::tagTEXT_HEADER textHeader_{};
+  std::string text_;
+  std::unique_ptr<captioner::CCaptioner> captioner_;
+  mutable std::mutex lock_;
 };
 
 }  // namespace sifter

@@ -44,10 +44,7 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
     if (reason) *reason = "the results file could not be made";
     return false;
   }
-  lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
-  lastTextHeader_ = {};
-  status_ = -1;
-  hits_ = 0;
+  ResetResults();
   onResult_ = std::move(onResult);
   onEnd_ = std::move(onEnd);
   worker_ = std::make_unique<CSearchThread>(
@@ -60,22 +57,43 @@ bool CSearchEngine::StartMotionSearch(const MotionSearch& search, SearchResultCa
   return true;
 }
 
+bool CSearchEngine::DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                     const recstore::tagTEXT_HEADER* textHeader, const char* text) {
+  if (!display_.Prepare(header, data)) return false;
+  if (textHeader != nullptr && text != nullptr) display_.SetFrameText(*textHeader, text);
+  progressPosition_ = static_cast<int>(std::abs(LocalSeconds(header.time) - LocalSeconds(start_)));
+  return true;
+}
+
+void CSearchEngine::ResetResults() {
+  progressRange_ = static_cast<int>(LocalSeconds(end_) - LocalSeconds(start_));
+  progressPosition_ = 0;
+  lastRecord_ = lastKeyRecord_ = shownKeyRecord_ = -1;
+  lastTextHeader_ = {};
+  status_ = -1;
+  hits_ = 0;
+}
+
 void CSearchEngine::StopSearch() {
-  if (!worker_) return;
-  worker_->Stop();
+  if (!worker_ && !textWorker_) return;
+  if (worker_) worker_->Stop();
+  if (textWorker_) textWorker_->Stop();
   worker_.reset();
+  textWorker_.reset();
+  progressPosition_ = progressRange_.load();
 }
 
 void CSearchEngine::WaitForEnd() {
-  if (!worker_) return;
-  worker_->Join();
+  if (worker_) worker_->Join();
+  if (textWorker_) textWorker_->Join();
   worker_.reset();
+  textWorker_.reset();
 }
 
 void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
                                   const recstore::tagTEXT_HEADER* textHeader, const char* text) {
   ToDecoderHeader(header);
-  if (!display_.Prepare(header, data)) return;
+  if (!DecodeForDisplay(header, data, textHeader, text)) return;
 
   grid_.Setup(display_.width(), display_.height());
   grid_.ComputeBlockMeans(display_.picture().data(), grey_, display_.topDown());
@@ -86,9 +104,22 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
   }
   if (!hit && header.keyFlag < 1) return;
 
+  const int64_t offset = AppendRecord(header, data, textHeader, text, nullptr);
+  if (offset < 0) return;
+  if (hit) {
+    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, header);
+    grid_.TakeReference();
+    ++hits_;
+  }
+}
+
+int64_t CSearchEngine::AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                                    const recstore::tagTEXT_HEADER* textHeader, const char* text,
+                                    const std::string* extra) {
   ResultRecord record;
   record.head.keyFrameLink = header.keyFlag >= 1 ? -1 : static_cast<int32_t>(lastKeyRecord_);
   record.head.frame = header;
+  if (extra) record.extras.push_back(*extra);
   record.data.assign(data, data + header.dataLength);
   if (header.textFlag == 1 && textHeader != nullptr) {
     record.textHeader = *textHeader;
@@ -96,18 +127,15 @@ void CSearchEngine::OnSearchFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t*
       record.text.assign(text, strnlen(text, std::min<size_t>(textHeader->textLength, kMaxTextBytes - 1)));
   }
   const int64_t offset = results_.Append(record);
-  if (offset < 0) return;
+  if (offset < 0) return -1;
   lastRecord_ = offset;
-  if (hit) {
-    if (header.keyFlag != 2 && onResult_) onResult_(offset, camera_, record.head.frame);
-    grid_.TakeReference();
-    ++hits_;
-  }
   if (header.keyFlag >= 1) lastKeyRecord_ = offset;
+  return offset;
 }
 
 void CSearchEngine::OnSearchEnd(int state) {
   status_ = state;
+  progressPosition_ = progressRange_.load();
   ShowRecord(lastRecord_);
   if (onEnd_) onEnd_(state);
 }
@@ -125,8 +153,25 @@ bool CSearchEngine::ShowRecord(int64_t offset) {
     if (const std::optional<ResultRecord> key = results_.Read(link))
       display_.Prepare(key->head.frame, key->data.data());
   }
-  display_.Prepare(record->head.frame, record->data.data());
+  if (display_.Prepare(record->head.frame, record->data.data()) && record->textHeader)
+    display_.SetFrameText(*record->textHeader, record->text);
   if (record->head.frame.keyFlag != 0) shownKeyRecord_ = offset;
+  return true;
+}
+
+bool CSearchEngine::ReadRecord(int64_t offset, std::string& folder, dvr::bookmarks::tagBOOKMARK& bookmark) {
+  const std::optional<tagRESULT_RECORD> head = results_.ReadHead(offset);
+  if (!head) return false;
+  recstore::tagDB_DATA_POS position{};
+  std::memcpy(&position, head->frame.position, sizeof position);
+  char path[recstore::kMaxPath] = {};
+  if (!db_.GetDirectory(static_cast<int>(position.disk), path)) return false;
+  folder = path;
+  bookmark.time = head->frame.time;
+  bookmark.camera = static_cast<int32_t>(head->frame.camera);
+  bookmark.disk = static_cast<int32_t>(position.disk);
+  bookmark.position1 = position.volume;
+  bookmark.position2 = position.position;
   return true;
 }
 

@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "common/bookmarks/bookmark_file.h"
 #include "platform/recstore/avi_save_db.h"
 #include "platform/recstore/mp4db.h"
 #include "sifter/frame_decoder.h"
 #include "sifter/pacing.h"
 #include "sifter/results_file.h"
 #include "sifter/search_grid.h"
+#include "sifter/search_text_thread.h"
 #include "sifter/search_thread.h"
+#include "sifter/text_query.h"
 
 namespace sifter {
 
@@ -27,6 +30,10 @@ namespace sifter {
 using SearchResultCallback =
     std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header)>;
 using SearchEndCallback = std::function<void(int state)>;
+// Called on the text worker's thread for each listed row: the record's
+// offset, the row's camera, the frame header and the row's text.
+using TextResultCallback = std::function<void(int64_t offset, int camera, const tagSEARCH_FRAME_HEADER& header,
+                                              const std::string& text)>;
 
 // What a clip package starts with and the player it carries.
 struct ClipSources {
@@ -45,6 +52,16 @@ struct MotionSearch {
   std::optional<int> skip;      // frames skipped between two; none: MOTIONSIFTSKIP
 };
 
+struct TextSearch {
+  recstore::SYSTEMTIME start{}, end{};
+  int deviceType = -1;     // the selected camera's (the all-camera type for kAllCameras)
+  std::string connection;  // BuildQuery's
+  TextQuery query;         // BuildQuery's; its camera is the searched one
+  // The device-type files (DV beside the programs by default).
+  std::filesystem::path deviceFolder = DefaultDeviceFolder();
+  static std::filesystem::path DefaultDeviceFolder();
+};
+
 class CSearchEngine {
  public:
   static constexpr int kBlockSize = 4;
@@ -61,6 +78,17 @@ class CSearchEngine {
   // that cannot be made; else the worker runs until the range ends.
   bool StartMotionSearch(const MotionSearch& search, SearchResultCallback onResult,
                          SearchEndCallback onEnd, std::string* reason = nullptr);
+  // False (with the reason: "Error, the range is over!", "Fail to make
+  // query", "Error, open text database!" or the results file) when it
+  // cannot start; else the text worker runs to the last row. Its end state
+  // is 0, or kStateNoRecordset ("Error, open recordset!").
+  bool StartTextSearch(const TextSearch& search, TextResultCallback onResult, SearchEndCallback onEnd,
+                       std::string* reason = nullptr);
+  // A frame from the text worker with the row's text (one extra block of its
+  // record); a frame the display decoder refuses is dropped.
+  void OnTextFrame(tagSEARCH_FRAME_HEADER& header, const uint8_t* data, const recstore::tagTEXT_HEADER* textHeader,
+                   const char* text, const std::string& rowText);
+
   // Stops the worker cooperatively and waits for it.
   void StopSearch();
   // Waits until the worker has ended by itself.
@@ -76,8 +104,27 @@ class CSearchEngine {
   // (the display is cleared) or a record that does not read.
   bool ShowRecord(int64_t offset);
 
+  // A result as a bookmark: the folder of its database disk (Windows form)
+  // and the record (frame time, camera, the three words of its stored
+  // place). False for a record that does not read or a disk the database
+  // does not know.
+  bool ReadRecord(int64_t offset, std::string& folder, dvr::bookmarks::tagBOOKMARK& bookmark);
+
+  // The display or the player decoder's picture stretched into `target`
+  // (with its caption: see CFrameDecoder::Draw).
+  void DrawDisplay(QPainter& painter, const QRect& target, bool caption = true) const { display_.Draw(painter, target, caption); }
+  void DrawPlayer(QPainter& painter, const QRect& target, bool caption = true) const { player_.Draw(painter, target, caption); }
+  // The display decoder's picture saved (CFrameDecoder::SaveStill) or
+  // printed on a printer that is set up, without a site name.
+  bool SaveStill(const std::filesystem::path& path) const { return display_.SaveStill(path); }
+  bool PrintStill(QPrinter& printer) const { return display_.Print(printer, nullptr); }
+
   // --- playing on from a result, on the export player's thread, within the
   // range of the last search ---
+  // The player decoder shows the frame the display shows (the selected
+  // result) of the selected row's camera (0-based; -1: no row selected,
+  // false).
+  bool SeekToSelection(int camera);
   // The player decoder shows the camera's picture of exactly that time (its
   // key frame decoded first); false when the day or the picture is missing.
   bool SeekToFrameTime(const recstore::SYSTEMTIME& time, int camera);
@@ -115,11 +162,18 @@ class CSearchEngine {
   // The text of the frame the player shows (empty: none shown).
   const std::string& playerText() const { return playerText_; }
 
+  // For a progress bar: the searched span in seconds, and the seconds from
+  // its start to the frame last handled (the whole span once the search has
+  // ended or was stopped).
+  int progressRange() const { return progressRange_; }
+  int progressPosition() const { return progressPosition_; }
+
   int hitCount() const { return hits_; }
   int status() const { return status_; }
   const CSearchGrid& grid() const { return grid_; }
   CFrameDecoder& display() { return display_; }
   CResultsFile& results() { return results_; }
+  const CResultsFile& results() const { return results_; }
   recstore::CMP4DB& database() { return db_; }
 
  private:
@@ -134,10 +188,23 @@ class CSearchEngine {
   std::vector<uint8_t> grey_;
   std::unique_ptr<CSearchThread> worker_;
   SearchResultCallback onResult_;
+  // Appends the frame's record (linked to the last key-frame record unless
+  // it is one); its offset, -1 when it could not be written.
+  int64_t AppendRecord(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                       const recstore::tagTEXT_HEADER* textHeader, const char* text, const std::string* extra);
+  void ResetResults();
+  // A frame of a worker into the display decoder, with the text to draw over it.
+  bool DecodeForDisplay(const tagSEARCH_FRAME_HEADER& header, const uint8_t* data,
+                        const recstore::tagTEXT_HEADER* textHeader, const char* text);
+  // The text search.
+  std::unique_ptr<dvr::ado::CAdoConnection> connection_;
+  std::unique_ptr<CSearchTextThread> textWorker_;
+  TextResultCallback onTextResult_;
   SearchEndCallback onEnd_;
   int camera_ = 0;
-  int hits_ = 0;
-  int status_ = -1;
+  std::atomic<int> hits_{0};
+  std::atomic<int> status_{-1};
+  std::atomic<int> progressRange_{0}, progressPosition_{0};
   int64_t lastRecord_ = -1;
   int64_t lastKeyRecord_ = -1;
   int64_t shownKeyRecord_ = -1;

@@ -63,11 +63,17 @@ void CSearchEngine::KeepFrameText(const tagTEXT_HEADER& text) {
     playerText_.assign(text_.data(), strnlen(text_.data(), kMaxTextBytes));
   else
     playerText_.clear();
+  player_.SetFrameText(text, playerText_);
 }
 
 void CSearchEngine::NotePictureKeyFrame(const tagSAVEPARAM& stored) {
   keyDecoded_ = false;
   lastKeyTime_ = stored.time;
+}
+
+bool CSearchEngine::SeekToSelection(int camera) {
+  if (camera < 0) return false;
+  return SeekToFrameTime(display_.header().time, camera);
 }
 
 bool CSearchEngine::SeekToFrameTime(const SYSTEMTIME& time, int camera) {

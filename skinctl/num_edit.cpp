@@ -33,6 +33,15 @@ void CNumEdit::keyPressEvent(QKeyEvent* event) {
   if (typed.isEmpty() || event->key() == Qt::Key_Delete) return QLineEdit::keyPressEvent(event);
   const char c = typed.size() == 1 && typed[0].unicode() < 0x80 ? typed[0].toLatin1() : '\0';
   const CharOutcome outcome = OnNumberChar(c, text().toStdString(), cursorPosition(), decimals_);
+  const bool digit = c >= '0' && c <= '9';
+  if (outcome.passToEdit && digit && range_) {
+    if (range_->TakesDigit(text().toStdString(), c)) {
+      QLineEdit::keyPressEvent(event);
+      if (notice_) notice_();
+    }
+    event->accept();
+    return;
+  }
   if (outcome.passToEdit) QLineEdit::keyPressEvent(event);
   if (outcome.setValue) SetValue(*outcome.setValue);
   event->accept();

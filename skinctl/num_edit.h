@@ -4,8 +4,15 @@
 // through the numeric rules (num_entry.h): digits and '.' only where they
 // fit, '+' makes the value positive, '-' toggles its sign, anything else is
 // dropped; keys that type nothing (arrows, Home, Delete) edit as usual.
+// With a value range, a typed digit goes in only when the text with the
+// digit appended at its end reads (atoi) as a number inside the range; each
+// digit taken is then reported to the change notice.
 
 #include <QLineEdit>
+#include <functional>
+#include <optional>
+
+#include "skinctl/value_range.h"
 
 namespace skinctl {
 
@@ -20,12 +27,16 @@ class CNumEdit : public QLineEdit {
   // Whether a character may go in at the caret (the character itself is not
   // examined).
   bool CanInsertAtCaret() const;
+  void SetRange(float minimum, float maximum) { range_ = ValueRange{minimum, maximum}; }
+  void SetChangeNotice(std::function<void()> notice) { notice_ = std::move(notice); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int decimals_ = 0;
+  std::optional<ValueRange> range_;
+  std::function<void()> notice_;
 };
 
 }  // namespace skinctl

@@ -34,6 +34,16 @@ float CNumSpinEdit::GetValue() const { return edit_->GetValue(); }
 void CNumSpinEdit::SetDecimals(int decimals) { edit_->SetDecimals(decimals); }
 void CNumSpinEdit::SetStep(float step) { spin_->SetStep(step); }
 
+void CNumSpinEdit::SetRange(float minimum, float maximum) {
+  spin_->SetRange(minimum, maximum);
+  edit_->SetRange(minimum, maximum);
+}
+
+void CNumSpinEdit::SetChangeNotice(const std::function<void()>& notice) {
+  spin_->SetChangeNotice(notice);
+  edit_->SetChangeNotice(notice);
+}
+
 void CNumSpinEdit::SetColor(facekit::ColorRef color) {
   QPalette colors = edit_->palette();
   colors.setColor(QPalette::Text, ToQColor(color));

@@ -3,9 +3,11 @@
 // size puts the spin (16 pixels) on the right; a window narrower than 30
 // pixels gives the whole width to the edit and shows no spin. Page Up and
 // Page Down step ten times (the arrow keys once) before the edit sees them;
-// focus given to the window goes to the edit.
+// focus given to the window goes to the edit. SetRange bounds both the
+// typed digits and the steps; SetChangeNotice hears every change of both.
 
 #include <QWidget>
+#include <functional>
 
 #include "platform/facekit/skin_types.h"
 
@@ -26,6 +28,8 @@ class CNumSpinEdit : public QWidget {
   float GetValue() const;
   void SetDecimals(int decimals);
   void SetStep(float step);
+  void SetRange(float minimum, float maximum);
+  void SetChangeNotice(const std::function<void()>& notice);
   void SetColor(facekit::ColorRef color);
   // 1 the spin on the right, 2 on the left; other values do nothing.
   void SetSpinPosition(int position);

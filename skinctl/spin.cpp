@@ -44,7 +44,8 @@ void CSpin::SetBitmaps(const QImage& skin, const QRect* upperNormal, const QRect
 void CSpin::Step(int delta) {
   if (!buddy_) return;
   const float value = buddy_->GetValue() - static_cast<float>(delta) * step_;
-  buddy_->SetValue(value == 0.0f ? 0.0f : value);  // never "-0"
+  if (!range_ || range_->Holds(value)) buddy_->SetValue(value == 0.0f ? 0.0f : value);  // never "-0"
+  if (notice_) notice_();
 }
 
 void CSpin::Layout() {

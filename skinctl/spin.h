@@ -2,14 +2,18 @@
 // CSpin: an up-down control that steps the number in its buddy CNumEdit,
 // drawn as two coloured boxes with arrows or from four skin images. A press
 // on a half steps at once and repeats while held; the upper half raises the
-// value by one step.
+// value by one step. With a value range a step outside it leaves the buddy
+// as it is; every step is reported to the change notice.
 
 #include <QImage>
 #include <QPolygon>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "platform/facekit/skin_types.h"
+#include "skinctl/value_range.h"
 
 namespace skinctl {
 
@@ -24,6 +28,8 @@ class CSpin : public QWidget {
 
   void SetBuddy(CNumEdit* buddy) { buddy_ = buddy; }
   void SetStep(float step) { step_ = step; }
+  void SetRange(float minimum, float maximum) { range_ = ValueRange{minimum, maximum}; }
+  void SetChangeNotice(std::function<void()> notice) { notice_ = std::move(notice); }
   void SetColors(facekit::ColorRef box, facekit::ColorRef boxPressed, facekit::ColorRef arrow,
                  facekit::ColorRef arrowPressed);
   // Without an upper and a lower normal image the control stays drawn.
@@ -56,6 +62,8 @@ class CSpin : public QWidget {
   QPolygon upperTriangle_, lowerTriangle_;
   CNumEdit* buddy_ = nullptr;
   QTimer repeat_;
+  std::optional<ValueRange> range_;
+  std::function<void()> notice_;
 };
 
 }  // namespace skinctl

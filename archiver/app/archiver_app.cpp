@@ -18,6 +18,7 @@ CArchiverApp::CArchiverApp(ArchiverOptions options)
 
 bool CArchiverApp::InitInstance() {
   dialog_ = std::make_unique<CArchiverDlg>(options_);
+  if (!dialog_->skinLoaded()) return false;
   if (!dialog_->IsRegistered()) {
     std::fprintf(stderr, "Archiver: the window \"%s\" is held by another program\n",
                  dvr::records::kArchiverWindowTitle);

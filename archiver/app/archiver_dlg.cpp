@@ -2,103 +2,187 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
-#include <QStyle>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <cstdio>
 #include <ctime>
 
+#include "archiver/app/skin_controls.h"
 #include "archiver/backup_settings.h"
 #include "archiver/backup_state_file.h"
-#include "archiver/fast_job.h"
-#include "archiver/schedule_check.h"
-#include "archiver/scheduled_database_job.h"
-#include "archiver/scheduled_volume_job.h"
-#include "common/gatekeep/dialog/gatekeep_dialog.h"
-#include "common/gatekeep/gatekeep_login.h"
+#include "archiver/job_texts.h"
 #include "common/records/backup_state.h"
 #include "common/records/program_records.h"
 #include "common/shell/window_picture.h"
-#include "platform/recstore/db_disk_reader.h"
-#include "platform/recstore/volume_info.h"
-#include "platform/win/systime.h"
+#include "platform/facekit/facekit.h"
+#include "platform/facekit/skin_access.h"
+#include "platform/win/message_box.h"
+#include "platform/win/paths.h"
+#include "skinctl/builder_font.h"
+#include "skinctl/dialog_items.h"
 
 namespace archiver {
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
+enum class Kind { kPush, kCheck, kRadio };
+
+struct LayoutControl {
+  int id;
+  int item;
+  Kind kind;
+  const char* caption;
+  int group;
+};
+
+// In the order of buttons_; captions keep their trailing blanks.
+constexpr LayoutControl kLayout[] = {
+    {kIdStart, 2, Kind::kPush, "", 0},        {kIdStop, 3, Kind::kPush, "", 0},
+    {kIdBrowser, 5, Kind::kPush, "", 0},      {kIdOpenLog, 4, Kind::kPush, "", 0},
+    {kIdHide, 6, Kind::kPush, "", 0},         {kIdExit, 7, Kind::kPush, "", 0},
+    {kIdBurn, 73, Kind::kPush, "", 0},        {kIdDefaultPath, 12, Kind::kPush, "", 0},
+    {kIdBrowse, 13, Kind::kPush, "", 0},      {kIdReload, 14, Kind::kPush, "", 0},
+    {kIdPeriod, 15, Kind::kPush, "", 0},      {kIdEstimate, 71, Kind::kPush, "", 0},
+    {kIdAutoStart, 9, Kind::kCheck, "Auto Start         ", 0},
+    {kIdBurnCheck, 72, Kind::kCheck, "Zapisz pliki kopii na CD          ", 0},
+    {kIdFast, 65, Kind::kRadio, "Szybka", 1}, {kIdPrecise, 66, Kind::kRadio, "Dokładna", 1},
+    {kIdWhole, 67, Kind::kRadio, "Całość ", 2}, {kIdLimit, 68, Kind::kRadio, "Limit", 2},
+};
+static_assert(std::size(kLayout) == 18);
+
+constexpr int kWindowItem = 1, kTreeItem = 8, kTargetItem = 11, kLimitItem = 69;
+constexpr win::UINT kHideTimer = 1000;
+
+void PlaceEdit(skinctl::CSkinEdit& edit, QWidget* parent, int item, int controlId) {
+  edit.Create(SkinPlacement(item), parent, controlId);
+  facekit::LogFont font;
+  facekit::GetItemFont(item, font);
+  edit.SetFont(skinctl::ChooseControlFont(font, false), true);
+  edit.show();
+}
 
 }  // namespace
 
 CArchiverDlg::CArchiverDlg(ArchiverOptions options)
     : shell::CShellDialog(dvr::records::kArchiverWindowTitle),
       options_(std::move(options)),
-      log_(CBackupLog::DefaultPath()) {
+      manager_(std::make_unique<CBackupVolumeManager>()),
+      manualEngine_(std::make_unique<CBackupEngine>()),
+      scheduleEngine_(std::make_unique<CBackupEngine>()) {
   setModal(false);
-  auto* layout = new QVBoxLayout(this);
-  tree_ = new QTreeWidget(this);
-  tree_->setHeaderLabels({"Recorded", "From", "To"});
-  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  layout->addWidget(tree_, 3);
-
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("Target folder", this), 0, 0);
-  target_ = new QLineEdit(this);
-  grid->addWidget(target_, 0, 1, 1, 3);
-  limitOn_ = new QCheckBox("Folder limit (MB)", this);
-  limit_ = new QSpinBox(this);
-  limit_->setRange(0, 1 << 30);
-  limit_->setValue(640);
-  grid->addWidget(limitOn_, 1, 0);
-  grid->addWidget(limit_, 1, 1);
-  start_ = new QPushButton("Start", this);
-  stop_ = new QPushButton("Stop", this);
-  grid->addWidget(start_, 1, 2);
-  grid->addWidget(stop_, 1, 3);
-  layout->addLayout(grid);
-
-  status_ = new QTreeWidget(this);
-  status_->setHeaderLabels({"Status", "Kamera"});
-  status_->setRootIsDecorated(false);
-  status_->setColumnWidth(0, 380);
-  layout->addWidget(status_, 2);
-  resize(640, 560);
+  setWindowFlag(Qt::FramelessWindowHint);
+  setWindowTitle(dvr::records::kArchiverWindowTitle);
+  const std::filesystem::path skinFolder =
+      options_.skinFolder.empty() ? win::ProgramFolder() / "skin" : options_.skinFolder;
+  skinLoaded_ = facekit::LoadSkin(skinFolder / "backupSkin.ini") >= 1;
+  if (!skinLoaded_) {
+    win::MessageBox("Resource Error", "Backup", win::MB_OK);
+    return;
+  }
+  facekit::ItemCount();
+  facekit::IsSkinReady();
+  SetJobTextSource([](int number) { return facekit::GetSkinText(number); });
+  manager_->SetLogHandler([this](const std::string& text, int flag) {
+    if (!text.empty()) PostRow(flag == 1 ? 1 : 0, text);
+  });
+  LayoutSkin();
+  qApp->installEventFilter(this);
+  manualEngine_->SetNotices(NoticesOf(*manualEngine_));
+  scheduleEngine_->SetNotices(NoticesOf(*scheduleEngine_));
 
   CBackupSettings settings;
   settings.Load();
-  target_->setText(QString::fromStdString(settings.LastBackupPath()));
-  QObject::connect(start_, &QPushButton::clicked, this, [this] { OnStart(); });
-  QObject::connect(stop_, &QPushButton::clicked, this, [this] { OnStop(); });
+  button(kIdWhole).setChecked(true);
+  limit_.setEnabled(false);
+  button(kIdAutoStart).setChecked(settings.autoStart != 0);
+  button(kIdFast).setChecked(true);
+  std::string path = settings.LastBackupPath();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(win::ToNativePath(path), ec)) path = "C:\\";
+  target_.setText(QString::fromStdString(path));
 
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
-    tray_->setToolTip(dvr::records::kArchiverWindowTitle);
-    auto* menu = new QMenu(this);
-    QObject::connect(menu->addAction("Open"), &QAction::triggered, this, [this] { shell::BringToFront(this); });
-    QObject::connect(menu->addAction("Exit"), &QAction::triggered, this, [this] { RequestExit(); });
-    tray_->setContextMenu(menu);
-    QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::DoubleClick) shell::BringToFront(this);
-    });
-    tray_->show();
-  }
+  tray_ = std::make_unique<CSystemTray>(
+      this, "Backup",
+      [this] {
+        showNormal();
+        shell::BringToFront(this);
+      },
+      [this] { OnExit(); });
 }
 
 CArchiverDlg::~CArchiverDlg() {
+  qApp->removeEventFilter(this);
   if (scheduler_) scheduler_->Stop();
-  if (manager_) manager_->stop = 1;
-  if (scheduleEngine_) scheduleEngine_->RequestStop();
+  manager_->stop = 1;
+  manualEngine_->RequestStop();
+  scheduleEngine_->RequestStop();
   if (worker_.joinable()) worker_.join();
+}
+
+void CArchiverDlg::LayoutSkin() {
+  skin_ = facekit::GetSkinBitmap(kWindowItem);
+  setGeometry(SkinPlacement(kWindowItem));
+  setFixedSize(SkinPlacement(kWindowItem).size());
+  tree_ = new CRecordTree(this);
+  skinctl::SetControlId(*tree_, kIdTree);
+  tree_->setGeometry(SkinPlacement(kTreeItem));
+  for (size_t i = 0; i < std::size(kLayout); ++i) {
+    const LayoutControl& c = kLayout[i];
+    if (c.kind == Kind::kPush) MakePushButton(buttons_[i], this, skin_, c.item, c.id);
+    else MakeToggle(buttons_[i], this, skin_, c.item, c.id, QString::fromUtf8(c.caption), c.group);
+  }
+  PlaceEdit(target_, this, kTargetItem, kIdTarget);
+  PlaceEdit(limit_, this, kLimitItem, kIdLimitEdit);
+  limit_.setText("640");
+
+  status_ = new CStatusList(CBackupLog::DefaultPath());
+  status_->Create(this, skin_);
+
+  debug_ = new QPushButton("Debug Routine", this);
+  skinctl::SetControlId(*debug_, kIdDebug);
+  debug_->setAutoDefault(false);
+  debug_->hide();
+  QObject::connect(debug_, &QPushButton::clicked, this, [this] { OnDebugRoutine(); });
+
+  Connect(kIdStart, &CArchiverDlg::OnStart);
+  Connect(kIdStop, &CArchiverDlg::OnStop);
+  Connect(kIdBrowser, &CArchiverDlg::OnBrowser);
+  Connect(kIdOpenLog, &CArchiverDlg::OnOpenLog);
+  Connect(kIdHide, &CArchiverDlg::OnHide);
+  Connect(kIdExit, &CArchiverDlg::OnExit);
+  Connect(kIdBurn, &CArchiverDlg::OnBurn);
+  Connect(kIdDefaultPath, &CArchiverDlg::OnDefaultPath);
+  Connect(kIdBrowse, &CArchiverDlg::OnBrowse);
+  Connect(kIdReload, &CArchiverDlg::OnReload);
+  Connect(kIdPeriod, &CArchiverDlg::OnPeriod);
+  Connect(kIdEstimate, &CArchiverDlg::OnSizeEstimate);
+  Connect(kIdAutoStart, &CArchiverDlg::OnAutoStart);
+  Connect(kIdBurnCheck, &CArchiverDlg::OnBurnCheck);
+  Connect(kIdFast, &CArchiverDlg::OnFast);
+  Connect(kIdPrecise, &CArchiverDlg::OnPrecise);
+  Connect(kIdWhole, &CArchiverDlg::OnWhole);
+  Connect(kIdLimit, &CArchiverDlg::OnLimit);
+}
+
+void CArchiverDlg::Connect(int controlId, void (CArchiverDlg::*handler)()) {
+  QObject::connect(&button(controlId), &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+}
+
+skinctl::CSkinButton& CArchiverDlg::button(int controlId) {
+  for (size_t i = 0; i < std::size(kLayout); ++i)
+    if (kLayout[i].id == controlId) return buttons_[i];
+  std::abort();  // not a control of the layout
 }
 
 void CArchiverDlg::StartUp() {
   SetState(dvr::records::kBackupIdle);
-  FillTree();
+  tree_->LoadFromIndexes(true);
+  fastMode_ = true;
   if (!options_.hidden) show();
+  else SetTimer(kHideTimer, 1000);
   if (!options_.grabFile.empty()) shell::SaveWindowPicture(*this, options_.grabFile);
   // The schedule is read on the scheduler's thread; the check, with a copy,
   // runs here.
@@ -116,123 +200,14 @@ void CArchiverDlg::StartUp() {
   scheduler_->Start();
 }
 
-void CArchiverDlg::BeginJob(const std::string& first) {
-  if (worker_.joinable()) worker_.join();
-  running_ = true;
-  SetState(dvr::records::kBackupWorking);
-  EnableControls(false);
-  AddRow(3, first, first);
-}
-
-void CArchiverDlg::OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now) {
-  const int due = DueScheduleEntry(schedule, now, &lastScheduledStart_, running_);
-  if (due < 0) return;
-  tagBACKUP_SCHEDULE entry = schedule[size_t(due)];
-  BeginJob("Scheduled backup start");
-  scheduleEngine_ = std::make_unique<CBackupEngine>();
-  manager_ = std::make_unique<CBackupVolumeManager>();
-  worker_ = std::thread([this, entry]() mutable {
-    CBackupSettings settings;
-    settings.Load();
-    ScheduledJobHooks hooks;
-    hooks.row = [this](int kind, const std::string& first, const std::string& second) {
-      PostRow(kind, first, second);
-    };
-    manager_->SetLogHandler([this](const std::string& text, int flag) { PostRow(flag == 1 ? 1 : 0, text); });
-    const int result = entry.method == kMethodDatabase
-                           ? RunScheduledDatabaseJob(entry, settings, *scheduleEngine_, hooks)
-                           : RunScheduledVolumeJob(entry, settings, *manager_, hooks);
-    QMetaObject::invokeMethod(this, [this, result] { OnScheduledEnd(result); }, Qt::QueuedConnection);
-  });
-}
-
-void CArchiverDlg::OnScheduledEnd(int result) {
-  if (worker_.joinable()) worker_.join();
-  AddRow(0, "Scheduled backup end (" + std::to_string(result) + ")");
-  running_ = false;
-  SetState(dvr::records::kBackupIdle);
-  EnableControls(true);
-  CBackupSettings settings;
-  settings.Load();
-  if (settings.AfterBackupShowUp()) shell::BringToFront(this);
-}
-
-void CArchiverDlg::FillTree() {
-  tree_->clear();
-  recstore::CDBDiskReader disks;
-  disks.Load();
-  std::vector<QTreeWidgetItem*> drives;
-  for (int i = 0; i < disks.GetDiskCount(); ++i) {
-    auto* item = new QTreeWidgetItem(tree_, {QString("%1:").arg(QChar(disks.GetDisk(i)->GetDriveLetter()))});
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-    item->setCheckState(0, Qt::Unchecked);
-    item->setExpanded(true);
-    drives.push_back(item);
-  }
-  for (char letter : disks.GetMissingDrives()) {
-    auto* item = new QTreeWidgetItem(tree_, {QString("%1: (missing)").arg(QChar(letter))});
-    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-  }
-  recstore::CDBVolumeInfo info;
-  int disk = 0;
-  unsigned long volume = 0;
-  char path[recstore::kMaxPath] = {};
-  if (!info.OpenDataBase() || !info.MoveFirstVolume(SYSTEMTIME{}, &disk, &volume, path)) return;
-  do {
-    recstore::tagM4DATAHEADER h{};
-    if (!info.GetCurrentVolumeInfo(disk, volume, &h) || h.lastFrame.wYear == 0 ||
-        disk >= int(drives.size()))
-      continue;
-    auto* item = new QTreeWidgetItem(drives[size_t(disk)],
-                                     {QString::fromStdString(recstore::VolumeFileName(uint32_t(volume))),
-                                      QString::fromStdString(CBackupSettings::FormatTime(h.firstFrame)),
-                                      QString::fromStdString(CBackupSettings::FormatTime(h.lastFrame))});
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, Qt::Unchecked);
-    item->setData(0, kPathRole, QString::fromLatin1(path));
-  } while (info.MoveNextVolume(disk, volume, &disk, &volume, path) == 1);
-}
-
-std::vector<std::string> CArchiverDlg::TickedVolumes(size_t* days) const {
-  // The tree lists each drive's volumes in recording order; the walk over
-  // the disks gives the order across drives, kept in the paths' order here.
-  std::vector<std::string> volumes;
-  recstore::CDBVolumeInfo info;
-  int disk = 0;
-  unsigned long volume = 0;
-  char path[recstore::kMaxPath] = {};
-  std::vector<std::string> ticked;
-  QTreeWidgetItemIterator it(tree_);
-  for (; *it; ++it)
-    if ((*it)->checkState(0) == Qt::Checked && !(*it)->data(0, kPathRole).isNull())
-      ticked.push_back((*it)->data(0, kPathRole).toString().toStdString());
-  if (info.OpenDataBase() && info.MoveFirstVolume(SYSTEMTIME{}, &disk, &volume, path)) {
-    do {
-      if (std::find(ticked.begin(), ticked.end(), std::string(path)) != ticked.end())
-        volumes.push_back(path);
-    } while (info.MoveNextVolume(disk, volume, &disk, &volume, path) == 1);
-  }
-  std::vector<std::string> dayFiles;
-  for (const std::string& v : volumes) {
-    std::vector<std::string> list;
-    CBackupVolumeManager::ListDayIndexFiles(v, list);
-    for (const std::string& d : list)
-      if (std::find(dayFiles.begin(), dayFiles.end(), d) == dayFiles.end()) dayFiles.push_back(d);
-  }
-  if (days) *days = dayFiles.size();
-  return volumes;
+void CArchiverDlg::OnTimer(win::UINT id) {
+  if (id != kHideTimer) return;
+  KillTimer(kHideTimer);
+  hide();
 }
 
 void CArchiverDlg::AddRow(int kind, const std::string& first, const std::string& second) {
-  if (const auto logged = rows_.Add(kind, first, second)) log_.Write(*logged, std::time(nullptr));
-  status_->clear();
-  for (const StatusRow& row : rows_.rows())
-    new QTreeWidgetItem(status_, {QString::fromStdString(row.status), QString::fromStdString(row.camera)});
-  if (status_->topLevelItemCount() > 0) {
-    QTreeWidgetItem* last = status_->topLevelItem(status_->topLevelItemCount() - 1);
-    status_->setCurrentItem(last);
-    status_->scrollToItem(last);
-  }
+  status_->AddRow(kind, first, second);
 }
 
 void CArchiverDlg::PostRow(int kind, const std::string& first, const std::string& second) {
@@ -246,67 +221,12 @@ void CArchiverDlg::SetState(int state) {
 }
 
 void CArchiverDlg::EnableControls(bool enable) {
-  for (QWidget* w : std::initializer_list<QWidget*>{tree_, target_, limitOn_, limit_, start_})
-    w->setEnabled(enable);
-}
-
-bool CArchiverDlg::LoggedInToBackUp() {
-  dvr::gatekeep::USERINFO user{};
-  const int result = options_.login ? options_.login(&user)
-                                    : dvr::gatekeep::CGatekeepEx(this).DoModal(&user);
-  if (result == dvr::gatekeep::kLoginCancelled) return false;
-  if (!dvr::gatekeep::MayBackUp(user)) {
-    AddRow(0, "This account may not run backups");
-    return false;
-  }
-  return true;
-}
-
-void CArchiverDlg::OnStart() {
-  if (running_ || !LoggedInToBackUp()) return;
-  FastJobInput input;
-  input.target = target_->text().trimmed().toStdString();
-  if (input.target.empty()) {
-    AddRow(0, "No target folder");
-    return;
-  }
-  input.volumes = TickedVolumes(&input.dayCount);
-  if (limitOn_->isChecked()) input.limitMB = uint64_t(limit_->value());
-  if (input.volumes.empty()) {
-    AddRow(0, "No volume file ticked");
-    return;
-  }
-  CBackupSettings settings;
-  settings.Load();
-  settings.SaveLastBackupPath(input.target);
-  BeginJob("Backup start");
-  manager_ = std::make_unique<CBackupVolumeManager>();
-  manager_->SetLogHandler([this](const std::string& text, int flag) { PostRow(flag == 1 ? 1 : 0, text); });
-  worker_ = std::thread([this, input] {
-    const FastJobResult r = RunFastJob(input, *manager_, [] {
-      return CBackupSettings::FormatStamp(win::GetLocalTime());
-    });
-    QMetaObject::invokeMethod(
-        this, [this, r] { OnJobEnd(r.result, r.madeFolders.size(), r.limitTooSmall); },
-        Qt::QueuedConnection);
-  });
-}
-
-void CArchiverDlg::OnStop() {
-  if (running_) AddRow(0, "Stopping.Please wait");
-  if (manager_) manager_->stop = 1;
-  if (scheduleEngine_) scheduleEngine_->RequestStop();
-}
-
-void CArchiverDlg::OnJobEnd(int result, size_t folders, bool limitTooSmall) {
-  if (worker_.joinable()) worker_.join();
-  if (limitTooSmall) AddRow(0, "The folder limit must be 300 MB or more");
-  else if (result == kVolumesTargetFull) AddRow(0, "No space can be freed on the target");
-  else if (result == kVolumesFailed) AddRow(0, "Volume copy error");
-  AddRow(0, "Backup end: " + std::to_string(folders) + " folder(s)");
-  running_ = false;
-  SetState(dvr::records::kBackupIdle);
-  EnableControls(true);
+  // The mode and period controls too: they rebuild or change the tree.
+  tree_->setEnabled(enable);
+  target_.setEnabled(enable);
+  for (int id : {kIdBrowse, kIdDefaultPath, kIdReload, kIdStart, kIdOpenLog, kIdBrowser, kIdAutoStart, kIdExit,
+                 kIdFast, kIdPrecise, kIdPeriod})
+    button(id).setEnabled(enable);
 }
 
 bool CArchiverDlg::RequestExit() {
@@ -334,12 +254,47 @@ void CArchiverDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   // With a tray icon the window goes to the notification area; without one
   // closing it ends the program (when no job runs).
-  if (tray_ && tray_->isVisible()) hide();
+  if (tray_ && tray_->enabled()) hide();
   else RequestExit();
 }
 
 void CArchiverDlg::reject() {
   // Escape neither closes nor ends the program.
+}
+
+void CArchiverDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  facekit::DrawItem(kWindowItem, painter, facekit::Look::Normal);
+}
+
+void CArchiverDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+    event->accept();
+    OnExit();
+    return;
+  }
+  shell::CShellDialog::keyPressEvent(event);
+}
+
+void CArchiverDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = true;
+  dragFrom_ = event->globalPosition().toPoint() - pos();
+}
+
+void CArchiverDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) move(event->globalPosition().toPoint() - dragFrom_);
+}
+
+void CArchiverDlg::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+bool CArchiverDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Escape && key != Qt::Key_F1 && key != Qt::Key_F4) return false;
+  // The window's own keys only: a dialog it opens keeps its Escape.
+  return static_cast<QWidget*>(watched)->window() == this;
 }
 
 }  // namespace archiver

@@ -2,7 +2,9 @@
 // 704 x 480 MPEG-4 stream: its CPU time per delivered BGR24 picture against
 // `ffmpeg -threads 1` decoding the same stream to null, in one run. Prints
 // both and their ratio, the median of three turns (goal: 1.3 or less). The client paces a file by its
-// time stamps, so the run lasts as long as the stream.
+// time stamps, so the run lasts as long as the stream. ffmpeg's figure holds
+// its start-up (some 80 ms of CPU), ours only the reading: over a longer
+// stream ffmpeg's figure falls and the ratio grows.
 //
 // usage: bench_netcam [seconds]   (default 10, at 30 pictures a second)
 
@@ -10,12 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/timing.h"
@@ -64,10 +64,13 @@ int main(int argc, char** argv) {
     netlens::StreamReader reader(file.string(), 60000,
                                  [&](const uint8_t* picture, int, int, int, int state) {
                                    if (picture != nullptr) ++pictures;
-                                   if (state == NETLENS_DISCONNECTED) ended = true;
+                                   if (state == NETLENS_DISCONNECTED) {
+                                     ended = true;
+                                     ended.notify_one();
+                                   }
                                  });
     reader.Start();
-    while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended.wait(false);  // asleep till the end: the client's threads are all that run
     reader.Stop();
     ours = (bench::CpuSeconds() - before) * 1e3 / std::max(1, pictures.load());
     std::printf("turn %d: client %d pictures, %.3f ms CPU a picture; ffmpeg %.3f ms a frame\n",

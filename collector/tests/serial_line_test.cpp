@@ -22,6 +22,21 @@ TEST(SerialLine, IndexesExpandThroughTheirTables) {
   EXPECT_EQ(SerialSettingsText(*line), "baud=4800 parity=E data=7 stop=1");
 }
 
+TEST(SerialLine, EveryBaudIndexHasItsSpeedAndATermiosForm) {
+  const int bauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+  const speed_t speeds[] = {B2400,  B4800,   B9600,   B19200,  B38400,
+                            B57600, B115200, B230400, B460800, B921600};
+  for (uint8_t index = 0; index < 10; ++index) {
+    const uint8_t indexes[5] = {0, index, 0, 0, 3};
+    const std::optional<SerialLine> line = ExpandSerialSettings(indexes);
+    ASSERT_TRUE(line) << int(index);
+    EXPECT_EQ(line->baud, bauds[index]) << int(index);
+    termios base{};
+    const termios t = SerialTermios(*line, base);
+    EXPECT_EQ(cfgetospeed(&t), speeds[index]) << bauds[index];
+  }
+}
+
 TEST(SerialLine, IndexesOutsideTheTablesAreRefused) {
   const uint8_t cases[][5] = {{5, 0, 0, 0, 0}, {0, 10, 0, 0, 0}, {0, 0, 3, 0, 0},
                               {0, 0, 0, 3, 0}, {0, 0, 0, 0, 4}, {15, 15, 15, 15, 15}};

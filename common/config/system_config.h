@@ -116,6 +116,7 @@ struct tagSYSTEM_CONFIG {
   char logServer[50] = {};          // LOGSERVER
   int32_t logMode = 0;              // LOGMODE
   int32_t speakOut = 0;             // SPEAKOUT
+  int32_t relayAuth = 0;            // RelayAuth: the relay buttons need the control right
   int32_t startupEvent = 0;         // Startup_Event
   std::unique_ptr<tagEVENT_ACTION> startupActions;  // EVENT_STARTUP
   int32_t externalPort = 0;         // ExternalPort

@@ -303,6 +303,7 @@ inline constexpr SystemKey kSystemKeys[] = {
     keys::Text("LOGSERVER", "", DVR_SYSTEM_FIELD(logServer)),
     keys::Int("LOGMODE", 0, DVR_SYSTEM_FIELD(logMode)),
     keys::Int("SPEAKOUT", 0, DVR_SYSTEM_FIELD(speakOut)),
+    keys::Int("RelayAuth", 0, DVR_SYSTEM_FIELD(relayAuth)),
     keys::Int("Startup_Event", 0, DVR_SYSTEM_FIELD(startupEvent)),
     keys::Int("ExternalPort", 0, DVR_SYSTEM_FIELD(externalPort)),
     keys::Byte("Reserved1", 0, DVR_SYSTEM_FIELD(reservedBytes[0])),

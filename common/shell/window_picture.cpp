@@ -1,5 +1,9 @@
 #include "common/shell/window_picture.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -8,7 +12,7 @@ namespace shell {
 
 bool SaveWindowPicture(QWidget& window, const std::filesystem::path& file) {
   std::filesystem::path part = file;
-  part += ".part.png";
+  part += "." + std::to_string(::getpid()) + ".part.png";  // two runs may save one name
   if (!window.grab().toImage().save(QString::fromStdString(part.string()), "PNG")) return false;
   std::error_code error;
   std::filesystem::rename(part, file, error);

@@ -13,7 +13,16 @@
  *         writes there, else -2
  *   KEY3  the longest wait between two connection tries, ms (0: 8000); the
  *         wait starts at 250 ms and doubles
- *   KEY4 .. KEY6, KEY9, KEY10 are not used. */
+ *   KEY4  TCP port on 127.0.0.1 of the camera's control connection (0: none);
+ *         with one (and no tunnel) the camera has PTZ of its own:
+ *         VSAPI_GetPtzUseType gives 0, VSAPI_SendPtzCommand writes the line
+ *         "PTZ <command> <speed> <value>", VSAPI_SendIoCommand "OUT <mask>",
+ *         and each line "IO <kind> <bits>" the camera sends calls the I/O
+ *         callback (camera, kind, bits); the library connects again every
+ *         500 ms while capturing
+ *   KEY5  the camera's outputs (0-2) and KEY6 its inputs (0-2), with a
+ *         control connection only
+ *   KEY9, KEY10 are not used. */
 #ifndef PLATFORM_BOARDS_NETLENS_ABI_H
 #define PLATFORM_BOARDS_NETLENS_ABI_H
 
@@ -52,7 +61,9 @@ typedef struct tagNETLENS_CHANNEL {
 } tagNETLENS_CHANNEL;
 
 /* The forwarding record of VSAPI_SetCommPortEvent (36 bytes): kind 2 sends
- * the serial bytes the camera receives to address:port. */
+ * the serial bytes the camera receives (what comes back on its serial tunnel
+ * while capturing) to address:port over TCP. */
+#define NETLENS_FORWARD_TCP 2
 typedef struct tagNETLENS_FORWARD {
   uint32_t kind;
   uint8_t reserved[8];
@@ -110,7 +121,8 @@ BOARD_API int VSAPI_GetResolutionRange(int camera);
 BOARD_API int VSAPI_GetResolutionValue(int camera, int index);
 BOARD_API int VSAPI_GetResolutionRangeByType(int type);
 BOARD_API int VSAPI_GetResolutionValueByType(int type, int index);
-/* -2 no PTZ, -1 serial bytes through the camera (a tunnel is set). */
+/* -2 no PTZ, -1 serial bytes through the camera (a tunnel is set), 0 its
+ * own PTZ (a control connection is set). */
 BOARD_API int VSAPI_GetPtzUseType(int camera);
 BOARD_API int VSAPI_GetIoUseType(int camera);
 BOARD_API int VSAPI_SendPtzCommand(int camera, int command, int speed, int reserved, int value);
@@ -124,7 +136,9 @@ BOARD_API int VSAPI_GetDefaultColorValue(int camera, int* bright, int* contrast,
                                          int* hue);
 BOARD_API int VSAPI_SetDefaultColorValue(int camera, int bright, int contrast, int saturation,
                                          int hue);
+/* The window the camera is shown in (the program draws the pictures). */
 BOARD_API int VSAPI_SetContainer(int camera, void* view);
+/* The cell the camera is shown in; pictures keep the source's size. */
 BOARD_API int VSAPI_SetPosition(int camera, int left, int top, int right, int bottom);
 BOARD_API int VSAPI_SetOutputFormat(int camera, int format);
 BOARD_API int VSAPI_GetIoOutCount(int camera);

@@ -88,11 +88,16 @@ int CRecordKitExt::GetSelectQueryByItemIndex(int /*itemIndex*/, const char* star
   // the index range.
   SelectStatement statement;
   statement.sql = std::string("SELECT f_id, f_systime, f_savepath, f_savepos, f_cam, f_text FROM ") +
-                  kTextTable +
-                  " WHERE f_cam = ? AND f_systime >= ? AND f_systime <= ? AND f_id > ? AND " +
-                  kLineTimeKey + " BETWEEN ? AND ?";
-  statement.values = {int64_t{page.camera}, std::string(start, 6), std::string(end, 6) + "999999999999",
-                      page.afterId, std::string(start), std::string(end)};
+                  kTextTable + " WHERE ";
+  if (page.camera != kAllTextCameras) {
+    statement.sql += "f_cam = ? AND ";
+    statement.values.emplace_back(int64_t{page.camera});
+  }
+  statement.sql += std::string("f_systime >= ? AND f_systime <= ? AND f_id > ? AND ") + kLineTimeKey +
+                   " BETWEEN ? AND ?";
+  const db::Params span = {std::string(start, 6), std::string(end, 6) + "999999999999", page.afterId,
+                           std::string(start), std::string(end)};
+  statement.values.insert(statement.values.end(), span.begin(), span.end());
   for (int i = 0; params && i < count; ++i) {
     if (params[i].index >= 0 || params[i].text[0] == '\0') continue;
     statement.sql += " AND LOWER(f_text) LIKE ? ESCAPE '!'";

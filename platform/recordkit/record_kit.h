@@ -33,9 +33,12 @@ inline constexpr const char* kDefaultConnection = "Provider=SQLite;Initial Catal
 
 using SelectStatement = Statement;
 
+// TextPage::camera for the lines of every camera.
+inline constexpr int kAllTextCameras = 100;
+
 // Which page of the span to read.
 struct TextPage {
-  int camera = 0;
+  int camera = 0;  // 0-based, or kAllTextCameras
   int64_t afterId = 0;  // the last f_id read, 0 for the first page
   int rows = 500;
 };

@@ -22,6 +22,23 @@ bool ParseLineTime(const std::string& text, LineTime& out) {
   return true;
 }
 
+win::SYSTEMTIME SystemTimeOf(const LineTime& t) {
+  win::SYSTEMTIME s{};
+  s.wYear = static_cast<uint16_t>(t.year);
+  s.wMonth = static_cast<uint16_t>(t.month);
+  s.wDayOfWeek = static_cast<uint16_t>(t.dayOfWeek);
+  s.wDay = static_cast<uint16_t>(t.day);
+  s.wHour = static_cast<uint16_t>(t.hour);
+  s.wMinute = static_cast<uint16_t>(t.minute);
+  s.wSecond = static_cast<uint16_t>(t.second);
+  s.wMilliseconds = static_cast<uint16_t>(t.ms);
+  return s;
+}
+
+LineTime LineTimeOf(const win::SYSTEMTIME& t) {
+  return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
 std::vector<std::string> CreateTextTableStatements(db::Engine engine) {
   const std::string id = engine == db::Engine::SQLite ? "f_id INTEGER PRIMARY KEY AUTOINCREMENT"
                                                       : "f_id BIGSERIAL PRIMARY KEY";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include "platform/win/systime.h"
 
 namespace recordkit {
 
@@ -35,6 +36,9 @@ struct LineTime {
 std::string FormatLineTime(const LineTime& t);
 // False for a text that is not 19 digits (the fields are not range-checked).
 bool ParseLineTime(const std::string& text, LineTime& out);
+// The fields as a SYSTEMTIME, and back (the day of the week as it stands).
+win::SYSTEMTIME SystemTimeOf(const LineTime& t);
+LineTime LineTimeOf(const win::SYSTEMTIME& t);
 
 // The statements that make the table and its index when they are missing.
 std::vector<std::string> CreateTextTableStatements(db::Engine engine);

@@ -35,6 +35,7 @@ const CPtzPanelModel::Layout& CPtzPanelModel::SelectCamera(int camera, bool open
   layout_ = {};
   autoScan_ = tour_ = false;
   aux_.fill(false);
+  outputs_ = inputs_ = 0;
   layout_.enabled = ops_.IsAvailable(camera);
   if (!layout_.enabled) {
     layout_.message = kTextNoPtz;
@@ -64,6 +65,8 @@ void CPtzPanelModel::LayOut() {
   speedMax_ = std::max(ops_.SpeedLevels(), 0);
   layout_.speed = speedMax_ > 0;
   if (layout_.speed) speedLevel_ = std::clamp(ops_.DefaultSpeed(), 1, speedMax_);
+  layout_.outputs = std::clamp(ops_.OutputCount(camera_), 0, 2);
+  layout_.inputs = std::clamp(ops_.InputCount(camera_), 0, 2);
 }
 
 void CPtzPanelModel::Press(int control) {
@@ -96,8 +99,11 @@ void CPtzPanelModel::Click(int control) {
       tour_ = !tour_;
       ops_.Tour(tour_, camera_);
       return;
-    case kPtzOut1: outputs_ ^= 1; return;
-    case kPtzOut2: outputs_ ^= 2; return;
+    case kPtzOut1:
+    case kPtzOut2:
+      outputs_ ^= control == kPtzOut1 ? 1 : 2;
+      if (layout_.outputs > 0) ops_.SendOutputs(outputs_, camera_);
+      return;
     default: return;
   }
 }
@@ -122,6 +128,10 @@ int CPtzPanelModel::SavePreset(int preset, int camera, bool confirmed) {
 void CPtzPanelModel::Close() {
   ops_.Release();
   openCamera_ = -1;
+}
+
+void CPtzPanelModel::ShowIoState(int kind, int bits) {
+  (kind == 1 ? outputs_ : inputs_) = bits & 3;
 }
 
 void DomeSpeeds::Tick() {

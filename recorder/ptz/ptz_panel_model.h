@@ -58,6 +58,8 @@ class CPtzPanelModel {
     std::string protocol;  // PT_NAME while open
     bool preset = false, tour = false, aux4 = false, aux5 = false, speed = false;
     bool dome = false;     // the dome set-up panel (older library) shows
+    int outputs = 0;       // the network camera's outputs (OUT1, OUT2) and
+    int inputs = 0;        // inputs (the two input indicators) shown
   };
 
   CPtzPanelModel(IPtzOperations& ops, int cameraCount);
@@ -82,6 +84,9 @@ class CPtzPanelModel {
   int SavePreset(int preset, int camera, bool confirmed);
   // Closing the panel closes the open port.
   void Close();
+  // The network camera's I/O state (message 0x804): kind 1 gives the
+  // outputs from bits 0 and 1, any other kind the inputs.
+  void ShowIoState(int kind, int bits);
 
   int camera() const { return camera_; }
   int openCamera() const { return openCamera_; }
@@ -91,8 +96,9 @@ class CPtzPanelModel {
   bool autoScan() const { return autoScan_; }
   bool tour() const { return tour_; }
   bool aux(int n) const { return n >= 1 && n <= 5 && aux_[static_cast<size_t>(n - 1)]; }
-  // OUT1 = 1, OUT2 = 2.
+  // OUT1 = 1, OUT2 = 2; the inputs likewise.
   int outputMask() const { return outputs_; }
+  int inputMask() const { return inputs_; }
 
  private:
   void LayOut();
@@ -108,6 +114,7 @@ class CPtzPanelModel {
   bool tour_ = false;
   std::array<bool, 5> aux_{};
   int outputs_ = 0;
+  int inputs_ = 0;
 };
 
 // CPresetPad's number: digits append until it reaches 100, then a digit

@@ -1,6 +1,7 @@
 // The main window's disk alert through the real window: shown once for each
 // disk state, its answers, the halt of saving, the disk event, the date
 // warning's restart and the database alert.
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <ctime>
@@ -100,6 +101,9 @@ TEST_F(RecorderDiskAlert, TheDateWarningRestartsItsPeriod) {
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(dialog.alert()->grab().toImage().save(
       QString::fromStdString((folder / "recorder-date-warning-alert.png").string())));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dialog.alert(), &escape);
+  EXPECT_TRUE(AlertUp(dialog));  // Esc answers nothing
   dialog.alert()->continueButton().click();  // "restart"
   EXPECT_FALSE(AlertUp(dialog));
   EXPECT_FALSE(dialog.core().engine().IsDateWarningDue());

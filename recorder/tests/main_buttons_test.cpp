@@ -18,6 +18,7 @@
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
 #include "recorder/tests/dialog_driver.h"
+#include "recorder/tests/overlay_board_state.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "recorder/ui/bitmap_pair_button.h"
@@ -41,6 +42,16 @@ constexpr int kSearchButton = 24;
 constexpr int kSiftButton = 210;
 constexpr int kMinButton = 335;
 constexpr int kOpenButton = 125;
+constexpr int kERecordButton = 215;
+constexpr int kLiveSoundButton = 334;
+
+// The shortcut entries of the test, each a virtual-key code with Ctrl.
+void WriteShortcuts(std::initializer_list<std::pair<const char*, const char*>> entries) {
+  const fs::path file = ActionKeyFile();
+  fs::create_directories(file.parent_path());
+  for (const auto& [key, value] : entries)
+    ASSERT_TRUE(win::WritePrivateProfileString("ACTION", key, value, file));
+}
 
 class RecorderButtons : public testing::OperatorTest {
  protected:
@@ -144,6 +155,121 @@ TEST_F(RecorderButtons, ShortcutKeysFromActionKeyIni) {
   testing::SendKey(dialog, Qt::Key_F7);
   EXPECT_FALSE(dialog.core().running());  // started again half a second later
   EXPECT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  dialog.ExitAndClose(kExitUser);
+}
+
+// Each control's tooltip is its element's skin text + 1000; the hand shows
+// over a button and goes off it, in the main window and its panels.
+TEST_F(RecorderButtons, TooltipsAndTheHandOverTheButtons) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  struct Tip {
+    int element;
+    const char* tip;
+  };
+  for (const Tip& t : {Tip{367, "Pos"}, Tip{26, "Camera 1"}, Tip{111, "Relay 1"},
+                       Tip{107, "Backup running"}, Tip{10, "16 screens"}})
+    EXPECT_EQ(dialog.ToolTipAt(testing::ItemCenter(t.element)), t.tip) << t.element;
+  EXPECT_EQ(dialog.ToolTipAt({2, 200}), "");  // over the pictures
+
+  const auto cursorAt = [](QWidget& window, QPoint point) {
+    testing::SendMouse(window, QEvent::MouseMove, point);
+    return window.cursor().shape();
+  };
+  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(kAutoButton)), Qt::PointingHandCursor);
+  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(107)), Qt::ArrowCursor);  // a lamp
+  AnswerLogin("admin", "secret");
+  testing::PressItem(dialog, kOpenButton);
+  CImageAdjustDlg& panel = *dialog.imageAdjust();
+  EXPECT_EQ(cursorAt(panel, panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center()),
+            Qt::PointingHandCursor);
+  EXPECT_EQ(cursorAt(panel, {2, 2}), Qt::ArrowCursor);
+  dialog.ExitAndClose(kExitUser);
+}
+
+// The main window in display modes 0 and 1 with the administrator logged
+// in: the recording cameras' lamps show their lit look (pictures kept under
+// build/artefacts).
+TEST_F(RecorderButtons, BothDisplayModesWithAUserLoggedIn) {
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  AnswerLogin("admin", "secret");
+  testing::PressItem(dialog, kLoginButton);
+  ASSERT_TRUE(dialog.loggedIn());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return dialog.panelStates().IsOn({PanelRole::kCameraLamp, 0, 0}); }, 10000));
+  struct Mode {
+    int mode;
+    int firstLamp;
+    const char* picture;
+  };
+  for (const Mode& m : {Mode{0, 42, "recorder-mode0-logged-in.png"},
+                        Mode{1, 258, "recorder-mode1-logged-in.png"}}) {
+    dialog.SetDisplayMode(m.mode);
+    const QImage window = dialog.grab().toImage();
+    const QImage lit = facekit::CutItemImage(m.firstLamp, 1);
+    ASSERT_FALSE(lit.isNull()) << m.mode;
+    EXPECT_GE(lit.width() * lit.height(), 100) << m.mode;  // more than a dot
+    EXPECT_EQ(window.pixel(testing::ItemCenter(m.firstLamp)), lit.pixel(lit.rect().center()))
+        << m.mode;
+    EXPECT_TRUE(testing::SaveArtefact(dialog, m.picture));
+  }
+  dialog.ExitAndClose(kExitUser);
+}
+
+// E Record: on, every camera stores its frames even through the disk halt
+// that stopped saving; shortcut 19 (Ctrl+E here) turns it over, and a
+// restart of capture turns it off, and live sound with it.
+TEST_F(RecorderButtons, ERecordStoresFramesThroughTheDiskHalt) {
+  WriteShortcuts({{"ACTION19", "69,2"}});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && core.savedFrames() > 0; }, 10000));
+  core.SetSaveHalt(true);
+  // The frames under way land; then nothing more is stored.
+  uint64_t halted = core.savedFrames();
+  for (int wait = 0; wait < 10; ++wait) {
+    PumpUntil([] { return false; }, 400);
+    if (core.savedFrames() == halted) break;
+    halted = core.savedFrames();
+  }
+  PumpUntil([] { return false; }, 700);
+  ASSERT_EQ(core.savedFrames(), halted);
+
+  testing::PressItem(dialog, kERecordButton);
+  EXPECT_TRUE(core.emergencyRecord());
+  EXPECT_TRUE(PumpUntil([&] { return core.savedFrames() > halted + 10; }, 10000));
+  testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(core.emergencyRecord());
+  testing::SendKey(dialog, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(core.emergencyRecord());
+  testing::PressItem(dialog, kLiveSoundButton);
+  ASSERT_TRUE(dialog.liveSoundPressed());
+  dialog.RequestRestart(1);
+  EXPECT_FALSE(core.emergencyRecord());
+  EXPECT_FALSE(dialog.liveSoundPressed());
+  EXPECT_FALSE(core.liveSoundOn());
+  dialog.ExitAndClose(kExitUser);
+}
+
+// Shortcut 22 stops the live-video overlay board; 21 lays the split out
+// again, which leaves it stopped.
+TEST_F(RecorderButtons, ShortcutStopsTheOverlayBoard) {
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "BD_OVERLAY", 1));
+  WriteShortcuts({{"ACTION21", "82,2"}, {"ACTION22", "79,2"}});
+  CRecorderDlg dialog(1, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(core.UseOverlayBoard());
+  ASSERT_TRUE(PumpUntil([&] { return testing::BoardState(core).started == 1; }, 5000));
+  testing::SendKey(dialog, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(testing::BoardState(core).started, 0);
+  testing::SendKey(dialog, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(testing::BoardState(core).started, 0);
+  core.SetOverlay(true);
+  EXPECT_EQ(testing::BoardState(core).started, 1);
   dialog.ExitAndClose(kExitUser);
 }
 
@@ -356,11 +482,8 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   EXPECT_FALSE(panel.Enabled(CImageAdjustDlg::kBrightnessUp));
   EXPECT_TRUE(panel.Enabled(CImageAdjustDlg::kCameraUp));
 
-  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
-  std::filesystem::create_directories(folder);
   panel.SelectCamera(0, true);
-  ASSERT_TRUE(dialog.grab().toImage().save(
-      QString::fromStdString((folder / "recorder-image-adjust.png").string())));
+  ASSERT_TRUE(testing::SaveArtefact(dialog, "recorder-image-adjust.png"));
 
   const QPoint ptz = panel.ControlRect(CImageAdjustDlg::kPtz).center();
   testing::SendMouse(panel, QEvent::MouseButtonPress, ptz);

@@ -5,7 +5,10 @@
 // size, while the board cameras record as before; its colour goes to the
 // library, not the board. Without Hybrid_Use the
 // camera is a board camera again. A camera of TYPE 5 with a serial tunnel
-// takes the control panel's PTZ bytes to the tunnel's loopback listener.
+// takes the control panel's PTZ bytes to the tunnel's loopback listener;
+// one with a control connection takes its own PTZ commands and outputs
+// there and its I/O states reach the panel; a tunnelled camera's serial
+// input is forwarded to its Cel_PosPort.
 // The camera's password, stored with dvrconfig secret, never appears in the
 // recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
 // that ends when it is read again.
@@ -122,19 +125,39 @@ TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
   dialog.ExitAndClose(0);
 }
 
-TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A loopback listener; its port.
+int Listen(int& listener) {
+  listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   socklen_t size = sizeof address;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  ASSERT_EQ(::listen(listener, 1), 0);
+  EXPECT_EQ(::listen(listener, 1), 0);
+  return ntohs(address.sin_port);
+}
+
+// Reads from a non-blocking peer while the window runs, until `done`.
+template <typename Done>
+std::string ReadWhile(int peer, Done done) {
+  std::string got;
+  PumpUntil([&] {
+    char buffer[64];
+    const ssize_t n = ::read(peer, buffer, sizeof buffer);
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+    return done(got);
+  }, 3000);
+  return got;
+}
+
+TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener) {
+  int listener = -1;
+  const int port = Listen(listener);
   const dvr::config::ConfigFile file;
   file.WriteInt("System", "Hybrid_Use", 1);
   file.WriteInt("Camera2", "TYPE", 5);
-  file.WriteInt("CameraEx2", "KEY2", ntohs(address.sin_port));
+  file.WriteInt("CameraEx2", "KEY2", port);
   file.WriteInt("CAMERA2", "Cel_PTZPort", 0);
 
   CRecorderDlg dialog(0, TestBin());
@@ -148,20 +171,105 @@ TEST_F(RecorderNetworkCamera, PtzThroughTheCamerasSerialTunnelReachesItsListener
   panel.PressControl(kPtzNorth);
   panel.ReleaseControl(kPtzNorth);
 
-  std::vector<uint8_t> got;
   const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
   ASSERT_GE(peer, 0);
-  PumpUntil([&] {
-    uint8_t buffer[64];
-    const ssize_t n = ::read(peer, buffer, sizeof buffer);
-    if (n > 0) got.insert(got.end(), buffer, buffer + n);
-    return got.size() >= 14;
-  }, 3000);
+  const std::string text = ReadWhile(peer, [](const std::string& got) { return got.size() >= 14; });
+  const std::vector<uint8_t> got(text.begin(), text.end());
   ::close(peer);
   ::close(listener);
   // Up at level 4, then the stop, for address 1 (Pelco-D).
   EXPECT_EQ(got, (std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28,
                                        0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
+  dialog.ExitAndClose(0);
+}
+
+// A camera of TYPE 5 with a control connection: PTZ of its own (10 levels,
+// 5 at first; presets), two outputs and two inputs; the states it reports
+// reach the panel showing it through the main dialog (0x804).
+TEST_F(RecorderNetworkCamera, OwnPtzOutputsAndIoStatesGoOverTheControlConnection) {
+  int listener = -1;
+  const int port = Listen(listener);
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  file.WriteInt("Camera2", "TYPE", 5);
+  file.WriteInt("CameraEx2", "KEY4", port);
+  file.WriteInt("CameraEx2", "KEY5", 2);
+  file.WriteInt("CameraEx2", "KEY6", 2);
+
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 3000), 1);
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(peer, 0);
+  CPtzControlPanel& panel = dialog.ptzPanel();
+  panel.ShowPanel(true, false);
+  panel.SelectCamera(kNetworkCamera, true);
+  const CPtzPanelModel::Layout& layout = panel.model().layout();
+  EXPECT_EQ(layout.opened, CCorePtz::kOwnPtz);
+  EXPECT_TRUE(layout.preset);
+  EXPECT_FALSE(layout.tour);
+  EXPECT_EQ(panel.model().speedMax(), 10);
+  EXPECT_EQ(panel.model().speedLevel(), 5);
+  EXPECT_EQ(layout.outputs, 2);
+  EXPECT_EQ(layout.inputs, 2);
+  panel.PressControl(kPtzNorth);
+  panel.ReleaseControl(kPtzNorth);
+  panel.PressControl(kPtzZoomIn);
+  panel.ReleaseControl(kPtzZoomIn);
+  panel.GoToPreset(6, kNetworkCamera);
+  panel.ReleaseControl(kPtzOut2);
+  const auto lines = [](int count) {
+    return [count](const std::string& got) { return std::count(got.begin(), got.end(), '\n') >= count; };
+  };
+  EXPECT_EQ(ReadWhile(peer, lines(6)),
+            "PTZ 0 5 -1\nPTZ 13 0 -1\nPTZ 11 0 -1\nPTZ 14 0 -1\nPTZ 19 0 6\nOUT 2\n");
+
+  const std::string states = "IO 1 3\nIO 2 2\n";
+  ASSERT_EQ(::write(peer, states.data(), states.size()), static_cast<ssize_t>(states.size()));
+  EXPECT_TRUE(PumpUntil([&] {
+    return panel.model().outputMask() == 3 && panel.model().inputMask() == 2;
+  }, 3000));
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-network.png").string())));
+  ::close(peer);
+  ::close(listener);
+  dialog.ExitAndClose(0);
+}
+
+// With its first picture, a camera of TYPE 5 that passes serial PTZ
+// through forwards its serial input (point-of-sale text) to its
+// Cel_PosPort on this machine.
+TEST_F(RecorderNetworkCamera, SerialInputOfATunnelledCameraReachesItsPosPort) {
+  int tunnel = -1, target = -1;
+  const dvr::config::ConfigFile file;
+  file.WriteInt("System", "Hybrid_Use", 1);
+  file.WriteInt("Camera2", "TYPE", 5);
+  file.WriteInt("CameraEx2", "KEY2", Listen(tunnel));
+  file.WriteInt("CAMERA2", "Cel_PosPort", Listen(target));
+
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running() && ShowsPicture(core.view(kNetworkCamera)); },
+                        8000));
+  pollfd waiting{tunnel, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 3000), 1);
+  const int camera = ::accept(tunnel, nullptr, nullptr);
+  ASSERT_GE(camera, 0);
+  const std::string sale = "SALE 4 x 2.50\n";
+  ASSERT_EQ(::write(camera, sale.data(), sale.size()), static_cast<ssize_t>(sale.size()));
+  waiting.fd = target;
+  ASSERT_TRUE(PumpUntil([&] { return ::poll(&waiting, 1, 0) == 1; }, 3000));
+  const int receiver = ::accept4(target, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(receiver, 0);
+  EXPECT_EQ(ReadWhile(receiver, [&](const std::string& got) { return got.size() >= sale.size(); }),
+            sale);
+  for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
   dialog.ExitAndClose(0);
 }
 

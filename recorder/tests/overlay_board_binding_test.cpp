@@ -14,6 +14,7 @@
 #include "platform/win/paths.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/start_cause.h"
+#include "recorder/tests/overlay_board_state.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -21,18 +22,11 @@ namespace recorder {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BoardState;
 using testing::PumpUntil;
 using testing::TestBin;
 
 const fs::path kVariants = DVR_BOARD_VARIANTS;
-
-tagQB16_BOARD_STATE BoardState(const fs::path& library) {
-  boards::SharedLibrary open;
-  tagQB16_BOARD_STATE state{};
-  decltype(&::QB16_GetBoardState) get = nullptr;
-  if (open.Open(library) && boards::Resolve(open, "QB16_GetBoardState", get)) get(&state);
-  return state;
-}
 
 class RecorderOverlayBinding : public testing::RecorderTest {
  protected:

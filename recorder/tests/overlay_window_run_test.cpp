@@ -4,25 +4,16 @@
 #include <QImage>
 
 #include "common/config/config_file.h"
-#include "platform/boards/board_library.h"
+#include "recorder/tests/overlay_board_state.h"
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/ui/recorder_dlg.h"
 
 namespace recorder {
 namespace {
 
+using testing::BoardState;
 using testing::PumpUntil;
 using testing::TestBin;
-
-tagQB16_BOARD_STATE BoardState(const CRecorderCore& core) {
-  boards::SharedLibrary library;
-  tagQB16_BOARD_STATE state{};
-  decltype(&::QB16_GetBoardState) get = nullptr;
-  if (library.Open(core.overlayWindow().board().libraryFile()) &&
-      boards::Resolve(library, "QB16_GetBoardState", get))
-    get(&state);
-  return state;
-}
 
 class RecorderOverlayWindow : public testing::RecorderTest {};
 

@@ -3,12 +3,14 @@
 
 #include <QKeyEvent>
 
+#include "recorder/tests/recorder_fixture.h"
 #include "recorder/ui/panel_keys.h"
 
 namespace recorder {
 namespace {
 
 TEST(FilterDialogKeys, SwallowsTheDialogKeysOnly) {
+  testing::App();  // key events need the application's keyboard
   struct Case {
     int key;
     Qt::KeyboardModifiers mods;

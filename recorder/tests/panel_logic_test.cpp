@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/system_language.h"
 #include "recorder/date_mode.h"
 #include "recorder/ui/disk_gauge.h"
 #include "recorder/ui/panel_layout.h"
@@ -23,7 +24,7 @@ TEST(RecorderDateMode, OrderFollowsTheSystemLanguage) {
       {"de_DE", "03-07-2024"},       {"C", "03-07-2024"},
   };
   for (const Case& c : cases) {
-    const int mode = DateModeOfLanguage(LanguageIdOfLocale(c.locale));
+    const int mode = DateModeOfLanguage(win::LanguageIdOfLocale(c.locale));
     EXPECT_EQ(FormatDate(mode, 2024, 3, 7), c.date) << c.locale;
   }
   EXPECT_EQ(FormatTime(9, 5, 3), "09:05:03");

@@ -4,7 +4,9 @@
 // the line; the release message (0x803) closes it. The control panel (a
 // screenshot under build/artefacts) moves the camera while NN is held and
 // sends the pad's preset; a drag on camera 2's view moves it, but not for a
-// user without the control right.
+// user without the control right; IMAGE turns to the image adjustment
+// panel. For protocol 14 the dome set-up panel
+// stores a preset on the dome.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include "recorder/tests/recorder_fixture.h"
 #include "recorder/tests/sim_control.h"
 #include "platform/facekit/facekit.h"
+#include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
 
@@ -209,6 +212,51 @@ TEST_F(RecorderPtzRun, ControlPanelMovesTheCameraWhileAButtonIsHeld) {
   EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x07, 0, 12}));
   EXPECT_EQ(pad.number(), 0);
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-pad.png").string())));
+
+  // IMAGE turns the main dialog to the image adjustment panel.
+  ASSERT_NE(dialog.imageAdjust(), nullptr);
+  panel.ReleaseControl(kPtzPanelImage);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_FALSE(pad.isVisible());
+  EXPECT_TRUE(dialog.imageAdjust()->isVisible());
+  EXPECT_TRUE(dialog.openMarked());
+  dialog.ExitAndClose(0);
+}
+
+// Protocol 14 (TiltPack): the panel shows the dome set-up panel beside it;
+// in PTZ set-up a preset button of preset mode stores that preset on the
+// dome, and PTS- held for a second lowers the pan/tilt speed by about ten.
+TEST_F(RecorderPtzRun, DomeSetupPanelStoresAPresetAndStepsTheSpeedWhileHeld) {
+  dvr::config::ConfigFile().WriteInt("Camera" + std::to_string(kPtzCamera + 1), "PT_ID", 14);
+  CRecorderDlg dialog(0, TestBin());
+  ASSERT_TRUE(dialog.StartUp());
+  dialog.show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.core().running(); }, 3000));
+  CPtzControlPanel& panel = dialog.ptzPanel();
+  panel.SelectCamera(kPtzCamera, true);
+  panel.ShowPanel(true, false);
+  EXPECT_TRUE(panel.model().layout().dome);
+  ASSERT_NE(panel.dome(), nullptr);
+  CDomeSetupPanel& dome = *panel.dome();
+  EXPECT_TRUE(dome.isVisible());
+
+  const int stored = CDomeSetupPanel::kPreset1 + 2;  // preset 3
+  for (int control : {int{CDomeSetupPanel::kPtzSetup}, int{CDomeSetupPanel::kPresetMode}, stored}) {
+    const QPoint at = ItemCenter(control + CDomeSetupPanel::kItemOffset);
+    Mouse(dome, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(dome, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  }
+  EXPECT_EQ(NextFrame(), (PelcoDFrame{true, 3, 0, 0x03, 0, 3}));
+  EXPECT_TRUE(dome.model().PresetMarked(2));
+
+  dome.PressControl(CDomeSetupPanel::kPanTiltDown);
+  PumpUntil([] { return false; }, 1000);
+  dome.ReleaseControl(CDomeSetupPanel::kPanTiltDown);
+  EXPECT_LE(dome.model().speeds().panTilt(), 11);
+  EXPECT_GE(dome.model().speeds().panTilt(), 5);
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "recorder-ptz-dome.png").string())));
   dialog.ExitAndClose(0);
 }
 

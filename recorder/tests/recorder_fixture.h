@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "common/shell/tests/qt_test_app.h"
 #include "platform/facekit/facekit.h"
@@ -33,6 +36,13 @@ inline bool FirstViewsShowPictures(int count,
   for (int camera = 0; camera < count; ++camera)
     if (!ShowsPicture(viewOf(camera))) return false;
   return true;
+}
+
+// Keeps a picture of the window under build/artefacts, to be looked at.
+inline bool SaveArtefact(QWidget& window, const std::string& name) {
+  const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
+  std::filesystem::create_directories(folder);
+  return window.grab().toImage().save(QString::fromStdString((folder / name).string()));
 }
 
 class RecorderTest : public win::testing::TempRootTest {

@@ -3,14 +3,14 @@
 // "ActionKey.ini" in the Windows directory: section ACTION, keys ACTION1 to
 // ACTION22, each "key,modifiers" — a Windows virtual-key code and 1 Shift,
 // 2 Ctrl, 3 both, 0 none. A key of 0 (the default "0,0") disables the
-// entry; a value that is not two numbers is read as disabled.
-//
-// VirtualKeyOf turns a Qt key into the virtual-key code the file speaks of
-// (one table; 0 for a key the table does not know).
+// entry; a value that is not two numbers is read as disabled. The keys
+// pressed are matched through VirtualKeyOf.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+
+#include "recorder/virtual_keys.h"
 
 namespace recorder {
 
@@ -35,8 +35,5 @@ class CActionKeyMap {
 
 // "ActionKey.ini" in the Windows directory.
 std::filesystem::path ActionKeyFile();
-
-// The Windows virtual-key code of a Qt key, 0 when it has none here.
-int VirtualKeyOf(int qtKey);
 
 }  // namespace recorder

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/config/config_file.h"
 #include "common/records/program_arguments.h"
 #include "common/records/program_records.h"
 #include "platform/win/message_box.h"
@@ -16,6 +15,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/ui/image_adjust_dlg.h"
+#include "recorder/ui/pos_text_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/skin_text.h"
 #include "recorder/ui/recorder_dlg.h"
@@ -115,7 +115,13 @@ void CRecorderDlg::OnFunctionButton(int function, const CSkinPushButton& button)
     case kOpen:
       OnOpenButton(button.GetMark());
       break;
-    default:  // E Record and Pos: their parts are not built yet
+    case kERecord:
+      SetEmergencyRecord(button.GetState() != 0);
+      break;
+    case kPos:
+      ShowPosText(button.GetMark());
+      break;
+    default:
       break;
   }
 }
@@ -156,7 +162,7 @@ void CRecorderDlg::OnCameraButton(int camera) {
 // With RelayAuth set the control right is needed; a refusal leaves the
 // relay as it was, and its button with it.
 void CRecorderDlg::OnRelayButton(int relay, bool on) {
-  if (dvr::config::ConfigFile().Int("System", "RelayAuth", 0) != 0 &&
+  if (core_.system() != nullptr && core_.system()->relayAuth != 0 &&
       !RightOnDemand(RIGHT_CONTROL))
     return;
   core_.engine().SetRelay(relay, on);
@@ -274,6 +280,19 @@ bool CRecorderDlg::OpenPanel() {
   imageAdjust_->RefreshRights();
   imageAdjust_->ShowPanel(true);
   return true;
+}
+
+void CRecorderDlg::ShowPosText(bool show) {
+  posShown_ = show;
+  if (posText_ == nullptr && show) posText_ = new CPosTextDlg(this, core_);
+  if (posText_ != nullptr) posText_->ShowPanel(show);
+  update();
+}
+
+// Every camera records all its frames while E Record is on.
+void CRecorderDlg::SetEmergencyRecord(bool on) {
+  core_.SetEmergencyRecord(on);
+  update();
 }
 
 void CRecorderDlg::ClosePanels() {

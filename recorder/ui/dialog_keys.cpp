@@ -55,13 +55,19 @@ void CRecorderDlg::RunShortcut(int action) {
       liveSoundPressed_ = !liveSoundPressed_;
       core_.SetLiveSound(liveSoundPressed_);
       break;
+    case 19:
+      SetEmergencyRecord(!core_.emergencyRecord());
+      break;
     case 20:
       OnMinimise();
       break;
     case 21:
       core_.RepositionViews();
       break;
-    default:  // 1-4, 17 and 18 do nothing; E Record (19) and the overlay (22) are not built
+    case 22:
+      core_.SetOverlay(false);
+      break;
+    default:  // 1-4, 17 and 18 do nothing
       break;
   }
   update();

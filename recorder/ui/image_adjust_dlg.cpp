@@ -1,5 +1,6 @@
 #include "recorder/ui/image_adjust_dlg.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -9,6 +10,9 @@
 
 #include "platform/facekit/facekit.h"
 #include "recorder/recorder_core.h"
+#include "recorder/ui/control_hints.h"
+#include "recorder/ui/panel_keys.h"
+#include "recorder/ui/skin_label.h"
 
 namespace recorder {
 
@@ -50,9 +54,19 @@ CImageAdjustDlg::CImageAdjustDlg(QWidget* owner, CRecorderCore& core, std::funct
   QRect place;
   if (!facekit::GetItemRect(kBackground, place)) place = QRect(8, 560, 400, 200);
   setGeometry(place);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the hand over a button
   hide();
+  cameraLabel_ = new CSkinLabel(this, kCameraLabel);
+  for (size_t i = 0; i < std::size(kValueLabels); ++i)
+    valueLabels_[i] = new CSkinLabel(this, kValueLabels[i]);
   SelectCamera(0, false);
+}
+
+void CImageAdjustDlg::ShowValues() {
+  cameraLabel_->SetNumber(camera_ + 1);
+  for (size_t i = 0; i < valueLabels_.size(); ++i)
+    valueLabels_[i]->SetText(ValueText(static_cast<int>(i)));
+  update();
 }
 
 QRect CImageAdjustDlg::ControlRect(int control) const {
@@ -75,7 +89,7 @@ void CImageAdjustDlg::SelectCamera(int camera, bool apply) {
   } else if (changed) {
     adjustable_ = false;
   }
-  update();
+  ShowValues();
 }
 
 void CImageAdjustDlg::RefreshRights() {
@@ -88,7 +102,7 @@ void CImageAdjustDlg::Refresh(int camera) {
   if (adjustable_ &&
       !core_.GetColor(camera_, &values_[0], &values_[1], &values_[2], &values_[3]))
     values_ = {};
-  update();
+  ShowValues();
 }
 
 std::string CImageAdjustDlg::ValueText(int part) const {
@@ -101,28 +115,43 @@ int CImageAdjustDlg::ControlAt(QPoint point) const {
   return 0;
 }
 
+void CImageAdjustDlg::UpdateCursor(QPoint point) {
+  ShowHandCursor(*this, ControlAt(point) != 0);
+}
+
+// IMAGE and PTZ carry tooltips.
+bool CImageAdjustDlg::event(QEvent* event) {
+  const auto tipped = [this](QPoint point) {
+    const int control = ControlAt(point);
+    return control == kImage || control == kPtz ? ElementOf(control) : 0;
+  };
+  return ShowElementTooltip(*this, event, tipped) || QWidget::event(event);
+}
+
+void CImageAdjustDlg::keyPressEvent(QKeyEvent* event) {
+  if (FilterDialogKeys(*event)) return;
+  QWidget::keyPressEvent(event);
+}
+
 void CImageAdjustDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const int control = ControlAt(event->position().toPoint());
   if (control == 0) return;
-  pressed_ = CSkinPushButton(CSkinPushButton::kPush);
-  pressed_.Press();
-  pressedControl_ = control;
+  held_.Press(control);
   OnPressNotice(control);
   update();
 }
 
 void CImageAdjustDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (pressedControl_ == 0) return;
-  pressed_.Move(ControlRect(pressedControl_).contains(event->position().toPoint()));
-  update();
+  UpdateCursor(event->position().toPoint());
+  if (held_.Move(ControlRect(held_.control()).contains(event->position().toPoint()))) update();
 }
 
 void CImageAdjustDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (pressedControl_ == 0 || event->button() != Qt::LeftButton) return;
-  const int control = pressedControl_;
-  pressedControl_ = 0;
-  const bool clicked = pressed_.Release(ControlRect(control).contains(event->position().toPoint()));
+  if (held_.control() == 0 || event->button() != Qt::LeftButton) return;
+  bool clicked = false;
+  const int control =
+      held_.Release(ControlRect(held_.control()).contains(event->position().toPoint()), &clicked);
   OnReleaseNotice(control);
   if (clicked) OnClick(control);
   update();
@@ -146,10 +175,11 @@ void CImageAdjustDlg::OnReleaseNotice(int control) {
 }
 
 void CImageAdjustDlg::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != stepTimer_ || !IsStep(pressedControl_)) return;
-  uint8_t& value = values_[static_cast<size_t>(PartOf(pressedControl_))];
-  value = static_cast<uint8_t>(std::clamp(value + DeltaOf(pressedControl_), 0, 255));
-  update();
+  const int control = held_.control();
+  if (event->timerId() != stepTimer_ || !IsStep(control)) return;
+  uint8_t& value = values_[static_cast<size_t>(PartOf(control))];
+  value = static_cast<uint8_t>(std::clamp(value + DeltaOf(control), 0, 255));
+  ShowValues();
 }
 
 void CImageAdjustDlg::OnClick(int control) {
@@ -185,16 +215,10 @@ void CImageAdjustDlg::paintEvent(QPaintEvent*) {
   facekit::DrawItem(kBackground, painter, facekit::Look::Normal);
   painter.restore();
   for (const PanelButton& b : kButtons) {
-    const bool down = b.control == pressedControl_ && pressed_.GetState() != 0;
+    const bool down = held_.ShowsPressed(b.control);
     if (!Enabled(b.control)) painter.setOpacity(0.4);
     facekit::DrawItem(b.element, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
     painter.setOpacity(1.0);
-  }
-  facekit::DrawItem(kCameraLabel, painter, facekit::Look::Normal);
-  facekit::DrawItemText(kCameraLabel, painter, std::to_string(camera_ + 1));
-  for (size_t i = 0; i < std::size(kValueLabels); ++i) {
-    facekit::DrawItem(kValueLabels[i], painter, facekit::Look::Normal);
-    facekit::DrawItemText(kValueLabels[i], painter, ValueText(static_cast<int>(i)));
   }
 }
 

@@ -7,6 +7,7 @@
 // nothing new. CAM- and CAM+ go round the cameras; Default sets the
 // camera's stored default values. A camera that cannot be adjusted (outside
 // the channels or without a view) shows "*" and its step buttons are off.
+// The keys of FilterDialogKeys are swallowed.
 //
 // User-interface thread only.
 
@@ -21,6 +22,7 @@
 namespace recorder {
 
 class CRecorderCore;
+class CSkinLabel;
 
 class CImageAdjustDlg : public QWidget {
  public:
@@ -52,19 +54,25 @@ class CImageAdjustDlg : public QWidget {
   bool Enabled(int control) const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void keyPressEvent(QKeyEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:
   int ControlAt(QPoint point) const;
+  // The hand over a button that takes clicks.
+  void UpdateCursor(QPoint point);
   void OnPressNotice(int control);
   void OnReleaseNotice(int control);
   void OnClick(int control);
   void SetDefaults();
+  // The labels take the camera and the values now shown.
+  void ShowValues();
 
   CRecorderCore& core_;
   std::function<void()> onPtz_;
@@ -72,8 +80,9 @@ class CImageAdjustDlg : public QWidget {
   int camera_ = -1;
   bool adjustable_ = false;
   std::array<uint8_t, 4> values_{};
-  CSkinPushButton pressed_;
-  int pressedControl_ = 0;
+  CHeldButton held_;
+  CSkinLabel* cameraLabel_ = nullptr;
+  std::array<CSkinLabel*, 4> valueLabels_{};
   int stepTimer_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "recorder/recorder_core.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/ui/panel_keys.h"
+#include "recorder/ui/ptz_panel_items.h"
 
 namespace recorder {
 
@@ -24,27 +25,6 @@ constexpr int kAllControls[] = {
 
 constexpr int kPadControls[] = {1060, 1061, 1062, 1063, 1064, 1065, 1066, 1067,
                                 1068, 1069, 1100, 1101, 1102};
-
-void PlaceAt(QWidget& widget, int element) {
-  QRect placement;
-  if (facekit::GetItemRect(element, placement)) widget.setGeometry(placement);
-}
-
-// The control (of `controls`, items numbered control + offset) at a point.
-template <typename Controls>
-int ControlAt(const Controls& controls, QPoint point, int offset) {
-  for (int control : controls) {
-    QRect r;
-    if (facekit::GetItemRect(control + offset, r) && r.contains(point)) return control;
-  }
-  return 0;
-}
-
-void DrawButton(QPainter& painter, int item, bool pressed, bool marked) {
-  QRect r;
-  if (!facekit::GetItemRect(item, r)) return;
-  facekit::DrawItemFrame(item, painter, r, (pressed ? 0 : 1) + (marked ? 2 : 0));
-}
 
 }  // namespace
 
@@ -70,9 +50,7 @@ void CPresetPad::Click(int control) {
 
 void CPresetPad::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.translate(-pos());  // the pad's background is placed in the dialog
-  facekit::DrawItem(kElement, painter, facekit::Look::Normal);
-  painter.resetTransform();
+  DrawBackground(*this, painter, kElement);
   for (int control : kPadControls) DrawButton(painter, control + kItemOffset, false, false);
   facekit::DrawItem(2103, painter, facekit::Look::Normal);
   facekit::DrawItemText(2103, painter, number_.value() == 0 ? "" : std::to_string(number_.value()));
@@ -110,18 +88,29 @@ void CPtzControlPanel::SelectCamera(int camera, bool open) {
     core_.Log(1, camera >= 0 && camera < 32 ? 1u << camera : 0, 0, text);
   }
   if (!layout.preset && pad_) pad_->hide();
+  if (open && layout.dome) {
+    if (!dome_) {
+      dome_ = std::make_unique<CDomeSetupPanel>(
+          core_.ptz(), model_, [this](int text) { return core_.GetSkinText(text); }, parentWidget());
+    }
+    if (isVisible() && (!dome_->isVisible() || before != camera)) dome_->ShowFor();
+  } else if (open && dome_) {
+    dome_->hide();
+  }
   core_.engine().NotifyOwner(WM_CAMERA_SELECTED, static_cast<uintptr_t>(model_.camera()), 0);
   update();
 }
 
 int CPtzControlPanel::GoToPreset(int preset, int camera) {
   SelectCamera(camera, true);
+  if (dome_) dome_->model().LeaveWork();
   return model_.GoToPreset(preset, camera);
 }
 
 int CPtzControlPanel::SavePreset(int preset, int camera) {
   const bool yes = confirm_(core_.GetSkinText(CPtzPanelModel::kTextConfirmSave));
   if (yes) SelectCamera(camera, true);
+  if (yes && dome_) dome_->model().LeaveWork();
   return model_.SavePreset(preset, camera, yes);
 }
 
@@ -129,7 +118,15 @@ void CPtzControlPanel::ShowPanel(bool show, bool close) {
   setVisible(show);
   if (show) raise();
   if (!show && pad_) pad_->hide();
+  if (!show && dome_) dome_->hide();
+  if (show && dome_ && model_.layout().dome && !dome_->isVisible()) dome_->ShowFor();
   if (!show && close) model_.Close();
+}
+
+void CPtzControlPanel::ShowIoState(int kind, int bits) {
+  if (!isVisible()) return;
+  model_.ShowIoState(kind, bits);
+  update();
 }
 
 std::vector<int> CPtzControlPanel::ShownControls() const {
@@ -142,7 +139,8 @@ std::vector<int> CPtzControlPanel::ShownControls() const {
     if (control == kPtzAux5 && !l.aux5) continue;
     if ((control == kPtzSpeedUp || control == kPtzSpeedDown) && !l.speed) continue;
     // Outputs belong to network cameras with outputs of their own.
-    if (control == kPtzOut1 || control == kPtzOut2) continue;
+    if (control == kPtzOut1 && l.outputs < 1) continue;
+    if (control == kPtzOut2 && l.outputs < 2) continue;
     shown.push_back(control);
   }
   return shown;
@@ -158,15 +156,15 @@ bool CPtzControlPanel::Marked(int control) const {
   if (control == kPtzAuto) return model_.autoScan();
   if (control == kPtzTour) return model_.tour();
   if (control == kPtzPreset) return pad_ && pad_->isVisible();
+  if (control == kPtzOut1 || control == kPtzOut2)
+    return (model_.outputMask() & (control == kPtzOut1 ? 1 : 2)) != 0;
   if (const int n = AuxButtonNumber(control)) return model_.aux(n);
   return false;
 }
 
 void CPtzControlPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.translate(-pos());  // the panel's background is placed in the dialog
-  facekit::DrawItem(kElement, painter, facekit::Look::Normal);
-  painter.resetTransform();
+  DrawBackground(*this, painter, kElement);
   for (int control : ShownControls()) DrawButton(painter, control, control == pressed_, Marked(control));
   const int camera = model_.camera();
   facekit::DrawItem(kCameraLabel, painter, facekit::Look::Normal);
@@ -175,6 +173,8 @@ void CPtzControlPanel::paintEvent(QPaintEvent*) {
     facekit::DrawItem(kSpeedLabel, painter, facekit::Look::Normal);
     facekit::DrawItemText(kSpeedLabel, painter, std::to_string(model_.speedLevel()));
   }
+  for (int i = 0; i < model_.layout().inputs; ++i)
+    DrawButton(painter, kInput1 + i, false, (model_.inputMask() & (1 << i)) != 0);
   facekit::DrawItem(kMessageLabel, painter, facekit::Look::Normal);
   facekit::DrawItemText(kMessageLabel, painter, messageText());
 }
@@ -191,6 +191,8 @@ void CPtzControlPanel::ReleaseControl(int control) {
     model_.Release(control);
   } else if (control == kPtzPreset) {
     TogglePad();
+  } else if (control == kPtzPanelImage) {
+    if (onImage_) onImage_();
   } else {
     const int before = model_.camera();
     model_.Click(control);

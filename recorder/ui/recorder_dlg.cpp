@@ -19,9 +19,12 @@
 #include "recorder/date_mode.h"
 #include "recorder/ui/alert_dialog.h"
 #include "recorder/ui/bitmap_pair_button.h"
+#include "recorder/ui/control_hints.h"
 #include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/login_dialog.h"
+#include "recorder/ui/pos_text_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
+#include "recorder/ui/skin_label.h"
 #include "recorder/power_command.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/skin_text.h"
@@ -33,6 +36,7 @@ namespace {
 
 constexpr int kBackgroundFull = 1;
 constexpr int kBackgroundReduced = 2;
+constexpr int kLogoElement = 110;
 constexpr int kStartDelayMs = 500;
 constexpr win::UINT kTimerClock = 150;
 constexpr win::UINT kTimerStart = 151;
@@ -54,7 +58,17 @@ CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QW
 }
 
 CPtzControlPanel& CRecorderDlg::ptzPanel() {
-  if (!ptzPanel_) ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  if (ptzPanel_) return *ptzPanel_;
+  ptzPanel_ = std::make_unique<CPtzControlPanel>(core_, core_.channelCount(), this);
+  // Its IMAGE button turns back to the image adjustment panel, chosen from
+  // then on (when that panel can show).
+  ptzPanel_->SetOnImage([this] {
+    if (imageAdjust_ == nullptr || displayMode_ != 0) return;
+    ptzChosen_ = false;
+    ptzPanel_->ShowPanel(false, true);
+    openMarked_ = OpenPanel();
+    update();
+  });
   return *ptzPanel_;
 }
 
@@ -94,6 +108,9 @@ bool CRecorderDlg::StartUp() {
   core_.Log(1, 0, 0, GetSkinText(65));
   actionKeys_.Load(ActionKeyFile());
   CreateUserButtons();
+  logo_ = new CSkinLabel(this, kLogoElement);
+  logo_->LoadBitmap(core_.engine().siblings().ProgramPath("slogo.bmp"));
+  logo_->setVisible(displayMode_ == 0);
   // The panel's PTZ button turns to the PTZ panel, which is chosen from then on.
   imageAdjust_ = new CImageAdjustDlg(this, core_, [this] {
     ptzChosen_ = true;
@@ -163,7 +180,9 @@ void CRecorderDlg::LayOutControls() {
   controls_ = PanelControls(displayMode_, facts);
   pressedControl_ = -1;  // the controls are new
   for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
+  if (logo_ != nullptr) logo_->setVisible(displayMode_ == 0);
   if (displayMode_ != 0 && openMarked_) ClosePanels();
+  if (displayMode_ != 0 && posShown_) ShowPosText(false);  // mode 0 only, as its button
 }
 
 std::string CRecorderDlg::LabelText(const PanelControl& control) const {
@@ -209,6 +228,10 @@ bool CRecorderDlg::IsPressed(const PanelControl& control) const {
         return openMarked_;
       case kLiveSound:
         return liveSoundPressed_;
+      case kERecord:
+        return core_.emergencyRecord();
+      case kPos:
+        return posShown_;
       default:
         return false;
     }
@@ -254,14 +277,17 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
 }
 
 std::string CRecorderDlg::ToolTipAt(QPoint point) const {
-  if (displayMode_ != 0) return {};
-  if (gaugeLevel_ > 0 && facekit::HitTest(DiskGaugeElement(gaugeLevel_), point)) return gaugeTip_;
+  if (displayMode_ == 2) return {};
+  if (displayMode_ == 0 && gaugeLevel_ > 0 &&
+      facekit::HitTest(DiskGaugeElement(gaugeLevel_), point))
+    return gaugeTip_;
   for (const PanelControl& control : controls_) {
-    if (control.role != PanelRole::kNetClientsLamp || !facekit::HitTest(control.element, point))
+    if (control.role == PanelRole::kDiskGauge || !facekit::HitTest(control.element, point))
       continue;
-    // The clients while the server lists any, else the lamp's own text.
-    if (!panelStates_.netClients().empty()) return panelStates_.netClients();
-    return GetSkinText(control.element + 1000);
+    // The network lamp lists the server's clients while it has any.
+    if (control.role == PanelRole::kNetClientsLamp && !panelStates_.netClients().empty())
+      return panelStates_.netClients();
+    return ElementTooltip(control.element);
   }
   return {};
 }
@@ -310,6 +336,7 @@ void CRecorderDlg::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(e
 
 void CRecorderDlg::mouseMoveEvent(QMouseEvent* event) {
   if (loggedIn_) core_.NoteUserActivity();
+  ShowHandCursor(*this, ControlAt(event->position().toPoint()) >= 0);
   if (pressedControl_ < 0) return;
   const int before = pressedButton_.Frame();
   pressedButton_.Move(
@@ -412,6 +439,10 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_PTZ_PRESET:
       return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
+    case WM_IO_STATE:
+      if (ptzPanel_ && static_cast<int>(wParam) == ptzPanel_->model().camera())
+        ptzPanel_->ShowIoState(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFF));
+      return 1;
     case WM_COLOR_CHANGED:
       if (imageAdjust_ != nullptr && imageAdjust_->isVisible())
         imageAdjust_->Refresh(static_cast<int>(wParam));
@@ -550,6 +581,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
     loggedIn_ = false;
     ClosePanels();  // the panel went with the user
   }
+  if (posText_ != nullptr) posText_->RefreshText();  // the new user's rights
   // The operator without the desktop right cannot leave the recorder minimised.
   if (core_.systemKeysLocked() && isMinimized()) showNormal();
   LayOutControls();
@@ -569,6 +601,7 @@ void CRecorderDlg::ExitProgram(int mode) {
     core_.Stop(true);
     KillTimer(kTimerClock);
     if (alert_ != nullptr) alert_->hide();
+    if (posText_ != nullptr) posText_->ShowPanel(false);
   }
   core_.Log(1, 0, 0, GetSkinText(69));
   core_.StopAll(mode, false);
@@ -597,6 +630,9 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
     KillTimer(kTimerStart);
     SetAutoSequence(false);
     LogInOut(false, false);
+    SetEmergencyRecord(false);
+    liveSoundPressed_ = false;
+    core_.SetLiveSound(false);
     core_.Stop(true);
     const int cause = core_.Restart(this);
     if (cause != kStartOk) {

@@ -30,7 +30,9 @@ class CAlertDlg;
 class CBitmapPairButton;
 class CImageAdjustDlg;
 class CLoginDlg;
+class CPosTextDlg;
 class CPtzControlPanel;
+class CSkinLabel;
 
 class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  public:
@@ -67,9 +69,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   CAlertDlg* alert() const { return alert_; }
   // The disk gauge's tooltip (skin text 1094).
   const std::string& gaugeTip() const { return gaugeTip_; }
-  // The tooltip at a point of the window: the disk gauge's, or the
-  // network-clients lamp's (the server's client list while it has clients);
-  // empty where none is.
+  // The tooltip at a point of the window: the disk gauge's, the
+  // network-clients lamp's (the server's client list while it has clients)
+  // or the control's skin text (its element + 1000); empty where none is.
   std::string ToolTipAt(QPoint point) const;
   // Runs the installer's reboot or power-off command (nothing when none is set).
   void ShutdownWindows(bool powerOff);
@@ -93,6 +95,13 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   const CTrayIcon& trayIcon() const { return tray_; }
   // The image-adjust panel (made at start), null before.
   CImageAdjustDlg* imageAdjust() const { return imageAdjust_; }
+  // The point-of-sale text window once the Pos button made it, else null;
+  // the Pos button's mark (the window shown).
+  CPosTextDlg* posText() const { return posText_; }
+  bool posShown() const { return posShown_; }
+  // The logo (element 110, the picture "slogo.bmp" of the program folder
+  // when there is one), shown in display mode 0; null before the start.
+  CSkinLabel* logo() const { return logo_; }
   // The user buttons of the user-button file (at most 20).
   const std::vector<CBitmapPairButton*>& userButtons() const { return userButtons_; }
 
@@ -156,6 +165,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnExtTvOut();
   void OnMinimise();
   void OnOpenButton(bool mark);
+  // Shows the point-of-sale text window (made on first use) or hides it.
+  void ShowPosText(bool show);
+  void SetEmergencyRecord(bool on);
   // Opens the panel last chosen for the panel camera; false when it cannot.
   bool OpenPanel();
   void ClosePanels();
@@ -208,6 +220,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   CTrayIcon tray_;
   std::vector<CBitmapPairButton*> userButtons_;
   CImageAdjustDlg* imageAdjust_ = nullptr;
+  CPosTextDlg* posText_ = nullptr;
+  CSkinLabel* logo_ = nullptr;
+  bool posShown_ = false;
   bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust  // the next restart shows the split a settings upload kept
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;

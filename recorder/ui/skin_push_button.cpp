@@ -47,4 +47,24 @@ int CSkinPushButton::Frame() const {
   return pressed ? 0 : 1;
 }
 
+void CHeldButton::Press(int control, int kind) {
+  control_ = control;
+  button_ = CSkinPushButton(kind);
+  if (control != 0) button_.Press();
+}
+
+bool CHeldButton::Move(bool inside) {
+  if (control_ == 0) return false;
+  const int before = button_.Frame();
+  button_.Move(inside);
+  return button_.Frame() != before;
+}
+
+int CHeldButton::Release(bool inside, bool* clicked) {
+  const int control = control_;
+  control_ = 0;
+  *clicked = control != 0 && button_.Release(inside);
+  return control;
+}
+
 }  // namespace recorder

@@ -46,4 +46,26 @@ class CSkinPushButton {
   bool mouseDown_ = false;
 };
 
+// The painted button of a panel that the mouse holds: its control number
+// (0 for none) and its press machine.
+class CHeldButton {
+ public:
+  // The mouse went down on the control (0: on none), a button of the kind.
+  void Press(int control, int kind = CSkinPushButton::kPush);
+  // A move while held; true when the look changed.
+  bool Move(bool inside);
+  // The release: the control it ends (0 when none was held), and in
+  // `clicked` whether it was released inside (a click).
+  int Release(bool inside, bool* clicked);
+  int control() const { return control_; }
+  // The control is held and shows pressed.
+  bool ShowsPressed(int control) const {
+    return control != 0 && control == control_ && button_.GetState() != 0;
+  }
+
+ private:
+  CSkinPushButton button_;
+  int control_ = 0;
+};
+
 }  // namespace recorder

@@ -5,7 +5,7 @@
 
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
-#include "replay/export/disc_writer_library.h"
+#include "common/discbinding/disc_writer_library.h"
 
 namespace replay::exporting {
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 BurnStart ShowBurnDialog(const std::vector<fs::path>& files, QWidget* parent) {
-  DiscWriterLibrary writer;
+  dvr::DiscWriterLibrary writer;
   if (!writer.loaded()) return BurnStart::kNoDiscWriter;
   if (writer.IsWindowsXP() == 0 || files.empty()) return BurnStart::kNothingToBurn;
   std::vector<tag_BURN_FILE> list;

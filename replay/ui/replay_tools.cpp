@@ -21,7 +21,7 @@
 #include "replay/launch.h"
 #include "replay/picture_save.h"
 #include "replay/print_layout.h"
-#include "replay/export/disc_writer_library.h"
+#include "common/discbinding/disc_writer_library.h"
 #include "replay/export/export_burn.h"
 #include "replay/ui/export_dlg.h"
 #include "replay/ui/replay_dlg.h"
@@ -231,7 +231,7 @@ void CReplayDlg::BurnCd() {
   MakeTopmost(false);
   if (lastSavedPicture_.empty() && ConfigFile().Int("SYSTEM", "CDBURN_XP_USE", 1) != 0) {
     // Nothing saved yet: the burn dialog without a list, to choose in.
-    exporting::DiscWriterLibrary writer;
+    dvr::DiscWriterLibrary writer;
     if (!writer.loaded() || writer.IsWindowsXP() == 0 || writer.Init(this) == 0) return;
     writer.Show();
     writer.Uninit();

@@ -1,5 +1,5 @@
-// dvrsift: the search program's motion search from the command line, and
-// the listing of a results file.
+// dvrsift: the search program's motion and text searches from the command
+// line, and the listing of a results file.
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +12,14 @@
 
 #include "common/program_help.h"
 #include "platform/win/private_files.h"
+#include "sifter/dvrsift/command_io.h"
+#include "sifter/dvrsift/text_command.h"
 #include "sifter/search_engine.h"
 
 namespace {
+
+using dvrsift::ParseTime;
+using dvrsift::PrintFrame;
 
 constexpr dvr::ProgramHelp kHelp{
     .name = "dvrsift",
@@ -22,6 +27,9 @@ constexpr dvr::ProgramHelp kHelp{
         "usage: dvrsift search --camera N --from \"YYYY-MM-DD HH:MM[:SS]\" --to \"...\"\n"
         "                      [--area L,T,R,B]... [--pane WxH] [--sensitivity S] [--rate R]\n"
         "                      [--skip N] [--keep FILE]\n"
+        "       dvrsift text --camera N|all --from \"YYYY-MM-DD HH:MM[:SS]\" --to \"...\"\n"
+        "                    [--text WORDS] [--item INDEX=VALUE[~END]]... [--device-type T]\n"
+        "                    [--devices DIR] [--keep FILE]\n"
         "       dvrsift list FILE\n"
         "\n"
         "search  finds the frames of camera N (from 0) between the two local times in\n"
@@ -32,24 +40,16 @@ constexpr dvr::ProgramHelp kHelp{
         "        frames skipped between two (never past a key frame; MOTIONSIFTSKIP of\n"
         "        halvane.dat by default). Prints a line per hit and one at the end;\n"
         "        --keep copies the results file to FILE.\n"
+        "text    finds the point-of-sale and access-control rows of the text database\n"
+        "        for camera N (or every camera) between the two local times that meet up\n"
+        "        to three conditions: --text, the words anywhere in the row; --item, the\n"
+        "        value of the device type's item INDEX (from 0; ~END: a range, either end\n"
+        "        may be left out). The device type is the camera's capture device's (for\n"
+        "        all cameras devmap.ini's) unless given; its items come from\n"
+        "        DIR/devtype<T>.ini (DIR: DV beside the programs by default). Prints a\n"
+        "        line per row shown with its picture and one at the end.\n"
         "list    prints the records of a results file kept with --keep.\n",
     .exitCodes = "0 done, 1 the search could not run or the file does not read, 2 bad usage.\n"};
-
-bool ParseTime(std::string_view text, recstore::SYSTEMTIME& t) {
-  int y, mo, d, h, mi, s = 0;
-  const std::string copy(text);
-  const int n = std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-  if (n < 5) return false;
-  t = win::MakeSystemTime(y, mo, d, h, mi, s);
-  return true;
-}
-
-void PrintFrame(const char* what, int64_t offset, const sifter::tagSEARCH_FRAME_HEADER& h) {
-  const recstore::SYSTEMTIME& t = h.time;
-  std::printf("%s %04d-%02d-%02d %02d:%02d:%02d.%03d camera %d key %d offset %lld\n", what,
-              t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, h.camera,
-              h.keyFlag, static_cast<long long>(offset));
-}
 
 int List(const char* path) {
   sifter::CResultsFile file;
@@ -64,7 +64,8 @@ int List(const char* path) {
       std::cerr << "dvrsift: no whole record at offset " << offset << "\n";
       return 1;
     }
-    PrintFrame(record->head.frame.keyFlag == 2 ? "decode" : "record", offset, record->head.frame);
+    const char* what = record->head.frame.keyFlag == 2 || record->head.frame.listFlag == 0 ? "decode" : "record";
+    PrintFrame(what, offset, record->head.frame, record->extras.empty() ? std::string() : record->extras.front());
     offset += sizeof(sifter::tagRESULT_RECORD) + record->data.size();
     for (const std::string& extra : record->extras) offset += 4 + extra.size();
     if (record->textHeader) offset += sizeof(recstore::tagTEXT_HEADER) + record->text.size();
@@ -124,16 +125,7 @@ int Search(int argc, char** argv) {
   }
   engine.WaitForEnd();
   std::printf("end: state %d, %d hits\n", engine.status(), engine.hitCount());
-  if (!keep.empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(engine.results().path(), keep,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      std::cerr << "dvrsift: " << keep << ": " << ec.message() << "\n";
-      return 1;
-    }
-  }
-  return 0;
+  return dvrsift::KeepResults(engine, keep);
 }
 
 }  // namespace
@@ -141,9 +133,10 @@ int Search(int argc, char** argv) {
 int main(int argc, char** argv) {
   win::UsePrivateFileMode();
   if (argc >= 2 && dvr::IsHelpArgument(argv[1])) return dvr::PrintHelp(kHelp);
-  if (argc < 2) return dvr::UsageError("dvrsift", "search or list");
+  if (argc < 2) return dvr::UsageError("dvrsift", "search, text or list");
   const std::string_view command = argv[1];
   if (command == "list" && argc == 3) return List(argv[2]);
   if (command == "search") return Search(argc, argv);
+  if (command == "text") return dvrsift::TextSearchCommand(argc, argv);
   return dvr::UnknownArgument("dvrsift", command);
 }

@@ -137,6 +137,7 @@ TEST_F(EngineFrames, TheTextRuleAndTheRecordsWritten) {
   EXPECT_EQ(engine.hitCount(), 0);
   Feed(grey, 0, &text, "TOTAL");   // the same 80 bytes again: a hit
   EXPECT_EQ(engine.hitCount(), 1);
+  EXPECT_EQ(engine.display().frameText(), "TOTAL");  // drawn over the hit when the pane is painted
   Feed(grey, 0);                   // no text, no motion: not written
 
   // Record 0: the key frame, no text header; record 1: the text hit, linked to it.
@@ -155,6 +156,11 @@ TEST_F(EngineFrames, TheTextRuleAndTheRecordsWritten) {
   ASSERT_TRUE(hit->textHeader);
   EXPECT_EQ(hit->text, "TOTAL");
   EXPECT_EQ(engine.results().size(), second + 72 + static_cast<int64_t>(grey.size()) + 80 + 5);
+  // Shown, the hit carries its text to be drawn over the picture; the key frame none.
+  ASSERT_TRUE(engine.ShowRecord(second));
+  EXPECT_EQ(engine.display().frameText(), "TOTAL");
+  ASSERT_TRUE(engine.ShowRecord(0));
+  EXPECT_EQ(engine.display().frameText(), "");
 
   // The bytes of the hit's record: header fields at their offsets.
   std::ifstream in(engine.results().path(), std::ios::binary);

@@ -86,6 +86,36 @@ TEST_F(PlayOn, StepsBothWaysWithinTheRange) {
   EXPECT_GT(Ms(engine.player().header().time), at);
 }
 
+TEST_F(PlayOn, TheSelectedResultPlaysOnAndReadsBackAsABookmark) {
+  const Hit& hit = DeltaHit();
+  ASSERT_TRUE(engine.ShowRecord(hits.front().offset));
+  ASSERT_TRUE(engine.ShowRecord(hit.offset));  // the row selected last
+  EXPECT_FALSE(engine.SeekToSelection(-1));   // no row selected
+  ASSERT_TRUE(engine.PreparePlayer());
+  ASSERT_TRUE(engine.SeekToSelection(0));
+  EXPECT_EQ(Ms(engine.player().header().time), Ms(hit.header.time));
+
+  // The bookmark names the hit's own frame: the database finds it there.
+  std::string folder;
+  dvr::bookmarks::tagBOOKMARK mark{};
+  ASSERT_TRUE(engine.ReadRecord(hit.offset, folder, mark));
+  EXPECT_EQ(Ms(mark.time), Ms(hit.header.time));
+  EXPECT_EQ(mark.camera, 0);
+  recstore::tagSAVEPARAM stored{};
+  recstore::tagTEXT_HEADER text{};
+  recstore::CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  char path[recstore::kMaxPath] = {};
+  ASSERT_TRUE(db.GetDirectory(mark.disk, path));
+  EXPECT_EQ(folder, path);
+  ASSERT_TRUE(db.MovePositionDirect(folder.c_str(), mark.position1, mark.position2, &stored, &text));
+  EXPECT_EQ(Ms(stored.time), Ms(hit.header.time));
+  EXPECT_EQ(stored.camera, 0);
+  EXPECT_EQ(stored.keyFrame, 0);
+  EXPECT_FALSE(engine.ReadRecord(-1, folder, mark));
+  EXPECT_FALSE(engine.ReadRecord(engine.results().size(), folder, mark));
+}
+
 TEST_F(PlayOn, AnExportFromAHitToTheEndOfTheRangeBuildsAPackage) {
   const fs::path folder = fs::path(std::getenv("DVR_ROOT")) / "export-test";
   fs::remove_all(folder);

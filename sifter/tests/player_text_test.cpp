@@ -4,9 +4,8 @@
 #include <map>
 #include <string>
 
-#include "common/playback/tests/encoded_frames.h"
-#include "platform/recstore/tests/test_support.h"
 #include "sifter/search_engine.h"
+#include "sifter/tests/small_store.h"
 
 namespace sifter {
 namespace {
@@ -19,30 +18,7 @@ class PlayerText : public recstore::testing::StoreTest {
  protected:
   // The frames, with a text on some of them (by frame number).
   void Record(const std::map<int, std::string>& texts) {
-    const auto stream = replay::testing::EncodeStream(352, 240, kFrames, kFrames);
-    ASSERT_EQ(stream.size(), size_t(kFrames));
-    recstore::CMP4DB db;
-    db.SetStoreOptions(recstore::testing::SmallStore());
-    ASSERT_EQ(db.CheckDataBase(), 0);
-    ASSERT_EQ(db.OpenSaveDataBase(), 1);
-    for (int i = 0; i < kFrames; ++i) {
-      const auto& f = stream[size_t(i)];
-      recstore::tagSAVEPARAM h = replay::testing::PictureHeader(0, 6, 7, f.key, uint32_t(f.data.size()));
-      h.time = MakeTime(2026, 3, 28, 10, 0, i * 5);
-      h.mode = 1;
-      recstore::tagTEXT_HEADER th{};
-      const auto text = texts.find(i);
-      if (text != texts.end()) {
-        th.marker = recstore::kRecordMarker;
-        th.textLength = uint32_t(text->second.size());
-        th.show = 1;
-        h.totalLength = h.dataLength + th.textLength;
-      }
-      ASSERT_EQ(db.SaveImageToDB(&h, f.data.data(), text != texts.end() ? &th : nullptr,
-                                 text != texts.end() ? text->second.data() : nullptr),
-                1);
-    }
-    db.CloseSaveDataBase();
+    ASSERT_NO_FATAL_FAILURE(testing::WriteFrames(0, kFrames, kFrames, texts));
   }
 };
 
@@ -67,6 +43,7 @@ TEST_F(PlayerText, ATextTheBufferCannotHoldIsLeftOut) {
     ASSERT_TRUE(engine.StepNext(-1)) << i;
     EXPECT_EQ(engine.player().header().time.wSecond, i * 5);
     EXPECT_EQ(engine.playerText(), expected[i - 1]) << i;
+    EXPECT_EQ(engine.player().frameText(), expected[i - 1]) << i;  // drawn over its picture
   }
   for (int i = kFrames - 2; i >= 1; --i) {
     ASSERT_TRUE(engine.StepPrevious(-1)) << i;

@@ -36,6 +36,7 @@ inline std::vector<Hit> Search(CSearchEngine& engine, MotionSearch search) {
       {}, &reason))
       << reason;
   engine.WaitForEnd();
+  EXPECT_EQ(engine.progressPosition(), engine.progressRange()) << "the whole span once ended";
   return hits;
 }
 

@@ -1,5 +1,7 @@
 // The VSAPI_ entries of NetLens.so: the cameras' set-up, their reading
-// threads (StreamReader), colour values and the serial tunnel. A variant
+// threads (StreamReader), colour values, the serial tunnel (while capturing
+// a LoopbackLink whose incoming bytes go to the forwarding record's address)
+// and the control connection (the camera's own PTZ, outputs and I/O states). A variant
 // without VSAPI_SendCommPortRepeatData (NETLENS_WITHOUT_COMM_REPEAT) checks
 // that the binding notices.
 
@@ -17,7 +19,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/boards/netlens/loopback_link.h"
 #include "platform/boards/netlens/source_url.h"
 #include "platform/boards/netlens/stream_reader.h"
 #include "platform/boards/netlens_abi.h"
@@ -30,8 +34,11 @@ struct Camera {
   std::optional<tagNETLENS_CHANNEL> channel;
   std::array<int, 4> color{kDefaultColor, kDefaultColor, kDefaultColor, kDefaultColor};
   std::unique_ptr<netlens::StreamReader> reader;
-  std::optional<tagNETLENS_FORWARD> forward;
-  int tunnel = -1;  // socket to the serial tunnel
+  std::unique_ptr<netlens::ControlLines> lines;
+  std::unique_ptr<netlens::LoopbackLink> control;
+  std::unique_ptr<netlens::LoopbackLink> tunnelLink;  // while capturing
+  std::unique_ptr<netlens::Forwarder> forwarder = std::make_unique<netlens::Forwarder>();
+  int tunnel = -1;  // socket to the serial tunnel while not capturing
 };
 
 struct Library {
@@ -83,6 +90,9 @@ void CloseTunnel(Camera& c) {
 bool WriteTunnel(Camera& c, const uint8_t* data, int length) {
   const int port = c.channel->key2;
   if (port <= 0 || port > 65535 || data == nullptr || length <= 0) return false;
+  if (c.tunnelLink)
+    return c.tunnelLink->Send(std::string_view(reinterpret_cast<const char*>(data),
+                                               static_cast<size_t>(length)));
   if (c.tunnel < 0) {
     c.tunnel = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
@@ -104,6 +114,20 @@ bool WriteTunnel(Camera& c, const uint8_t* data, int length) {
     done += static_cast<int>(n);
   }
   return true;
+}
+
+// A line on the camera's control connection: 1 when written.
+int SendControl(int camera, const std::string& line) {
+  std::lock_guard lock(Lib().mutex);
+  Camera* c = CameraOf(camera);
+  return c != nullptr && c->control && c->control->Send(line + "\n") ? 1 : 0;
+}
+
+// Outputs (KEY5) or inputs (KEY6) of a camera with a control connection, 0-2.
+int IoCount(int camera, int32_t tagNETLENS_CHANNEL::*key) {
+  std::lock_guard lock(Lib().mutex);
+  const Camera* c = CameraOf(camera);
+  return c != nullptr && c->channel->key4 > 0 ? std::clamp(*c->channel.*key, 0, 2) : 0;
 }
 
 }  // namespace
@@ -144,18 +168,46 @@ int VSAPI_StartCapture(void) {
                  NETLENS_FORMAT_BGR24, state, 0);
         });
     c.reader->Start();
+    if (ch.key4 > 0) {
+      c.lines = std::make_unique<netlens::ControlLines>([i](int kind, int bits) {
+        Library& lib = Lib();
+        if (NETLENS_IO_PROC proc = lib.io.load()) proc(lib.context, i, kind, bits);
+      });
+      c.control = std::make_unique<netlens::LoopbackLink>(
+          ch.key4, [lines = c.lines.get()](const char* bytes, size_t n) { lines->Take(bytes, n); });
+      c.control->Start();
+    }
+    if (ch.key2 > 0) {
+      CloseTunnel(c);
+      c.tunnelLink = std::make_unique<netlens::LoopbackLink>(
+          ch.key2, [to = c.forwarder.get()](const char* bytes, size_t n) { to->Write(bytes, n); });
+      c.tunnelLink->Start();
+    }
   }
   return 1;
 }
 
 int VSAPI_StopCapture(void) {
+  // The threads are ended outside the lock: a callback under way may call
+  // the library.
+  std::vector<std::unique_ptr<netlens::StreamReader>> readers;
+  std::vector<std::unique_ptr<netlens::LoopbackLink>> links;
+  std::vector<std::unique_ptr<netlens::ControlLines>> lines;
   Library& l = Lib();
-  std::lock_guard lock(l.mutex);
-  for (Camera& c : l.cameras) {
-    if (c.reader) c.reader->Stop();
-    c.reader.reset();
+  {
+    std::lock_guard lock(l.mutex);
+    for (Camera& c : l.cameras) {
+      readers.push_back(std::move(c.reader));
+      links.push_back(std::move(c.control));
+      links.push_back(std::move(c.tunnelLink));
+      lines.push_back(std::move(c.lines));
+    }
+    l.capturing = false;
   }
-  l.capturing = false;
+  for (auto& reader : readers)
+    if (reader) reader->Stop();
+  for (auto& link : links)
+    if (link) link->Stop();
   return 1;
 }
 
@@ -209,18 +261,25 @@ int VSAPI_GetResolutionValueByType(int, int) { return 0; }
 int VSAPI_GetPtzUseType(int camera) {
   std::lock_guard lock(Lib().mutex);
   const Camera* c = CameraOf(camera);
-  return c != nullptr && c->channel->key2 > 0 ? -1 : -2;
+  if (c == nullptr) return -2;
+  if (c->channel->key2 > 0) return -1;
+  return c->channel->key4 > 0 ? 0 : -2;
 }
 
 int VSAPI_GetIoUseType(int) { return 0; }
-// No camera here has PTZ or outputs of its own.
-int VSAPI_SendPtzCommand(int, int, int, int, int) { return 0; }
+
+int VSAPI_SendPtzCommand(int camera, int command, int speed, int, int value) {
+  return SendControl(camera, "PTZ " + std::to_string(command) + " " + std::to_string(speed) + " " +
+                                 std::to_string(value));
+}
 int VSAPI_SendPtzData(int, const uint8_t*, int) { return 0; }
 int VSAPI_SendPtzRepeatData(int, const uint8_t*, int, int) { return 0; }
-int VSAPI_SendIoCommand(int, int, int) { return 0; }
+int VSAPI_SendIoCommand(int camera, int, int value) {
+  return SendControl(camera, "OUT " + std::to_string(value));
+}
 int VSAPI_SendIoData(int, const uint8_t*, int) { return 0; }
-int VSAPI_GetIoOutCount(int) { return 0; }
-int VSAPI_GetIoInCount(int) { return 0; }
+int VSAPI_GetIoOutCount(int camera) { return IoCount(camera, &tagNETLENS_CHANNEL::key5); }
+int VSAPI_GetIoInCount(int camera) { return IoCount(camera, &tagNETLENS_CHANNEL::key6); }
 
 int VSAPI_IsEnableColorControl(int camera) {
   std::lock_guard lock(Lib().mutex);
@@ -247,8 +306,8 @@ int VSAPI_SetOutputFormat(int, int format) { return format == NETLENS_FORMAT_BGR
 int VSAPI_SetCommPortEvent(int camera, const tagNETLENS_FORWARD* forward) {
   std::lock_guard lock(Lib().mutex);
   Camera* c = CameraOf(camera);
-  if (c == nullptr || forward == nullptr) return 0;
-  c->forward = *forward;
+  if (c == nullptr || forward == nullptr || forward->kind != NETLENS_FORWARD_TCP) return 0;
+  c->forwarder->Set(Text(forward->address, sizeof forward->address), static_cast<int>(forward->port));
   return 1;
 }
 

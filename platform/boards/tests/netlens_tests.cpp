@@ -36,9 +36,11 @@ struct Seen {
   std::mutex mutex;
   std::vector<int> states;
   int pictures = 0;
+  std::vector<std::chrono::steady_clock::time_point> pictureTimes;
   int width = 0, height = 0, size = 0, format = -1;
   std::atomic<int> calls{0};
   int colorCalls = 0;
+  std::vector<std::pair<int, int>> io;  // kind, bits
 };
 Seen* seen = nullptr;
 
@@ -54,10 +56,18 @@ void OnImage(void* context, int camera, const uint8_t* picture, const uint8_t*, 
     return;
   }
   ++seen->pictures;
+  seen->pictureTimes.push_back(std::chrono::steady_clock::now());
   seen->width = dimensions >> 16;
   seen->height = dimensions & 0xFFFF;
   seen->size = size;
   seen->format = format;
+}
+
+void OnIo(void* context, int camera, int kind, int bits) {
+  ASSERT_EQ(context, &seen);
+  ASSERT_EQ(camera, 2);
+  std::lock_guard lock(seen->mutex);
+  seen->io.emplace_back(kind, bits);
 }
 
 void OnColor(void*, int, int, int) {
@@ -113,6 +123,7 @@ class NetLensTest : public win::testing::TempRootTest {
     lib.entries()->VSAPI_Initialize(&seen);
     lib.entries()->VSAPI_SetImageDataProc(&OnImage);
     lib.entries()->VSAPI_SetImageColorProc(&OnColor);
+    lib.entries()->VSAPI_SetIoProc(&OnIo);
   }
   void TearDown() override {
     lib.Uninitialize();
@@ -143,9 +154,16 @@ TEST_F(NetLensTest, FileSourceGivesPicturesThenEndsAndIsReadAgain) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   ASSERT_EQ(lib.InitializeChannel(Channel(file.string())), 1);
   ASSERT_EQ(lib.StartCapture(), 1);
-  // Played at its own rate: the second's ten pictures, the end, and again.
+  // Played at its own rate (though decoded ahead): the second's ten
+  // pictures, the end, and again.
   ASSERT_TRUE(WaitFor([&] { return Count(seen_.states, NETLENS_CONNECTING) >= 2 &&
                                    seen_.pictures > 10; }, 8000));
+  {
+    std::lock_guard lock(seen_.mutex);
+    const auto span = seen_.pictureTimes[9] - seen_.pictureTimes[0];
+    EXPECT_GE(span, std::chrono::milliseconds(850));
+    EXPECT_LE(span, std::chrono::milliseconds(1500));
+  }
   EXPECT_EQ(lib.StopCapture(), 1);
   const int calls = seen_.calls;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -219,6 +237,108 @@ TEST_F(NetLensTest, ColoursAndTheSerialTunnel) {
   EXPECT_EQ(e.VSAPI_GetHue(2), 0);
   EXPECT_EQ(e.VSAPI_SetHue(5, 1), 0);
   EXPECT_EQ(seen_.colorCalls, 4);
+}
+
+// A listener on a free loopback port; its port.
+int Listen(int& listener) {
+  listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+  EXPECT_EQ(::listen(listener, 1), 0);
+  return ntohs(a.sin_port);
+}
+
+// What the peer sent until `lines` lines came (or 3 s passed).
+std::string ReadLines(int peer, int lines) {
+  std::string got;
+  while (std::count(got.begin(), got.end(), '\n') < lines) {
+    pollfd p{peer, POLLIN, 0};
+    char buffer[256];
+    if (::poll(&p, 1, 3000) <= 0) break;
+    const ssize_t r = ::read(peer, buffer, sizeof buffer);
+    if (r <= 0) break;
+    got.append(buffer, static_cast<size_t>(r));
+  }
+  return got;
+}
+
+TEST_F(NetLensTest, ControlConnectionCarriesOwnPtzOutputsAndIoStates) {
+  int listener = -1;
+  tagNETLENS_CHANNEL channel = Channel("/nowhere.avi");
+  channel.key4 = Listen(listener);
+  channel.key5 = 2;
+  channel.key6 = 5;  // more than two inputs are two
+  const NetLensEntries& e = *lib.entries();
+  ASSERT_EQ(lib.InitializeChannel(channel), 1);
+  EXPECT_EQ(e.VSAPI_GetPtzUseType(2), 0);
+  EXPECT_EQ(e.VSAPI_GetIoOutCount(2), 2);
+  EXPECT_EQ(e.VSAPI_GetIoInCount(2), 2);
+  EXPECT_EQ(e.VSAPI_SendPtzCommand(2, 0, 5, 0, -1), 0);  // not capturing: no connection
+  ASSERT_EQ(lib.StartCapture(), 1);
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(WaitFor([&] { return e.VSAPI_SendPtzCommand(2, 0, 5, 0, -1) == 1; }, 2000));
+  EXPECT_EQ(e.VSAPI_SendPtzCommand(2, 19, 0, 0, 12), 1);
+  EXPECT_EQ(e.VSAPI_SendIoCommand(2, 0, 3), 1);
+  EXPECT_EQ(ReadLines(peer, 3), "PTZ 0 5 -1\nPTZ 19 0 12\nOUT 3\n");
+
+  const std::string states = "IO 1 3\nIO 2 1\nIO x\nIO 1 2 9\nIO 0 0\n";
+  ASSERT_EQ(::write(peer, states.data(), states.size()), static_cast<ssize_t>(states.size()));
+  EXPECT_TRUE(WaitFor([&] { return seen_.io.size() >= 3; }, 2000));
+  EXPECT_EQ(lib.StopCapture(), 1);
+  const std::string late = "IO 1 1\n";
+  [[maybe_unused]] const ssize_t n = ::write(peer, late.data(), late.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard lock(seen_.mutex);
+    EXPECT_EQ(seen_.io, (std::vector<std::pair<int, int>>{{1, 3}, {2, 1}, {0, 0}}));
+  }
+  EXPECT_EQ(e.VSAPI_SendIoCommand(2, 0, 1), 0);
+  ::close(peer);
+  ::close(listener);
+}
+
+// While capturing, the tunnel is one held connection: PTZ bytes go out on
+// it and what the camera's serial port receives comes back on it, which a
+// forwarding record sends on to its address and port.
+TEST_F(NetLensTest, SerialInputIsForwardedToTheRecordsPort) {
+  int tunnel = -1, target = -1;
+  tagNETLENS_CHANNEL channel = Channel("/nowhere.avi", Listen(tunnel));
+  const int targetPort = Listen(target);
+  const NetLensEntries& e = *lib.entries();
+  ASSERT_EQ(lib.InitializeChannel(channel), 1);
+  tagNETLENS_FORWARD forward{};
+  forward.kind = 1;  // not a kind the library knows
+  std::strcpy(forward.address, "127.0.0.1");
+  forward.port = static_cast<uint32_t>(targetPort);
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(2, &forward), 0);
+  forward.kind = NETLENS_FORWARD_TCP;
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(2, &forward), 1);
+  EXPECT_EQ(e.VSAPI_SetCommPortEvent(7, &forward), 0);  // no such camera
+  ASSERT_EQ(lib.StartCapture(), 1);
+  const uint8_t up[] = {0xFF, 0x01, 0x00, 0x08, 0x00, 0x1F, 0x28};
+  EXPECT_EQ(e.VSAPI_SendCommPortData(2, up, sizeof up, 0), 1);  // at once after the start
+  const int camera = ::accept(tunnel, nullptr, nullptr);
+  ASSERT_GE(camera, 0);
+  uint8_t got[7] = {};
+  pollfd p{camera, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 3000), 1);
+  EXPECT_EQ(::read(camera, got, sizeof got), 7);
+  EXPECT_EQ(std::memcmp(got, up, sizeof up), 0);
+
+  const std::string sale = "SALE 12.50\n";
+  ASSERT_EQ(::write(camera, sale.data(), sale.size()), static_cast<ssize_t>(sale.size()));
+  pollfd waiting{target, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 3000), 1);
+  const int receiver = ::accept(target, nullptr, nullptr);
+  ASSERT_GE(receiver, 0);
+  EXPECT_EQ(ReadLines(receiver, 1), sale);
+  lib.StopCapture();
+  for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
 }
 
 TEST(NetLensSourceUrl, CredentialsGoIntoNetworkUrlsOnly) {

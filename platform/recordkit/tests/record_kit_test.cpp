@@ -94,6 +94,8 @@ TEST_P(TextTableTest, StatementsReadOneCamerasSpanInPagesAndBindTheClientsText) 
 
   EXPECT_EQ(Walk({}, 0), (std::vector<std::string>{"TOTAL 12.50", "O'Brien 100% paid", drop, "total again"}));
   EXPECT_EQ(Walk({}, 1), std::vector<std::string>{"camera 1 TOTAL"});
+  EXPECT_EQ(Walk({FreeText("total")}, kAllTextCameras),
+            (std::vector<std::string>{"TOTAL 12.50", "camera 1 TOTAL", "total again"}));
   EXPECT_EQ(Walk({FreeText("total")}, 0), (std::vector<std::string>{"TOTAL 12.50", "total again"}));
   EXPECT_EQ(Walk({FreeText("o'brien")}, 0), std::vector<std::string>{"O'Brien 100% paid"});
   EXPECT_EQ(Walk({FreeText("0%")}, 0), std::vector<std::string>{"O'Brien 100% paid"})
@@ -201,6 +203,11 @@ TEST(RecordKitTest, LineTimesKeepTheirFields) {
   EXPECT_EQ(back.ms, 42);
   EXPECT_FALSE(ParseLineTime("202612061914050904", back));
   EXPECT_FALSE(ParseLineTime("20261206191405090x2", back));
+  // As a SYSTEMTIME, every field in its place.
+  const win::SYSTEMTIME s = SystemTimeOf(t);
+  EXPECT_EQ(std::vector<int>({s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds}),
+            std::vector<int>({2026, 12, 6, 19, 14, 5, 9, 42}));
+  EXPECT_EQ(FormatLineTime(LineTimeOf(s)), "2026120619140509042");
 }
 
 }  // namespace

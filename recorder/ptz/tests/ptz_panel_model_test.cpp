@@ -1,12 +1,14 @@
 // The PTZ panels' logic against a recording fake of the core's PTZ
 // operations: camera stepping, the layout a protocol gives, speed levels,
-// held buttons, the preset pad's number and the dome panel's speeds.
+// held buttons, the preset pad's number, the dome panel's speeds and its
+// set-up and working modes.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "recorder/ptz/dome_setup_model.h"
 #include "recorder/ptz/ptz_panel_model.h"
 
 namespace recorder {
@@ -47,6 +49,34 @@ struct FakePtz final : IPtzOperations {
   int SpeedLevels() override { return levels; }
   int DefaultSpeed() override { return defaultSpeed; }
   int SpeedControl(int a, int b) override { return Note("Speed " + N(a) + " " + N(b)); }
+  int ScanMode(int mode) override { return Note("ScanMode " + N(mode)); }
+  int ExtraFunction(int f, int v) override { return Note("Extra " + N(f) + " " + N(v)); }
+  int ScanSetLeftRight(int mode, int left, int right, int speed) override {
+    return Note("ScanSet " + N(mode) + " " + N(left) + " " + N(right) + " " + N(speed));
+  }
+  int ScanGetLeftRight(int* left, int* right) override {
+    *left = 30;
+    *right = 250;
+    return Note("ScanGet");
+  }
+  int TourDataWrite(const int* stops, int count) override {
+    std::string flags;
+    for (int i = 0; i < count; ++i) flags += stops[i] != 0 ? '1' : '0';
+    return Note("TourWrite " + flags);
+  }
+  int ExtraDome(int kind) override { return Note("Dome " + N(kind)); }
+  std::vector<int> storedPresets, storedStops;  // the preset numbers flagged
+  int GetPresetInfo(int* presets, int* stops, int count) override {
+    for (int p : storedPresets) if (p < count) presets[p] = 1;
+    for (int p : storedStops) if (p < count) stops[p] = 1;
+    return Note("PresetInfo " + N(count));
+  }
+  int outputs = 0, inputs = 0;
+  int OutputCount(int) override { return outputs; }
+  int InputCount(int) override { return inputs; }
+  int SendOutputs(int mask, int camera) override {
+    return Note("Out " + N(mask) + " " + N(camera));
+  }
 };
 
 using Calls = std::vector<std::string>;
@@ -138,6 +168,37 @@ TEST(PtzPanelModel, HeldButtonsMoveAndTogglesSwitch) {
   EXPECT_TRUE(ops.calls.empty());
 }
 
+TEST(PtzPanelModel, NetworkCameraOutputsAndTheIoStatesItReports) {
+  FakePtz ops;
+  ops.openResult = 3;  // its own PTZ
+  ops.outputs = 2;
+  ops.inputs = 5;      // two indicators at most
+  CPtzPanelModel panel(ops, 4);
+  const auto& layout = panel.SelectCamera(2, true);
+  EXPECT_EQ(layout.outputs, 2);
+  EXPECT_EQ(layout.inputs, 2);
+  EXPECT_FALSE(layout.dome);
+  ops.calls.clear();
+  panel.Click(kPtzOut1);
+  panel.Click(kPtzOut2);
+  panel.Click(kPtzOut1);
+  EXPECT_EQ(ops.calls, (Calls{"Out 1 2", "Out 3 2", "Out 2 2"}));
+
+  struct Case {
+    int kind, bits, outputs, inputs;
+  };
+  const Case cases[] = {{1, 1, 1, 0}, {1, 0xFE, 2, 0}, {2, 3, 2, 3}, {0, 0x101, 2, 1}, {1, 0, 0, 1}};
+  for (const Case& c : cases) {
+    panel.ShowIoState(c.kind, c.bits);
+    EXPECT_EQ(panel.outputMask(), c.outputs) << c.kind << " " << c.bits;
+    EXPECT_EQ(panel.inputMask(), c.inputs) << c.kind << " " << c.bits;
+  }
+  // Another camera starts with nothing set.
+  panel.ShowIoState(2, 3);
+  panel.SelectCamera(3, true);
+  EXPECT_EQ(panel.inputMask(), 0);
+}
+
 TEST(PtzPanelModel, PresetForAnotherCameraSwitchesToItFirst) {
   FakePtz ops;
   CPtzPanelModel panel(ops, 8);
@@ -188,6 +249,100 @@ TEST(DomeSpeeds, HeldButtonsStepWithinOneToSixteenAndSendOnRelease) {
   speeds.Release(ops);  // a second release sends nothing
   EXPECT_EQ(speeds.lens(), 16);
   EXPECT_EQ(ops.calls, (Calls{"Speed 0 15", "Speed 15 15"}));
+}
+
+// The dome panel over the fake, with the answers to its questions given.
+struct DomeFixture {
+  FakePtz ops;
+  CPtzPanelModel panel{ops, 4};
+  bool answer = true;
+  CDomeSetupModel dome{ops, panel,
+                       {.ask = [this](int text) {
+                          ops.Note("Ask " + FakePtz::N(text));
+                          return answer;
+                        },
+                        .inform = [this](int text) { ops.Note("Inform " + FakePtz::N(text)); },
+                        .wait = [this](int ms) { ops.Note("Wait " + FakePtz::N(ms)); }}};
+  DomeFixture() {
+    ops.openResult = 2;
+    ops.storedPresets = {0, 4};
+    ops.storedStops = {4};
+    panel.SelectCamera(1, true);
+    dome.Load();
+    ops.calls.clear();
+  }
+};
+
+TEST(DomeSetupModel, ButtonsShowTheStoredPresetsAndOpenOnlyInAWorkingMode) {
+  DomeFixture f;
+  using M = CDomeSetupModel;
+  EXPECT_TRUE(f.dome.PresetMarked(0));
+  EXPECT_FALSE(f.dome.PresetMarked(1));
+  EXPECT_FALSE(f.dome.PresetEnabled(0));
+  f.dome.PressPreset(0);  // disabled: nothing
+  f.dome.ToggleWork(M::kPresetMode);
+  EXPECT_TRUE(f.dome.PresetEnabled(4));
+  EXPECT_FALSE(f.dome.PresetEnabled(1));  // not stored
+  f.dome.PressPreset(4);                  // goes there and leaves the mode
+  EXPECT_EQ(f.dome.work(), M::kNoWork);
+  // Outside set-up, auto-scan and tour are the control panel's toggles.
+  f.dome.ToggleWork(M::kAutoScan);
+  EXPECT_TRUE(f.panel.autoScan());
+  f.dome.ToggleWork(M::kTourMode);
+  EXPECT_FALSE(f.panel.autoScan());
+  EXPECT_TRUE(f.panel.tour());
+  f.dome.ToggleWork(M::kTourMode);
+  EXPECT_FALSE(f.panel.tour());
+  EXPECT_EQ(f.ops.calls, (Calls{"Goto 4 1", "AutoScan 1 1", "AutoScan 0 1", "Tour 1 1",
+                                "Tour 0 1"}));
+  // The camera's menu shuts the working modes out until it is left.
+  f.ops.calls.clear();
+  f.dome.ToggleSetup(M::kCameraMenu);
+  EXPECT_FALSE(f.dome.WorkEnabled());
+  f.dome.ToggleWork(M::kAutoScan);
+  f.dome.ToggleSetup(M::kCameraMenu);
+  EXPECT_TRUE(f.dome.WorkEnabled());
+  EXPECT_EQ(f.ops.calls, (Calls{"Extra 6 0"}));
+}
+
+TEST(DomeSetupModel, LeavingPtzSetupKeepsWhatWasProgrammedOnlyOnYes) {
+  using M = CDomeSetupModel;
+  struct Case {
+    const char* name;
+    M::WorkMode mode;
+    std::vector<int> presses;
+    bool answer;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"auto-scan kept", M::kAutoScan, {}, true,
+       {"ScanMode 1", "Inform 59", "Ask 56", "ScanGet", "ScanMode 0", "ScanSet 0 30 250 3",
+        "Dome 1", "Wait 100", "Dome 3"}},
+      {"auto-scan dropped", M::kAutoScan, {}, false,
+       {"ScanMode 1", "Inform 59", "Ask 56", "ScanMode 0"}},
+      {"presets: 2 stored, 4 cleared", M::kPresetMode, {2, 4}, true,
+       {"Extra 1 2", "Wait 100", "Extra 2 0", "Extra 0 4", "Wait 100", "Extra 2 0", "Ask 57",
+        "Dome 2", "Wait 100", "Dome 3"}},
+      {"tour: stops 1 and 5 (not 4)", M::kTourMode, {0, 4, 19}, true,
+       {"Inform 61", "Ask 58", "TourWrite 10000000000000000001", "Dome 0", "Wait 100",
+        "Dome 3"}},
+      {"tour dropped", M::kTourMode, {0}, false, {"Inform 61", "Ask 58"}},
+  };
+  for (const Case& c : cases) {
+    DomeFixture f;
+    f.answer = c.answer;
+    f.dome.ToggleSetup(M::kPtzSetup);
+    f.dome.ToggleWork(c.mode);
+    for (int n : c.presses) f.dome.PressPreset(n);
+    f.dome.ToggleSetup(M::kPtzSetup);
+    EXPECT_EQ(f.ops.calls, c.calls) << c.name;
+    EXPECT_EQ(f.dome.setup(), M::kNoSetup) << c.name;
+    EXPECT_EQ(f.dome.work(), M::kNoWork) << c.name;
+    // Kept presets show from then on; dropped ones as before.
+    const bool kept = c.mode == M::kPresetMode && c.answer;
+    EXPECT_EQ(f.dome.PresetMarked(2), kept) << c.name;
+    EXPECT_EQ(f.dome.PresetMarked(4), !kept) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "common/records/disc_writer.h"
 
-namespace replay::exporting {
+namespace dvr {
 
 class DiscWriterLibrary {
  public:
@@ -41,4 +41,4 @@ class DiscWriterLibrary {
   void (*uninit_)(void*) = nullptr;
 };
 
-}  // namespace replay::exporting
+}  // namespace dvr

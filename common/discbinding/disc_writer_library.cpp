@@ -1,4 +1,4 @@
-#include "replay/export/disc_writer_library.h"
+#include "common/discbinding/disc_writer_library.h"
 
 #include <dlfcn.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/win/paths.h"
 
-namespace replay::exporting {
+namespace dvr {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,4 +73,4 @@ void DiscWriterLibrary::Uninit() {
   initialised_ = false;
 }
 
-}  // namespace replay::exporting
+}  // namespace dvr
