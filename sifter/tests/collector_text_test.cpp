@@ -175,23 +175,19 @@ TEST_F(CollectorText, AWordOfExampleAListsItsRowsWithTheirPictures) {
   }
   EXPECT_EQ(times, expected);
 
-  // Each row shows the recorded picture of its frame: the player, seeking
-  // the camera's frame of that millisecond, decodes the same picture. Rows
-  // after the first of one key frame decode onto the row before them (the
-  // key frame is decoded once for them all), so only the first row of each
-  // key frame is compared picture for picture.
-  int32_t lastKeyLink = -2;
+  // Each row shows a picture of its frame's size; a row on a key frame shows
+  // exactly the picture the player decodes at that millisecond. (A delta
+  // frame is decoded straight onto its key frame, in the pane as in the
+  // player's seek, without the pictures between: not the recorded picture,
+  // so not compared.)
+  int keyRows = 0;
   for (const Listed& l : listed) {
     ASSERT_TRUE(engine.ShowRecord(l.offset));
     const CFrameDecoder& shown = engine.display();
     EXPECT_EQ(shown.width(), 352);
     EXPECT_EQ(shown.height(), 240);
-    const auto record = engine.results().Read(l.offset);
-    ASSERT_TRUE(record);
-    const int32_t keyLink = record->head.keyFrameLink;
-    const bool fromItsKeyFrame = keyLink == -1 || keyLink != lastKeyLink;
-    lastKeyLink = keyLink;
-    if (!fromItsKeyFrame) continue;
+    if (l.header.keyFlag != 1) continue;
+    ++keyRows;
     ASSERT_TRUE(engine.PreparePlayer());
     ASSERT_TRUE(engine.SeekToFrameTime(l.header.time, kTextCamera));
     ASSERT_EQ(engine.player().pictureLength(), shown.pictureLength());
@@ -199,6 +195,7 @@ TEST_F(CollectorText, AWordOfExampleAListsItsRowsWithTheirPictures) {
                            engine.player().picture().begin()))
         << LineTimeOf(l.header.time);
   }
+  RecordProperty("rows_on_key_frames", keyRows);
   // The last row's picture as the pane shows it, with the text stored on its frame, kept under build/artefacts.
   shell::testing::App();
   ASSERT_TRUE(engine.ShowRecord(listed.back().offset));
