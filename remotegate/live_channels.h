@@ -7,6 +7,7 @@
 // a quality.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,10 @@ struct LiveChannel {
 };
 
 using LiveChannelArray = std::array<LiveChannel, kLiveChannels>;
+
+// How many bytes of the frames that are ready the live senders gather into
+// one system call (the frame that passes it included).
+inline constexpr size_t kLiveGatherBytes = 96000;
 using CameraAllowance = std::array<bool, kLiveChannels>;
 
 // Bit i of `mask` requests channel i; a channel not requested before

@@ -115,6 +115,12 @@ void CLiveSender::TakeChanges() {
   }
 }
 
+int CLiveSender::TakeNewFrame() {
+  const int c = FindChannelWithNewFrame(channels_, newest_, cursor_, channelCount_);
+  if (c >= 0) channels_[c].lastSentSequence = newest_[c];
+  return c;
+}
+
 int CLiveSender::WaitForNewFrame() {
   if (cursor_ >= channelCount_) cursor_ = 0;
   for (;;) {
@@ -124,11 +130,8 @@ int CLiveSender::WaitForNewFrame() {
     const bool feed = ReadFrameNotice(&notice);
     if (!run_ || changed_) return -1;
     if (feed && ReadNewestSequences(newest_, channelCount_ + 1)) {
-      const int c = FindChannelWithNewFrame(channels_, newest_, cursor_, channelCount_);
-      if (c >= 0) {
-        channels_[c].lastSentSequence = newest_[c];
-        return c;
-      }
+      const int c = TakeNewFrame();
+      if (c >= 0) return c;
       WaitForFrameNotice(notice, kFrameWaitMs);
       continue;
     }
@@ -137,35 +140,47 @@ int CLiveSender::WaitForNewFrame() {
   }
 }
 
-bool CLiveSender::SendStatus(int channel) {
+void CLiveSender::AddStatus(int channel) {
   LiveChannel& ch = channels_[channel];
-  if (ch.reported) return true;
+  if (ch.reported) return;
   ch.reported = true;
   ch.known = false;
   ch.started = false;
   const tagLIVE_STATUS status = MakeLiveStatus(channel, kLiveNoFrame);
-  return session_.SendAll(&status, sizeof status) == static_cast<int>(sizeof status);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&status);
+  out_.insert(out_.end(), bytes, bytes + sizeof status);
+}
+
+void CLiveSender::AddFrame(int c) {
+  cursor_ = (c + 1) % channelCount_;
+  LiveChannel& ch = channels_[c];
+  const LiveFrame frame = maker_.Make(c, ch, request_, modemSpeed_);
+  if (frame.outcome <= 0) {
+    AddStatus(c);
+    return;
+  }
+  if (!frame.first()) ch.reported = false;
+  out_.insert(out_.end(), frame.message, frame.message + frame.size());
+  // The scan starts again at a stream's first frame: the channel's next
+  // frame, when there is one, goes out at once.
+  if (frame.first()) cursor_ = c;
 }
 
 bool CLiveSender::SendNextFrame() {
   TakeChanges();
   // Above 16 channels channel 0 streams on even after a reset.
   if (channelCount_ > 16 && allowed_[0]) channels_[0].requested = true;
-  const int c = WaitForNewFrame();
+  int c = WaitForNewFrame();
   if (c < 0) return true;
-  cursor_ = (c + 1) % channelCount_;
-  LiveChannel& ch = channels_[c];
-  const LiveFrame frame = maker_.Make(c, ch, request_, modemSpeed_);
-  if (frame.outcome <= 0) return SendStatus(c);
-  if (!frame.first()) ch.reported = false;
-  // One message: no other send of the session comes between its pieces.
-  if (SendPieces(session_, kLivePieceBytes, static_cast<int>(frame.size()),
-                 reinterpret_cast<const char*>(frame.message)) <= 0)
-    return false;
-  // The scan starts again at a stream's first frame: the channel's next
-  // frame, when there is one, goes out at once.
-  if (frame.first()) cursor_ = c;
-  return true;
+  // The frames that are there already go with it, in one write of whole
+  // messages: no other send of the session comes between their pieces.
+  out_.clear();
+  do AddFrame(c);
+  while (out_.size() < kLiveGatherBytes && run_ && !changed_ &&
+         ReadNewestSequences(newest_, channelCount_ + 1) && (c = TakeNewFrame()) >= 0);
+  if (out_.empty()) return true;
+  return SendPieces(session_, kLivePieceBytes, static_cast<int>(out_.size()),
+                    reinterpret_cast<const char*>(out_.data())) > 0;
 }
 
 }  // namespace rgate

@@ -1,7 +1,8 @@
 #pragma once
 // CLiveSender: the live video of one main-port session. After the client's
 // "IR" a worker thread sends the frames of the requested channels to the
-// session, one frame a pass, round-robin over the channels with a new frame;
+// session round-robin over the channels with a new frame, those that are
+// there together in one write;
 // "NC" changes the channels of a running stream. The request handlers only
 // leave their change under the lock; the worker takes it at the start of a
 // pass and waits and sends outside the lock, each frame as one message
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "remotegate/live_channels.h"
 
@@ -47,13 +49,19 @@ class CLiveSender {
   };
 
   void Run();
-  // False when a send failed.
+  // Sends the next new frame and those already there behind it; false when
+  // the send failed.
   bool SendNextFrame();
   void TakeChanges();
+  // The next channel with a new frame in newest_, marked as sent; -1 for
+  // none.
+  int TakeNewFrame();
   // The next channel with a new frame; -1 when stopped or a change waits.
   int WaitForNewFrame();
   void ForceChannelZero();
-  bool SendStatus(int channel);
+  // Adds a channel's frame, or its "no frame" status once, to out_.
+  void AddFrame(int channel);
+  void AddStatus(int channel);
   void Reset();
 
   CSocketBase& session_;
@@ -74,6 +82,7 @@ class CLiveSender {
   uint32_t newest_[kLiveSequenceEntries] = {};
   int cursor_ = 0;
   CLiveFrameMaker maker_;
+  std::vector<uint8_t> out_;  // the messages of one write
 };
 
 }  // namespace rgate

@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "remotegate/live_channels.h"
+
 namespace rgate {
 
 class CLiveStreamHandler;
 
 struct tagSTREAM_CONTEXT {
   static constexpr size_t kReceiveBytes = 4096;
-  // A pass starts only while fewer pieces than this wait.
-  static constexpr size_t kPendingLimit = 10;
+  // A pass starts only while fewer pieces than this wait: the frames of
+  // several passes leave in one system call.
+  static constexpr size_t kPendingLimit = kLiveGatherBytes / kLivePieceBytes;
 
   std::mutex lock;
   int fd = -1;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint64_t kStopKey = ~0ull;
 constexpr int kEventsPerWait = 16;
-constexpr int kPiecesPerSend = 16;
+constexpr int kPiecesPerSend = 64;
 constexpr int kPassesPerEvent = 32;
 constexpr int kTickMs = 10;
 constexpr int kOutOfDescriptorsMs = 100;
@@ -149,6 +149,9 @@ void CLiveStreamServer::Stop() {
     const uint64_t one = 1;
     (void)!::write(stopFd_, &one, sizeof one);
   }
+  // A ticker asleep on the feed's notice is woken; one that has not looked at
+  // the feed is left alone (the feed is not opened for it).
+  if (tickerOnFeed_) InterruptFrameWaits();
   if (acceptThread_.joinable()) acceptThread_.join();
   if (tickerThread_.joinable()) tickerThread_.join();
   for (std::thread& worker : workers_) worker.join();
@@ -251,17 +254,40 @@ void CLiveStreamServer::TickerLoop() {
   uint32_t newest[kLiveSequenceEntries] = {};
   while (RestUnlessStopped(stopFd_, kTickMs)) {
     if (idleCount_ == 0) continue;  // every connection streams or waits for its socket
+    // The notice before the sequences: a frame published after them moves it.
+    uint32_t notice = 0;
+    const bool feed = ReadFrameNotice(&notice);
     const bool read = ReadNewestSequences(newest, kLiveSequenceEntries);
     const uint64_t now = SteadyMs();
+    uint64_t sleepMs = kIdleWakeMs;
     for (int slot = 0; slot < kConnections; ++slot) {
       tagSTREAM_CONTEXT& context = pool_[slot];
       std::lock_guard lock(context.lock);
       if (!context.inUse || !context.idle) continue;
       const bool news = read && context.handler->HasNewFrame(newest);
-      if (!news && now - context.idleSinceMs < kIdleWakeMs) continue;
+      const uint64_t idleMs = now - context.idleSinceMs;
+      if (!news && idleMs < kIdleWakeMs) {
+        sleepMs = std::min(sleepMs, kIdleWakeMs - idleMs);
+        continue;
+      }
       SetIdle(context, false);
+      // The ticker runs the connection's passes itself: handing them to a
+      // worker would wake a second thread every tick. A connection whose
+      // socket fills, or that has more to send than one event's passes, goes
+      // back to the workers.
+      if (!Drive(context)) {
+        Close(context);
+        continue;
+      }
       Arm(slot, context);
     }
+    // The idle connections have nothing new until the recorder publishes
+    // again: the ticker sleeps on the feed's frame notice till then (or till
+    // the first of them is due), and the frames of a tick gather after it.
+    if (!feed || idleCount_ == 0) continue;
+    tickerOnFeed_ = true;  // before stopping_ is looked at: Stop sees one or the other
+    if (!stopping_) WaitForFrameNotice(notice, static_cast<int>(sleepMs));
+    tickerOnFeed_ = false;
   }
 }
 
@@ -302,8 +328,11 @@ void CLiveStreamServer::Serve(int slot, uint32_t generation, uint32_t events) {
 
 bool CLiveStreamServer::Drive(tagSTREAM_CONTEXT& context) {
   if (!context.handler->HasTicket()) return true;  // nothing to send before a record
-  for (int passes = 0; passes < kPassesPerEvent;) {
-    if (!context.idle && context.queue.size() < tagSTREAM_CONTEXT::kPendingLimit) {
+  int passes = 0;
+  while (true) {
+    // Passes gather frames until enough wait for one system call.
+    while (!context.idle && context.queue.size() < tagSTREAM_CONTEXT::kPendingLimit &&
+           passes < kPassesPerEvent) {
       ++passes;
       switch (context.handler->SendNextFrame(context)) {
         case CLiveStreamHandler::Pass::kClose:
@@ -315,15 +344,11 @@ bool CLiveStreamServer::Drive(tagSTREAM_CONTEXT& context) {
           break;
       }
     }
-    if (context.queue.empty()) {
-      if (context.idle) return true;
-      continue;
-    }
+    if (context.queue.empty()) return true;  // idle, or this event's passes are done
     const int sent = SendQueued(context);
     if (sent < 0) return false;
     if (sent == 0) return true;  // full: the socket's room wakes the connection
   }
-  return true;
 }
 
 void CLiveStreamServer::Arm(int slot, tagSTREAM_CONTEXT& context) {

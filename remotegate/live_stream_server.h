@@ -6,9 +6,10 @@
 //
 // Threads: one accept thread; a few workers that wait on one epoll set and
 // serve the connections' events (each connection armed one-shot, so one
-// worker at a time serves it, under its lock); one ticker that wakes the
-// idle connections when a new frame is published, or every 100 ms. Stop
-// wakes and joins every thread before any connection is closed or freed.
+// worker at a time serves it, under its lock); one ticker that serves the
+// idle connections when a new frame was published, or every 100 ms, and
+// sleeps on the feed's frame notice while nothing new comes. Stop wakes and
+// joins every thread before any connection is closed or freed.
 
 #include <array>
 #include <atomic>
@@ -80,6 +81,7 @@ class CLiveStreamServer {
   int port_ = 0;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> tickerOnFeed_{false};  // the ticker waits on the feed's notice
   std::string failure_;
   std::thread acceptThread_;
   std::thread tickerThread_;

@@ -11,6 +11,7 @@
 //     less); the pictures are bars under a little sensor noise with a block
 //     moving over them.
 // Usage: bench_livestream [seconds a turn, default 5] [turns, default 3]
+//                         [--server PATH: another RemoteGate build to measure]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -287,8 +289,18 @@ double EncodeCpu(bool scale, const std::vector<std::vector<uint8_t>>& pictures) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  const int turns = argc > 2 ? std::atoi(argv[2]) : 3;
+  double seconds = 5.0;
+  int turns = 3;
+  std::string program = RGATE_PROGRAM;
+  for (int i = 1, place = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--server" && i + 1 < argc)
+      program = argv[++i];
+    else if (place++ == 0)
+      seconds = std::atof(argv[i]);
+    else
+      turns = std::max(1, std::atoi(argv[i]));
+  }
   char folder[] = "/tmp/bench-livestream-XXXXXX";
   if (!::mkdtemp(folder)) return 1;
   ::setenv("DVR_ROOT", folder, 1);
@@ -301,10 +313,9 @@ int main(int argc, char** argv) {
   }
   std::atomic<bool> publishing{true};
   std::thread publisher(Publish, std::ref(publishing));
-  char program[] = RGATE_PROGRAM;
-  char* args[] = {program, nullptr};
+  char* args[] = {program.data(), nullptr};
   pid_t server = -1;
-  if (::posix_spawn(&server, program, nullptr, nullptr, args, environ) != 0) return 1;
+  if (::posix_spawn(&server, program.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
 
   std::vector<double> ratios, serverMs, plainMs, rates;
   int status = 0;
