@@ -243,7 +243,7 @@ void DrawListParts(QPainter& p, QPoint o) {
 std::vector<int> StatesOf(const std::string& look) {
   if (look == "window" || look == "panel") return {facekit::kImageNormal, facekit::kImageBackground};
   if (look == "button" || look == "lamp") return {facekit::kImageNormal, facekit::kImagePressed};
-  if (look == "toggle")
+  if (look == "toggle" || look == "marker")
     return {facekit::kImageNormal, facekit::kImagePressed, facekit::kImageMarkedNormal,
             facekit::kImageMarkedPressed};
   if (look == "field" || look == "gauge" || look == "list") return {facekit::kImageNormal};
@@ -252,11 +252,14 @@ std::vector<int> StatesOf(const std::string& look) {
 }
 
 void DrawImage(QPainter& p, const LayoutItem& item, int state, const QRect& r) {
-  const bool pressed = state == facekit::kImagePressed || state == facekit::kImageMarkedPressed;
   const bool marked = state == facekit::kImageMarkedNormal || state == facekit::kImageMarkedPressed;
   const std::string& look = item.look;
+  // A marker's mark is its "on": marked, it looks pressed.
+  const bool pressed = state == facekit::kImagePressed || state == facekit::kImageMarkedPressed ||
+                       (look == "marker" && marked);
   if (look == "window" || look == "panel") DrawPanel(p, r, item, look == "window");
-  else if (look == "button" || look == "toggle") DrawButton(p, r, item.caption, pressed, marked);
+  else if (look == "button" || look == "toggle" || look == "marker")
+    DrawButton(p, r, item.caption, pressed, marked);
   else if (look == "lamp") DrawLamp(p, r, item.caption, pressed);
   else if (look == "field") DrawField(p, r);
   else if (look == "gauge") DrawGauge(p, r, std::max(1, std::atoi(item.caption.c_str())));

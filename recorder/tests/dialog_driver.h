@@ -35,22 +35,44 @@ inline QPoint ItemCenter(int item) {
   return placement.center();
 }
 
-// A press on the item, released on it (a click) or far away.
-inline void PressItem(QWidget& widget, int item, bool releaseInside = true) {
+// The widget of the window under the point (a button, or the window
+// itself), as the mouse finds it.
+inline QWidget& WidgetAt(QWidget& window, QPoint point) {
+  QWidget* child = window.childAt(point);
+  return child != nullptr ? *child : window;
+}
+
+// The mouse at a point of the window goes to the widget under it.
+inline void SendMouseAt(QWidget& window, QEvent::Type type, QPoint point) {
+  QWidget& target = WidgetAt(window, point);
+  SendMouse(target, type, target.mapFrom(&window, point));
+}
+
+// The cursor the mouse shows when it moves to the point of the window.
+inline Qt::CursorShape CursorAt(QWidget& window, QPoint point) {
+  SendMouseAt(window, QEvent::MouseMove, point);
+  return WidgetAt(window, point).cursor().shape();
+}
+
+// A press on the item of the window, released on it (a click) or far away;
+// the widget pressed takes the move and the release, as the mouse's grab
+// gives them.
+inline void PressItem(QWidget& window, int item, bool releaseInside = true) {
   const QPoint point = ItemCenter(item);
-  SendMouse(widget, QEvent::MouseButtonPress, point);
+  QWidget& target = WidgetAt(window, point);
   const QPoint away(-50, -50);
-  if (!releaseInside) SendMouse(widget, QEvent::MouseMove, away);
-  SendMouse(widget, QEvent::MouseButtonRelease, releaseInside ? point : away);
+  SendMouse(target, QEvent::MouseButtonPress, target.mapFrom(&window, point));
+  if (!releaseInside) SendMouse(target, QEvent::MouseMove, target.mapFrom(&window, away));
+  SendMouse(target, QEvent::MouseButtonRelease,
+            target.mapFrom(&window, releaseInside ? point : away));
 }
 
 // Press, release, double click, release.
-inline void DoubleClickItem(QWidget& widget, int item) {
+inline void DoubleClickItem(QWidget& window, int item) {
   const QPoint point = ItemCenter(item);
-  SendMouse(widget, QEvent::MouseButtonPress, point);
-  SendMouse(widget, QEvent::MouseButtonRelease, point);
-  SendMouse(widget, QEvent::MouseButtonDblClick, point);
-  SendMouse(widget, QEvent::MouseButtonRelease, point);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+    SendMouseAt(window, type, point);
 }
 
 inline void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -4,7 +4,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <fstream>
@@ -13,7 +12,6 @@
 
 #include "common/config/config_file.h"
 #include "common/config/user_store.h"
-#include "platform/facekit/facekit.h"
 #include "platform/win/message_box.h"
 #include "platform/win/paths.h"
 #include "platform/win/winmsg.h"
@@ -31,18 +29,6 @@ using testing::TestBin;
 
 constexpr int kExitButton = 23;
 constexpr int kLoginButton = 150;
-
-void ClickSkinItem(QWidget& widget, int item) {
-  QRect placement;
-  ASSERT_TRUE(facekit::GetItemRect(item, placement)) << item;
-  const QPointF point(placement.center());
-  QMouseEvent press(QEvent::MouseButtonPress, point, widget.mapToGlobal(point), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, point, widget.mapToGlobal(point),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &release);
-}
 
 std::string EventLog() {
   std::ifstream in(win::ToNativePath("C:\\RecorderLog.dat"));
@@ -79,7 +65,7 @@ TEST_F(RecorderLogin, LoginButtonLogsInByKeypadAndLogsOff) {
     QTimer::singleShot(10000, &login, [&login] { login.reject(); });  // never hangs the test
     return login.exec();
   });
-  ClickSkinItem(dialog, kLoginButton);
+  testing::PressItem(dialog, kLoginButton);
   EXPECT_TRUE(secondRefused);
   EXPECT_EQ(dialog.loginDialog(), nullptr);
   ASSERT_TRUE(dialog.loggedIn());
@@ -97,9 +83,9 @@ TEST_F(RecorderLogin, LoginButtonLogsInByKeypadAndLogsOff) {
 
   // Logged in again through the button, the same button logs off.
   AnswerLogin("viewer", "LOOK");
-  ClickSkinItem(dialog, kLoginButton);
+  testing::PressItem(dialog, kLoginButton);
   EXPECT_TRUE(dialog.loggedIn());
-  ClickSkinItem(dialog, kLoginButton);
+  testing::PressItem(dialog, kLoginButton);
   EXPECT_FALSE(dialog.loggedIn());
   EXPECT_TRUE(shown_.empty());
 
@@ -119,13 +105,13 @@ TEST_F(RecorderLogin, ExitAsksForALoginWithTheExitRight) {
   dialog.show();
 
   AnswerLogin("", "");  // cancelled
-  ClickSkinItem(dialog, kExitButton);
+  testing::PressItem(dialog, kExitButton);
   EXPECT_EQ(dialogsShown_, 1);
   EXPECT_FALSE(dialog.exited());
   EXPECT_TRUE(shown_.empty());
 
   AnswerLogin("viewer", "look");  // logs in, but may not exit
-  ClickSkinItem(dialog, kExitButton);
+  testing::PressItem(dialog, kExitButton);
   EXPECT_EQ(dialogsShown_, 2);
   EXPECT_FALSE(dialog.exited());
   EXPECT_TRUE(dialog.loggedIn());
@@ -133,7 +119,7 @@ TEST_F(RecorderLogin, ExitAsksForALoginWithTheExitRight) {
 
   // Even a logged-in operator is asked again.
   AnswerLogin("admin", "secret");
-  ClickSkinItem(dialog, kExitButton);
+  testing::PressItem(dialog, kExitButton);
   EXPECT_EQ(dialogsShown_, 3);
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.core().running());
@@ -151,14 +137,14 @@ TEST_F(RecorderLogin, FrameCountTwoExitsWithoutAskingWhenTheRightIsHeld) {
   ASSERT_TRUE(dialog.StartUp());
   dialog.show();
   AnswerLogin("admin", "secret");
-  ClickSkinItem(dialog, kExitButton);  // the visitor may not exit
+  testing::PressItem(dialog, kExitButton);  // the visitor may not exit
   EXPECT_EQ(dialogsShown_, 0);
   EXPECT_FALSE(dialog.exited());
   EXPECT_EQ(shown_, std::vector<std::string>{GetSkinText(11)});
 
-  ClickSkinItem(dialog, kLoginButton);
+  testing::PressItem(dialog, kLoginButton);
   ASSERT_TRUE(dialog.loggedIn());
-  ClickSkinItem(dialog, kExitButton);
+  testing::PressItem(dialog, kExitButton);
   EXPECT_EQ(dialogsShown_, 1);
   EXPECT_TRUE(dialog.exited());
 }
@@ -177,7 +163,7 @@ TEST_F(RecorderLogin, StopRequestClosesAnOpenLoginDialog) {
     });
     return login.exec();
   });
-  ClickSkinItem(dialog, kLoginButton);
+  testing::PressItem(dialog, kLoginButton);
   EXPECT_FALSE(leftOpen);
   EXPECT_TRUE(dialog.exited());
   EXPECT_FALSE(dialog.loggedIn());
@@ -186,7 +172,7 @@ TEST_F(RecorderLogin, StopRequestClosesAnOpenLoginDialog) {
 TEST_F(RecorderLogin, WithoutADisplayNoOneLogsInAndTheRecorderRunsOn) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
-  ClickSkinItem(dialog, kExitButton);  // the default: answered at once, no login
+  testing::PressItem(dialog, kExitButton);  // the default: answered at once, no login
   EXPECT_FALSE(dialog.exited());
   EXPECT_FALSE(dialog.loggedIn());
   EXPECT_EQ(dialog.loginDialog(), nullptr);

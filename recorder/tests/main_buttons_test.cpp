@@ -25,6 +25,7 @@
 #include "recorder/ui/image_adjust_dlg.h"
 #include "recorder/ui/ptz_control_panel.h"
 #include "recorder/ui/recorder_dlg.h"
+#include "recorder/ui/skin_push_button.h"
 
 namespace recorder {
 namespace {
@@ -36,6 +37,7 @@ using testing::TestBin;
 constexpr int kAutoButton = 12;
 constexpr int kLoginButton = 150;
 constexpr int kRelay1Button = 111;
+constexpr int kSplit4Button = 6;
 constexpr int kSplit16Button = 10;
 constexpr int kSetupButton = 25;
 constexpr int kSearchButton = 24;
@@ -90,22 +92,31 @@ class RecorderButtons : public testing::OperatorTest {
 TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
+  CSkinPushButton& autoButton = *dialog.buttonOf(kAutoButton);
   testing::PressItem(dialog, kAutoButton, false);
   EXPECT_FALSE(dialog.autoSequence());
+  EXPECT_EQ(autoButton.GetState(), 0);
   testing::PressItem(dialog, kAutoButton);
   EXPECT_TRUE(dialog.autoSequence());
+  EXPECT_EQ(autoButton.GetState(), 1);
   testing::PressItem(dialog, kAutoButton, false);
   EXPECT_TRUE(dialog.autoSequence());
+  EXPECT_EQ(autoButton.GetState(), 1);
   testing::DoubleClickItem(dialog, kAutoButton);
   EXPECT_TRUE(dialog.autoSequence());  // off and on again
   testing::PressItem(dialog, kAutoButton);
   EXPECT_FALSE(dialog.autoSequence());
+  EXPECT_EQ(autoButton.GetState(), 0);
 
+  // Login (a marker toggle): a cancelled log-in leaves the mark off.
+  CSkinPushButton& login = *dialog.buttonOf(kLoginButton);
   AnswerLogin("", "");
   testing::PressItem(dialog, kLoginButton, false);
   EXPECT_EQ(dialogsShown_, 0);
   testing::PressItem(dialog, kLoginButton);
   EXPECT_EQ(dialogsShown_, 1);
+  EXPECT_FALSE(login.GetMark());
+  EXPECT_EQ(login.Frame(), 1);
 
   // A split button: the click shows its split.
   dialog.SelectSplit(4, true);
@@ -113,6 +124,8 @@ TEST_F(RecorderButtons, PressMachineOnTheRunningDialog) {
   testing::PressItem(dialog, kSplit16Button);
   EXPECT_EQ(dialog.core().currentSplit(), 16);
   EXPECT_EQ(dialog.checkedSplit(), 16);
+  EXPECT_EQ(dialog.buttonOf(kSplit16Button)->GetState(), 1);
+  EXPECT_EQ(dialog.buttonOf(kSplit4Button)->GetState(), 0) << "released by the change";
 
   // The backup program's state file lights the backup lamp within a second.
   std::ofstream(CBackupStateIndicator::StateFile()) << "3\n";
@@ -172,18 +185,19 @@ TEST_F(RecorderButtons, TooltipsAndTheHandOverTheButtons) {
     EXPECT_EQ(dialog.ToolTipAt(testing::ItemCenter(t.element)), t.tip) << t.element;
   EXPECT_EQ(dialog.ToolTipAt({2, 200}), "");  // over the pictures
 
-  const auto cursorAt = [](QWidget& window, QPoint point) {
-    testing::SendMouse(window, QEvent::MouseMove, point);
-    return window.cursor().shape();
-  };
-  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(kAutoButton)), Qt::PointingHandCursor);
-  EXPECT_EQ(cursorAt(dialog, testing::ItemCenter(107)), Qt::ArrowCursor);  // a lamp
+  // The buttons' own tooltips.
+  EXPECT_EQ(dialog.buttonOf(26)->toolTip().toStdString(), "Camera 1");
+  EXPECT_EQ(dialog.buttonOf(111)->toolTip().toStdString(), "Relay 1");
+
+  using testing::CursorAt;
+  EXPECT_EQ(CursorAt(dialog, testing::ItemCenter(kAutoButton)), Qt::PointingHandCursor);
+  EXPECT_EQ(CursorAt(dialog, testing::ItemCenter(107)), Qt::ArrowCursor);  // a lamp
   AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kOpenButton);
   CImageAdjustDlg& panel = *dialog.imageAdjust();
-  EXPECT_EQ(cursorAt(panel, panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center()),
+  EXPECT_EQ(CursorAt(panel, panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center()),
             Qt::PointingHandCursor);
-  EXPECT_EQ(cursorAt(panel, {2, 2}), Qt::ArrowCursor);
+  EXPECT_EQ(CursorAt(panel, {2, 2}), Qt::ArrowCursor);
   dialog.ExitAndClose(kExitUser);
 }
 
@@ -286,6 +300,7 @@ TEST_F(RecorderButtons, RelayButtonAsksForTheControlRight) {
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(testing::SimControl("relays"), "OK 0x0000\n");
   EXPECT_FALSE(dialog.panelStates().IsOn({PanelRole::kRelayLamp, 0, 0}));
+  EXPECT_EQ(dialog.buttonOf(kRelay1Button)->GetState(), 0) << "sprung back";
 
   AnswerLogin("admin", "secret");
   testing::PressItem(dialog, kRelay1Button);
@@ -445,7 +460,7 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   EXPECT_EQ(panel.ValueText(0), "250");
 
   const QPoint plus = panel.ControlRect(CImageAdjustDlg::kBrightnessUp).center();
-  testing::SendMouse(panel, QEvent::MouseButtonPress, plus);
+  testing::SendMouseAt(panel, QEvent::MouseButtonPress, plus);
   PumpUntil([] { return false; }, 1000);
   EXPECT_EQ(panel.ValueText(0), "255");
   // The board's brightness of camera 1, as m4sim-ctl reports it.
@@ -458,21 +473,21 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
                : std::stoi(status.substr(at + 12));
   };
   EXPECT_EQ(boardBrightness(), 250);
-  testing::SendMouse(panel, QEvent::MouseButtonRelease, plus);
+  testing::SendMouseAt(panel, QEvent::MouseButtonRelease, plus);
   EXPECT_EQ(boardBrightness(), 255);
 
   const QPoint minus = panel.ControlRect(CImageAdjustDlg::kContrastDown).center();
   uint8_t b = 0, c = 0, s = 0, h = 0;
   ASSERT_EQ(dialog.core().GetColor(0, &b, &c, &s, &h), 1);
-  testing::SendMouse(panel, QEvent::MouseButtonPress, minus);
-  testing::SendMouse(panel, QEvent::MouseButtonRelease, minus);
+  testing::SendMouseAt(panel, QEvent::MouseButtonPress, minus);
+  testing::SendMouseAt(panel, QEvent::MouseButtonRelease, minus);
   uint8_t c2 = 0;
   ASSERT_EQ(dialog.core().GetColor(0, &b, &c2, &s, &h), 1);
   EXPECT_EQ(c2, c);
 
   const QPoint down = panel.ControlRect(CImageAdjustDlg::kCameraDown).center();
-  testing::SendMouse(panel, QEvent::MouseButtonPress, down);
-  testing::SendMouse(panel, QEvent::MouseButtonRelease, down);
+  testing::SendMouseAt(panel, QEvent::MouseButtonPress, down);
+  testing::SendMouseAt(panel, QEvent::MouseButtonRelease, down);
   EXPECT_EQ(panel.camera(), 15);
 
   // A camera beyond the channels cannot be adjusted.
@@ -486,8 +501,8 @@ TEST_F(RecorderButtons, ImageAdjustPanelStepsAValueAndSetsItAtRelease) {
   ASSERT_TRUE(testing::SaveArtefact(dialog, "recorder-image-adjust.png"));
 
   const QPoint ptz = panel.ControlRect(CImageAdjustDlg::kPtz).center();
-  testing::SendMouse(panel, QEvent::MouseButtonPress, ptz);
-  testing::SendMouse(panel, QEvent::MouseButtonRelease, ptz);
+  testing::SendMouseAt(panel, QEvent::MouseButtonPress, ptz);
+  testing::SendMouseAt(panel, QEvent::MouseButtonRelease, ptz);
   EXPECT_TRUE(dialog.ptzPanel().isVisibleTo(&dialog));
   EXPECT_FALSE(panel.isVisibleTo(&dialog));
   EXPECT_TRUE(dialog.openMarked());

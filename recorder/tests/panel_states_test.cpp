@@ -20,23 +20,16 @@ TEST(PanelStates, LampsSpeakButtonsAndBlinking) {
   }
   EXPECT_FALSE(states.SetSpeak(16, 1));
 
-  // Blinking buttons hide on every other tick; the others stay.
-  const PanelControl three{PanelRole::kCameraButton, 3, 0}, four{PanelRole::kCameraButton, 4, 0};
+  // The cameras whose buttons blink (the buttons blink themselves).
   EXPECT_TRUE(states.SetBlink(3, true));
+  EXPECT_FALSE(states.SetBlink(3, true)) << "blinking already";
   EXPECT_TRUE(states.Blinking());
-  EXPECT_FALSE(states.IsHidden(three));
-  states.Tick();
-  EXPECT_TRUE(states.IsHidden(three));
-  EXPECT_FALSE(states.IsHidden(four));
-  EXPECT_FALSE(states.IsHidden(lamp));
-  states.Tick();
-  EXPECT_FALSE(states.IsHidden(three));
-  states.Tick();
+  EXPECT_TRUE(states.IsBlinking(3));
+  EXPECT_FALSE(states.IsBlinking(4));
+  EXPECT_FALSE(states.IsBlinking(32));
   EXPECT_TRUE(states.SetBlink(3, false));
   EXPECT_FALSE(states.Blinking());
-  EXPECT_FALSE(states.IsHidden(three)) << "a stopped button shows";
-  EXPECT_TRUE(states.SetBlink(4, true));
-  EXPECT_FALSE(states.IsHidden(four)) << "a new blink starts shown";
+  EXPECT_FALSE(states.IsBlinking(3));
 }
 
 }  // namespace recorder

@@ -63,9 +63,14 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
   EXPECT_TRUE(panel.Blinking());
   EXPECT_TRUE(panel.IsOn({PanelRole::kCameraLamp, kCut + 1, 0}));
   EXPECT_FALSE(panel.IsOn({PanelRole::kCameraLamp, kCut, 0}));
-  const PanelControl cutButton{PanelRole::kCameraButton, kCut, 0};
-  const bool hiddenBefore = panel.IsHidden(cutButton);
-  ASSERT_TRUE(PumpUntil([&] { return panel.IsHidden(cutButton) != hiddenBefore; }, 2500))
+  // The camera's button widget hides and shows again on the blink timer.
+  CSkinPushButton* cutButton = nullptr;
+  for (const PanelControl& control : dialog.controls())
+    if (control.role == PanelRole::kCameraButton && control.index == kCut)
+      cutButton = dialog.buttonOf(control.element);
+  ASSERT_NE(cutButton, nullptr);
+  const bool hiddenBefore = cutButton->isHidden();
+  ASSERT_TRUE(PumpUntil([&] { return cutButton->isHidden() != hiddenBefore; }, 2500))
       << "the button blinks";
 
   PumpUntil([] { return false; }, 1500);
@@ -73,7 +78,7 @@ TEST_F(RecorderVideoLoss, ACutCameraShowsNoVideoAndIsNotRecordedUntilItReturns) 
   ASSERT_EQ(testing::SimControl("loss " + std::to_string(kCut + 1) + " off").substr(0, 2), "OK");
   ASSERT_TRUE(PumpUntil([&] { return testing::ShowsPicture(cut) && !cut->recorder().lossState(); },
                         5000));
-  EXPECT_TRUE(PumpUntil([&] { return !panel.Blinking() && !panel.IsHidden(cutButton); }, 1000));
+  EXPECT_TRUE(PumpUntil([&] { return !panel.Blinking() && !cutButton->isHidden(); }, 1000));
   PumpUntil([] { return false; }, 1000);
   dialog.ExitAndClose(0);
 

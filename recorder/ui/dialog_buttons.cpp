@@ -70,7 +70,7 @@ void CRecorderDlg::OnControlClicked(const PanelControl& control, const CSkinPush
     default:
       break;
   }
-  update();
+  RefreshPanel();
 }
 
 void CRecorderDlg::OnFunctionButton(int function, const CSkinPushButton& button) {
@@ -149,7 +149,7 @@ void CRecorderDlg::SelectSplit(int mode, bool apply) {
   if (!apply || core_.SetSplit(mode, -1)) checkedSplit_ = mode;
   splitChanging_ = false;
   setFocus();
-  update();
+  RefreshPanel();
 }
 
 // The page that holds the camera; the buttons of the cameras then on the
@@ -286,20 +286,20 @@ void CRecorderDlg::ShowPosText(bool show) {
   posShown_ = show;
   if (posText_ == nullptr && show) posText_ = new CPosTextDlg(this, core_);
   if (posText_ != nullptr) posText_->ShowPanel(show);
-  update();
+  RefreshPanel();
 }
 
 // Every camera records all its frames while E Record is on.
 void CRecorderDlg::SetEmergencyRecord(bool on) {
   core_.SetEmergencyRecord(on);
-  update();
+  RefreshPanel();
 }
 
 void CRecorderDlg::ClosePanels() {
   openMarked_ = false;
   if (ptzPanel_) ptzPanel_->ShowPanel(false, true);
   if (imageAdjust_ != nullptr) imageAdjust_->ShowPanel(false);
-  update();
+  RefreshPanel();
 }
 
 }  // namespace recorder

@@ -70,7 +70,7 @@ void CRecorderDlg::RunShortcut(int action) {
     default:  // 1-4, 17 and 18 do nothing
       break;
   }
-  update();
+  RefreshPanel();
 }
 
 }  // namespace recorder

@@ -33,7 +33,7 @@ bool CRecorderDlg::FromProgramFolder(const win::Message& m) {
 win::LRESULT CRecorderDlg::OnCopyData(const win::Message& m) {
   if (!win::IsFromWindow(m, records::kServerTitle)) return 0;
   if (m.dwData == to_recorder::CDS_CLIENT_LIST) {
-    if (panelStates_.SetNetClients(TextOf(m))) update();
+    if (panelStates_.SetNetClients(TextOf(m))) RefreshPanel();
   } else if (m.dwData == to_recorder::CDS_REMOTE_LOGIN) {
     const std::string text = TextOf(m);
     const size_t comma = text.find(',');
@@ -67,7 +67,7 @@ std::optional<win::LRESULT> CRecorderDlg::OnProgramMessage(const win::Message& m
       if (shown >= 0 && shown < core_.channelCount() && core_.currentSplit() > 0) {
         core_.SetSplit(core_.currentSplit(), shown / core_.currentSplit());
       }
-      update();
+      RefreshPanel();
       return 1;
     }
     case records::WM_SELECT_CAMERA:

@@ -1,7 +1,6 @@
 #include "recorder/ui/image_adjust_dlg.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -10,9 +9,9 @@
 
 #include "platform/facekit/facekit.h"
 #include "recorder/recorder_core.h"
-#include "recorder/ui/control_hints.h"
 #include "recorder/ui/panel_keys.h"
 #include "recorder/ui/skin_label.h"
+#include "recorder/ui/skin_push_button.h"
 
 namespace recorder {
 
@@ -54,8 +53,22 @@ CImageAdjustDlg::CImageAdjustDlg(QWidget* owner, CRecorderCore& core, std::funct
   QRect place;
   if (!facekit::GetItemRect(kBackground, place)) place = QRect(8, 560, 400, 200);
   setGeometry(place);
-  setMouseTracking(true);  // the hand over a button
   hide();
+  for (const PanelButton& b : kButtons) {
+    const int control = b.control;
+    auto* button = new CSkinPushButton(this, CSkinPushButton::kPush, b.element,
+                                       control == kImage || control == kPtz);
+    button->SetOnClick([this, control](CSkinPushButton&) { OnClick(control); });
+    if (IsStep(control)) {
+      button->SetOnNotice([this, control](CSkinPushButton&, int notice) {
+        if (notice == CSkinPushButton::kPressNotice)
+          OnPressNotice(control);
+        else
+          OnReleaseNotice(control);
+      });
+    }
+    buttons_.emplace_back(control, button);
+  }
   cameraLabel_ = new CSkinLabel(this, kCameraLabel);
   for (size_t i = 0; i < std::size(kValueLabels); ++i)
     valueLabels_[i] = new CSkinLabel(this, kValueLabels[i]);
@@ -69,6 +82,12 @@ void CImageAdjustDlg::ShowValues() {
   update();
 }
 
+CSkinPushButton* CImageAdjustDlg::ButtonOf(int control) const {
+  for (const auto& [id, button] : buttons_)
+    if (id == control) return button;
+  return nullptr;
+}
+
 QRect CImageAdjustDlg::ControlRect(int control) const {
   QRect r;
   facekit::GetItemRect(ElementOf(control), r);
@@ -76,7 +95,8 @@ QRect CImageAdjustDlg::ControlRect(int control) const {
 }
 
 bool CImageAdjustDlg::Enabled(int control) const {
-  return adjustable_ || !(IsStep(control) || control == kDefault);
+  const CSkinPushButton* button = ButtonOf(control);
+  return button != nullptr && button->isEnabled();
 }
 
 void CImageAdjustDlg::SelectCamera(int camera, bool apply) {
@@ -87,13 +107,19 @@ void CImageAdjustDlg::SelectCamera(int camera, bool apply) {
     RefreshRights();
     core_.SelectCamera(camera_);
   } else if (changed) {
-    adjustable_ = false;
+    SetAdjustable(false);
   }
   ShowValues();
 }
 
+void CImageAdjustDlg::SetAdjustable(bool adjustable) {
+  adjustable_ = adjustable;
+  for (const auto& [control, button] : buttons_)
+    if (IsStep(control) || control == kDefault) button->setEnabled(adjustable);
+}
+
 void CImageAdjustDlg::RefreshRights() {
-  adjustable_ = camera_ >= 0 && camera_ < channels_ && core_.view(camera_) != nullptr;
+  SetAdjustable(camera_ >= 0 && camera_ < channels_ && core_.view(camera_) != nullptr);
   Refresh(camera_);
 }
 
@@ -109,73 +135,30 @@ std::string CImageAdjustDlg::ValueText(int part) const {
   return adjustable_ ? std::to_string(values_.at(static_cast<size_t>(part))) : "*";
 }
 
-int CImageAdjustDlg::ControlAt(QPoint point) const {
-  for (const PanelButton& b : kButtons)
-    if (ControlRect(b.control).contains(point) && Enabled(b.control)) return b.control;
-  return 0;
-}
-
-void CImageAdjustDlg::UpdateCursor(QPoint point) {
-  ShowHandCursor(*this, ControlAt(point) != 0);
-}
-
-// IMAGE and PTZ carry tooltips.
-bool CImageAdjustDlg::event(QEvent* event) {
-  const auto tipped = [this](QPoint point) {
-    const int control = ControlAt(point);
-    return control == kImage || control == kPtz ? ElementOf(control) : 0;
-  };
-  return ShowElementTooltip(*this, event, tipped) || QWidget::event(event);
-}
-
 void CImageAdjustDlg::keyPressEvent(QKeyEvent* event) {
   if (FilterDialogKeys(*event)) return;
   QWidget::keyPressEvent(event);
 }
 
-void CImageAdjustDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const int control = ControlAt(event->position().toPoint());
-  if (control == 0) return;
-  held_.Press(control);
-  OnPressNotice(control);
-  update();
-}
-
-void CImageAdjustDlg::mouseMoveEvent(QMouseEvent* event) {
-  UpdateCursor(event->position().toPoint());
-  if (held_.Move(ControlRect(held_.control()).contains(event->position().toPoint()))) update();
-}
-
-void CImageAdjustDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (held_.control() == 0 || event->button() != Qt::LeftButton) return;
-  bool clicked = false;
-  const int control =
-      held_.Release(ControlRect(held_.control()).contains(event->position().toPoint()), &clicked);
-  OnReleaseNotice(control);
-  if (clicked) OnClick(control);
-  update();
-}
-
 // A step button's press starts its steps; its release ends them and sets
 // the value shown.
 void CImageAdjustDlg::OnPressNotice(int control) {
-  if (!IsStep(control)) return;
   if (stepTimer_ != 0) killTimer(stepTimer_);
+  stepControl_ = control;
   stepTimer_ = startTimer(kStepMs);
 }
 
 void CImageAdjustDlg::OnReleaseNotice(int control) {
-  if (!IsStep(control)) return;
   if (stepTimer_ != 0) killTimer(stepTimer_);
   stepTimer_ = 0;
+  stepControl_ = 0;
   const int part = PartOf(control);
   core_.SetColorPart(static_cast<CRecorderCore::ColorPart>(part), camera_,
                      values_[static_cast<size_t>(part)]);
 }
 
 void CImageAdjustDlg::timerEvent(QTimerEvent* event) {
-  const int control = held_.control();
+  const int control = stepControl_;
   if (event->timerId() != stepTimer_ || !IsStep(control)) return;
   uint8_t& value = values_[static_cast<size_t>(PartOf(control))];
   value = static_cast<uint8_t>(std::clamp(value + DeltaOf(control), 0, 255));
@@ -210,16 +193,8 @@ void CImageAdjustDlg::SetDefaults() {
 
 void CImageAdjustDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.save();
   painter.translate(-pos());
   facekit::DrawItem(kBackground, painter, facekit::Look::Normal);
-  painter.restore();
-  for (const PanelButton& b : kButtons) {
-    const bool down = held_.ShowsPressed(b.control);
-    if (!Enabled(b.control)) painter.setOpacity(0.4);
-    facekit::DrawItem(b.element, painter, down ? facekit::Look::Pressed : facekit::Look::Normal);
-    painter.setOpacity(1.0);
-  }
 }
 
 }  // namespace recorder

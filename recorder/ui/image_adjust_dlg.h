@@ -7,7 +7,8 @@
 // nothing new. CAM- and CAM+ go round the cameras; Default sets the
 // camera's stored default values. A camera that cannot be adjusted (outside
 // the channels or without a view) shows "*" and its step buttons are off.
-// The keys of FilterDialogKeys are swallowed.
+// The buttons are skinned push buttons; IMAGE and PTZ carry tooltips. The
+// keys of FilterDialogKeys are swallowed.
 //
 // User-interface thread only.
 
@@ -16,13 +17,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-
-#include "recorder/ui/skin_push_button.h"
+#include <vector>
 
 namespace recorder {
 
 class CRecorderCore;
 class CSkinLabel;
+class CSkinPushButton;
 
 class CImageAdjustDlg : public QWidget {
  public:
@@ -49,24 +50,20 @@ class CImageAdjustDlg : public QWidget {
   bool adjustable() const { return adjustable_; }
   // What a value label shows: the number, or "*".
   std::string ValueText(int part) const;
-  // The control's place in the panel, and whether it takes clicks now.
+  // The control's button (null for an unknown control), its place in the
+  // panel, and whether it takes clicks now.
+  CSkinPushButton* ButtonOf(int control) const;
   QRect ControlRect(int control) const;
   bool Enabled(int control) const;
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
   void keyPressEvent(QKeyEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  int ControlAt(QPoint point) const;
-  // The hand over a button that takes clicks.
-  void UpdateCursor(QPoint point);
+  // The step buttons and Default take clicks only for an adjustable camera.
+  void SetAdjustable(bool adjustable);
   void OnPressNotice(int control);
   void OnReleaseNotice(int control);
   void OnClick(int control);
@@ -80,10 +77,11 @@ class CImageAdjustDlg : public QWidget {
   int camera_ = -1;
   bool adjustable_ = false;
   std::array<uint8_t, 4> values_{};
-  CHeldButton held_;
+  std::vector<std::pair<int, CSkinPushButton*>> buttons_;  // control, button
   CSkinLabel* cameraLabel_ = nullptr;
   std::array<CSkinLabel*, 4> valueLabels_{};
   int stepTimer_ = 0;
+  int stepControl_ = 0;  // the step button held
 };
 
 }  // namespace recorder

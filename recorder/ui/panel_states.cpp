@@ -30,7 +30,6 @@ bool CPanelStates::SetBlink(int camera, bool on) {
     blinking_ |= 1u << camera;
   else
     blinking_ &= ~(1u << camera);
-  if (blinking_ == 0) blinkHidden_ = false;  // the next blink starts shown
   return blinking_ != before;
 }
 
@@ -55,11 +54,6 @@ bool CPanelStates::IsOn(const PanelControl& control) const {
     default:
       return false;
   }
-}
-
-bool CPanelStates::IsHidden(const PanelControl& control) const {
-  return control.role == PanelRole::kCameraButton && blinkHidden_ && control.index >= 0 &&
-         control.index < kCameras && (blinking_ & (1u << control.index)) != 0;
 }
 
 }  // namespace recorder

@@ -2,9 +2,8 @@
 // What the main window's indicators and state buttons show: the camera
 // indicators (lit while the camera records), the sensor and relay lamps (lit
 // while the sensor is active or the relay on), the speak buttons (pressed
-// while their output is on) and the camera buttons that blink while their
-// camera has lost its video (hidden and shown again on every blink tick),
-// and the network-clients lamp (lit while the network server lists clients).
+// while their output is on), the cameras whose buttons blink while they
+// have lost their video, and the network-clients lamp (lit while the network server lists clients).
 
 #include <array>
 #include <cstdint>
@@ -31,15 +30,14 @@ class CPanelStates {
   // The network server's client list; empty: no client.
   bool SetNetClients(std::string clients);
   const std::string& netClients() const { return netClients_; }
-  // A blink tick: blinking buttons hide or show again.
-  void Tick() { blinkHidden_ = !blinkHidden_; }
   // True while any camera button blinks (the blink timer runs).
   bool Blinking() const { return blinking_ != 0; }
+  bool IsBlinking(int camera) const {
+    return camera >= 0 && camera < kCameras && (blinking_ & (1u << camera)) != 0;
+  }
 
   // A lamp lit or a state button pressed.
   bool IsOn(const PanelControl& control) const;
-  // A blinking camera button in its hidden half.
-  bool IsHidden(const PanelControl& control) const;
 
  private:
   std::array<bool, kCameras> lamps_{};
@@ -47,7 +45,6 @@ class CPanelStates {
   std::array<bool, kSensors> sensors_{};
   std::array<bool, kRelays> relays_{};
   uint32_t blinking_ = 0;
-  bool blinkHidden_ = false;
   std::string netClients_;
 };
 

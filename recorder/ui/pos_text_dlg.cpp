@@ -1,15 +1,14 @@
 #include "recorder/ui/pos_text_dlg.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 
 #include "platform/facekit/facekit.h"
 #include "recorder/recorder_core.h"
-#include "recorder/ui/control_hints.h"
 #include "recorder/ui/panel_keys.h"
 #include "recorder/ui/skin_label.h"
+#include "recorder/ui/skin_push_button.h"
 
 namespace recorder {
 
@@ -40,7 +39,10 @@ CPosTextDlg::CPosTextDlg(QWidget* owner, CRecorderCore& core)
     : QWidget(owner), core_(core), channels_(core.channelCount()) {
   setObjectName("PosTextWindow");
   setGeometry(ItemRect(kElement, QRect(408, 560, 388, 200)));
-  setMouseTracking(true);  // the hand over a button
+  for (const int control : {kCameraDown, kCameraUp}) {
+    auto* button = new CSkinPushButton(this, CSkinPushButton::kPush, ElementOf(control));
+    button->SetOnClick([this, control](CSkinPushButton&) { OnClick(control); });
+  }
   edit_ = new QPlainTextEdit(this);
   edit_->setReadOnly(true);
   edit_->setGeometry(ItemRect(kTextElement, QRect(10, 36, 368, 154)));
@@ -94,17 +96,6 @@ QRect CPosTextDlg::ControlRect(int control) {
   return r;
 }
 
-int CPosTextDlg::ControlAt(QPoint point) {
-  for (const int control : {kCameraDown, kCameraUp})
-    if (ControlRect(control).contains(point)) return control;
-  return 0;
-}
-
-bool CPosTextDlg::event(QEvent* event) {
-  const auto elementAt = [](QPoint point) { return ElementOf(ControlAt(point)); };
-  return ShowElementTooltip(*this, event, elementAt) || QWidget::event(event);
-}
-
 // The edit's keys pass the same filter as the window's.
 bool CPosTextDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edit_ && event->type() == QEvent::KeyPress &&
@@ -118,40 +109,16 @@ void CPosTextDlg::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void CPosTextDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const int control = ControlAt(event->position().toPoint());
-  if (control == 0) return;
-  held_.Press(control);
-  update();
-}
-
-void CPosTextDlg::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  ShowHandCursor(*this, ControlAt(point) != 0);
-  if (held_.Move(ControlRect(held_.control()).contains(point))) update();
-}
-
-void CPosTextDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (held_.control() == 0 || event->button() != Qt::LeftButton) return;
-  bool clicked = false;
-  const int control =
-      held_.Release(ControlRect(held_.control()).contains(event->position().toPoint()), &clicked);
-  update();
-  if (!clicked || channels_ <= 0) return;
+void CPosTextDlg::OnClick(int control) {
+  if (channels_ <= 0) return;
   if (control == kCameraDown) SelectCamera(camera_ <= 0 ? channels_ - 1 : camera_ - 1, true);
   if (control == kCameraUp) SelectCamera(camera_ + 1 >= channels_ ? 0 : camera_ + 1, true);
 }
 
 void CPosTextDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.save();
   painter.translate(-pos());
   facekit::DrawItem(kElement, painter, facekit::Look::Normal);
-  painter.restore();
-  for (const int control : {kCameraDown, kCameraUp})
-    facekit::DrawItem(ElementOf(control), painter,
-                      held_.ShowsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
 }
 
 }  // namespace recorder

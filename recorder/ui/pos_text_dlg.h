@@ -5,16 +5,14 @@
 // camera's overlay text in a read-only edit at element 372. Shown, the
 // window hands its edit to the core, which keeps it in step with the text
 // link; hidden, it hands none. The text shows only while the current user
-// may see the camera. The keys of FilterDialogKeys are swallowed, in the
-// edit as well.
+// may see the camera. CAM- and CAM+ are skinned push buttons. The keys of
+// FilterDialogKeys are swallowed, in the edit as well.
 //
 // User-interface thread only.
 
 #include <string>
 
 #include <QWidget>
-
-#include "recorder/ui/skin_push_button.h"
 
 class QPlainTextEdit;
 
@@ -50,24 +48,19 @@ class CPosTextDlg : public QWidget {
   static QRect ControlRect(int control);
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
 
  private:
-  static int ControlAt(QPoint point);
+  // CAM- and CAM+ go round the cameras.
+  void OnClick(int control);
 
   CRecorderCore& core_;
   QPlainTextEdit* edit_;
   CSkinLabel* cameraLabel_;
   int channels_ = 0;
   int camera_ = -1;
-  CHeldButton held_;
 };
 
 }  // namespace recorder

@@ -46,7 +46,12 @@ constexpr uint32_t kRestartSplitPauseMs = 400;
 }  // namespace
 
 CRecorderDlg::CRecorderDlg(int dateMode, std::filesystem::path libraryFolder, QWidget* parent)
-    : shell::CShellDialog("DVR", parent), dateMode_(dateMode), core_(std::move(libraryFolder)) {
+    : shell::CShellDialog("DVR", parent),
+      dateMode_(dateMode),
+      core_(std::move(libraryFolder)),
+      buttons_(*this, *this, [this](const PanelControl& control, CSkinPushButton& button) {
+        OnControlClicked(control, button);
+      }) {
   setObjectName("Recorder Class");
   setMouseTracking(true);
   QRect background;
@@ -67,7 +72,7 @@ CPtzControlPanel& CRecorderDlg::ptzPanel() {
     ptzChosen_ = false;
     ptzPanel_->ShowPanel(false, true);
     openMarked_ = OpenPanel();
-    update();
+    RefreshPanel();
   });
   return *ptzPanel_;
 }
@@ -115,7 +120,7 @@ bool CRecorderDlg::StartUp() {
   imageAdjust_ = new CImageAdjustDlg(this, core_, [this] {
     ptzChosen_ = true;
     openMarked_ = OpenPanel();
-    update();
+    RefreshPanel();
   });
   return true;
 }
@@ -140,8 +145,7 @@ void CRecorderDlg::OnTimer(win::UINT id) {
     KillTimer(kTimerStart);
     StartCore();
   } else if (id == kTimerBlink) {
-    panelStates_.Tick();
-    update();
+    buttons_.OnBlinkTick();
   }
 }
 
@@ -158,14 +162,14 @@ void CRecorderDlg::TickClock() {
   const win::SYSTEMTIME now = win::GetLocalTime();
   clockText_ = FormatTime(now.wHour, now.wMinute, now.wSecond);
   dateText_ = FormatDate(dateMode_, now.wYear, now.wMonth, now.wDay);
-  update();
+  RefreshPanel();
 }
 
 void CRecorderDlg::SetDisplayMode(int mode) {
   displayMode_ = std::clamp(mode, 0, 2);
   core_.SetScreenSize(displayMode_);
   LayOutControls();
-  update();
+  RefreshPanel();
 }
 
 void CRecorderDlg::LayOutControls() {
@@ -178,7 +182,7 @@ void CRecorderDlg::LayOutControls() {
   }
   facts.visibleCameras = core_.config().GetCameraMask();
   controls_ = PanelControls(displayMode_, facts);
-  pressedControl_ = -1;  // the controls are new
+  buttons_.LayOut(controls_);
   for (QWidget* button : userButtons_) button->setVisible(displayMode_ == 0);  // mode 0 only
   if (logo_ != nullptr) logo_->setVisible(displayMode_ == 0);
   if (displayMode_ != 0 && openMarked_) ClosePanels();
@@ -214,7 +218,7 @@ void CRecorderDlg::SetAutoSequence(bool on) {
     core_.StartScreenSequence();
   else
     core_.StopScreenSequence();
-  update();
+  RefreshPanel();
 }
 
 bool CRecorderDlg::IsPressed(const PanelControl& control) const {
@@ -245,6 +249,14 @@ bool CRecorderDlg::IsPressed(const PanelControl& control) const {
   return control.role == PanelRole::kSplit && control.index == checkedSplit_;
 }
 
+void CRecorderDlg::RefreshPanel() {
+  buttons_.Refresh([this](const PanelControl& control) { return IsPressed(control); },
+                   [this](const PanelControl& control) {
+                     return panelStates_.IsBlinking(control.index);
+                   });
+  update();
+}
+
 void CRecorderDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (displayMode_ == 2) {
@@ -254,18 +266,14 @@ void CRecorderDlg::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   facekit::DrawItem(kBackgroundFull, painter, facekit::Look::Normal);
   if (displayMode_ == 1) facekit::DrawItem(kBackgroundReduced, painter, facekit::Look::Normal);
-  for (size_t i = 0; i < controls_.size(); ++i) {
-    const PanelControl& control = controls_[i];
+  for (const PanelControl& control : controls_) {
     if (control.role == PanelRole::kDiskGauge) {
       if (gaugeLevel_ > 0) facekit::DrawItem(DiskGaugeElement(gaugeLevel_), painter);
       continue;
     }
-    if (panelStates_.IsHidden(control)) continue;
-    // The held button shows its own frame; a mark shows as pressed.
-    const bool pressed = static_cast<int>(i) == pressedControl_ ? pressedButton_.Frame() != 1
-                                                                 : IsPressed(control);
+    if (PanelButtonKind(control) >= 0) continue;  // a button draws itself
     facekit::DrawItem(control.element, painter,
-                      pressed ? facekit::Look::Pressed : facekit::Look::Normal);
+                      IsPressed(control) ? facekit::Look::Pressed : facekit::Look::Normal);
     const std::string text = LabelText(control);
     if (!text.empty()) facekit::DrawItemText(control.element, painter, text);
   }
@@ -304,53 +312,18 @@ bool CRecorderDlg::event(QEvent* e) {
   return shell::CShellDialog::event(e);
 }
 
-int CRecorderDlg::ControlAt(QPoint point) const {
-  for (size_t i = 0; i < controls_.size(); ++i) {
-    if (PanelButtonKind(controls_[i]) >= 0 && facekit::HitTest(controls_[i].element, point))
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// A press takes the button under the mouse with its state now shown; the
-// release inside it is the click.
-void CRecorderDlg::mousePressEvent(QMouseEvent* event) {
+void CRecorderDlg::NoteActivity() {
   if (loggedIn_) core_.NoteUserActivity();
-  if (event->button() != Qt::LeftButton) return;
-  const int index = ControlAt(event->position().toPoint());
-  if (index < 0) return;
-  const PanelControl& control = controls_[index];
-  pressedButton_ = CSkinPushButton(PanelButtonKind(control));
-  const bool on = IsPressed(control);
-  if (pressedButton_.kind() == CSkinPushButton::kMarkerToggle)
-    pressedButton_.SetMark(on);
-  else
-    pressedButton_.SetState(on);
-  pressedButton_.Press();
-  pressedControl_ = index;
-  update();
 }
 
-// A double click is a second click.
-void CRecorderDlg::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void CRecorderDlg::mousePressEvent(QMouseEvent*) { NoteActivity(); }
 
-void CRecorderDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (loggedIn_) core_.NoteUserActivity();
-  ShowHandCursor(*this, ControlAt(event->position().toPoint()) >= 0);
-  if (pressedControl_ < 0) return;
-  const int before = pressedButton_.Frame();
-  pressedButton_.Move(
-      facekit::HitTest(controls_[pressedControl_].element, event->position().toPoint()));
-  if (pressedButton_.Frame() != before) update();
-}
+void CRecorderDlg::mouseMoveEvent(QMouseEvent*) { NoteActivity(); }
 
-void CRecorderDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (pressedControl_ < 0 || event->button() != Qt::LeftButton) return;
-  const PanelControl control = controls_[pressedControl_];
-  const bool clicked = pressedButton_.Release(facekit::HitTest(control.element, event->position().toPoint()));
-  pressedControl_ = -1;
-  update();
-  if (clicked) OnControlClicked(control, pressedButton_);
+bool CRecorderDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)
+    NoteActivity();
+  return shell::CShellDialog::eventFilter(watched, event);
 }
 
 bool CRecorderDlg::HasRight(int bits, bool all, bool showMessage) {
@@ -420,22 +393,22 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       return 1;
     case WM_DB_DAYCOUNT:
       savedDaysText_ = SkinTextWith(42, {static_cast<int>(wParam)}, "%d days saved");
-      update();
+      RefreshPanel();
       return 1;
     case WM_SPLIT_CHANGED:
       checkedSplit_ = static_cast<int>(wParam);
-      update();
+      RefreshPanel();
       return 1;
     case WM_SHOW_SPLIT:
       if (core_.SetSplit(static_cast<int>(wParam), -1)) {
         core_.SetPage(static_cast<int>(lParam));
         checkedSplit_ = static_cast<int>(wParam);
-        update();
+        RefreshPanel();
       }
       return 1;
     case WM_CAMERA_SELECTED:
       panelCamera_ = static_cast<int>(wParam);
-      update();
+      RefreshPanel();
       return 1;
     case WM_PTZ_PRESET:
       return ptzPanel().GoToPreset(static_cast<int>(lParam), static_cast<int>(wParam));
@@ -454,19 +427,19 @@ intptr_t CRecorderDlg::OnCoreNotice(uint32_t message, uintptr_t wParam, intptr_t
       }
       return 1;
     case WM_RECORDING_STATE:
-      if (panelStates_.SetCameraLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      if (panelStates_.SetCameraLamp(static_cast<int>(wParam), static_cast<int>(lParam))) RefreshPanel();
       return 1;
     case WM_LOSS_STATE:
       OnBlinkNotice(static_cast<int>(wParam), lParam != 0);
       return 1;
     case WM_SENSOR_STATE:
-      if (panelStates_.SetSensorLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      if (panelStates_.SetSensorLamp(static_cast<int>(wParam), static_cast<int>(lParam))) RefreshPanel();
       return 1;
     case WM_RELAY_STATE:
-      if (panelStates_.SetRelayLamp(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      if (panelStates_.SetRelayLamp(static_cast<int>(wParam), static_cast<int>(lParam))) RefreshPanel();
       return 1;
     case WM_SPEAK_STATE:
-      if (panelStates_.SetSpeak(static_cast<int>(wParam), static_cast<int>(lParam))) update();
+      if (panelStates_.SetSpeak(static_cast<int>(wParam), static_cast<int>(lParam))) RefreshPanel();
       return 1;
     case WM_LOGOFF:
       LogInOut(false, false);
@@ -488,7 +461,7 @@ void CRecorderDlg::OnBlinkNotice(int camera, bool on) {
   if (!panelStates_.SetBlink(camera, on)) return;
   if (panelStates_.Blinking() && !wasBlinking) SetTimer(kTimerBlink, CPanelStates::kBlinkPeriodMs);
   if (!panelStates_.Blinking()) KillTimer(kTimerBlink);
-  update();
+  RefreshPanel();
 }
 
 void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
@@ -522,7 +495,7 @@ void CRecorderDlg::OnVolumeNotice(int volumes, int current) {
   }
   win::SYSTEMTIME first{};
   if (core_.database().GetFirstTimeOfDB(&first)) SHF_WriteDBPosInfo(&first);
-  update();
+  RefreshPanel();
 }
 
 // The disk event of the state, so that its configured actions run.
@@ -585,7 +558,7 @@ bool CRecorderDlg::LogInOut(bool logIn, bool showMessages) {
   // The operator without the desktop right cannot leave the recorder minimised.
   if (core_.systemKeysLocked() && isMinimized()) showNormal();
   LayOutControls();
-  update();
+  RefreshPanel();
   return true;
 }
 
@@ -658,7 +631,7 @@ void CRecorderDlg::RequestRestart(unsigned bits) {
     if (exited_) return;
   }
   if (core_.RestoreSplit()) checkedSplit_ = core_.currentSplit();
-  update();
+  RefreshPanel();
 }
 
 }  // namespace recorder

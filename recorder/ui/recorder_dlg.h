@@ -1,7 +1,8 @@
 #pragma once
 // CRecorderDlg: the recorder's one window, "DVR". It owns the recorder core,
-// draws the skinned panel of its display mode (clock, date, title, disk gauge,
-// split, camera and function buttons, indicators), starts the core 500 ms
+// shows the skinned panel of its display mode (it draws the clock, date,
+// title, disk gauge and indicators itself; the split, camera, relay, speak
+// and function buttons are skinned button widgets), starts the core 500 ms
 // after it shows, answers the core's and the database's notices, and stops
 // everything in order on exit.
 
@@ -18,6 +19,7 @@
 #include "recorder/ui/action_key_map.h"
 #include "recorder/ui/backup_state.h"
 #include "recorder/ui/disk_gauge.h"
+#include "recorder/ui/panel_buttons.h"
 #include "recorder/ui/panel_layout.h"
 #include "recorder/ui/panel_states.h"
 #include "recorder/ui/skin_push_button.h"
@@ -109,6 +111,8 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   // The PTZ control panel, made hidden on first use for the core's cameras.
   CPtzControlPanel& ptzPanel();
   const std::vector<PanelControl>& controls() const { return controls_; }
+  // The button widget drawn with the element in the current mode, null for none.
+  CSkinPushButton* buttonOf(int element) const { return buttons_.ButtonOf(element); }
   std::string clockText() const { return clockText_; }
   std::string dateText() const { return dateText_; }
   int gaugeLevel() const { return gaugeLevel_; }
@@ -126,10 +130,11 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
+  // A press or a move of the mouse, on the window or a button, is the
+  // logged-in user's activity.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -148,6 +153,9 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool OnHighlightTimer(win::UINT id);
   void ReportCause(int cause);
   void LayOutControls();
+  // The buttons take what they show now, and the window is drawn again.
+  void RefreshPanel();
+  void NoteActivity();
   void TickClock();
   void StartCore();
   void OnVolumeNotice(int volumes, int current);
@@ -184,8 +192,6 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   void OnBlinkNotice(int camera, bool on);
   std::string LabelText(const PanelControl& control) const;
   bool IsPressed(const PanelControl& control) const;
-  // The control under the point, -1 for none.
-  int ControlAt(QPoint point) const;
 
   int dateMode_;
   CRecorderCore core_;
@@ -208,13 +214,11 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   bool autoSequence_ = false;
   bool exited_ = false;
   bool exitBusy_ = false;
-  bool layoutKept_ = false;
+  bool layoutKept_ = false;  // the next restart shows the split a settings upload kept
   bool splitChanging_ = false;
   bool openMarked_ = false;
   bool liveSoundPressed_ = false;
-  // The button the mouse holds (pressedControl_: its control, -1 for none).
-  CSkinPushButton pressedButton_;
-  int pressedControl_ = -1;
+  CPanelButtons buttons_;
   CActionKeyMap actionKeys_;
   CBackupStateIndicator backupState_;
   CTrayIcon tray_;
@@ -223,7 +227,7 @@ class CRecorderDlg : public shell::CShellDialog, public CoreOwner {
   CPosTextDlg* posText_ = nullptr;
   CSkinLabel* logo_ = nullptr;
   bool posShown_ = false;
-  bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust  // the next restart shows the split a settings upload kept
+  bool ptzChosen_ = false;  // the panel last chosen: PTZ, else image adjust
   std::string clockText_, dateText_, titleText_, savedDaysText_, volumeText_, nameText_;
   std::string gaugeTip_;
 };
