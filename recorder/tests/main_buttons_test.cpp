@@ -426,6 +426,13 @@ TEST_F(RecorderButtons, UserButtonsFromTheUserButtonFile) {
   second.setDown(true);
   EXPECT_TRUE(second.ShownBitmap().isNull());
   second.setDown(false);
+  // Held with the mouse, it draws nothing either.
+  const QPoint onSecond = second.geometry().center();
+  testing::SendMouseAt(dialog, QEvent::MouseButtonPress, onSecond);
+  EXPECT_TRUE(second.isDown());
+  EXPECT_TRUE(second.ShownBitmap().isNull());
+  testing::SendMouse(second, QEvent::MouseButtonRelease, {-50, -50});  // outside: no click
+  EXPECT_FALSE(second.isDown());
 
   dialog.userButtons()[0]->click();
   EXPECT_EQ(ArgumentsOf(program), std::vector<std::string>{});

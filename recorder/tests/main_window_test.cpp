@@ -2,7 +2,6 @@
 // clock (kept as a picture under build/artefacts), the disk gauge fed by the
 // database, and the exit that stops everything in order.
 #include <QImage>
-#include <QMouseEvent>
 
 #include <atomic>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/win/winmsg.h"
 #include "recorder/recorder_messages.h"
 #include "recorder/ui/recorder_dlg.h"
+#include "recorder/tests/dialog_driver.h"
 #include "recorder/tests/recorder_fixture.h"
 
 namespace recorder {
@@ -99,17 +99,8 @@ TEST_F(RecorderMainWindow, AutoButtonAndSplitRequestTurnThePages) {
   CRecorderCore& core = dialog.core();
   core.Start();
   for (const PanelControl& control : dialog.controls()) {
-    if (control.role == PanelRole::kFunction && control.index == kAuto) {
-      QRect place;
-      ASSERT_TRUE(facekit::GetItemRect(control.element, place));
-      const QPointF point(place.center());
-      QMouseEvent press(QEvent::MouseButtonPress, point, dialog.mapToGlobal(point),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(&dialog, &press);
-      QMouseEvent release(QEvent::MouseButtonRelease, point, dialog.mapToGlobal(point),
-                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(&dialog, &release);
-    }
+    if (control.role == PanelRole::kFunction && control.index == kAuto)
+      testing::PressItem(dialog, control.element);
   }
   EXPECT_TRUE(dialog.autoSequence());
   EXPECT_TRUE(core.IsTimerArmed(kTimerScreenSequence));
