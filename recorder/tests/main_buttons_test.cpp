@@ -427,8 +427,7 @@ TEST_F(RecorderButtons, UserButtonsFromTheUserButtonFile) {
   EXPECT_TRUE(second.ShownBitmap().isNull());
   second.setDown(false);
   // Held with the mouse, it draws nothing either.
-  const QPoint onSecond = second.geometry().center();
-  testing::SendMouseAt(dialog, QEvent::MouseButtonPress, onSecond);
+  testing::SendMouse(second, QEvent::MouseButtonPress, second.rect().center());
   EXPECT_TRUE(second.isDown());
   EXPECT_TRUE(second.ShownBitmap().isNull());
   testing::SendMouse(second, QEvent::MouseButtonRelease, {-50, -50});  // outside: no click

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ enum class Gesture { kClick, kReleaseOutside, kDoubleClick };
 class SkinPushButtonTest : public testing::RecorderTest {
  protected:
   void SetUp() override {
-    RecorderTest::SetUp();
-    window_.resize(1024, 768);
+    RecorderTest::SetUp();  // the application first
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1024, 768);
   }
   // The gesture on the button; the clicks it gave.
   int Perform(CSkinPushButton& button, Gesture gesture) {
@@ -54,7 +56,7 @@ class SkinPushButtonTest : public testing::RecorderTest {
     return !image.isNull() && shown.size() == image.size() &&
            shown.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32);
   }
-  QWidget window_;
+  std::unique_ptr<QWidget> window_;
 };
 
 TEST_F(SkinPushButtonTest, EachKindAnswersEachGesture) {
@@ -84,7 +86,7 @@ TEST_F(SkinPushButtonTest, EachKindAnswersEachGesture) {
       {3, false, Gesture::kDoubleClick, 2, 0, false},
   };
   for (const Case& c : cases) {
-    CSkinPushButton button(&window_, c.kind, kAutoElement);
+    CSkinPushButton button(window_.get(), c.kind, kAutoElement);
     if (c.kind == CSkinPushButton::kMarkerToggle)
       button.SetMark(c.startOn);
     else
@@ -103,7 +105,7 @@ TEST_F(SkinPushButtonTest, EachKindAnswersEachGesture) {
 // state; back inside, both show pressed. The frames drawn are the skin's
 // images: pressed, released, pressed and marked, released and marked.
 TEST_F(SkinPushButtonTest, HeldOutsideShowsTheLastStateAndFramesComeFromTheSkin) {
-  CSkinPushButton push(&window_, CSkinPushButton::kPush, kAutoElement);
+  CSkinPushButton push(window_.get(), CSkinPushButton::kPush, kAutoElement);
   const QPoint inside = push.rect().center();
   testing::SendMouse(push, QEvent::MouseButtonPress, inside);
   EXPECT_EQ(push.Frame(), 0);
@@ -115,7 +117,7 @@ TEST_F(SkinPushButtonTest, HeldOutsideShowsTheLastStateAndFramesComeFromTheSkin)
   EXPECT_EQ(push.Frame(), 0);
   testing::SendMouse(push, QEvent::MouseButtonRelease, inside);
 
-  CSkinPushButton toggle(&window_, CSkinPushButton::kToggle, kAutoElement);
+  CSkinPushButton toggle(window_.get(), CSkinPushButton::kToggle, kAutoElement);
   for (const int state : {1, 0}) {
     toggle.SetState(state);
     testing::SendMouse(toggle, QEvent::MouseButtonPress, inside);
@@ -124,7 +126,7 @@ TEST_F(SkinPushButtonTest, HeldOutsideShowsTheLastStateAndFramesComeFromTheSkin)
     testing::SendMouse(toggle, QEvent::MouseButtonRelease, {-5, -5});
   }
 
-  CSkinPushButton marker(&window_, CSkinPushButton::kMarkerToggle, kAutoElement);
+  CSkinPushButton marker(window_.get(), CSkinPushButton::kMarkerToggle, kAutoElement);
   marker.SetMark(true);
   EXPECT_EQ(marker.Frame(), 3);
   EXPECT_TRUE(ShowsImage(marker, facekit::kImageMarkedNormal));
@@ -134,7 +136,7 @@ TEST_F(SkinPushButtonTest, HeldOutsideShowsTheLastStateAndFramesComeFromTheSkin)
   testing::SendMouse(marker, QEvent::MouseButtonRelease, {-5, -5});
 
   // A move or a release without a press is only that.
-  CSkinPushButton idle(&window_, CSkinPushButton::kPush, kAutoElement);
+  CSkinPushButton idle(window_.get(), CSkinPushButton::kPush, kAutoElement);
   int clicks = 0;
   idle.SetOnClick([&clicks](CSkinPushButton&) { ++clicks; });
   testing::SendMouse(idle, QEvent::MouseMove, inside);
@@ -146,7 +148,7 @@ TEST_F(SkinPushButtonTest, HeldOutsideShowsTheLastStateAndFramesComeFromTheSkin)
 // The owner hears of the press and of the release (inside or not) before
 // the click.
 TEST_F(SkinPushButtonTest, PressAndReleaseNoticesComeBeforeTheClick) {
-  CSkinPushButton button(&window_, CSkinPushButton::kPush, kAutoElement);
+  CSkinPushButton button(window_.get(), CSkinPushButton::kPush, kAutoElement);
   std::vector<std::string> heard;
   button.SetOnNotice([&heard](CSkinPushButton&, int notice) {
     heard.push_back(notice == CSkinPushButton::kPressNotice ? "press" : "release");
@@ -166,7 +168,7 @@ TEST_F(SkinPushButtonTest, PressAndReleaseNoticesComeBeforeTheClick) {
 // the button there with its tooltip; a given text replaces the tooltip.
 // The cursor over the button is the hand.
 TEST_F(SkinPushButtonTest, ShowKeepsOrTakesTheElementAndItsTooltip) {
-  CSkinPushButton button(&window_, CSkinPushButton::kToggle, kAutoElement);
+  CSkinPushButton button(window_.get(), CSkinPushButton::kToggle, kAutoElement);
   QRect autoPlace, enlargePlace;
   ASSERT_TRUE(facekit::GetItemRect(kAutoElement, autoPlace));
   ASSERT_TRUE(facekit::GetItemRect(kEnlargeElement, enlargePlace));
@@ -189,14 +191,14 @@ TEST_F(SkinPushButtonTest, ShowKeepsOrTakesTheElementAndItsTooltip) {
   EXPECT_EQ(button.element(), kEnlargeElement);
   EXPECT_EQ(button.toolTip().toStdString(), GetSkinText(kAutoElement + 1000));
 
-  CSkinPushButton untipped(&window_, CSkinPushButton::kPush, kAutoElement, false);
+  CSkinPushButton untipped(window_.get(), CSkinPushButton::kPush, kAutoElement, false);
   EXPECT_TRUE(untipped.toolTip().isEmpty());
 }
 
 // A blinking button hides and shows again on each tick; stopped, it shows
 // or stays hidden as last asked.
 TEST_F(SkinPushButtonTest, BlinkButtonHidesAndShowsOnTheTicks) {
-  CBlinkButton button(&window_, CSkinPushButton::kStaysPressed, kAutoElement);
+  CBlinkButton button(window_.get(), CSkinPushButton::kStaysPressed, kAutoElement);
   button.OnBlinkTick();
   EXPECT_FALSE(button.isHidden()) << "not blinking";
   button.Blink(true);
