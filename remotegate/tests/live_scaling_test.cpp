@@ -163,11 +163,12 @@ std::vector<uint8_t> PlanesOfScaled(const std::vector<uint8_t>& source, int W, i
   return planes;
 }
 
+struct PlanarCase {
+  const char* name;
+  int W, H, w, h, rows;
+};
+
 TEST(LiveScaling, StraightIntoYuv420PlanesTakesTheScaledPicturesBytes) {
-  struct PlanarCase {
-    const char* name;
-    int W, H, w, h, rows;
-  };
   const PlanarCase cases[] = {
       {"704x480 mode 2", 704, 480, 352, 240, 240},
       {"704x480 mode 3, sent as 112 lines", 704, 480, 176, 120, 112},
@@ -189,17 +190,13 @@ TEST(LiveScaling, StraightIntoYuv420PlanesTakesTheScaledPicturesBytes) {
 }
 
 TEST(LiveScaling, StraightIntoYuv420PlanesRefusesWhatItCannotMake) {
-  struct Refused {
-    const char* name;
-    int W, H, w, h, rows;
-  };
-  const Refused cases[] = {
+  const PlanarCase cases[] = {
       {"an odd row count", 704, 480, 352, 240, 239},
       {"more rows than the picture", 704, 480, 352, 240, 242},
       {"an odd width", 702, 480, 351, 240, 240},
       {"a ratio the 4:2:2 down-scalers refuse", 704, 240, 352, 240, 240},
   };
-  for (const Refused& c : cases) {
+  for (const PlanarCase& c : cases) {
     const std::vector<uint8_t> source = NoisePicture(c.W, c.H);
     std::vector<uint8_t> planes(static_cast<size_t>(c.w + 1) * (c.rows + 1) * 2, 0);
     EXPECT_FALSE(ScaleLivePictureToYuv420(source.data(), c.W, c.H, c.w, c.h, c.rows, planes.data()))
