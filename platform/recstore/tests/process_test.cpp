@@ -54,13 +54,19 @@ std::vector<Report> Drain(int pipeIn) {
   return out;
 }
 
-class ProcessTest : public StoreTest {};
-
-TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
+// Four cameras at 30 frames a second, a key frame every 30 frames.
+Stream FourCamerasAt30() {
   Stream s;
   s.cameras = 4;
   s.stepMs = 33;
   s.gop = 30;
+  return s;
+}
+
+class ProcessTest : public StoreTest {};
+
+TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
+  const Stream s = FourCamerasAt30();
   const StoreOptions o = SmallStore("D", 400, 64u << 10);
   std::mt19937 random(12345);
   uint64_t recovered = 0;
@@ -104,10 +110,7 @@ TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
 // the writer: a writer killed right after the change loses none of the
 // frames the filled volume took.
 TEST_F(ProcessTest, AWriterKilledRightAfterAVolumeChangeKeepsTheVolumeItFilled) {
-  Stream s;
-  s.cameras = 4;
-  s.stepMs = 33;
-  s.gop = 30;
+  const Stream s = FourCamerasAt30();
   const StoreOptions o = SmallStore("D", 40, 256u << 10);
   uint64_t recovered = 0;
   for (int round = 0; round < 4; ++round) {
