@@ -84,18 +84,20 @@ TEST_F(RecordedSearch, TheWalkFromADayWithoutRecordingAndItsSkips) {
   search.skip = 2;
   const std::vector<Hit> hits = Search(engine, search);
   ASSERT_FALSE(hits.empty());
-  EXPECT_EQ(hits.front().header.time.wDay, 28);
-  EXPECT_EQ(hits.front().header.time.wHour, 23);
-  EXPECT_EQ(hits.front().header.time.wMinute, 56);
 
   // Skip 2 hands over every third frame, but stops at each key frame: read
   // the camera's pictures in order and check the gaps between two hits.
+  // (The recording's first minute is read from it: a slow start-up of the
+  // recorder under the faked clock can begin it a minute late.)
   recstore::CMP4DB reader;
   ASSERT_EQ(reader.OpenSearchDataBase(), 1);
   std::vector<std::pair<int64_t, int>> frames;  // time, key
   recstore::tagSAVEPARAM h{};
-  const recstore::SYSTEMTIME from = At(2026, 3, 28, 23, 56);
-  ASSERT_TRUE(reader.MoveFirstPosition(0, 0, recstore::kFirstOfMinute, &from, &h, nullptr));
+  const recstore::SYSTEMTIME day = At(2026, 3, 28, 0, 0);
+  ASSERT_TRUE(reader.MoveFirstPosition(0, 0, recstore::kFirstOfDay, &day, &h, nullptr));
+  EXPECT_EQ(hits.front().header.time.wDay, 28);
+  EXPECT_EQ(hits.front().header.time.wHour, h.time.wHour);
+  EXPECT_EQ(hits.front().header.time.wMinute, h.time.wMinute);
   do {
     if (h.audio == 0 && h.camera == 0) frames.push_back({Ms(h.time), h.keyFrame});
   } while (reader.MoveNextPosition(&h, nullptr) == recstore::kMoved && frames.size() < 400);
