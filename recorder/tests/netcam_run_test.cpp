@@ -8,7 +8,8 @@
 // takes the control panel's PTZ bytes to the tunnel's loopback listener;
 // one with a control connection takes its own PTZ commands and outputs
 // there and its I/O states reach the panel; a tunnelled camera's serial
-// input is forwarded to its Cel_PosPort.
+// input is forwarded to its Cel_PosPort. Each connection's first picture
+// records the camera's PTZ type in its configuration (Web_PT_TYPE).
 // The camera's password, stored with dvrconfig secret, never appears in the
 // recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
 // that ends when it is read again.
@@ -85,6 +86,14 @@ TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
   uint8_t after = 0;
   core.board().GetColor(kNetworkCamera, &after, &c, &sat, &h);
   EXPECT_EQ(after, board);
+  // Each connection's first picture records the camera's PTZ type: none
+  // without a tunnel or a control connection. The file read again is a new
+  // connection.
+  const dvr::config::ConfigFile file;
+  const auto ptzType = [&] { return file.Int("Camera2", "Web_PT_TYPE", 99); };
+  EXPECT_TRUE(PumpUntil([&] { return ptzType() == -2; }, 2000)) << ptzType();
+  file.WriteInt("Camera2", "Web_PT_TYPE", 99);
+  EXPECT_TRUE(PumpUntil([&] { return ptzType() == -2; }, 5000)) << ptzType();
   PumpUntil([] { return false; }, 3000);
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
@@ -270,6 +279,8 @@ TEST_F(RecorderNetworkCamera, SerialInputOfATunnelledCameraReachesItsPosPort) {
   EXPECT_EQ(ReadWhile(receiver, [&](const std::string& got) { return got.size() >= sale.size(); }),
             sale);
   for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
+  // Its PTZ passes through as serial bytes: so its configuration says.
+  EXPECT_EQ(file.Int("Camera2", "Web_PT_TYPE", 99), -1);
   dialog.ExitAndClose(0);
 }
 
