@@ -20,8 +20,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "archiver/app/job_rows.h"
@@ -136,10 +139,12 @@ class CArchiverDlg : public shell::CShellDialog {
   void OnStop();
   // The engines' notices, from the copying thread: each status code a row,
   // a progress row each minute of the saved frames' times, updated while
-  // the minute lasts (one such update waits in the queue at a time).
+  // the minute lasts (one such update waits in the queue at a time), and
+  // each minute's row ends with the camera of its last frame.
   BackupNotices NoticesOf(CBackupEngine& engine);
   void OnJobStatus(int code);
   void OnJobProgress(const SYSTEMTIME& saved, int camera);
+  void ShowUnshownProgress();
   void OnManualEnd(int result, size_t folders, bool limitTooSmall, std::vector<std::string> burn);
   void OnScheduleCheck(const std::vector<tagBACKUP_SCHEDULE>& schedule, std::time_t now);
   void StartScheduledJob(const tagBACKUP_SCHEDULE& entry, bool databaseJob);
@@ -170,6 +175,10 @@ class CArchiverDlg : public shell::CShellDialog {
   std::unique_ptr<CBackupEngine> scheduleEngine_;
   CProgressRows progress_;
   std::atomic<bool> progressPending_{false};
+  // The last saved frame whose progress the copying thread did not post
+  // (the window was still busy with the one before); shown when the job ends.
+  std::mutex progressMutex_;
+  std::optional<std::pair<SYSTEMTIME, int>> unshownProgress_;
   std::time_t lastScheduledStart_ = 0;
   std::thread worker_;
   std::unique_ptr<CBackupScheduler> scheduler_;

@@ -135,6 +135,7 @@ void CArchiverDlg::StartPreciseJob(const std::string& target) {
 
 void CArchiverDlg::OnManualEnd(int result, size_t folders, bool limitTooSmall, std::vector<std::string> burn) {
   if (worker_.joinable()) worker_.join();
+  ShowUnshownProgress();
   if (limitTooSmall) win::MessageBox(facekit::GetSkinText(kTextLimitTooSmall), "Backup", win::MB_OK);
   else if (result == kVolumesTargetFull) AddRow(0, JobText(kTextNoSpace));
   else if (result == kVolumesFailed) AddRow(0, JobText(kTextVolumeCopyError));
@@ -182,6 +183,7 @@ void CArchiverDlg::StartScheduledJob(const tagBACKUP_SCHEDULE& entry, bool datab
 
 void CArchiverDlg::OnScheduledEnd(int result) {
   std::fprintf(stderr, "Archiver: scheduled backup ended (%d)\n", result);
+  ShowUnshownProgress();
   AddRow(0, facekit::GetSkinText(kTextScheduledEnd));
   EndJob();
   CBackupSettings settings;
@@ -202,14 +204,26 @@ BackupNotices CArchiverDlg::NoticesOf(CBackupEngine& engine) {
     QMetaObject::invokeMethod(this, [this, code] { OnJobStatus(code); }, Qt::QueuedConnection);
   };
   // On the copying thread: every new minute goes to the window, the frames
-  // within a minute only while no update waits there.
+  // within a minute only while no update waits there; the last frame of a
+  // minute that had to wait goes with the next minute or the job's end.
   auto lastPosted = std::make_shared<std::optional<SYSTEMTIME>>();
   notices.progress = [this, &engine, lastPosted](int camera, int) {
     const SYSTEMTIME saved = engine.lastSaved();
     const bool newMinute = !*lastPosted || CBackupSettings::IsOtherMinute(**lastPosted, saved);
+    const std::lock_guard<std::mutex> lock(progressMutex_);
     if (!progressPending_.exchange(true) || newMinute) {
+      // A new minute closes the row of the minute before with its last frame.
+      if (newMinute && unshownProgress_) {
+        const SYSTEMTIME last = unshownProgress_->first;
+        const int lastCamera = unshownProgress_->second;
+        QMetaObject::invokeMethod(this, [this, last, lastCamera] { OnJobProgress(last, lastCamera); },
+                                  Qt::QueuedConnection);
+      }
       *lastPosted = saved;
+      unshownProgress_.reset();
       QMetaObject::invokeMethod(this, [this, saved, camera] { OnJobProgress(saved, camera); }, Qt::QueuedConnection);
+    } else {
+      unshownProgress_.emplace(saved, camera);
     }
   };
   return notices;
@@ -218,6 +232,15 @@ BackupNotices CArchiverDlg::NoticesOf(CBackupEngine& engine) {
 void CArchiverDlg::OnJobStatus(int code) {
   if (const int text = StatusCodeText(code)) AddRow(0, facekit::GetSkinText(text));
   else if (code == kStatusFrameTooLarge) AddRow(0, "A frame too large to copy was left out");
+}
+
+void CArchiverDlg::ShowUnshownProgress() {
+  std::optional<std::pair<SYSTEMTIME, int>> last;
+  {
+    const std::lock_guard<std::mutex> lock(progressMutex_);
+    last.swap(unshownProgress_);
+  }
+  if (last) OnJobProgress(last->first, last->second);
 }
 
 void CArchiverDlg::OnJobProgress(const SYSTEMTIME& saved, int camera) {

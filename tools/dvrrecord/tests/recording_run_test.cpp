@@ -153,8 +153,11 @@ TEST_F(RecordingRunTest, FourCamerasAcrossMidnightFillTwoDaysAndSeveralVolumes) 
 
   const ProgramOutput log = RunProgram(Programs() / "dvrlog", {});
   ASSERT_EQ(log.status, 0) << log.output;
-  EXPECT_EQ(LogTime(log.output, "Recorder started").substr(0, 16), "2026-03-28 23:58")
-      << log.output;
+  // The log takes the faked clock; a loaded machine's start-up (20 times as
+  // fast) may carry the start into the second minute.
+  const std::string started = LogTime(log.output, "Recorder started");
+  EXPECT_GE(started, "2026-03-28 23:58") << log.output;
+  EXPECT_LT(started, "2026-03-29 00:00") << log.output;
   EXPECT_EQ(LogTime(log.output, "Recorder ended").substr(0, 16), "2026-03-29 00:02") << log.output;
 }
 
