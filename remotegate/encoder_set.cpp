@@ -65,7 +65,9 @@ int CEncoderSet::Encode(int kind, int channel, const uint8_t* picture, int width
     created = true;
   }
   int length = capacity;
-  const int colour = format == 1 ? CVidpackDll::kColourUyvy : CVidpackDll::kColourBgr24;
+  const int colour = format == 1               ? CVidpackDll::kColourUyvy
+                     : format == kFormatYuv420 ? CVidpackDll::kColourYuv420
+                                               : CVidpackDll::kColourBgr24;
   const int result = slot.encoder->Encode(picture, output, width, height, &length, colour,
                                           keyRequest || created ? 1 : -1,
                                           bandwidthKbps > 0 ? 0 : quality);

@@ -29,6 +29,9 @@ class CEncoderSet {
  public:
   static constexpr int kChannels = 32;
   static constexpr int kSoftwareMpeg4 = 6;
+  // The picture format of a planar 4:2:0 picture (ScaleLivePictureToYuv420's),
+  // beside 1 (4:2:2) and 0 (24-bit).
+  static constexpr int kFormatYuv420 = 2;
   // Makes an encoder; none when it cannot be had.
   using Factory = std::function<std::unique_ptr<CLiveEncoder>()>;
 
@@ -42,7 +45,8 @@ class CEncoderSet {
   void Release();
   bool IsInitialized() const { return initialized_; }
 
-  // Encodes one picture of `channel` (format 1: 4:2:2, else 24-bit) into
+  // Encodes one picture of `channel` (format 1: 4:2:2, kFormatYuv420: planar
+  // 4:2:0, else 24-bit) into
   // `output`, whose capacity *outputLength gives; *outputLength receives the
   // frame's length. 1 for a key frame, 0 for another frame, -1 for a failure:
   // a quality outside 0..100, a channel outside 0..31, a kind other than 6,

@@ -126,17 +126,23 @@ int CLiveFrameMaker::MakeReencoded(int channel, LiveChannel& state, const tagLIV
   const uint64_t needed = static_cast<uint64_t>(W) * static_cast<uint64_t>(H) * (format ? 2 : 3);
   if (W <= 0 || H <= 0 || static_cast<uint64_t>(read) < needed) return 0;
   const uint8_t* picture = raw_.get();
-  int width = W, height = H, w = 0, h = 0;
+  int width = W, height = H, w = 0, h = 0, encodedFormat = format;
   GetScaledSize(request.sizeMode, W, H, &w, &h);
-  if (w > 0 && h > 0 && (w != W || h != H) &&
-      ScaleLivePicture(format, raw_.get(), W, H, scaled_.get(), w, h)) {
-    picture = scaled_.get();
-    width = w;
-    height = h == kCutHeight ? kSentHeight : h;
+  if (w > 0 && h > 0 && (w != W || h != H)) {
+    const int sent = h == kCutHeight ? kSentHeight : h;
+    // A 4:2:2 picture is scaled straight into the encoder's 4:2:0 planes.
+    const bool planar =
+        format == 1 && ScaleLivePictureToYuv420(raw_.get(), W, H, w, h, sent, scaled_.get());
+    if (planar || ScaleLivePicture(format, raw_.get(), W, H, scaled_.get(), w, h)) {
+      picture = scaled_.get();
+      width = w;
+      height = sent;
+      if (planar) encodedFormat = CEncoderSet::kFormatYuv420;
+    }
   }
   int length = static_cast<int>(kLiveBufferBytes - kLiveExtraBytes);
   const int result = encoders_.Encode(CEncoderSet::kSoftwareMpeg4, channel, picture, width,
-                                      height, format, reencoded_.get() + kHeaderRoom, &length,
+                                      height, encodedFormat, reencoded_.get() + kHeaderRoom, &length,
                                       state.quality,
                                       !state.started, initValue_, bandwidth, recreate);
   if (result < 0) return -3;

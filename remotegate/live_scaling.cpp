@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "remotegate/yuv420_rows.h"
+
 namespace rgate {
 namespace {
 
@@ -97,6 +99,28 @@ bool Choose(int format, int W, int H, int xr, int yr, int h, Rows* rows, Pixels*
   return false;
 }
 
+// The rows and the pixel rule of a down-scale; false for the ratios and
+// sizes no down-scaler takes.
+bool Geometry(int format, const unsigned char* source, int W, int H,
+              const unsigned char* destination, int w, int h, Rows* rows, Pixels* pixels) {
+  if (!source || !destination || w <= 0 || h <= 0 || W <= 0 || H <= 0) return false;
+  if (W % w != 0 || H % h != 0) return false;
+  const int xr = W / w, yr = H / h;
+  auto allowed = [](int r) { return r == 1 || r == 2 || r == 4; };
+  if (!allowed(xr) || !allowed(yr)) return false;
+  return Choose(format, W, H, xr, yr, h, rows, pixels);
+}
+
+// The rows taken skip the others, which the processor's own prefetch does not
+// follow: a row taken a few steps on is asked for now, so that it comes from
+// memory while the current one is scaled. Inlined: a function of nothing
+// but prefetches counts as one without effects, and its calls are dropped.
+[[gnu::always_inline]] inline void Prefetch(const unsigned char* source, int row, int H, size_t rowBytes) {
+  if (row >= H) return;
+  for (size_t at = 0; at < rowBytes; at += kCacheLine)
+    __builtin_prefetch(source + row * rowBytes + at);
+}
+
 }  // namespace
 
 void GetScaledSize(int sizeMode, int W, int H, int* w, int* h) {
@@ -133,27 +157,43 @@ void GetScaledSize(int sizeMode, int W, int H, int* w, int* h) {
 
 bool ScaleLivePicture(int format, const unsigned char* source, int W, int H,
                       unsigned char* destination, int w, int h) {
-  if (!source || !destination || w <= 0 || h <= 0 || W <= 0 || H <= 0) return false;
-  if (W % w != 0 || H % h != 0) return false;
-  const int xr = W / w, yr = H / h;
-  auto allowed = [](int r) { return r == 1 || r == 2 || r == 4; };
-  if (!allowed(xr) || !allowed(yr)) return false;
   Rows rows{};
   Pixels pixels{};
-  if (!Choose(format, W, H, xr, yr, h, &rows, &pixels)) return false;
+  if (!Geometry(format, source, W, H, destination, w, h, &rows, &pixels)) return false;
   const size_t bytesPerPixel = format == 1 ? 2 : 3;
   const size_t inRow = static_cast<size_t>(W) * bytesPerPixel;
   const size_t outRow = static_cast<size_t>(w) * bytesPerPixel;
   int written = 0;
   for (int r = rows.first; r < H && written < h; r += rows.step, ++written) {
-    // The rows taken skip the others, which the processor's own prefetch
-    // does not follow: the row taken two steps on is asked for now, so that
-    // it comes from memory while this one is scaled.
-    const int ahead = r + kRowsAhead * rows.step;
-    if (ahead < H)
-      for (size_t at = 0; at < inRow; at += kCacheLine)
-        __builtin_prefetch(source + ahead * inRow + at);
+    Prefetch(source, r + kRowsAhead * rows.step, H, inRow);
     TakeRow(pixels, source + r * inRow, W, inRow, destination + written * outRow);
+  }
+  return true;
+}
+
+bool ScaleLivePictureToYuv420(const unsigned char* source, int W, int H, int w, int h, int rows,
+                              unsigned char* destination) {
+  Rows taken{};
+  Pixels pixels{};
+  if (!Geometry(1, source, W, H, destination, w, h, &taken, &pixels)) return false;
+  if (w % 2 != 0 || rows < 2 || rows % 2 != 0 || rows > h) return false;
+  if (taken.first + (rows - 1) * taken.step >= H) return false;
+  const int groupBytes = pixels == Pixels::kWhole ? 4 : pixels == Pixels::kHalve422 ? 8 : 16;
+  const size_t inRow = static_cast<size_t>(W) * 2;
+  const size_t chromaWidth = static_cast<size_t>(w) / 2;
+  unsigned char* luma = destination;
+  unsigned char* u = luma + static_cast<size_t>(w) * rows;
+  unsigned char* v = u + chromaWidth * (rows / 2);
+  for (int pair = 0; pair < rows / 2; ++pair) {
+    const int r = taken.first + 2 * pair * taken.step;
+    Prefetch(source, r + kRowsAhead * taken.step, H, inRow);
+    Prefetch(source, r + (kRowsAhead + 1) * taken.step, H, inRow);
+    const unsigned char* top = source + r * inRow;
+    const unsigned char* bottom = top + taken.step * inRow;
+    TakeYuv420Rows(groupBytes, top, bottom, w / 2,
+                   {luma + static_cast<size_t>(2 * pair) * w,
+                    luma + static_cast<size_t>(2 * pair + 1) * w, u + pair * chromaWidth,
+                    v + pair * chromaWidth});
   }
   return true;
 }

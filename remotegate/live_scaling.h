@@ -17,4 +17,13 @@ void GetScaledSize(int sizeMode, int W, int H, int* w, int* h);
 bool ScaleLivePicture(int format, const unsigned char* source, int W, int H,
                       unsigned char* destination, int w, int h);
 
+// The first `rows` rows (an even count, at most h) of what ScaleLivePicture
+// makes of a 4:2:2 picture, in one pass as a planar 4:2:0 picture of w x
+// `rows` (Y, then U and V at half size; each colour value the mean of two
+// rows' values, halves rounded up): an encoder's own input, with no 4:2:2
+// picture between. False, with nothing written, where ScaleLivePicture
+// refuses, for an odd w and when the source has fewer rows.
+bool ScaleLivePictureToYuv420(const unsigned char* source, int W, int H, int w, int h, int rows,
+                              unsigned char* destination);
+
 }  // namespace rgate

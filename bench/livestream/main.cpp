@@ -262,8 +262,9 @@ std::vector<uint8_t> Picture(int frame) {
 }
 
 // Thread CPU seconds of encoding `frames` 352 x 240 pictures: scaled from
-// the 704 x 480 pictures as part of the work when `scale`, else the same
-// scaled pictures made beforehand.
+// the 704 x 480 pictures straight into the encoder's 4:2:0 planes as part of
+// the work when `scale` (as the live senders do), else the same pictures
+// scaled beforehand as 4:2:2 (a camera's own 352 x 240 picture).
 double EncodeCpu(bool scale, const std::vector<std::vector<uint8_t>>& pictures) {
   int w = 0, h = 0;
   rgate::GetScaledSize(2, 704, 480, &w, &h);
@@ -276,12 +277,13 @@ double EncodeCpu(bool scale, const std::vector<std::vector<uint8_t>>& pictures) 
   rgate::CEncoderSet set;
   set.Initialize();
   std::vector<uint8_t> scaled(static_cast<size_t>(w) * h * 2), output(1244260);
+  const int format = scale ? rgate::CEncoderSet::kFormatYuv420 : 1;
   const double start = ThreadCpuSeconds();
   for (size_t i = 0; i < pictures.size(); ++i) {
     const uint8_t* picture = scale ? scaled.data() : small[i].data();
-    if (scale) rgate::ScaleLivePicture(1, pictures[i].data(), 704, 480, scaled.data(), w, h);
+    if (scale) rgate::ScaleLivePictureToYuv420(pictures[i].data(), 704, 480, w, h, h, scaled.data());
     int length = static_cast<int>(output.size());
-    set.Encode(6, 0, picture, w, h, 1, output.data(), &length, 70, false, 256, 0, false);
+    set.Encode(6, 0, picture, w, h, format, output.data(), &length, 70, false, 256, 0, false);
   }
   return ThreadCpuSeconds() - start;
 }

@@ -39,10 +39,15 @@ int CVidpackDll::MPEG4Encode(const uint8_t* picture, uint8_t* output, int width,
     layout = codecs::PixelLayout::Bgr24BottomUp;
   else if (colourFormat == kColourUyvy)
     layout = codecs::PixelLayout::Uyvy;
+  else if (colourFormat == kColourYuv420)
+    layout = codecs::PixelLayout::Yuv420p;
   else
     return -1;
-  const auto yuv = codecs::ViewOf(codecs::PixelLayout::Yuv420p, width, height, yuv_.data());
-  if (!encodeConverter_.Convert(codecs::ViewOf(layout, width, height, picture), yuv)) return -1;
+  auto yuv = codecs::ViewOf(codecs::PixelLayout::Yuv420p, width, height, yuv_.data());
+  if (layout == codecs::PixelLayout::Yuv420p)
+    yuv = codecs::ViewOf(layout, width, height, picture);
+  else if (!encodeConverter_.Convert(codecs::ViewOf(layout, width, height, picture), yuv))
+    return -1;
   if (!encoder_->Encode(yuv, keyMode == 1, QuantizerOf(std::clamp(quality, 0, 100)), encoded_))
     return -1;
   if (encoded_.data.size() > static_cast<size_t>(capacity)) return -1;

@@ -5,6 +5,8 @@
 // Pictures handed in and out:
 //   colour format 0  24-bit BGR, bottom row first
 //   colour format 3  packed 4:2:2 (U Y V Y), top row first
+//   kColourYuv420    planar 4:2:0 (Y, then U and V at half size), top row
+//                    first: encoded as it is, with no conversion
 // Decoded pictures are 24-bit BGR, bottom row first in decode mode 1 or with
 // the flip flag (board streams, codec 5 and 7), top row first otherwise
 // (software-encoded streams, codec 6).
@@ -20,6 +22,7 @@ class CVidpackDll {
  public:
   static constexpr int kColourBgr24 = 0;
   static constexpr int kColourUyvy = 3;
+  static constexpr int kColourYuv420 = 0x30323449;  // "I420" as a four-character code
 
   CVidpackDll();
   ~CVidpackDll();

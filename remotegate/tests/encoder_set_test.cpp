@@ -8,6 +8,7 @@
 
 #include "platform/codecs/mpeg4_decoder.h"
 #include "remotegate/encoder_set.h"
+#include "remotegate/live_scaling.h"
 
 using rgate::CEncoderSet;
 using rgate::CLiveEncoder;
@@ -129,6 +130,37 @@ TEST(EncoderSetCodec, EncodesA422PictureThatDecodes) {
     ASSERT_TRUE(decoder->Decode(output.data(), static_cast<size_t>(length)));
     EXPECT_EQ(decoder->width(), 352);
     EXPECT_EQ(decoder->height(), 240);
+  }
+}
+
+// The live senders scale a 4:2:2 picture straight into 4:2:0 planes; the
+// encoder makes of them the very frames it makes of the scaled 4:2:2 picture
+// (whose colour it converts with the same rounded mean).
+TEST(EncoderSetCodec, PlanesFromTheDownScalerEncodeAsTheScaled422Picture) {
+  std::vector<uint8_t> camera(704 * 480 * 2);
+  uint32_t noise = 7;
+  for (size_t i = 0; i < camera.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    camera[i] = static_cast<uint8_t>((i % 1408) / 8 + (noise >> 28));
+  }
+  std::vector<uint8_t> scaled(352 * 240 * 2), planes(352 * 240 * 3 / 2);
+  ASSERT_TRUE(rgate::ScaleLivePicture(1, camera.data(), 704, 480, scaled.data(), 352, 240));
+  ASSERT_TRUE(rgate::ScaleLivePictureToYuv420(camera.data(), 704, 480, 352, 240, 240, planes.data()));
+  CEncoderSet packed, planar;
+  std::vector<uint8_t> fromPacked(1244260), fromPlanes(1244260);
+  for (int frame = 0; frame < 3; ++frame) {
+    int packedLength = static_cast<int>(fromPacked.size());
+    int planarLength = static_cast<int>(fromPlanes.size());
+    ASSERT_EQ(packed.Encode(6, 0, scaled.data(), 352, 240, 1, fromPacked.data(), &packedLength, 70,
+                            false, 256, 0, false),
+              frame == 0 ? 1 : 0);
+    ASSERT_EQ(planar.Encode(6, 0, planes.data(), 352, 240, CEncoderSet::kFormatYuv420,
+                            fromPlanes.data(), &planarLength, 70, false, 256, 0, false),
+              frame == 0 ? 1 : 0);
+    ASSERT_GT(planarLength, 0);
+    EXPECT_EQ(std::vector<uint8_t>(fromPlanes.begin(), fromPlanes.begin() + planarLength),
+              std::vector<uint8_t>(fromPacked.begin(), fromPacked.begin() + packedLength))
+        << "frame " << frame;
   }
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "remotegate/live_scaling.h"
 
 using rgate::GetScaledSize;
 using rgate::ScaleLivePicture;
+using rgate::ScaleLivePictureToYuv420;
 
 namespace {
 
@@ -130,6 +132,76 @@ TEST(LiveScaling, RatiosWithoutADownScalerAreRefused) {
     std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h * 3, 0);
     EXPECT_FALSE(ScaleLivePicture(c.format, in.data(), c.W, c.H, out.data(), c.w, c.h)) << c.name;
     EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0)) << c.name << ": nothing is written";
+  }
+}
+
+// A 4:2:2 picture of random bytes: every rounding of a colour mean comes up.
+std::vector<uint8_t> NoisePicture(int W, int H) {
+  std::mt19937 random(static_cast<unsigned>(W * H));
+  std::vector<uint8_t> picture(static_cast<size_t>(W) * H * 2);
+  for (uint8_t& b : picture) b = static_cast<uint8_t>(random());
+  return picture;
+}
+
+// The planes the one-pass road must give: the first `rows` rows of
+// ScaleLivePicture's 4:2:2 picture as Y, then U and V, each the mean of two
+// rows rounded up.
+std::vector<uint8_t> PlanesOfScaled(const std::vector<uint8_t>& source, int W, int H, int w,
+                                    int h, int rows) {
+  std::vector<uint8_t> scaled(static_cast<size_t>(w) * h * 2);
+  EXPECT_TRUE(ScaleLivePicture(1, source.data(), W, H, scaled.data(), w, h));
+  std::vector<uint8_t> planes;
+  for (int r = 0; r < rows; ++r)
+    for (int x = 0; x < w; ++x) planes.push_back(scaled[(r * w + x) * 2 + 1]);
+  for (int colour : {0, 2})
+    for (int r = 0; r < rows; r += 2)
+      for (int x = 0; x < w; x += 2) {
+        const int top = scaled[(r * w + x) * 2 + colour];
+        const int bottom = scaled[((r + 1) * w + x) * 2 + colour];
+        planes.push_back(static_cast<uint8_t>((top + bottom + 1) / 2));
+      }
+  return planes;
+}
+
+struct PlanarCase {
+  const char* name;
+  int W, H, w, h, rows;
+};
+
+TEST(LiveScaling, StraightIntoYuv420PlanesTakesTheScaledPicturesBytes) {
+  const PlanarCase cases[] = {
+      {"704x480 mode 2", 704, 480, 352, 240, 240},
+      {"704x480 mode 3, sent as 112 lines", 704, 480, 176, 120, 112},
+      {"720x480 mode 2 (a vector step and a rest)", 720, 480, 360, 240, 240},
+      {"352x240 mode 2", 352, 240, 176, 120, 120},
+      {"352x240 mode 1", 352, 240, 352, 120, 120},
+  };
+  for (const PlanarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> source = NoisePicture(c.W, c.H);
+    const std::vector<uint8_t> want = PlanesOfScaled(source, c.W, c.H, c.w, c.h, c.rows);
+    std::vector<uint8_t> planes(want.size() + 16, 0xEE);
+    ASSERT_TRUE(ScaleLivePictureToYuv420(source.data(), c.W, c.H, c.w, c.h, c.rows, planes.data()));
+    EXPECT_EQ(std::vector<uint8_t>(planes.begin(), planes.begin() + want.size()), want);
+    EXPECT_EQ(std::vector<uint8_t>(planes.begin() + want.size(), planes.end()),
+              std::vector<uint8_t>(16, 0xEE))
+        << "nothing is written behind the planes";
+  }
+}
+
+TEST(LiveScaling, StraightIntoYuv420PlanesRefusesWhatItCannotMake) {
+  const PlanarCase cases[] = {
+      {"an odd row count", 704, 480, 352, 240, 239},
+      {"more rows than the picture", 704, 480, 352, 240, 242},
+      {"an odd width", 702, 480, 351, 240, 240},
+      {"a ratio the 4:2:2 down-scalers refuse", 704, 240, 352, 240, 240},
+  };
+  for (const PlanarCase& c : cases) {
+    const std::vector<uint8_t> source = NoisePicture(c.W, c.H);
+    std::vector<uint8_t> planes(static_cast<size_t>(c.w + 1) * (c.rows + 1) * 2, 0);
+    EXPECT_FALSE(ScaleLivePictureToYuv420(source.data(), c.W, c.H, c.w, c.h, c.rows, planes.data()))
+        << c.name;
+    EXPECT_EQ(planes, std::vector<uint8_t>(planes.size(), 0)) << c.name << ": nothing is written";
   }
 }
 
