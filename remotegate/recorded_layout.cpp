@@ -72,26 +72,38 @@ std::string FrameReplyParams(const recstore::tagSAVEPARAM& frame, std::string_vi
   return params;
 }
 
-std::string StepHeader(const recstore::tagSAVEPARAM& frame, int keyFlag) {
+void WriteStepHeader(char* out, const recstore::tagSAVEPARAM& frame, int keyFlag) {
   const bool audio = frame.audio != 0;
-  std::string h;
-  PutLe16(h, frame.time.wYear);
-  h += static_cast<char>(frame.time.wMonth);
-  h += static_cast<char>(frame.time.wDay);
-  h += static_cast<char>(frame.time.wHour);
-  h += static_cast<char>(frame.time.wMinute);
-  h += static_cast<char>(frame.time.wSecond);
-  PutLe16(h, frame.time.wMilliseconds);
-  h += '\0';
-  h += static_cast<char>(frame.camera);
-  h += static_cast<char>(audio ? 1 : 0);
-  h += static_cast<char>(audio ? 0 : frame.mode);
-  PutLe32(h, frame.dataLength);
-  h += static_cast<char>(audio ? 0 : frame.codec);
-  h += static_cast<char>(audio ? 0 : keyFlag);
-  h += audio ? '\0' : RecordedResolutionChar(frame.sizeCode);
-  PutLe32(h, frame.dataLength);
-  h += '\0';
+  auto le16 = [&out](uint32_t v) {
+    *out++ = static_cast<char>(v & 0xFF);
+    *out++ = static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto le32 = [&le16](uint32_t v) {
+    le16(v & 0xFFFF);
+    le16(v >> 16);
+  };
+  le16(frame.time.wYear);
+  *out++ = static_cast<char>(frame.time.wMonth);
+  *out++ = static_cast<char>(frame.time.wDay);
+  *out++ = static_cast<char>(frame.time.wHour);
+  *out++ = static_cast<char>(frame.time.wMinute);
+  *out++ = static_cast<char>(frame.time.wSecond);
+  le16(frame.time.wMilliseconds);
+  *out++ = '\0';
+  *out++ = static_cast<char>(frame.camera);
+  *out++ = static_cast<char>(audio ? 1 : 0);
+  *out++ = static_cast<char>(audio ? 0 : frame.mode);
+  le32(frame.dataLength);
+  *out++ = static_cast<char>(audio ? 0 : frame.codec);
+  *out++ = static_cast<char>(audio ? 0 : keyFlag);
+  *out++ = audio ? '\0' : RecordedResolutionChar(frame.sizeCode);
+  le32(frame.dataLength);
+  *out = '\0';
+}
+
+std::string StepHeader(const recstore::tagSAVEPARAM& frame, int keyFlag) {
+  std::string h(kStepHeaderBytes, '\0');
+  WriteStepHeader(h.data(), frame, keyFlag);
   return h;
 }
 

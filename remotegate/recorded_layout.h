@@ -29,7 +29,11 @@ std::string MapReply(std::string_view code, const uint8_t* map, int length);
 std::string FrameReplyParams(const recstore::tagSAVEPARAM& frame, std::string_view camera,
                              long long dataLength, bool atRestart, long long pictureLength = -1);
 // The 25 bytes after "EH"; keyFlag is byte 18 as the caller decided it.
+inline constexpr size_t kStepHeaderBytes = 25;
 std::string StepHeader(const recstore::tagSAVEPARAM& frame, int keyFlag);
+// The same bytes written to `out` (room for kStepHeaderBytes), for a message
+// built without a string of its own.
+void WriteStepHeader(char* out, const recstore::tagSAVEPARAM& frame, int keyFlag);
 
 // Picture sizes of the image-size codes as the motion search decodes them
 // and as playback announces them (the two tables differ in a few codes).

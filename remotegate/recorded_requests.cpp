@@ -243,8 +243,10 @@ void CRecordedRequests::SendStepMessage(CSocketBase& session, const Step& step, 
                                         bool withText) {
   int keyFlag = step.frame.keyFrame;
   if (keyFlag == 1 && step.atRestart && direction_[camera] == 2) keyFlag = 2;
-  const std::string header = "EH" + StepHeader(step.frame, keyFlag);
-  session.SendParts({header, std::string_view(frame_.data(), step.length),
+  char header[2 + kStepHeaderBytes] = {'E', 'H'};
+  WriteStepHeader(header + 2, step.frame, keyFlag);
+  session.SendParts({std::string_view(header, sizeof header),
+                     std::string_view(frame_.data(), step.length),
                      withText ? std::string_view(step.textRecord) : std::string_view()});
 }
 

@@ -99,26 +99,54 @@ int CSocketBase::SendParts(std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) length += part.size();
   if (length == 0) return 0;
   if (batchThread_ == std::this_thread::get_id()) return AddToBatchLocked(parts);
-  std::string joined;
-  joined.reserve(length);
-  for (std::string_view part : parts) joined.append(part);
-  return WriteLocked(joined.data(), joined.size(), 0, kSendStallMs);
+  // The parts leave from where they are, without being joined first.
+  iovec vec[kPiecesPerWrite];
+  size_t count = 0;
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    vec[count++] = {const_cast<char*>(part.data()), part.size()};
+    if (count == kPiecesPerWrite) {
+      if (!WriteVecLocked(vec, count, kSendStallMs)) return -1;
+      count = 0;
+    }
+  }
+  if (count > 0 && !WriteVecLocked(vec, count, kSendStallMs)) return -1;
+  return static_cast<int>(length);
 }
 
 int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs) {
   const size_t piece = pieceBytes > 0 ? static_cast<size_t>(pieceBytes) : length;
-  size_t sent = 0;
-  while (sent < length) {
+  for (size_t at = 0; at < length;) {
     iovec pieces[kPiecesPerWrite];
     size_t count = 0;
-    for (size_t at = sent; at < length && count < kPiecesPerWrite; at += piece, ++count)
-      pieces[count] = {const_cast<char*>(data + at), std::min(piece, length - at)};
+    for (; at < length && count < kPiecesPerWrite; ++count) {
+      const size_t size = std::min(piece, length - at);
+      pieces[count] = {const_cast<char*>(data + at), size};
+      at += size;
+    }
+    if (!WriteVecLocked(pieces, count, stallMs)) return -1;
+  }
+  return static_cast<int>(length);
+}
+
+bool CSocketBase::WriteVecLocked(iovec* vec, size_t count, int stallMs) {
+  while (count > 0) {
     msghdr message{};
-    message.msg_iov = pieces;
+    message.msg_iov = vec;
     message.msg_iovlen = count;
     const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {
-      sent += static_cast<size_t>(n);
+      // Past what was taken: whole entries, then the start of the next.
+      size_t taken = static_cast<size_t>(n);
+      while (count > 0 && taken >= vec->iov_len) {
+        taken -= vec->iov_len;
+        ++vec;
+        --count;
+      }
+      if (count > 0) {
+        vec->iov_base = static_cast<char*>(vec->iov_base) + taken;
+        vec->iov_len -= taken;
+      }
       continue;
     }
     if (errno == EINTR) continue;
@@ -129,9 +157,9 @@ int CSocketBase::WriteLocked(const char* data, size_t length, int pieceBytes, in
       if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
     }
     OnError(-1);
-    return -1;
+    return false;
   }
-  return static_cast<int>(sent);
+  return true;
 }
 
 int CSocketBase::AddToBatchLocked(std::initializer_list<std::string_view> parts) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+struct iovec;
+
 namespace rgate {
 
 class CSocketBase {
@@ -104,6 +106,10 @@ class CSocketBase {
   // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
   // one piece); the bytes written or -1 (the socket is then shut down).
   int WriteLocked(const char* data, size_t length, int pieceBytes, int stallMs);
+  // Under sendMutex_: writes every byte of the `count` entries (none empty),
+  // which it advances past what each system call took; false on an error
+  // or a stall (the socket is then shut down).
+  bool WriteVecLocked(iovec* vec, size_t count, int stallMs);
   // Under sendMutex_: the parts joined behind the batch (written when it
   // grew past kBatchBytes); their length, or -1 when that write failed.
   int AddToBatchLocked(std::initializer_list<std::string_view> parts);

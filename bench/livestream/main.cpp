@@ -90,12 +90,6 @@ double ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The system folder: remote access on, 16 cameras, an administrator.
 bool PrepareFolder(int mainPort, int livePort) {
   std::error_code ec;
@@ -231,10 +225,10 @@ double PlainSendCpu(uint64_t bytes) {
   const std::string piece(rgate::kLivePieceBytes, 'x');
   double cpu = 0;
   std::thread send([&] {
-    const double start = ThreadCpuSeconds();
+    const double start = bench::ThreadCpuSeconds();
     for (uint64_t sent = 0; sent < bytes; sent += piece.size())
       if (::send(writer, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0) break;
-    cpu = ThreadCpuSeconds() - start;
+    cpu = bench::ThreadCpuSeconds() - start;
   });
   send.join();
   while (got < bytes) std::this_thread::sleep_for(1ms);
@@ -278,14 +272,14 @@ double EncodeCpu(bool scale, const std::vector<std::vector<uint8_t>>& pictures) 
   set.Initialize();
   std::vector<uint8_t> scaled(static_cast<size_t>(w) * h * 2), output(1244260);
   const int format = scale ? rgate::CEncoderSet::kFormatYuv420 : 1;
-  const double start = ThreadCpuSeconds();
+  const double start = bench::ThreadCpuSeconds();
   for (size_t i = 0; i < pictures.size(); ++i) {
     const uint8_t* picture = scale ? scaled.data() : small[i].data();
     if (scale) rgate::ScaleLivePictureToYuv420(pictures[i].data(), 704, 480, w, h, h, scaled.data());
     int length = static_cast<int>(output.size());
     set.Encode(6, 0, picture, w, h, format, output.data(), &length, 70, false, 256, 0, false);
   }
-  return ThreadCpuSeconds() - start;
+  return bench::ThreadCpuSeconds() - start;
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 //  (a) bytes per second through SaveImageToDB for 32 cameras x 30 frames/s
 //      (key frames of ~20 KB every 30 frames, ~4 KB between) over bytes per
 //      second of writing the same bytes to a file gathered into 512 KiB
-//      writes (the goal), and frame by frame;
+//      writes (the goal), and frame by frame. Neither waits for the disk:
+//      the store's syncs are its flusher's, and count only where the writer
+//      waits for them. Made durable, both sides: the store up to its close
+//      (which syncs) against the 512 KiB writes synced at the end of every
+//      volume's worth of bytes and at the end;
 //  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
 //      plus reading that frame's key frame, over one pread of a frame of that
 //      size from the same volumes; the same over 32 cameras' recordings
@@ -132,8 +136,13 @@ PacedCost PacedRecording(const std::vector<Frame>& frames, const std::vector<uin
   return {inside * 1e3 / seconds, worst * 1e3};
 }
 
-double RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
-                        int cameras, int fps, uint64_t* bytes) {
+struct Throughput {
+  double appends;  // bytes per second through SaveImageToDB
+  double durable;  // the same up to the close, which syncs them
+};
+
+Throughput RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
+                            int cameras, int fps, uint64_t* bytes) {
   CMP4DB db;
   StoreOptions o;
   o.drives = "D";
@@ -162,35 +171,43 @@ double RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint
     }
     total += f.length;
   }
+  const auto t1 = Clock::now();
   db.CloseSaveDataBase();
-  auto t1 = Clock::now();
+  const auto t2 = Clock::now();
   *bytes = total;
-  return double(total) / Seconds(t0, t1);
+  return {double(total) / Seconds(t0, t1), double(total) / Seconds(t0, t2)};
 }
 
 // The same bytes written to one file: frame by frame (chunk 0), or gathered
-// into chunks of that many bytes first.
+// into chunks of that many bytes first; synced after every syncEvery bytes
+// and at the end, when syncEvery is not 0.
 double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
-                       const fs::path& file, size_t chunk) {
+                       const fs::path& file, size_t chunk, uint64_t syncEvery = 0) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  uint64_t total = 0;
+  uint64_t total = 0, written = 0;
   std::vector<uint8_t> gather;
   gather.reserve(chunk + (1u << 20));
+  const auto put = [&](const uint8_t* bytes, size_t size) {
+    if (::write(fd, bytes, size) != ssize_t(size)) std::exit(1);
+    if (syncEvery && (written + size) / syncEvery != written / syncEvery && ::fdatasync(fd) != 0)
+      std::exit(1);
+    written += size;
+  };
   auto t0 = Clock::now();
   for (const Frame& f : frames) {
     total += f.length;
     if (chunk == 0) {
-      if (::write(fd, pool.data() + f.offset, f.length) != ssize_t(f.length)) std::exit(1);
+      put(pool.data() + f.offset, f.length);
       continue;
     }
     gather.insert(gather.end(), pool.data() + f.offset, pool.data() + f.offset + f.length);
     if (gather.size() >= chunk) {
-      if (::write(fd, gather.data(), gather.size()) != ssize_t(gather.size())) std::exit(1);
+      put(gather.data(), gather.size());
       gather.clear();
     }
   }
-  if (!gather.empty() && ::write(fd, gather.data(), gather.size()) != ssize_t(gather.size()))
-    std::exit(1);
+  if (!gather.empty()) put(gather.data(), gather.size());
+  if (syncEvery && ::fdatasync(fd) != 0) std::exit(1);
   ::close(fd);
   auto t1 = Clock::now();
   fs::remove(file);
@@ -331,30 +348,41 @@ int main(int argc, char** argv) {
   auto frames = MakeFrames(32, 30, writeSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
   const fs::path folder = win::DriveRoot('d') / "M4DATA";
   fs::create_directories(folder);
-  std::vector<double> ratios, chunkedRatios;
+  const uint64_t volumeBytes = StoreOptions{}.volumeBytes;
+  std::vector<double> ratios, chunkedRatios, durableRatios;
   uint64_t bytes = 0;
-  double bestDb = 0, bestPlain = 0, bestChunked = 0;
+  double bestDb = 0, bestPlain = 0, bestChunked = 0, bestDurableDb = 0, bestDurable = 0;
   for (int run = 0; run < 3; ++run) {
     ClearDatabase();
     fs::create_directories(folder);
-    double plain = PlainThroughput(frames, pool, folder / "plain.bin", 0);
-    double chunked = PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10);
+    const double plain = PlainThroughput(frames, pool, folder / "plain.bin", 0);
+    const double chunked = PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10);
+    const double durable =
+        PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10, volumeBytes);
     ClearDatabase();
-    double db = RecordThroughput(frames, pool, 32, 30, &bytes);
-    ratios.push_back(db / plain);
-    chunkedRatios.push_back(db / chunked);
-    bestDb = std::max(bestDb, db);
+    const Throughput db = RecordThroughput(frames, pool, 32, 30, &bytes);
+    ratios.push_back(db.appends / plain);
+    chunkedRatios.push_back(db.appends / chunked);
+    durableRatios.push_back(db.durable / durable);
+    bestDb = std::max(bestDb, db.appends);
     bestPlain = std::max(bestPlain, plain);
     bestChunked = std::max(bestChunked, chunked);
+    bestDurableDb = std::max(bestDurableDb, db.durable);
+    bestDurable = std::max(bestDurable, durable);
   }
   std::sort(ratios.begin(), ratios.end());
   std::sort(chunkedRatios.begin(), chunkedRatios.end());
+  std::sort(durableRatios.begin(), durableRatios.end());
   std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write "
               "frame by frame %.0f MB/s, in 512 KiB chunks %.0f MB/s\n",
               frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6, bestChunked / 1e6);
   std::printf("(a) write ratio against frame-by-frame writes (median of 3): %.3f\n", ratios[1]);
   std::printf("(a) write ratio against 512 KiB chunked writes (median of 3, goal >= 0.9): %.3f (%s)\n",
               chunkedRatios[1], chunkedRatios[1] >= 0.9 ? "met" : "MISSED");
+  std::printf("(a) made durable: the store up to its close %.0f MB/s, 512 KiB chunks synced every "
+              "%llu MiB and at the end %.0f MB/s; ratio (median of 3): %.3f\n",
+              bestDurableDb / 1e6, static_cast<unsigned long long>(volumeBytes >> 20),
+              bestDurable / 1e6, durableRatios[1]);
 
   // (c) the syncs' cost at the recording's own pace.
   {

@@ -7,7 +7,12 @@
 // and (printed beside) as one that waits for each frame before it asks for
 // the next, whose rate the round trip between two threads bounds.
 //
-// usage: bench_remotestep [frames] [--turns N]
+// The server's CPU a frame (every thread but the client's) is printed beside
+// the whole process's. --window sets how many requests the pipelining client
+// keeps on their way (16 unless told, at most 24: the session queues 30
+// requests read together); the goal is the figure for 16.
+//
+// usage: bench_remotestep [frames] [--turns N] [--window N]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +91,8 @@ void Record(int frames) {
 
 struct Rate {
   double perSecond = 0;
-  double cpuUs = 0;  // CPU of the whole process (client and server) a frame
+  double cpuUs = 0;        // CPU of the whole process (client and server) a frame
+  double serverCpuUs = 0;  // of it, every thread but the client's: the server's
 };
 
 // The reader alone: frames a second over `frames` forward moves.
@@ -202,7 +209,7 @@ Rate RemoteRate(int port, int frames, int window) {
     return bytes;
   };
   const auto start = bench::Clock::now();
-  const double cpu = bench::CpuSeconds();
+  const double cpu = bench::CpuSeconds(), clientCpu = bench::ThreadCpuSeconds();
   int steps = 0, sent = std::min(window, frames);
   bool failed = !client.Send(requests(sent));
   while (!failed && steps < frames && client.ReadMore()) {
@@ -221,17 +228,21 @@ Rate RemoteRate(int port, int frames, int window) {
     sent += more;
   }
   const double seconds = bench::Seconds(bench::Clock::now() - start);
-  return {steps / seconds, (bench::CpuSeconds() - cpu) * 1e6 / std::max(steps, 1)};
+  const double used = bench::CpuSeconds() - cpu, clientUsed = bench::ThreadCpuSeconds() - clientCpu;
+  const double perFrame = 1e6 / std::max(steps, 1);
+  return {steps / seconds, used * perFrame, (used - clientUsed) * perFrame};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 3000, turns = 5;
+  int frames = 3000, turns = 5, window = 16;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--turns" && i + 1 < argc)
       turns = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--window" && i + 1 < argc)
+      window = std::clamp(std::atoi(argv[++i]), 1, 24);
     else if (std::atoi(argv[i]) > 0)
       frames = std::atoi(argv[i]);
   }
@@ -259,13 +270,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_remotestep: the server does not listen\n");
     return 1;
   }
-  constexpr int kWindow = 16;
-  std::vector<double> remote, reader, ratio, remoteCpu, readerCpu, lockstep, lockstepCpu;
+  std::vector<double> remote, reader, ratio, remoteCpu, serverCpu, readerCpu, lockstep,
+      lockstepCpu;
   for (int t = 0; t < turns; ++t) {
     const Rate one = RemoteRate(frame->MainPort(), frames, 1);
     lockstep.push_back(one.perSecond);
     lockstepCpu.push_back(one.cpuUs);
-    const Rate r = RemoteRate(frame->MainPort(), frames, kWindow);
+    const Rate r = RemoteRate(frame->MainPort(), frames, window);
     const Rate a = ReaderRate(frames);
     if (r.perSecond <= 0 || a.perSecond <= 0) {
       std::fprintf(stderr, "bench_remotestep: a turn failed (remote %.0f, reader %.0f frames/s)\n",
@@ -276,6 +287,7 @@ int main(int argc, char** argv) {
     reader.push_back(a.perSecond);
     ratio.push_back(r.perSecond / a.perSecond);
     remoteCpu.push_back(r.cpuUs);
+    serverCpu.push_back(r.serverCpuUs);
     readerCpu.push_back(a.cpuUs);
   }
   frame.reset();
@@ -285,8 +297,9 @@ int main(int argc, char** argv) {
   std::printf("%d frames, %d turns, medians\n", frames, turns);
   std::printf(
       "remote steps, %d requests on their way: %.0f frames/s, %.1f us a frame"
-      " (CPU of client and server %.1f us)\n",
-      kWindow, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median);
+      " (CPU of client and server %.1f us, of the server %.1f us)\n",
+      window, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median,
+      bench::SpreadOf(serverCpu).median);
   const double one = bench::SpreadOf(lockstep).median;
   std::printf(
       "remote steps, one at a time: %.0f frames/s, %.1f us a frame (CPU %.1f us),"
@@ -295,7 +308,8 @@ int main(int argc, char** argv) {
   std::printf(
       "database reader alone, the same frames: %.0f frames/s, %.1f us a frame (CPU %.1f us)\n",
       as.median, 1e6 / as.median, bench::SpreadOf(readerCpu).median);
-  bench::PrintSpread("remote (16 on their way) / reader:", q);
+  const std::string label = "remote (" + std::to_string(window) + " on their way) / reader:";
+  bench::PrintSpread(label.c_str(), q);
   std::printf(", goal %.1f or more: %s\n", kGoal, q.median >= kGoal ? "met" : "missed");
   return 0;
 }

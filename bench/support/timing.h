@@ -22,6 +22,15 @@ inline double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The CPU time the calling thread has used so far, in seconds: beside
+// CpuSeconds, what the other threads of the process (a server run in the
+// same process) cost.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Nanoseconds per call of step(i) over `rounds` calls, the best of `runs` runs.
 template <typename Step>
 double NanosPerCall(int rounds, int runs, Step step) {

@@ -3,18 +3,21 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
 
+#include <vector>
+
 namespace codecs {
 
-bool ScreenConverter::Convert(PixelLayout layout, int width, int height, const uint8_t* picture,
-                              uint8_t* rows, int stride, int rowsWidth, int rowsHeight) {
+bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* picture,
+                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight) {
   if (!picture || !rows || width <= 0 || height <= 0 || rowsWidth <= 0 || rowsHeight <= 0)
     return false;
   const bool same = width == rowsWidth && height == rowsHeight;
+  thread_local std::vector<uint8_t> unscaled;
   uint8_t* target = rows;
   int targetStride = stride;
   if (!same) {
-    unscaled_.resize(static_cast<size_t>(width) * height * 4);
-    target = unscaled_.data();
+    unscaled.resize(static_cast<size_t>(width) * height * 4);
+    target = unscaled.data();
     targetStride = width * 4;
   }
   int converted = -1;
@@ -34,7 +37,7 @@ bool ScreenConverter::Convert(PixelLayout layout, int width, int height, const u
   }
   if (converted != 0) return false;
   if (same) return true;
-  return libyuv::ARGBScale(unscaled_.data(), width * 4, width, height, rows, stride, rowsWidth,
+  return libyuv::ARGBScale(unscaled.data(), width * 4, width, height, rows, stride, rowsWidth,
                            rowsHeight, libyuv::kFilterBilinear) == 0;
 }
 

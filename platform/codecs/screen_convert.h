@@ -6,21 +6,17 @@
 // half or more at the sizes of a split screen.
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/codecs/picture_convert.h"
 
 namespace codecs {
 
-class ScreenConverter {
- public:
-  // `picture` packed in `layout` (Uyvy, Bgr24TopDown or Bgr24BottomUp);
-  // gives false for another layout or a non-positive size.
-  bool Convert(PixelLayout layout, int width, int height, const uint8_t* picture,
-               uint8_t* rows, int stride, int rowsWidth, int rowsHeight);
-
- private:
-  std::vector<uint8_t> unscaled_;  // the picture in screen pixels, at its size
-};
+// `picture` packed in `layout` (Uyvy, Bgr24TopDown or Bgr24BottomUp) into
+// the screen rows; gives false for another layout or a non-positive size.
+// The picture at its own size goes through one scratch picture for each
+// thread, which stays in the processor's cache from one picture to the next
+// (one for each channel would be cold at every picture).
+bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* picture,
+                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight);
 
 }  // namespace codecs

@@ -15,7 +15,9 @@
 namespace recstore {
 namespace {
 
-constexpr size_t kCachedVolumes = 16;
+// Volumes kept open: a day of 16 cameras spans a few dozen volumes, and a
+// seek into one not open costs an open and a header read more.
+constexpr size_t kCachedVolumes = 64;
 constexpr int kMaxChainHops = 64;
 constexpr uint32_t kRecordPeek = sizeof(RecordHead) + sizeof(tagSAVEPARAM) + sizeof(tagTEXT_HEADER);
 

@@ -45,11 +45,13 @@ std::optional<Slot> FindNewest(std::vector<Disk>& disks, uint32_t* sequence) {
 }
 
 // A crash between starting a volume and sealing the one before it leaves
-// that one unfinished: its newest tables are continued in the recovered
+// that one unfinished, its last records perhaps behind its committed end
+// (the writer moves on before they are synced): it is recovered like the
+// volume being written, its newest tables are continued in the recovered
 // volume (where they are not yet) and it is sealed, so that walks and seeks
 // go on into the recovered one.
 void FinishPrevious(const std::vector<Disk>& disks, VolumeAppender& volume,
-                    std::vector<DayIndexUpdate>& updates) {
+                    std::vector<DayIndexUpdate>& updates, DayIndexWriter& dayIndex) {
   const VolumeLink previous = volume.header().previous;
   if (previous.sequence == 0) return;
   for (const Disk& disk : disks) {
@@ -57,8 +59,13 @@ void FinishPrevious(const std::vector<Disk>& disks, VolumeAppender& volume,
     const fs::path path = VolumePath(disk.folder, previous.volume);
     auto header = ReadVolumeHeader(path);
     if (!header || header->sequence != previous.sequence || (header->flags & kVolumeSealed)) return;
-    std::vector<TableLink> links =
-        volume.ContinueTables(NewestTablesOf(path, previous.sequence), updates);
+    VolumeAppender filled;
+    std::vector<DayIndexUpdate> filledUpdates;
+    if (!filled.Recover(path, filledUpdates)) return;
+    std::vector<uint32_t> ignored;
+    dayIndex.Apply(disk.folder, filledUpdates, ignored);
+    std::vector<TableLink> links = volume.ContinueTables(filled.NewestTables(), updates);
+    filled.Close();
     if (!volume.Flush() || !volume.Publish()) links.clear();
     SealVolume(path, previous.sequence,
                VolumeLink{volume.drive(), {}, volume.volume(), volume.sequence()}, links);
@@ -116,7 +123,7 @@ int StoreWriter::CheckLocked() {
       VolumeAppender repair;
       std::vector<DayIndexUpdate> updates;
       if (repair.Recover(VolumePath(disk.folder, newest->volume), updates)) {
-        FinishPrevious(disks, repair, updates);
+        FinishPrevious(disks, repair, updates, dayIndex_);
         std::vector<uint32_t> ignored;
         dayIndex_.Apply(disk.folder, updates, ignored);
         dayIndex_.Sync();
@@ -168,7 +175,7 @@ bool StoreWriter::OpenLocked() {
     std::vector<DayIndexUpdate> updates;
     const bool recovered = appender_.Recover(path, updates);
     if (recovered) {
-      FinishPrevious(disks_, appender_, updates);
+      FinishPrevious(disks_, appender_, updates, dayIndex_);
       std::vector<uint32_t> newDays;
       dayIndex_.Apply(disks_[current_.disk].folder, updates, newDays);
       dayIndex_.Sync();
@@ -252,10 +259,17 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
 
 // Moves recording to the next volume. The volume filled so far is sealed
 // only once the next one exists; a start that fails is tried again in the
-// same slot, never in the one just filled.
+// same slot, never in the one just filled. The change itself writes but
+// waits for no sync: the filled volume is made durable and sealed by the
+// flusher (or here, without one), and the change after it first finishes
+// it.
 bool StoreWriter::Advance() {
+  if (closing_) FinishClosingLocked();
+  std::unique_ptr<VolumeAppender> filled;
+  std::vector<DayIndexUpdate> filledUpdates;
+  const fs::path filledFolder = disks_[current_.disk].folder;
   if (appender_.IsOpen()) {
-    FlushLocked(true);
+    FlushLocked(false);
     filled_ = {true, current_, appender_.path(),
                VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()},
                appender_.NewestTables()};
@@ -263,48 +277,138 @@ bool StoreWriter::Advance() {
       carriedKeys_[c] = appender_.LastKeyFrame(c) != 0
                             ? CarriedKey{appender_.path(), appender_.LastKeyFrame(c)}
                             : CarriedKey{};
-    appender_.Close();
+    filled = std::make_unique<VolumeAppender>(std::move(appender_));
     nextStart_ = NextSlot(disks_, current_);
-  }
-  // The slots not yet taken name the old volume's disk, which may not be the
-  // next one's: they wait apart.
-  if (!updates_.empty()) {
-    const fs::path& folder = disks_[current_.disk].folder;
-    auto it = std::find_if(leftover_.begin(), leftover_.end(),
-                           [&](const Leftover& l) { return l.folder == folder; });
-    if (it == leftover_.end()) it = leftover_.insert(leftover_.end(), {folder, {}});
-    it->updates.insert(it->updates.end(), updates_.begin(), updates_.end());
+    // The slots of its tables wait for its sync.
+    filledUpdates = std::move(updates_);
+  } else if (!updates_.empty()) {
+    // The slots not yet taken name the old volume's disk, which may not be
+    // the next one's: they wait apart.
+    KeepUpdates(filledFolder, std::move(updates_));
   }
   updates_.clear();
   updatesFlushed_ = 0;
   Slot next = nextStart_.value_or(Slot{0, 1});
   if (filled_.valid && next == filled_.slot) next = NextSlot(disks_, next);
-  if (filled_.valid && next == filled_.slot) return false;  // a ring of one volume
+  if (filled_.valid && next == filled_.slot) {  // a ring of one volume
+    SettleFilled(std::move(filled), filledFolder, std::move(filledUpdates));
+    return false;
+  }
   nextStart_ = next;
   if (!StartVolume(next, filled_.valid ? filled_.link : VolumeLink{})) {
     broken_ = true;
+    SettleFilled(std::move(filled), filledFolder, std::move(filledUpdates));
     return false;
   }
   nextStart_.reset();
   if (filled_.valid) {
-    // The continuing tables are on the disk before the old volume names them.
-    std::vector<TableLink> links = appender_.ContinueTables(filled_.tables, updates_);
-    const bool written = FlushLocked(true);
-    if (!written) links.clear();
-    SealVolume(filled_.path, filled_.link.sequence,
-               VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()}, links);
+    Closing closing;
+    closing.volume = std::move(filled);
+    closing.path = filled_.path;
+    closing.folder = filledFolder;
+    closing.sequence = filled_.link.sequence;
+    closing.updates = std::move(filledUpdates);
+    closing.next = VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()};
+    closing.links = appender_.ContinueTables(filled_.tables, updates_);
+    closing_ = std::move(closing);
     filled_ = {};
-    if (!written) return false;
+    if (options_.flushThread && open_) {
+      wake_.notify_all();
+    } else if (!FinishClosingLocked()) {
+      return false;
+    }
   }
   broken_ = false;
   Notify(StoreEvent::Volume);
   return true;
 }
 
+// A filled volume whose next one could not be started is made durable now;
+// it is sealed once the next volume exists.
+void StoreWriter::SettleFilled(std::unique_ptr<VolumeAppender> filled, const fs::path& folder,
+                               std::vector<DayIndexUpdate> updates) {
+  if (!filled) return;
+  if (!filled->Publish()) return;
+  KeepUpdates(folder, std::move(updates));
+  ApplyDayIndex(0);
+}
+
+bool StoreWriter::WouldFill(uint32_t need) const {
+  return appender_.IsOpen() && appender_.Frames() > 0 &&
+         uint64_t(appender_.End()) + need > VolumeLimit(disks_[current_.disk], options_);
+}
+
+// The filled volume's records are synced and named by its header, the next
+// volume's continuing tables too, and only then does the filled volume get
+// its seal and the links to them. False when the next volume takes no writes.
+bool StoreWriter::FinishClosingLocked() {
+  Closing closing = std::move(*closing_);
+  closing_.reset();
+  const bool filledSynced = !closing.volume || closing.volume->Publish();
+  if (filledSynced) {
+    KeepUpdates(closing.folder, std::move(closing.updates));
+  } else {
+    Broken("does not take writes", errno);
+  }
+  closing.volume.reset();
+  const bool written = FlushLocked(true);
+  if (filledSynced)
+    SealVolume(closing.path, closing.sequence, closing.next,
+               written ? closing.links : std::vector<TableLink>{});
+  return written;
+}
+
+// The same from the flusher: the syncs and the seal run while the lock is
+// let go, so that frames keep coming into the next volume meanwhile.
+void StoreWriter::FinishClosingUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now) {
+  Closing closing = std::move(*closing_);
+  closing_.reset();
+  finishing_ = true;
+  lastSyncTick_ = now;
+  // The continuing tables reach the file, to be synced with the rest.
+  const bool written = FlushLocked(false);
+  VolumeAppender::SyncPoint point = appender_.MarkSync();
+  if (!written && point.fd >= 0) {
+    ::close(point.fd);
+    point.fd = -1;
+  }
+  guard.unlock();
+  const bool filledSynced = !closing.volume || closing.volume->Publish();
+  const int error = errno;
+  closing.volume.reset();
+  const bool synced = point.fd >= 0 && ::fdatasync(point.fd) == 0;
+  if (point.fd >= 0) ::close(point.fd);
+  guard.lock();
+  const bool named = synced && !broken_ && appender_.IsOpen() &&
+                     appender_.generation() == point.generation && appender_.PublishSynced(point);
+  if (filledSynced) {
+    KeepUpdates(closing.folder, std::move(closing.updates));
+  } else {
+    Broken("does not take writes", error);
+  }
+  ApplyDayIndex(named ? point.end : 0);
+  guard.unlock();
+  if (filledSynced)
+    SealVolume(closing.path, closing.sequence, closing.next,
+               named ? closing.links : std::vector<TableLink>{});
+  guard.lock();
+  finishing_ = false;
+  finished_.notify_all();
+}
+
+void StoreWriter::KeepUpdates(const fs::path& folder, std::vector<DayIndexUpdate> updates) {
+  if (updates.empty()) return;
+  auto it = std::find_if(leftover_.begin(), leftover_.end(),
+                         [&](const Leftover& l) { return l.folder == folder; });
+  if (it == leftover_.end()) it = leftover_.insert(leftover_.end(), {folder, {}});
+  it->updates.insert(it->updates.end(), updates.begin(), updates.end());
+}
+
 // After a failure, once a second: a drive that was removed or replaced is
 // opened again (a fresh disk gets its folder and header), then the next
 // volume is started.
 bool StoreWriter::Retake() {
+  if (closing_) FinishClosingLocked();
   const int d = nextStart_ ? nextStart_->disk : current_.disk;
   if (!DiskStillThere(disks_[d])) {
     std::vector<std::string> notes;
@@ -386,12 +490,18 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
                       uint32_t* position) {
   int result = 0;
   {
-    std::lock_guard guard(mutex_);
+    std::unique_lock guard(mutex_);
     if (!open_ || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
         !win::IsValidSystemTime(header.time) || (header.dataLength && !data) ||
         (textHeader && (textHeader->textLength > kMaxTextLength ||
                         (textHeader->textLength && !text))))
       return 0;
+    const uint32_t need = VolumeAppender::FrameBytes(header, textHeader) + 2 * sizeof(MinuteTable);
+    // A volume change waits for the flusher to finish the one before it.
+    if (finishing_ && (WouldFill(need) || broken_ || !appender_.IsOpen())) {
+      finished_.wait(guard, [this] { return !finishing_; });
+      if (!open_) return 0;
+    }
     const uint32_t now = win::GetTickCount();
     CheckDrive(now);
     if (broken_ || !appender_.IsOpen()) {
@@ -400,11 +510,7 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
       lastRetryTick_ = now;
       if (!Retake()) return 0;
     }
-    const uint32_t need = VolumeAppender::FrameBytes(header, textHeader) + 2 * sizeof(MinuteTable);
-    if (appender_.Frames() > 0 &&
-        uint64_t(appender_.End()) + need > VolumeLimit(disks_[current_.disk], options_) &&
-        !Advance())
-      return 0;
+    if (WouldFill(need) && !Advance()) return 0;
     const int camera = header.camera;
     if (header.audio == 0 && header.keyFrame == 0 && appender_.LastKeyFrame(camera) == 0)
       CopyCarriedKey(camera);
@@ -524,6 +630,13 @@ void StoreWriter::FlusherLoop() {
     wake_.wait_for(guard, std::chrono::milliseconds(std::max<uint32_t>(period / 4, 10)));
     if (stopFlusher_) break;
     const uint32_t now = win::GetTickCount();
+    if (closing_) {
+      FinishClosingUnlocked(guard, now);
+      guard.unlock();
+      FireEvents();
+      guard.lock();
+      continue;
+    }
     if (broken_ || !appender_.IsOpen()) continue;
     // A volume about to fill is synced here, once, off the writer's lock:
     // the change to the next one then syncs only what came after, under it.
@@ -554,6 +667,7 @@ void StoreWriter::Close() {
   if (flusher_.joinable()) flusher_.join();
   std::lock_guard guard(mutex_);
   if (!open_) return;
+  if (closing_) FinishClosingLocked();
   if (!broken_) FlushLocked(true);
   appender_.Close();
   dayIndex_.CloseAll();

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -78,6 +79,20 @@ class StoreWriter {
     VolumeLink link{};
     std::vector<CarriedTable> tables;
   };
+  // A volume change not yet made durable: the volume filled (its last
+  // records written, not yet synced; none when it was synced already), the
+  // day-index slots of its tables, and the seal it gets once the continuing
+  // tables of the next volume are synced. The flusher finishes it off the
+  // writer's lock; the next change or Close waits for it.
+  struct Closing {
+    std::unique_ptr<VolumeAppender> volume;
+    fs::path path;
+    fs::path folder;
+    uint32_t sequence = 0;
+    std::vector<DayIndexUpdate> updates;
+    VolumeLink next{};
+    std::vector<TableLink> links;
+  };
 
   bool LockWriter(bool wait);
   int CheckLocked();
@@ -85,6 +100,12 @@ class StoreWriter {
   bool StartVolume(Slot slot, const VolumeLink& previous);
   bool Advance();
   bool Retake();
+  bool WouldFill(uint32_t need) const;
+  void SettleFilled(std::unique_ptr<VolumeAppender> filled, const fs::path& folder,
+                    std::vector<DayIndexUpdate> updates);
+  bool FinishClosingLocked();
+  void FinishClosingUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now);
+  void KeepUpdates(const fs::path& folder, std::vector<DayIndexUpdate> updates);
   void CheckDrive(uint32_t now);
   bool FlushLocked(bool publish);
   bool PublishLocked(uint32_t now);
@@ -120,6 +141,9 @@ class StoreWriter {
   std::array<CarriedKey, kCameraCount> carriedKeys_{};
   std::set<uint32_t> days_;
   Filled filled_;
+  std::optional<Closing> closing_;  // waiting for the flusher
+  bool finishing_ = false;          // the flusher is finishing a change
+  std::condition_variable finished_;
   std::optional<Slot> nextStart_;  // where the next volume starts, when not after current_
   uint32_t firstWaitingTick_ = 0;
   uint32_t lastRetryTick_ = 0;

@@ -440,28 +440,6 @@ bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
   return file.Sync() && file.WriteAt(0, &header, sizeof header) && file.Sync();
 }
 
-std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence) {
-  std::vector<CarriedTable> tables;
-  auto header = ReadVolumeHeader(path);
-  if (!header || header->sequence != sequence) return tables;
-  std::array<bool, kCameraCount> seen{};
-  File file = File::OpenRead(path);
-  for (uint32_t at = header->lastRecord; at >= kFirstRecordOffset;) {
-    MinuteTable table;
-    if (!file.ReadAt(at, &table.head, sizeof table.head) || table.head.magic != kRecordMagic ||
-        table.head.sequenceTag != uint8_t(sequence) || table.head.previous >= at)
-      break;
-    const int camera = table.head.camera % kCameraCount;
-    if (table.head.kind == uint8_t(RecordKind::MinuteTable) && !seen[camera] &&
-        file.ReadAt(at, &table, sizeof table)) {
-      seen[camera] = true;
-      tables.push_back({camera, MinuteKey(TableMinute(table.info)), at});
-    }
-    at = table.head.previous;
-  }
-  return tables;
-}
-
 void VolumeAppender::Close() {
   file_.Close();
   path_.clear();

@@ -183,8 +183,5 @@ class VolumeAppender {
 // synced. Only a volume of that sequence, not yet sealed, is touched.
 bool SealVolume(const fs::path& path, uint32_t sequence, const VolumeLink& next,
                 const std::vector<TableLink>& links);
-// Each camera's newest minute table in a volume of that sequence (read back
-// from its last record), for a volume left unsealed by a crash.
-std::vector<CarriedTable> NewestTablesOf(const fs::path& path, uint32_t sequence);
 
 }  // namespace recstore

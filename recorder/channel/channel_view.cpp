@@ -1,5 +1,7 @@
 #include "recorder/channel/channel_view.h"
 
+#include <optional>
+
 #include <QBackingStore>
 #include <QMetaObject>
 #include <QPaintEngine>
@@ -228,23 +230,24 @@ void CChannelView::DrawNoRight(QPainter& painter, const QRect& target) {
 }
 
 void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
-                            int pixelFormat, uint32_t length) {
+                            int pixelFormat, uint32_t length, QPainter* over) {
   if (position_ < 0 || cell.isNull() || !renderer_) return;
   const auto* system = Shown().system();
   const uint16_t status = StatusToDraw();
   const bool boardDraws = system && system->overlayBoard;
-  if (ShownWithoutRight()) {
-    QPainter painter(&cell);
-    DrawNoRight(painter, cell.rect());
-    return;
-  }
   // The picture goes straight into the cell; where there is none, the
-  // background (the key colour in overlay mode).
-  const bool drawn = status == kStatusPicture && !boardDraws && data &&
+  // background (the key colour in overlay mode). A painter of the cell's own
+  // is opened only once the picture is in.
+  const bool drawn = !ShownWithoutRight() && status == kStatusPicture && !boardDraws && data &&
                      renderer_->DrawPicture(cell, recorder_.channel(), position_, pixelFormat,
                                             data, width, height, length);
-  QPainter painter(&cell);
+  std::optional<QPainter> own;
+  QPainter& painter = over ? *over : own.emplace(&cell);
   const QRect target = cell.rect();
+  if (ShownWithoutRight()) {
+    DrawNoRight(painter, target);
+    return;
+  }
   if (!drawn) renderer_->PaintBackground(painter, &target);
   DrawMarks(painter, target, status);
 }
@@ -264,9 +267,12 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
   const auto* system = shown.system();
   const bool beyond = shown.beyondChannels();
   const bool boardDraws = system && system->overlayBoard;
-  QFont font = painter.font();
-  font.setPixelSize(std::clamp(target.height() / 12, 10, 16));
-  painter.setFont(font);
+  const int pixelSize = std::clamp(target.height() / 12, 10, 16);
+  if (markFont_.pixelSize() != pixelSize) {
+    markFont_ = painter.font();
+    markFont_.setPixelSize(pixelSize);
+  }
+  painter.setFont(markFont_);
 
   // Masks go over the picture, never under it.
   if (camera && !beyond && status != kStatusNothing) {
@@ -346,9 +352,8 @@ void CChannelView::paintEvent(QPaintEvent* event) {
     // own picture first.
     QImage window = WindowArea(painter, *event);
     if (!window.isNull()) {
-      painter.end();
       DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-               static_cast<uint32_t>(shown_.data.size()));
+               static_cast<uint32_t>(shown_.data.size()), &painter);
       return;
     }
     BringCellUpToDate();

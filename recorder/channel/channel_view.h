@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -124,9 +125,11 @@ class CChannelView : public QWidget {
   bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
   // Draws the cell into `cell` (the cell's own picture, or the window's
-  // rows where the cell lies), the lock held.
+  // rows where the cell lies), the lock held: the picture straight into its
+  // pixels, the rest with `over` (a painter already open over the same
+  // pixels, the cell at its origin) or else a painter of its own.
   void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
-                uint32_t length);
+                uint32_t length, QPainter* over = nullptr);
   void DrawNoRight(QPainter& painter, const QRect& target);
   // Everything over the picture, the lock held.
   void DrawMarks(QPainter& painter, const QRect& target, uint16_t status);
@@ -155,6 +158,7 @@ class CChannelView : public QWidget {
   mutable std::mutex lock_;
   QImage cell_;
   CRenderer::TitleStamp titleStamp_;
+  QFont markFont_;  // the titles' and texts' font at the cell's height
   HeldPicture held_;
   HeldPicture taken_;  // the newest picture from TakePicture, not drawn yet
   bool pictureTaken_ = false;

@@ -38,11 +38,6 @@ void DrawOutlined(QPainter& painter, QPoint at, const QString& text, QColor colo
 
 }  // namespace
 
-// What a DrawDib context was: the conversion state of one channel.
-struct CRenderer::ChannelCanvas {
-  codecs::ScreenConverter converter;
-};
-
 bool IsWebGateRunning() { return !win::FindProcesses("WebGate.exe").empty(); }
 
 QColor FromColorRef(uint32_t colour) {
@@ -68,7 +63,6 @@ int CRenderer::Init(QWidget* window, int displayMode, int videoStandard, bool ch
     displayMode_ = displayMode;
   }
   if (overlayMode() && !OpenOverlay(videoStandard, channels32, displayMode_)) return 0;
-  for (auto& canvas : canvases_) canvas = std::make_unique<ChannelCanvas>();
   logo_ = QImage();
   const std::filesystem::path logo = Folder(pictureFolder_) / "logo.bmp";
   if (std::filesystem::exists(logo)) {
@@ -124,7 +118,6 @@ void CRenderer::CloseOverlay() {
 
 void CRenderer::Close() {
   if (overlayMode()) CloseOverlay();
-  for (auto& canvas : canvases_) canvas.reset();
   initialised_ = false;
 }
 
@@ -181,11 +174,10 @@ bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFo
     painter.drawImage(cell.rect(), picture);
     return true;
   }
-  ChannelCanvas* canvas = canvases_[channel].get();
-  if (!canvas || cell.format() != QImage::Format_RGB32) return false;
-  return canvas->converter.Convert(layout, width, height, data, cell.bits(),
-                                   static_cast<int>(cell.bytesPerLine()), cell.width(),
-                                   cell.height());
+  if (!initialised_ || cell.format() != QImage::Format_RGB32) return false;
+  return codecs::ConvertForScreen(layout, width, height, data, cell.bits(),
+                                  static_cast<int>(cell.bytesPerLine()), cell.width(),
+                                  cell.height());
 }
 
 void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& text,

@@ -6,11 +6,10 @@
 // overlay surface instead, which shows where the screen is painted in the
 // key colour.
 //
-// Drawing into distinct pictures may run on several threads at once: each
-// channel has its own conversion state, used under that channel view's lock;
-// the display-library calls are serialised by the renderer's lock.
+// Drawing into distinct pictures may run on several threads at once (the
+// conversion keeps no state between pictures); the display-library calls
+// are serialised by the renderer's lock.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -110,8 +109,6 @@ class CRenderer {
   boards::CSurfacerBinding* surface() { return surface_.get(); }
 
  private:
-  struct ChannelCanvas;
-
   int OpenOverlay(int videoStandard, bool channels32, int displayMode);
   void CloseOverlay();
 
@@ -121,7 +118,6 @@ class CRenderer {
   std::mutex lock_;
   QWidget* window_ = nullptr;
   bool initialised_ = false;
-  std::array<std::unique_ptr<ChannelCanvas>, kChannels> canvases_;
   QImage logo_;
   std::unique_ptr<boards::CSurfacerBinding> surface_;
   bool overlayActive_ = false;

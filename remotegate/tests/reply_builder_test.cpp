@@ -77,6 +77,45 @@ TEST(ReplyBuilder, MessagesSentInPiecesFromTwoThreadsNeverInterleave) {
     ASSERT_EQ(received.substr(at, kMessage), std::string(kMessage, received[at])) << at;
 }
 
+TEST(ReplyBuilder, MessagesOfSeveralPartsLeaveWholeThroughAFullBuffer) {
+  // Parts larger than the socket's buffer go out in several system calls,
+  // each taking a cut of an entry: the peer reads every message whole.
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const int small = 4096;
+  ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  CSocketBase sender;
+  sender.AttachHandle(fds[0]);
+  constexpr int kMessages = 20;
+  constexpr size_t kBody = 70001;
+  const auto message = [&](char letter) {
+    return std::string(7, letter) + std::string(kBody, char(letter + 1)) + std::string(3, letter);
+  };
+  const size_t kMessage = message('a').size();
+  std::string received;
+  std::thread reader([&] {
+    char buffer[1500];
+    while (received.size() < 2 * kMessage * kMessages) {
+      ssize_t n = ::read(fds[1], buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  auto send = [&](char letter) {
+    const std::string head(7, letter), body(kBody, char(letter + 1)), tail(3, letter);
+    for (int i = 0; i < kMessages; ++i)
+      EXPECT_EQ(sender.SendParts({head, body, std::string_view(), tail}), int(kMessage));
+  };
+  std::thread a(send, 'a'), b(send, 'x');
+  a.join();
+  b.join();
+  reader.join();
+  ::close(fds[1]);
+  ASSERT_EQ(received.size(), 2 * kMessage * kMessages);
+  for (size_t at = 0; at < received.size(); at += kMessage)
+    ASSERT_EQ(received.substr(at, kMessage), message(received[at])) << at;
+}
+
 TEST(ReplyBuilder, ABatchLeavesWholeWhenItEndsWhileOtherThreadsSendAtOnce) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

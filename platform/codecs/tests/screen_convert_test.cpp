@@ -19,7 +19,7 @@ void ExpectNear(const uint8_t* pixel, Bgr want, const char* what) {
   EXPECT_NEAR(pixel[2], want.r, 2) << what;
 }
 
-TEST(ScreenConverter, ColoursRowOrderAndScaling) {
+TEST(ConvertForScreen, ColoursRowOrderAndScaling) {
   // 4 x 2 pictures: top row one colour, bottom row another.
   std::vector<uint8_t> uyvy;
   for (int y = 0; y < 2; ++y)
@@ -47,11 +47,10 @@ TEST(ScreenConverter, ColoursRowOrderAndScaling) {
       {"bgr bottom up", PixelLayout::Bgr24BottomUp, &bgrBottomUp, 4, 2, {255, 0, 0}, {0, 0, 255}},
       {"bgr scaled down", PixelLayout::Bgr24TopDown, &bgrTopDown, 2, 2, {255, 0, 0}, {0, 0, 255}},
   };
-  ScreenConverter converter;
   for (const Case& c : cases) {
     const int stride = c.width * 4 + 8;  // rows with a gap, as an image may have
     std::vector<uint8_t> rows(static_cast<size_t>(stride) * c.height, 0x55);
-    ASSERT_TRUE(converter.Convert(c.layout, 4, 2, c.picture->data(), rows.data(), stride, c.width,
+    ASSERT_TRUE(ConvertForScreen(c.layout, 4, 2, c.picture->data(), rows.data(), stride, c.width,
                                   c.height))
         << c.name;
     ExpectNear(&rows[0], c.top, c.name);
@@ -61,13 +60,12 @@ TEST(ScreenConverter, ColoursRowOrderAndScaling) {
   }
 }
 
-TEST(ScreenConverter, RefusesWhatItCannotConvert) {
-  ScreenConverter converter;
+TEST(ConvertForScreen, RefusesWhatItCannotConvert) {
   std::vector<uint8_t> picture(64, 0), rows(64, 0);
-  EXPECT_FALSE(converter.Convert(PixelLayout::Yuv420p, 4, 2, picture.data(), rows.data(), 16, 4, 2));
-  EXPECT_FALSE(converter.Convert(PixelLayout::Uyvy, 0, 2, picture.data(), rows.data(), 16, 4, 2));
-  EXPECT_FALSE(converter.Convert(PixelLayout::Uyvy, 4, 2, picture.data(), rows.data(), 16, 4, 0));
-  EXPECT_FALSE(converter.Convert(PixelLayout::Uyvy, 4, 2, nullptr, rows.data(), 16, 4, 2));
+  EXPECT_FALSE(ConvertForScreen(PixelLayout::Yuv420p, 4, 2, picture.data(), rows.data(), 16, 4, 2));
+  EXPECT_FALSE(ConvertForScreen(PixelLayout::Uyvy, 0, 2, picture.data(), rows.data(), 16, 4, 2));
+  EXPECT_FALSE(ConvertForScreen(PixelLayout::Uyvy, 4, 2, picture.data(), rows.data(), 16, 4, 0));
+  EXPECT_FALSE(ConvertForScreen(PixelLayout::Uyvy, 4, 2, nullptr, rows.data(), 16, 4, 2));
 }
 
 }  // namespace

@@ -54,13 +54,19 @@ std::vector<Report> Drain(int pipeIn) {
   return out;
 }
 
-class ProcessTest : public StoreTest {};
-
-TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
+// Four cameras at 30 frames a second, a key frame every 30 frames.
+Stream FourCamerasAt30() {
   Stream s;
   s.cameras = 4;
   s.stepMs = 33;
   s.gop = 30;
+  return s;
+}
+
+class ProcessTest : public StoreTest {};
+
+TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
+  const Stream s = FourCamerasAt30();
   const StoreOptions o = SmallStore("D", 400, 64u << 10);
   std::mt19937 random(12345);
   uint64_t recovered = 0;
@@ -98,6 +104,53 @@ TEST_F(ProcessTest, AKilledWriterLosesAtMostTheLastSecond) {
     recovered = seen.size();
   }
   EXPECT_GT(recovered, 1000u);
+}
+
+// A volume change leaves the filled volume to be synced and sealed behind
+// the writer: a writer killed right after the change loses none of the
+// frames the filled volume took.
+TEST_F(ProcessTest, AWriterKilledRightAfterAVolumeChangeKeepsTheVolumeItFilled) {
+  const Stream s = FourCamerasAt30();
+  const StoreOptions o = SmallStore("D", 40, 256u << 10);
+  uint64_t recovered = 0;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      CMP4DB db;
+      db.SetStoreOptions(o);
+      if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) ::_exit(3);
+      std::string first;
+      for (uint64_t n = recovered;; ++n) {
+        char path[kMaxPath] = {};
+        uint32_t position = 0;
+        if (s.Save(db, n, path, &position) != 1) ::_exit(4);
+        if (first.empty()) first = path;
+        if (first != path) {  // this frame opened the next volume
+          if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(5);
+          ::kill(::getpid(), SIGKILL);
+        }
+      }
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    uint64_t changedAt = 0;
+    ASSERT_EQ(::read(fds[0], &changedAt, sizeof changedAt), ssize_t(sizeof changedAt));
+    ::close(fds[0]);
+    {
+      CMP4DB repair;
+      repair.SetStoreOptions(o);
+      ASSERT_EQ(repair.CheckDataBase(), 0);
+    }
+    ASSERT_EQ(StoreProblems(), "");
+    std::vector<uint64_t> seen = ReadEveryFrame(s);
+    for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i);
+    EXPECT_GE(seen.size(), changedAt) << "frames of the filled volume lost";
+    recovered = seen.size();
+  }
 }
 
 TEST_F(ProcessTest, AReaderProcessFollowsTheRecordingAcrossADayChange) {

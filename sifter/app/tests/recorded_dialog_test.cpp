@@ -216,8 +216,7 @@ TEST_F(RecordedDialog, ADoubleClickOpensThePlayerWhoseExportLeavesAPackage) {
   SearchToEnd();
   ASSERT_GT(dialog->hitCount(), 2);
 
-  const fs::path folder = fs::path(::testing::TempDir()) / "sifter-export";
-  fs::remove_all(folder);
+  const fs::path folder = output_ / "export";
   fs::create_directories(folder);
   const recstore::SYSTEMTIME chosen = RowTime(1);
   bool opened = false;
