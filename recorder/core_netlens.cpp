@@ -27,8 +27,7 @@ CCoreNetLens::CCoreNetLens(std::filesystem::path libraryFolder)
 
 CCoreNetLens::~CCoreNetLens() { Close(); }
 
-bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink,
-                        IoSink ioSink) {
+bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Receivers receivers) {
   if (!config.HasHybridCameras() || library_.Bind() == 0 || encoders_.Init() != 1) {
     config.ClearCameraTypes();
     return false;
@@ -37,10 +36,9 @@ bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink 
   for (int i = 0; i < NETLENS_CAMERAS; ++i) {
     posPorts_[static_cast<size_t>(i)] = file.Int("CAMERA" + std::to_string(i + 1), "Cel_PosPort", 0);
     forwarding_[static_cast<size_t>(i)] = 0;
+    awaitingPicture_[static_cast<size_t>(i)] = false;
   }
-  sink_ = std::move(sink);
-  colorSink_ = std::move(colorSink);
-  ioSink_ = std::move(ioSink);
+  receivers_ = std::move(receivers);
   const boards::NetLensEntries& e = *library_.entries();
   e.VSAPI_Initialize(this);
   e.VSAPI_SetImageDataProc(&CCoreNetLens::OnImage);
@@ -123,12 +121,12 @@ void CCoreNetLens::SetUpForwarding(int camera) {
 
 void CCoreNetLens::OnColor(void* context, int camera, int, int) {
   auto* self = static_cast<CCoreNetLens*>(context);
-  if (self != nullptr && self->colorSink_) self->colorSink_(camera);
+  if (self != nullptr && self->receivers_.color) self->receivers_.color(camera);
 }
 
 void CCoreNetLens::OnIo(void* context, int camera, int value, int extra) {
   auto* self = static_cast<CCoreNetLens*>(context);
-  if (self != nullptr && self->ioSink_) self->ioSink_(camera, value, extra);
+  if (self != nullptr && self->receivers_.io) self->receivers_.io(camera, value, extra);
 }
 
 int CCoreNetLens::SendPtzCommand(int camera, int command, int speed, int value) {
@@ -175,12 +173,21 @@ void CCoreNetLens::Close() {
 void CCoreNetLens::OnImage(void* context, int camera, const uint8_t* picture, const uint8_t*,
                            int size, int dimensions, int, int state, int kind) {
   auto* self = static_cast<CCoreNetLens*>(context);
-  if (self == nullptr || !self->sink_ || kind > 0 || camera < 0 || camera >= NETLENS_CAMERAS)
+  if (self == nullptr || !self->receivers_.picture || kind > 0 || camera < 0 ||
+      camera >= NETLENS_CAMERAS)
     return;
-  if (picture != nullptr) self->SetUpForwarding(camera);
+  std::atomic<bool>& awaiting = self->awaitingPicture_[static_cast<size_t>(camera)];
+  if (picture == nullptr) {
+    awaiting = state == NETLENS_CONNECTED;
+  } else if (awaiting.exchange(false)) {
+    // The first picture of a connection: what the camera now says of its PTZ.
+    self->SetUpForwarding(camera);
+    if (self->receivers_.ptzType)
+      self->receivers_.ptzType(camera, self->library_.entries()->VSAPI_GetPtzUseType(camera));
+  }
   const uint32_t length = static_cast<uint32_t>(std::abs(size));
-  self->sink_(camera, picture, dimensions >> 16, dimensions & 0xFFFF,
-              picture == nullptr ? 0 : length, state);
+  self->receivers_.picture(camera, picture, dimensions >> 16, dimensions & 0xFFFF,
+                           picture == nullptr ? 0 : length, state);
 }
 
 }  // namespace recorder

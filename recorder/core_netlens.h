@@ -21,14 +21,21 @@ class CCoreNetLens {
  public:
   // The TYPE of network cameras whose serial input may be forwarded.
   static constexpr int kForwardingType = 5;
-  // picture null: only the connection state changed.
-  using Sink = std::function<void(int camera, const uint8_t* picture, int width, int height,
-                                  uint32_t length, int state)>;
-  // A camera's colour values changed (called on whichever thread the library
-  // calls from: the receiver posts).
-  using ColorSink = std::function<void(int camera)>;
-  // A camera's I/O state (the library's thread; the receiver posts).
-  using IoSink = std::function<void(int camera, int value, int extra)>;
+  // Where the library's callbacks go, on the library's threads (the
+  // receivers post what the user-interface thread must do).
+  struct Receivers {
+    // picture null: only the connection state changed.
+    std::function<void(int camera, const uint8_t* picture, int width, int height,
+                       uint32_t length, int state)>
+        picture;
+    // A camera's colour values changed.
+    std::function<void(int camera)> color;
+    // A camera's I/O state.
+    std::function<void(int camera, int value, int extra)> io;
+    // The camera's PTZ type (PtzUseType), with its first picture of each
+    // connection, for its Web_PT_TYPE.
+    std::function<void(int camera, int ptzType)> ptzType;
+  };
 
   explicit CCoreNetLens(std::filesystem::path libraryFolder);
   ~CCoreNetLens();
@@ -36,7 +43,7 @@ class CCoreNetLens {
   // Binds the library when Hybrid_Use is set and a camera has a TYPE above
   // 0; otherwise, or when the binding fails, every camera becomes a board
   // camera (its TYPE 0 in the loaded configuration). True when bound.
-  bool Bind(dvr::config::CConfigStore& config, Sink sink, ColorSink colorSink, IoSink ioSink);
+  bool Bind(dvr::config::CConfigStore& config, Receivers receivers);
   bool bound() const { return library_.IsBound(); }
   // The pool the channels encode network pictures with (null when unbound).
   CEncoderPool* encoders() { return bound() ? &encoders_ : nullptr; }
@@ -85,14 +92,14 @@ class CCoreNetLens {
 
   boards::CNetLensLib library_;
   CEncoderPool encoders_;
-  Sink sink_;
-  ColorSink colorSink_;
-  IoSink ioSink_;
+  Receivers receivers_;
   std::array<bool, NETLENS_CAMERAS> cameras_{};
   std::array<int, NETLENS_CAMERAS> types_{};
   std::array<int, NETLENS_CAMERAS> posPorts_{};  // Cel_PosPort of section CAMERA<n>
   // 0 not tried yet, 1 set up, -1 not set up (the reading threads write it).
   std::array<std::atomic<int>, NETLENS_CAMERAS> forwarding_{};
+  // Connected and no picture handed on yet (the reading threads).
+  std::array<std::atomic<bool>, NETLENS_CAMERAS> awaitingPicture_{};
 };
 
 }  // namespace recorder

@@ -96,6 +96,11 @@ void CCoreScreen::ChooseFirstScreen() {
   firstScreenSet_ = true;
 }
 
+void CCoreScreen::ShowSplit(int split) {
+  currentSplit_ = split;
+  if (router_ != nullptr) router_->SetQuadScreen(split == 4);
+}
+
 void CCoreScreen::HighlightView(int camera) {
   if (camera >= 0 && camera < channels_.channelCount() && channels_.at(camera) != nullptr)
     channels_.at(camera)->view().SetHighlight(true);
@@ -114,7 +119,7 @@ int CCoreScreen::SetSplit(int split, int page) {
       layout_.SetPage(oldPage);
       return 0;
     }
-    currentSplit_ = split;
+    ShowSplit(split);
     // The board sends the four cameras of split 4 as one picture.
     renderer_.SetSplit(split == 4 ? 1 : split);
     renderer_.SetOutputRect(nullptr);

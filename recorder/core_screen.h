@@ -25,6 +25,7 @@
 #include "recorder/channel/screen_layout.h"
 #include "recorder/channel_set.h"
 #include "recorder/core_ptz.h"
+#include "recorder/frame_router.h"
 
 namespace recorder {
 
@@ -45,10 +46,12 @@ class CCoreScreen : public channel::IViewHost {
   void SetPtz(CCorePtz* ptz) { ptz_ = ptz; }
   // The network cameras told their cells' sizes.
   void SetNetLens(CCoreNetLens* netLens) { netLens_ = netLens; }
+  // The router told whether split 4 shows (network pictures are cut then).
+  void SetFrameRouter(CFrameRouter* router) { router_ = router; }
   // The first split and the screen size of the system record.
   void ChooseFirstScreen();
   // No split shows (the views are gone).
-  void Clear() { currentSplit_ = -1; }
+  void Clear() { ShowSplit(-1); }
 
   int SetSplit(int split, int page);
   int NextPage(bool skipEmpty);
@@ -103,6 +106,7 @@ class CCoreScreen : public channel::IViewHost {
   void KeepSelectionOnPage();
   // In split 33 the spare view repeats the mirrored camera's view.
   void LinkMirror();
+  void ShowSplit(int split);
   bool overlay() const { return system_ != nullptr && system_->overlayBoard != 0; }
 
   QWidget& window_;
@@ -115,6 +119,7 @@ class CCoreScreen : public channel::IViewHost {
   const dvr::config::tagSYSTEM_CONFIG* system_ = nullptr;
   CCorePtz* ptz_ = nullptr;
   CCoreNetLens* netLens_ = nullptr;
+  CFrameRouter* router_ = nullptr;
 
   channel::CScreenLayout layout_;
   std::array<QRect, 3> screenRects_{};

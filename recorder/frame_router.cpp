@@ -1,5 +1,7 @@
 #include "recorder/frame_router.h"
 
+#include <algorithm>
+
 #include "common/config/event_action.h"
 #include "platform/boards/netlens_abi.h"
 #include "platform/win/systime.h"
@@ -45,27 +47,19 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   const int height = static_cast<int>(frame.height);
   const int format = static_cast<int>(frame.status & M4_STATUS_FORMAT_MASK);
   const int first = static_cast<int>(frame.channel);
-  auto channelOf = [this](int index) -> CCameraChannel* {
-    CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
-    return target != nullptr && target->recorder().sourceKind() <= 0 ? target : nullptr;
-  };
   if ((frame.status & M4_STATUS_QUAD) != 0) {
     // Each quarter is cut into a picture of its own, which the channel may
     // burn its text into and the view then takes over to draw.
     for (int quarter = 0; quarter < 4; ++quarter) {
-      CCameraChannel* target = channelOf(first + quarter);
-      if (target == nullptr) continue;
-      if (!CutQuarter(frame.data, frame.length, width, height, format, quarter, &previewPicture_))
+      CCameraChannel* target = BoardChannel(first + quarter);
+      if (target != nullptr &&
+          !ShowQuarter(*target, frame.data, frame.length, width, height, format, quarter,
+                       (frame.status & M4_STATUS_QUARTER_LOSS(quarter)) != 0, previewPicture_))
         return;
-      const auto length = static_cast<uint32_t>(previewPicture_.size());
-      if (target->view().OnPreviewFrame((frame.status & M4_STATUS_QUARTER_LOSS(quarter)) != 0,
-                                        width / 2, height / 2, format, length,
-                                        previewPicture_.data(), true, 0))
-        target->view().TakePicture(previewPicture_, width / 2, height / 2, format);
     }
     return;
   }
-  CCameraChannel* target = channelOf(first);
+  CCameraChannel* target = BoardChannel(first);
   const size_t bytes = static_cast<size_t>(width) * height * PreviewPixelBytes(format);
   if (target == nullptr || frame.length < bytes) return;
   const auto length = static_cast<uint32_t>(bytes);
@@ -113,31 +107,64 @@ void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int widt
   CCameraChannel* target =
       camera >= 0 && camera < channels_.channelCount() && camera < 32 ? channels_.at(camera) : nullptr;
   if (target == nullptr || target->recorder().sourceKind() <= 0) return;
-  // A picture shows itself; without one the view shows the connection state.
-  // A source that ended or failed is lost; one still connecting keeps its
-  // state (no loss before the first picture, no end of a loss before the next).
-  int loss = 0;
-  if (picture == nullptr)
-    loss = state == NETLENS_CONNECTING ? target->recorder().lossState() : state != NETLENS_CONNECTED;
-  // As for the board: a copy to burn the text into only when there is text.
-  const bool burn = picture != nullptr && target->text().BurnsText();
-  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
-  if (burn) shown.assign(picture, picture + length);
-  // Read only unless burnt; an empty picture is none.
-  auto* handed = burn ? shown.data() : length > 0 ? const_cast<uint8_t*>(picture) : nullptr;
-  const bool draw =
-      target->view().OnPreviewFrame(loss, width, height, 0, picture != nullptr ? length : 0,
-                                    handed, true, picture == nullptr ? state : 0, {}, burn);
+  if (picture != nullptr && quadScreen_) {
+    // The quarters in turn through one buffer: each view takes it over.
+    const int views = std::min(channels_.channelCount(), 32);
+    std::vector<uint8_t>& cut = networkPictures_[static_cast<size_t>(camera)];
+    for (int quarter = 0; quarter < 4 && camera + quarter < views; ++quarter) {
+      CCameraChannel* view = quarter == 0 ? target : BoardChannel(camera + quarter);
+      if (view != nullptr &&
+          !ShowQuarter(*view, picture, length, width, height, kPreviewBgr24, quarter, false, cut))
+        break;
+    }
+  } else {
+    ShowNetworkPicture(*target, camera, picture, width, height, length, state);
+  }
   if (picture == nullptr) return;
-  if (draw && burn)
-    target->view().TakePicture(shown, width, height, 0);
-  else if (draw)
-    target->view().TakePicture(picture, length, width, height, 0);
   // The recording takes its own copy: the channel may write into it.
   std::vector<uint8_t>& frame = networkFrames_[static_cast<size_t>(camera)];
   frame.assign(picture, picture + length);
   target->recorder().OnEncodedFrame(0, eRecord_, diskHalt_, channel::kKeyFrame, frame.data(),
                                     width, height, length, 0);
+}
+
+void CFrameRouter::ShowNetworkPicture(CCameraChannel& target, int camera, const uint8_t* picture,
+                                      int width, int height, uint32_t length, int state) {
+  // A picture shows itself; without one the view shows the connection state.
+  // A source that ended or failed is lost; one still connecting keeps its
+  // state (no loss before the first picture, no end of a loss before the next).
+  int loss = 0;
+  if (picture == nullptr)
+    loss = state == NETLENS_CONNECTING ? target.recorder().lossState() : state != NETLENS_CONNECTED;
+  // As for the board: a copy to burn the text into only when there is text.
+  const bool burn = picture != nullptr && target.text().BurnsText();
+  std::vector<uint8_t>& shown = networkPictures_[static_cast<size_t>(camera)];
+  if (burn) shown.assign(picture, picture + length);
+  // Read only unless burnt; an empty picture is none.
+  auto* handed = burn ? shown.data() : length > 0 ? const_cast<uint8_t*>(picture) : nullptr;
+  const bool draw =
+      target.view().OnPreviewFrame(loss, width, height, 0, picture != nullptr ? length : 0,
+                                    handed, true, picture == nullptr ? state : 0, {}, burn);
+  if (picture == nullptr) return;
+  if (draw && burn)
+    target.view().TakePicture(shown, width, height, 0);
+  else if (draw)
+    target.view().TakePicture(picture, length, width, height, 0);
+}
+
+bool CFrameRouter::ShowQuarter(CCameraChannel& target, const uint8_t* picture, uint32_t length,
+                               int width, int height, int format, int quarter, bool loss,
+                               std::vector<uint8_t>& cut) {
+  if (!CutQuarter(picture, length, width, height, format, quarter, &cut)) return false;
+  const auto bytes = static_cast<uint32_t>(cut.size());
+  if (target.view().OnPreviewFrame(loss, width / 2, height / 2, format, bytes, cut.data(), true, 0))
+    target.view().TakePicture(cut, width / 2, height / 2, format);
+  return true;
+}
+
+CCameraChannel* CFrameRouter::BoardChannel(int index) const {
+  CCameraChannel* target = index < channels_.channelCount() ? channels_.at(index) : nullptr;
+  return target != nullptr && target->recorder().sourceKind() <= 0 ? target : nullptr;
 }
 
 void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {

@@ -45,10 +45,14 @@ class CFrameRouter {
   // A network camera's picture (BGR24, bottom row first) or, without one,
   // its new connection state, on the camera's reading thread: shown, and
   // recorded through the channel's encoder. Board frames never reach a
-  // network camera's channel.
+  // network camera's channel. While the screen shows split 4 the picture is
+  // a quad picture: its quarters go to the camera's view and the three
+  // after it that are board cameras' views, below min(channels, 32).
   void OnNetworkPicture(int camera, const uint8_t* picture, int width, int height,
                         uint32_t length, int state);
 
+  // The screen shows split 4 (the user-interface thread sets it).
+  void SetQuadScreen(bool quad) { quadScreen_ = quad; }
   // The disk-halt flag the channels record with.
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
   // The E Record flag: while on, every channel records all its frames.
@@ -73,6 +77,17 @@ class CFrameRouter {
 
  private:
   void HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame);
+  // A network camera's whole picture, or its connection state without one,
+  // through its view's preview path.
+  void ShowNetworkPicture(CCameraChannel& target, int camera, const uint8_t* picture, int width,
+                          int height, uint32_t length, int state);
+  // Quarter 0..3 of a quad picture through the view's preview path, cut
+  // into `quarter`; false when the picture does not cut.
+  static bool ShowQuarter(CCameraChannel& target, const uint8_t* picture, uint32_t length,
+                          int width, int height, int format, int quarter, bool loss,
+                          std::vector<uint8_t>& cut);
+  // A board camera's channel of view `index` (null for a network camera's).
+  CCameraChannel* BoardChannel(int index) const;
 
   const CChannelSet& channels_;
   events::CDiskWarningLatch& diskWarning_;
@@ -83,6 +98,7 @@ class CFrameRouter {
   std::atomic<bool> popupRearmed_{false};
   std::atomic<CFrameRateDisplay*> frameRates_{nullptr};
   std::atomic<bool> eRecord_{false};           // the E Record button
+  std::atomic<bool> quadScreen_{false};
   std::atomic<uint64_t> savedFrames_{0};
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::atomic<int> previewBusy_{0};

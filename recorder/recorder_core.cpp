@@ -27,6 +27,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
            [this] { return screen_.selectedCamera(); }) {
   screen_.SetPtz(&ptz_);
   screen_.SetNetLens(&netLens_);
+  screen_.SetFrameRouter(&router_);
   setObjectName("RecorderCore");
   engine_.notices().SetJobs(&noticeJobs_);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -114,17 +115,25 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   // is a board camera.
   netLens_.Bind(
       engine_.config(),
-      [this](int camera, const uint8_t* picture, int width, int height, uint32_t length,
-             int state) {
-        router_.OnNetworkPicture(camera, picture, width, height, length, state);
-      },
-      // The main dialog hears of these after the caller has returned.
-      [this](int camera) { engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0); },
-      [this](int camera, int value, int extra) {
-        if (!running()) return;
-        const intptr_t state = ((extra & 0xFF) << 16) | (value & 0xFFFF);
-        engine_.PostToOwner(WM_IO_STATE, static_cast<uintptr_t>(camera), state);
-      });
+      {.picture = [this](int camera, const uint8_t* picture, int width, int height,
+                         uint32_t length, int state) {
+         router_.OnNetworkPicture(camera, picture, width, height, length, state);
+       },
+       // The main dialog hears of these after the caller has returned.
+       .color = [this](int camera) {
+         engine_.PostToOwner(WM_COLOR_CHANGED, static_cast<uintptr_t>(camera), 0);
+       },
+       .io = [this](int camera, int value, int extra) {
+         if (!running()) return;
+         const intptr_t state = ((extra & 0xFF) << 16) | (value & 0xFFFF);
+         engine_.PostToOwner(WM_IO_STATE, static_cast<uintptr_t>(camera), state);
+       },
+       // The configuration is written on this thread only.
+       .ptzType = [this](int camera, int ptzType) {
+         QMetaObject::invokeMethod(
+             this, [this, camera, ptzType] { engine_.config().SaveWebPtType(camera, ptzType); },
+             Qt::QueuedConnection);
+       }});
   if (OpenBoard() == 0) return kCauseBoardOpen;
   if (s->overlayBoard != 0 && CreateOverlayWindow() == 0) return kCauseBoardOpen;
   engine_.PrepareBoard();

@@ -2,7 +2,8 @@
 // the database and the core: the database warning and its popup once until a
 // frame is stored again, the stored pictures counted, a channel's sound to
 // every camera that takes it, board faults kept for one reading each, and
-// preview pictures copied only for a camera whose text is burnt into them.
+// preview pictures copied only for a camera whose text is burnt into them;
+// a network camera's quad picture in split 4 cut for the views after it.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,24 +35,29 @@ class FakeCore : public events::ICameraEventCore {
 };
 
 constexpr int kCameras = 4;
+constexpr int kMostCameras = 32;
 
 class FrameRouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    system_.channelCount = kCameras;
     for (auto& camera : cameras_) {
       camera.use = 1;
       for (auto& day : camera.schedule)
         for (auto& hour : day) hour = channel::kModeContinuous;
     }
-    channels_.SetChannelCount(kCameras);
+    CreateChannels(kCameras);
+  }
+  void CreateChannels(int count) {
+    channels_.Destroy();
+    system_.channelCount = count;
+    channels_.SetChannelCount(count);
     channels_.Create(&window_, &system_, cameras_.data(),
                      {.store = &store_,
                       .feed = &feed_,
                       .host = &host_,
                       .events = &core_,
                       .diskWarning = &latch_});
-    for (int i = 0; i < kCameras; ++i) channels_.at(i)->recorder().SetEnabled(true);
+    for (int i = 0; i < count; ++i) channels_.at(i)->recorder().SetEnabled(true);
   }
   void TearDown() override { channels_.Destroy(); }
 
@@ -73,7 +79,7 @@ class FrameRouterTest : public ::testing::Test {
 
   QApplication& app_ = testing::App();  // before the windows
   dvr::config::tagSYSTEM_CONFIG system_{};
-  std::array<dvr::config::tagCAMERA_CONFIG, kCameras> cameras_{};
+  std::array<dvr::config::tagCAMERA_CONFIG, kMostCameras> cameras_{};
   QWidget window_;
   channel::testing::FakeStore store_;
   channel::testing::FakeFeed feed_;
@@ -206,6 +212,73 @@ TEST_F(FrameRouterTest, OnlyACameraWithTextToBurnGetsACopyOfThePreviewPicture) {
     EXPECT_EQ(red > 0, c.copied) << red;
     EXPECT_TRUE(std::all_of(board.begin(), board.end(), [](uint8_t b) { return b == 0x40; }));
   }
+}
+
+// While split 4 shows, a network camera's picture is a quad picture: its
+// quarters go to the camera's view and the three after it, each only when
+// that view is a board camera's below min(channels, 32). In another split
+// the whole picture goes to the camera's view alone.
+TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
+  struct Case {
+    const char* name;
+    int channels;
+    int camera;
+    int otherNetwork;  // a further network camera's view, -1 none
+    bool quad;
+    std::array<int, 4> views;  // the view showing quarter 0..3, -1 none
+  };
+  const Case cases[] = {{"camera 1 of 4", 4, 0, -1, true, {0, 1, 2, 3}},
+                        {"camera 3 of 4", 4, 2, -1, true, {2, 3, -1, -1}},
+                        {"camera 31 of 32", 32, 30, -1, true, {30, 31, -1, -1}},
+                        {"a network camera after it", 4, 0, 2, true, {0, 1, -1, 3}},
+                        {"split 9", 4, 0, -1, false, {-1, -1, -1, -1}}};
+  // Bottom row first: the top quarters on the screen are the last rows.
+  constexpr int kWidth = 352, kHeight = 240, kRow = kWidth * 3;
+  std::vector<uint8_t> picture(static_cast<size_t>(kRow) * kHeight);
+  const uint8_t kQuarterValue[4] = {0x10, 0x20, 0x30, 0x40};  // top left, top right, ...
+  for (int row = 0; row < kHeight; ++row)
+    for (int x = 0; x < kWidth; ++x) {
+      const int quarter = (row < kHeight / 2 ? 2 : 0) + (x < kWidth / 2 ? 0 : 1);
+      std::fill_n(picture.begin() + row * kRow + x * 3, 3, kQuarterValue[quarter]);
+    }
+  const size_t quarterBytes = picture.size() / 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& camera : cameras_) camera.type = 0;
+    cameras_[static_cast<size_t>(c.camera)].type = 1;
+    if (c.otherNetwork >= 0) cameras_[static_cast<size_t>(c.otherNetwork)].type = 1;
+    CreateChannels(c.channels);
+    feed_.images.clear();
+    router_.SetQuadScreen(c.quad);
+    router_.OnNetworkPicture(c.camera, picture.data(), kWidth, kHeight,
+                             static_cast<uint32_t>(picture.size()), 0);
+    std::array<int, CChannelSet::kMaxViews> quarters{};
+    quarters.fill(-1);
+    bool whole = false;
+    for (const auto& image : feed_.images) {
+      if (image.bytes.size() == picture.size()) {
+        whole = whole || image.camera == c.camera;
+        continue;
+      }
+      ASSERT_EQ(image.bytes.size(), quarterBytes) << image.camera;
+      ASSERT_EQ(quarters[static_cast<size_t>(image.camera)], -1) << image.camera;
+      const auto value = static_cast<uint8_t>(image.bytes[0]);
+      const int quarter = static_cast<int>(std::find(kQuarterValue, kQuarterValue + 4, value) -
+                                           kQuarterValue);
+      EXPECT_TRUE(std::all_of(image.bytes.begin(), image.bytes.end(),
+                              [value](char b) { return static_cast<uint8_t>(b) == value; }));
+      quarters[static_cast<size_t>(image.camera)] = quarter;
+    }
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const int view = c.camera + quarter;
+      if (view < CChannelSet::kMaxViews)
+        EXPECT_EQ(quarters[static_cast<size_t>(view)], c.views[quarter] >= 0 ? quarter : -1)
+            << "view " << view;
+    }
+    // The recording takes the whole picture either way.
+    EXPECT_TRUE(whole);
+  }
+  router_.SetQuadScreen(false);
 }
 
 }  // namespace

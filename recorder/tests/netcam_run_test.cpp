@@ -8,10 +8,12 @@
 // takes the control panel's PTZ bytes to the tunnel's loopback listener;
 // one with a control connection takes its own PTZ commands and outputs
 // there and its I/O states reach the panel; a tunnelled camera's serial
-// input is forwarded to its Cel_PosPort.
+// input is forwarded to its Cel_PosPort. Each connection's first picture
+// records the camera's PTZ type in its configuration (Web_PT_TYPE).
 // The camera's password, stored with dvrconfig secret, never appears in the
-// recorder's output while it tries to reach the camera. The file's end is a video loss (dvrlog)
-// that ends when it is read again.
+// recorder's output while it tries to reach the camera. A library that
+// lacks an entry leaves the camera a board camera. The file's end is a
+// video loss (dvrlog) that ends when it is read again.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -85,6 +87,14 @@ TEST_F(RecorderNetworkCamera, RecordsTheNetworkPicturesBesideTheBoardCameras) {
   uint8_t after = 0;
   core.board().GetColor(kNetworkCamera, &after, &c, &sat, &h);
   EXPECT_EQ(after, board);
+  // Each connection's first picture records the camera's PTZ type: none
+  // without a tunnel or a control connection. The file read again is a new
+  // connection.
+  const dvr::config::ConfigFile file;
+  const auto ptzType = [&] { return file.Int("Camera2", "Web_PT_TYPE", 99); };
+  EXPECT_TRUE(PumpUntil([&] { return ptzType() == -2; }, 2000)) << ptzType();
+  file.WriteInt("Camera2", "Web_PT_TYPE", 99);
+  EXPECT_TRUE(PumpUntil([&] { return ptzType() == -2; }, 5000)) << ptzType();
   PumpUntil([] { return false; }, 3000);
   const std::filesystem::path folder = TestBin().parent_path() / "artefacts";
   std::filesystem::create_directories(folder);
@@ -123,6 +133,34 @@ TEST_F(RecorderNetworkCamera, WithoutHybridUseTheCameraIsABoardCamera) {
   EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 0);
   EXPECT_TRUE(PumpUntil([&] { return ShowsPicture(core.view(kNetworkCamera)); }, 5000));
   dialog.ExitAndClose(0);
+}
+
+// A library without VSAPI_SendCommPortRepeatData does not bind: hybrid mode
+// is off and camera 2, of TYPE 1, records as a board camera.
+TEST_F(RecorderNetworkCamera, ALibraryThatDoesNotBindLeavesABoardCamera) {
+  ASSERT_TRUE(dvr::config::ConfigFile().WriteInt("System", "Hybrid_Use", 1));
+  const std::filesystem::path folder = source_.parent_path() / "boards";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(TestBin()))
+    if (entry.path().extension() == ".so" && entry.path().filename() != "NetLens.so")
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+  std::filesystem::create_symlink(
+      std::filesystem::path(DVR_BOARD_VARIANTS) / "netlens_no_repeat" / "NetLens.so",
+      folder / "NetLens.so");
+  const win::SYSTEMTIME started = win::GetLocalTime();
+  CRecorderDlg dialog(0, folder);
+  ASSERT_TRUE(dialog.StartUp());
+  CRecorderCore& core = dialog.core();
+  ASSERT_TRUE(PumpUntil([&] { return core.running(); }, 3000));
+  EXPECT_EQ(core.channelAt(kNetworkCamera)->recorder().sourceKind(), 0);
+  PumpUntil([] { return false; }, 3000);
+  dialog.ExitAndClose(0);
+
+  recstore::CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  const auto frames = testing::ReadCamera(reader, kNetworkCamera, started);
+  ASSERT_GT(frames.size(), 10u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(frames[i].decoded) << i;
 }
 
 // A loopback listener; its port.
@@ -270,6 +308,8 @@ TEST_F(RecorderNetworkCamera, SerialInputOfATunnelledCameraReachesItsPosPort) {
   EXPECT_EQ(ReadWhile(receiver, [&](const std::string& got) { return got.size() >= sale.size(); }),
             sale);
   for (int fd : {receiver, camera, target, tunnel}) ::close(fd);
+  // Its PTZ passes through as serial bytes: so its configuration says.
+  EXPECT_EQ(file.Int("Camera2", "Web_PT_TYPE", 99), -1);
   dialog.ExitAndClose(0);
 }
 
