@@ -49,6 +49,7 @@ bool CCoreNetLens::Bind(dvr::config::CConfigStore& config, Receivers receivers) 
 
 void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, int count,
                                 const std::function<void*(int camera)>& viewOf) {
+  quadSources_ = 0;
   if (!bound() || cameras == nullptr) return;
   const boards::NetLensEntries& e = *library_.entries();
   for (int i = 0; i < std::min(count, NETLENS_CAMERAS); ++i) {
@@ -74,6 +75,7 @@ void CCoreNetLens::SetUpCameras(const dvr::config::tagCAMERA_CONFIG* cameras, in
     e.VSAPI_SetContainer(i, viewOf(i));
     e.VSAPI_SetOutputFormat(i, NETLENS_FORMAT_BGR24);
     cameras_[static_cast<size_t>(i)] = true;
+    if (x.key9 == 1) quadSources_ |= 1u << i;
   }
 }
 
@@ -166,6 +168,7 @@ void CCoreNetLens::Close() {
   if (!bound()) return;
   cameras_.fill(false);
   types_.fill(0);
+  quadSources_ = 0;
   library_.Uninitialize();
   encoders_.Close();
 }

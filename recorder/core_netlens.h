@@ -55,6 +55,9 @@ class CCoreNetLens {
   void Stop();
   void Close();
 
+  // The cameras handed to the library whose KEY9 is 1: their source sends
+  // four cameras in one picture (bit n for camera n).
+  uint32_t quadSources() const { return quadSources_; }
   // A camera handed to the library.
   bool HasCamera(int camera) const {
     return bound() && camera >= 0 && camera < NETLENS_CAMERAS && cameras_[static_cast<size_t>(camera)];
@@ -95,6 +98,7 @@ class CCoreNetLens {
   Receivers receivers_;
   std::array<bool, NETLENS_CAMERAS> cameras_{};
   std::array<int, NETLENS_CAMERAS> types_{};
+  uint32_t quadSources_ = 0;
   std::array<int, NETLENS_CAMERAS> posPorts_{};  // Cel_PosPort of section CAMERA<n>
   // 0 not tried yet, 1 set up, -1 not set up (the reading threads write it).
   std::array<std::atomic<int>, NETLENS_CAMERAS> forwarding_{};

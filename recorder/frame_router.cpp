@@ -107,7 +107,7 @@ void CFrameRouter::OnNetworkPicture(int camera, const uint8_t* picture, int widt
   CCameraChannel* target =
       camera >= 0 && camera < channels_.channelCount() && camera < 32 ? channels_.at(camera) : nullptr;
   if (target == nullptr || target->recorder().sourceKind() <= 0) return;
-  if (picture != nullptr && quadScreen_) {
+  if (picture != nullptr && quadScreen_ && ((quadSources_ >> camera) & 1) != 0) {
     // The quarters in turn through one buffer: each view takes it over.
     const int views = std::min(channels_.channelCount(), 32);
     std::vector<uint8_t>& cut = networkPictures_[static_cast<size_t>(camera)];

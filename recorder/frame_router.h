@@ -45,14 +45,18 @@ class CFrameRouter {
   // A network camera's picture (BGR24, bottom row first) or, without one,
   // its new connection state, on the camera's reading thread: shown, and
   // recorded through the channel's encoder. Board frames never reach a
-  // network camera's channel. While the screen shows split 4 the picture is
-  // a quad picture: its quarters go to the camera's view and the three
-  // after it that are board cameras' views, below min(channels, 32).
+  // network camera's channel. While the screen shows split 4 the picture of
+  // a quad source (SetQuadSources) is cut: its quarters go to the camera's
+  // view and the three after it that are board cameras' views, below
+  // min(channels, 32).
   void OnNetworkPicture(int camera, const uint8_t* picture, int width, int height,
                         uint32_t length, int state);
 
   // The screen shows split 4 (the user-interface thread sets it).
   void SetQuadScreen(bool quad) { quadScreen_ = quad; }
+  // The network cameras whose source sends four cameras in one picture
+  // (bit n for camera n); only their pictures are cut in split 4.
+  void SetQuadSources(uint32_t cameras) { quadSources_ = cameras; }
   // The disk-halt flag the channels record with.
   void SetSaveHalt(bool halt) { diskHalt_ = halt; }
   // The E Record flag: while on, every channel records all its frames.
@@ -99,6 +103,7 @@ class CFrameRouter {
   std::atomic<CFrameRateDisplay*> frameRates_{nullptr};
   std::atomic<bool> eRecord_{false};           // the E Record button
   std::atomic<bool> quadScreen_{false};
+  std::atomic<uint32_t> quadSources_{0};
   std::atomic<uint64_t> savedFrames_{0};
   std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::atomic<int> previewBusy_{0};

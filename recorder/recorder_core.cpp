@@ -141,6 +141,7 @@ int CRecorderCore::Init(CoreOwner* owner, bool restart) {
   CreateViews();
   netLens_.SetUpCameras(engine_.config().GetCameraRecords(), channels_.channelCount(),
                         [this](int camera) -> void* { return view(camera); });
+  router_.SetQuadSources(netLens_.quadSources());
   ptz_.Create(owner != nullptr ? owner->OwnerWindow() : nullptr);
   engine_.SetupWatchdog();
   if (!restart) screen_.ChooseFirstScreen();

@@ -22,7 +22,10 @@
  *         500 ms while capturing
  *   KEY5  the camera's outputs (0-2) and KEY6 its inputs (0-2), with a
  *         control connection only
- *   KEY9, KEY10 are not used. */
+ *   KEY9  1: the source sends four cameras in one picture (a quad picture):
+ *         the recorder cuts it in split 4 for the camera's view and the
+ *         three after it; the library itself does not read it
+ *   KEY10 is not used. */
 #ifndef PLATFORM_BOARDS_NETLENS_ABI_H
 #define PLATFORM_BOARDS_NETLENS_ABI_H
 

@@ -214,10 +214,11 @@ TEST_F(FrameRouterTest, OnlyACameraWithTextToBurnGetsACopyOfThePreviewPicture) {
   }
 }
 
-// While split 4 shows, a network camera's picture is a quad picture: its
-// quarters go to the camera's view and the three after it, each only when
-// that view is a board camera's below min(channels, 32). In another split
-// the whole picture goes to the camera's view alone.
+// While split 4 shows, the picture of a network camera whose source sends
+// four cameras in one picture is cut: its quarters go to the camera's view
+// and the three after it, each only when that view is a board camera's below
+// min(channels, 32). In another split, and for a camera of one picture, the
+// whole picture goes to the camera's view alone.
 TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
   struct Case {
     const char* name;
@@ -225,13 +226,15 @@ TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
     int camera;
     int otherNetwork;  // a further network camera's view, -1 none
     bool quad;
+    bool quadSource;
     std::array<int, 4> views;  // the view showing quarter 0..3, -1 none
   };
-  const Case cases[] = {{"camera 1 of 4", 4, 0, -1, true, {0, 1, 2, 3}},
-                        {"camera 3 of 4", 4, 2, -1, true, {2, 3, -1, -1}},
-                        {"camera 31 of 32", 32, 30, -1, true, {30, 31, -1, -1}},
-                        {"a network camera after it", 4, 0, 2, true, {0, 1, -1, 3}},
-                        {"split 9", 4, 0, -1, false, {-1, -1, -1, -1}}};
+  const Case cases[] = {{"camera 1 of 4", 4, 0, -1, true, true, {0, 1, 2, 3}},
+                        {"camera 3 of 4", 4, 2, -1, true, true, {2, 3, -1, -1}},
+                        {"camera 31 of 32", 32, 30, -1, true, true, {30, 31, -1, -1}},
+                        {"a network camera after it", 4, 0, 2, true, true, {0, 1, -1, 3}},
+                        {"split 9", 4, 0, -1, false, true, {-1, -1, -1, -1}},
+                        {"a camera of one picture", 4, 0, -1, true, false, {-1, -1, -1, -1}}};
   // Bottom row first: the top quarters on the screen are the last rows.
   constexpr int kWidth = 352, kHeight = 240, kRow = kWidth * 3;
   std::vector<uint8_t> picture(static_cast<size_t>(kRow) * kHeight);
@@ -250,6 +253,7 @@ TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
     CreateChannels(c.channels);
     feed_.images.clear();
     router_.SetQuadScreen(c.quad);
+    router_.SetQuadSources(c.quadSource ? 1u << c.camera : 0);
     router_.OnNetworkPicture(c.camera, picture.data(), kWidth, kHeight,
                              static_cast<uint32_t>(picture.size()), 0);
     std::array<int, CChannelSet::kMaxViews> quarters{};
@@ -279,6 +283,7 @@ TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
     EXPECT_TRUE(whole);
   }
   router_.SetQuadScreen(false);
+  router_.SetQuadSources(0);
 }
 
 }  // namespace
