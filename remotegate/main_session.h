@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "remotegate/client_sock.h"
+#include "remotegate/look_again_window.h"
 
 namespace rgate {
 
@@ -15,10 +16,6 @@ class CMainSession : public CClientSock {
  public:
   CMainSession(CSessionList& owner, CServerContext& context);
 
-  // How long the session looks for the next request after it answered,
-  // before its thread sleeps.
-  static constexpr int kLookAgainAfterAnswerUs = 100;
-
   // A read step, then the requests it queued.
   int Process() override;
 
@@ -27,6 +24,8 @@ class CMainSession : public CClientSock {
 
  private:
   CServerContext& context_;
+  CLookAgainWindow lookAgain_;
+  bool answered_ = false;  // the last step answered a request
 };
 
 }  // namespace rgate

@@ -201,9 +201,21 @@ CSocketBase::SendBatch::~SendBatch() {
 
 int CSocketBase::Receive(void* buffer, int length, int seconds) {
   if (fd_ < 0) return -1;
+  const int lookAgainUs = std::exchange(lookAgainUs_, -1);
+  if (lookAgainUs < 0) return ReadOrWait(buffer, length, seconds, 0);
+  // A read after an answer: how soon the client asked again is kept.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const int n = ReadOrWait(buffer, length, seconds, lookAgainUs);
+  waitAfterAnswerUs_ =
+      n > 0 ? std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()
+            : -1;
+  return n;
+}
+
+int CSocketBase::ReadOrWait(void* buffer, int length, int seconds, int lookAgainUs) {
   // What has come already is taken without a wait; only an empty socket
   // is waited on.
-  const int lookAgainUs = std::exchange(lookAgainUs_, 0);
   ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && lookAgainUs > 0)
     n = ReceiveLookingAgain(buffer, static_cast<size_t>(length), lookAgainUs);

@@ -6,6 +6,7 @@
 // another thread's, and a message sent in several calls (a header, then its
 // frame) stays whole while its sender holds HoldSends().
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
@@ -77,12 +78,16 @@ class CSocketBase {
   // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
   // peer closed or the read failed.
   int Receive(void* buffer, int length, int seconds);
-  // The next Receive that finds nothing looks again for up to `us`
-  // microseconds, giving the processor to any other ready thread between the
-  // looks, before it sleeps. A session that has just answered calls it: the
-  // client's next request, sent as soon as the answer arrived, then finds the
-  // session running instead of waiting for its thread to be woken.
-  void LookAgainBeforeSleeping(int us) { lookAgainUs_ = us; }
+  // Tells that the next Receive follows an answer: when it finds nothing it
+  // looks again for up to `us` microseconds (0: not at all), giving the
+  // processor to any other ready thread between the looks, before it sleeps,
+  // so that a client's next request, sent as soon as the answer arrived,
+  // finds the session running instead of waiting for its thread to be woken.
+  // That Receive keeps how long it waited (WaitAfterAnswerUs).
+  void LookAgainBeforeSleeping(int us) { lookAgainUs_ = std::max(us, 0); }
+  // How long the last Receive after an answer waited for its first bytes, in
+  // microseconds; -1 when none came.
+  long WaitAfterAnswerUs() const { return waitAfterAnswerUs_; }
 
   // Wakes any blocked reader and makes later sends fail; safe from any thread.
   void Shutdown();
@@ -108,6 +113,8 @@ class CSocketBase {
 
  private:
   std::string ReadPeerAddress() const;
+  // Receive's read, with its look again before the wait.
+  int ReadOrWait(void* buffer, int length, int seconds, int lookAgainUs);
   // A read without a wait, repeated (with a yield before each) until bytes
   // come or `us` microseconds have passed; as recv(2) answers.
   long ReceiveLookingAgain(void* buffer, size_t length, int us);
@@ -129,7 +136,10 @@ class CSocketBase {
   std::thread::id batchThread_;  // the thread whose sends are collected, under sendMutex_
   std::string batch_;
   std::string peer_;  // read once when the connection is taken
-  int lookAgainUs_ = 0;  // for the next Receive; owning thread only
+  // The next Receive's look again (-1: it does not follow an answer) and
+  // what the last one after an answer waited; owning thread only.
+  int lookAgainUs_ = -1;
+  long waitAfterAnswerUs_ = -1;
 };
 
 }  // namespace rgate

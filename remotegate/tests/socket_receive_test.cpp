@@ -1,7 +1,8 @@
 // CSocketBase::Receive after LookAgainBeforeSleeping: bytes that come within
 // the window are taken without the thread going to sleep; a silent peer is
 // still waited for as long as asked, and a peer that closes meanwhile ends
-// the read at once.
+// the read at once. The read tells how long it waited; CLookAgainWindow
+// turns those waits into the next window.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "remotegate/look_again_window.h"
 #include "remotegate/socket_base.h"
 
 using namespace rgate;
@@ -69,6 +72,52 @@ TEST(SocketReceive, BytesThatComeWhileItLooksAgainAreTakenWithoutSleeping) {
     ASSERT_EQ(n, 2) << c.lookAgain;
     EXPECT_EQ(std::string(buffer, 2), "EH");
     EXPECT_EQ(slept > 0, c.sleeps) << "look again " << c.lookAgain << ", slept " << slept;
+    if (c.lookAgain) {
+      EXPECT_GE(pair.reader.WaitAfterAnswerUs(), 19'000);
+      EXPECT_LT(pair.reader.WaitAfterAnswerUs(), 2'000'000);
+    }
+  }
+}
+
+TEST(SocketReceive, AReadAfterAnAnswerTellsHowLongItWaitedAndAnyOtherReadLeavesThat) {
+  SocketPair pair;
+  char buffer[16];
+  ASSERT_EQ(::send(pair.peer, "EH", 2, 0), 2);
+  pair.reader.LookAgainBeforeSleeping(0);  // no looking again: only the wait is kept
+  ASSERT_EQ(pair.reader.Receive(buffer, sizeof buffer, 1), 2);
+  const long there = pair.reader.WaitAfterAnswerUs();
+  EXPECT_GE(there, 0);
+  EXPECT_LT(there, 100'000);  // the bytes were there at once
+  std::thread sender = pair.SendLater(std::chrono::milliseconds(30), "EH");
+  ASSERT_EQ(pair.reader.Receive(buffer, sizeof buffer, 5), 2);  // not after an answer
+  sender.join();
+  EXPECT_EQ(pair.reader.WaitAfterAnswerUs(), there);
+  pair.reader.LookAgainBeforeSleeping(10);
+  EXPECT_EQ(pair.reader.Receive(buffer, sizeof buffer, 1), 0);
+  EXPECT_EQ(pair.reader.WaitAfterAnswerUs(), -1);  // nothing came
+}
+
+TEST(LookAgainWindow, GrowsWhileALongerLookWouldHaveCaughtTheRequestAndShrinksToNothingOtherwise) {
+  struct Case {
+    const char* what;
+    std::vector<long> waits;  // -1: nothing came
+    int window;
+  };
+  const std::vector<Case> cases = {
+      {"the start", {}, 50},
+      {"caught at once or within the window", {0, 10, 50}, 50},
+      {"just missed, doubles", {60}, 100},
+      {"missed four times, up to the cap", {60, 150, 300, 900, 900}, 1000},
+      {"far too late, halves", {60, 5000}, 50},
+      {"halving below the start leaves nothing", {5000}, 0},
+      {"nothing came, halves", {60, 150, -1}, 100},
+      {"from nothing, a request soon after starts it again", {5000, 5000, 400}, 50},
+      {"from nothing, one there at once keeps it at nothing", {5000, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    CLookAgainWindow window;
+    for (long wait : c.waits) window.Observe(wait);
+    EXPECT_EQ(window.Us(), c.window) << c.what;
   }
 }
 
