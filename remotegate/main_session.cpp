@@ -16,12 +16,7 @@ std::unique_ptr<CProtocolParser> CMainSession::CreateParser() {
 
 int CMainSession::Process() {
   const int result = CClientSock::Process();
-  if (answered_) lookAgain_.Observe(WaitAfterAnswerUs());
-  // A client that steps through recordings asks again as soon as an answer
-  // arrives: the session looks for that request a while (as long as such
-  // requests have lately taken) rather than sleeping at once.
-  answered_ = result != 0 && static_cast<CRequestProcessor*>(Parser())->DrainQueue(*this);
-  if (answered_) LookAgainBeforeSleeping(lookAgain_.Us());
+  if (result != 0) static_cast<CRequestProcessor*>(Parser())->DrainQueue(*this);
   return result;
 }
 

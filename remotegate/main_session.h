@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "remotegate/client_sock.h"
-#include "remotegate/look_again_window.h"
 
 namespace rgate {
 
@@ -24,8 +23,6 @@ class CMainSession : public CClientSock {
 
  private:
   CServerContext& context_;
-  CLookAgainWindow lookAgain_;
-  bool answered_ = false;  // the last step answered a request
 };
 
 }  // namespace rgate

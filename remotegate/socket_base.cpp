@@ -5,16 +5,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <utility>
 
 #include "remotegate/steady_ms.h"
 
@@ -201,24 +198,9 @@ CSocketBase::SendBatch::~SendBatch() {
 
 int CSocketBase::Receive(void* buffer, int length, int seconds) {
   if (fd_ < 0) return -1;
-  const int lookAgainUs = std::exchange(lookAgainUs_, -1);
-  if (lookAgainUs < 0) return ReadOrWait(buffer, length, seconds, 0);
-  // A read after an answer: how soon the client asked again is kept.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const int n = ReadOrWait(buffer, length, seconds, lookAgainUs);
-  waitAfterAnswerUs_ =
-      n > 0 ? std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()
-            : -1;
-  return n;
-}
-
-int CSocketBase::ReadOrWait(void* buffer, int length, int seconds, int lookAgainUs) {
   // What has come already is taken without a wait; only an empty socket
   // is waited on.
   ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && lookAgainUs > 0)
-    n = ReceiveLookingAgain(buffer, static_cast<size_t>(length), lookAgainUs);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
     pollfd pfd{fd_, POLLIN, 0};
     int ready = ::poll(&pfd, 1, seconds * 1000);
@@ -237,17 +219,6 @@ int CSocketBase::ReadOrWait(void* buffer, int length, int seconds, int lookAgain
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
   OnError(-2);
   return -2;
-}
-
-long CSocketBase::ReceiveLookingAgain(void* buffer, size_t length, int us) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + std::chrono::microseconds(us);
-  ssize_t n;
-  do {
-    ::sched_yield();
-    n = ::recv(fd_, buffer, length, MSG_DONTWAIT);
-  } while (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < until);
-  return n;
 }
 
 void CSocketBase::Shutdown() {

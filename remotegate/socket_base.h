@@ -6,7 +6,6 @@
 // another thread's, and a message sent in several calls (a header, then its
 // frame) stays whole while its sender holds HoldSends().
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
@@ -78,16 +77,6 @@ class CSocketBase {
   // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
   // peer closed or the read failed.
   int Receive(void* buffer, int length, int seconds);
-  // Tells that the next Receive follows an answer: when it finds nothing it
-  // looks again for up to `us` microseconds (0: not at all), giving the
-  // processor to any other ready thread between the looks, before it sleeps,
-  // so that a client's next request, sent as soon as the answer arrived,
-  // finds the session running instead of waiting for its thread to be woken.
-  // That Receive keeps how long it waited (WaitAfterAnswerUs).
-  void LookAgainBeforeSleeping(int us) { lookAgainUs_ = std::max(us, 0); }
-  // How long the last Receive after an answer waited for its first bytes, in
-  // microseconds; -1 when none came.
-  long WaitAfterAnswerUs() const { return waitAfterAnswerUs_; }
 
   // Wakes any blocked reader and makes later sends fail; safe from any thread.
   void Shutdown();
@@ -113,11 +102,6 @@ class CSocketBase {
 
  private:
   std::string ReadPeerAddress() const;
-  // Receive's read, with its look again before the wait.
-  int ReadOrWait(void* buffer, int length, int seconds, int lookAgainUs);
-  // A read without a wait, repeated (with a yield before each) until bytes
-  // come or `us` microseconds have passed; as recv(2) answers.
-  long ReceiveLookingAgain(void* buffer, size_t length, int us);
   int SendPieces(const void* data, int length, int pieceBytes, int stallMs);
   // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
   // one piece); the bytes written or -1 (the socket is then shut down).
@@ -136,10 +120,6 @@ class CSocketBase {
   std::thread::id batchThread_;  // the thread whose sends are collected, under sendMutex_
   std::string batch_;
   std::string peer_;  // read once when the connection is taken
-  // The next Receive's look again (-1: it does not follow an answer) and
-  // what the last one after an answer waited; owning thread only.
-  int lookAgainUs_ = -1;
-  long waitAfterAnswerUs_ = -1;
 };
 
 }  // namespace rgate
