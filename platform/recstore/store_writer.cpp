@@ -273,9 +273,10 @@ bool StoreWriter::Advance() {
     filled_ = {true, current_, appender_.path(),
                VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()},
                appender_.NewestTables()};
+    const auto volume = std::make_shared<const File>(File::OpenRead(appender_.path()));
     for (int c = 0; c < kCameraCount; ++c)
       carriedKeys_[c] = appender_.LastKeyFrame(c) != 0
-                            ? CarriedKey{appender_.path(), appender_.LastKeyFrame(c)}
+                            ? CarriedKey{volume, appender_.LastKeyFrame(c)}
                             : CarriedKey{};
     filled = std::make_unique<VolumeAppender>(std::move(appender_));
     nextStart_ = NextSlot(disks_, current_);
@@ -466,7 +467,8 @@ void StoreWriter::Broken(const char* what, int error) {
 bool StoreWriter::CopyCarriedKey(int camera) {
   CarriedKey& carried = carriedKeys_[camera];
   if (carried.offset == 0) return false;
-  File file = File::OpenRead(carried.path);
+  const std::shared_ptr<const File> volume = std::move(carried.volume);
+  const File& file = *volume;
   const uint32_t offset = carried.offset;
   carried = {};
   RecordHead head;
@@ -489,6 +491,7 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
                       const tagTEXT_HEADER* textHeader, const char* text, std::string* path,
                       uint32_t* position) {
   int result = 0;
+  bool happened = false;  // events or notices to hand on
   {
     std::unique_lock guard(mutex_);
     if (!open_ || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
@@ -525,8 +528,9 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
           (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
         if (!FlushLocked(false)) result = 0;
     }
+    happened = !events_.empty() || !notices_.empty();
   }
-  FireEvents();
+  if (happened) FireEvents();
   return result;
 }
 

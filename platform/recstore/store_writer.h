@@ -67,8 +67,10 @@ class StoreWriter {
   int DayCount();
 
  private:
+  // Where a camera's last key frame lies in the filled volume (opened once
+  // for every camera).
   struct CarriedKey {
-    fs::path path;
+    std::shared_ptr<const File> volume;
     uint32_t offset = 0;
   };
   // The volume last filled, until the next one has started and it is sealed.
