@@ -314,6 +314,10 @@ bool StoreReader::ReadRecord(const VolumePtr& volume, uint32_t offset, Record& o
   return true;
 }
 
+bool StoreReader::IsKeyOf(const Record& key, const Record& frame) {
+  return key.IsFrame() && key.head.camera == frame.head.camera && key.frame.keyFrame != 0;
+}
+
 bool StoreReader::Matches(const Record& r) const {
   if (!r.IsFrame()) return false;
   if (camera_ != kAllCameras && r.head.camera != camera_) return false;
@@ -517,9 +521,11 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
   }
   Record r;
   if (!best.volume || !ReadRecord(best.volume, best.offset, r) || !r.IsFrame()) return 0;
-  current_ = StartOfVolumeCarry(r);
+  Record key;
+  current_ = StartOfVolumeCarry(r, &key);
   positioned_ = true;
-  keyValid_ = false;
+  keyValid_ = key.volume != nullptr;
+  key_ = std::move(key);
   return 1;
 }
 
@@ -528,9 +534,15 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
 // time is older). A seek that lands on the first of those pictures starts at
 // the carried key frame instead, so that what follows decodes. Between the
 // two the camera's chain may hold its sound and its minute tables.
-StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed) {
+StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed, Record* key) {
   if (landed.frame.audio != 0 || landed.frame.keyFrame != 0 || landed.head.keyFrame == 0)
     return landed;
+  // Only a carried key frame can be the one to land on; any other key frame
+  // is the landed frame's own, kept for KeyHeader.
+  if (ReadRecord(landed.volume, landed.head.keyFrame, *key) && IsKeyOf(*key, landed) &&
+      !(key->head.flags & kRecordCarriedKey))
+    return landed;
+  *key = {};
   constexpr int kMostRecordsBetween = 64;
   Record back = landed;
   for (int step = 0; step <= kMostRecordsBetween; ++step) {
@@ -644,8 +656,8 @@ bool StoreReader::KeyHeader(tagSAVEPARAM* header, tagTEXT_HEADER* text) {
     if (current_.head.keyFrame == current_.offset) {
       key_ = current_;
     } else if (current_.head.keyFrame == 0 ||
-               !ReadRecord(current_.volume, current_.head.keyFrame, key_) || !key_.IsFrame() ||
-               key_.head.camera != current_.head.camera || key_.frame.keyFrame == 0) {
+               !ReadRecord(current_.volume, current_.head.keyFrame, key_) ||
+               !IsKeyOf(key_, current_)) {
       return false;
     }
     keyValid_ = true;

@@ -92,7 +92,11 @@ class StoreReader {
   VolumePtr FindVolume(char drive, int nearDisk, uint32_t number, uint32_t sequence);
   VolumePtr NeighbourVolume(const Volume& from, bool forward);
   bool ReadRecord(const VolumePtr& volume, uint32_t offset, Record& out);
-  Record StartOfVolumeCarry(const Record& landed);
+  // The frame a seek that landed on `landed` shows first: the carried key
+  // frame just before it, or itself. *key gets the landed frame's key frame
+  // when it was read on the way.
+  Record StartOfVolumeCarry(const Record& landed, Record* key);
+  static bool IsKeyOf(const Record& key, const Record& frame);
   bool Matches(const Record& r) const;
   bool StepForward(Record& r);
   bool StepBackward(Record& r);
