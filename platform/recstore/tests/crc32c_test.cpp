@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -47,6 +48,27 @@ TEST(Crc32c, MatchesTheDefinitionAtEveryLengthAndAlignment) {
     EXPECT_EQ(Crc32c(bytes.data() + cut, n - cut, Crc32c(bytes.data(), cut)),
               Crc32c(bytes.data(), n));
   }
+}
+
+// The copy holds the same bytes and gives the same checksum, around the
+// steps of the widest path, whatever the alignment of either side.
+TEST(Crc32c, ACopyChecksumsWhatItCopies) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> from(30'000), to(30'100);
+  for (auto& b : from) b = uint8_t(random());
+  for (size_t n : {0u, 1u, 15u, 16u, 63u, 64u, 255u, 256u, 257u, 511u, 1000u, 4'001u, 20'000u})
+    for (size_t shift : {0, 3, 64}) {
+      std::fill(to.begin(), to.end(), uint8_t(0xA5));
+      const uint32_t from32 = uint32_t(random());
+      ASSERT_EQ(CopyWithCrc32c(to.data() + shift, from.data() + 1, n, from32),
+                BitByBit(from.data() + 1, n, from32))
+          << n << " bytes to " << shift;
+      EXPECT_TRUE(std::equal(from.begin() + 1, from.begin() + 1 + long(n), to.begin() + long(shift)));
+      EXPECT_EQ(to[shift + n], 0xA5) << "nothing written behind the copy";
+      if (shift) {
+        EXPECT_EQ(to[shift - 1], 0xA5) << "nothing written before it";
+      }
+    }
 }
 
 }  // namespace recstore
