@@ -456,7 +456,17 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
   return false;
 }
 
+// The day indexes kept open are trusted first; only when they lead nowhere
+// are they checked for having been removed (and perhaps made again) by the
+// writer, and the look-up is made once more. A removed day's slots all named
+// a volume since reused, so what they lead to fails the checks on the way.
 bool StoreReader::FindFirst(int camera, int kind, const SYSTEMTIME& time, Candidate& out) {
+  return FindFirstInDays(camera, kind, time, false, out) ||
+         FindFirstInDays(camera, kind, time, true, out);
+}
+
+bool StoreReader::FindFirstInDays(int camera, int kind, const SYSTEMTIME& time, bool recheckDays,
+                                  Candidate& out) {
   const uint32_t dayKey = DayKey(time);
   int firstMinute, lastMinute, fromSecond = 0;
   switch (kind) {
@@ -476,7 +486,7 @@ bool StoreReader::FindFirst(int camera, int kind, const SYSTEMTIME& time, Candid
   for (size_t d = 0; d < disks_.size(); ++d) {
     entries[d].resize(size_t(hours) * kSlotsPerHour);
     if (!DayEntries(int(d), dayKey, DayIndexEntry(camera, firstHour, 0), hours * kSlotsPerHour,
-                    entries[d].data()))
+                    recheckDays, entries[d].data()))
       entries[d].clear();
   }
   for (int minute = firstMinute; minute <= lastMinute; ++minute) {
@@ -610,12 +620,12 @@ int StoreReader::LookUpImage(tagPOS_ACCESS_INFO* info) {
   return 1;
 }
 
-bool StoreReader::DayEntries(int disk, uint32_t day, int first, int count,
+bool StoreReader::DayEntries(int disk, uint32_t day, int first, int count, bool recheck,
                              tagDAYINDEXENTRY* out) {
   if (first < 0 || count < 0 || first + count > kDayIndexEntries) return false;
   auto it = std::find_if(days_.begin(), days_.end(),
                          [&](const OpenDay& d) { return d.disk == disk && d.day == day; });
-  if (it != days_.end()) {
+  if (it != days_.end() && recheck) {
     struct stat st;
     if (::fstat(it->file.fd(), &st) != 0 || st.st_nlink == 0) {
       days_.erase(it);

@@ -103,14 +103,18 @@ class StoreReader {
   bool FirstOfCameraIn(const VolumePtr& volume, int camera, Record& out);
   bool LastOfCameraIn(const VolumePtr& volume, int camera, Record& out);
   bool FindFirst(int camera, int kind, const SYSTEMTIME& time, Candidate& out);
+  bool FindFirstInDays(int camera, int kind, const SYSTEMTIME& time, bool recheckDays,
+                       Candidate& out);
   bool SecondsFrom(Candidate table, int camera, uint64_t minuteKey, int fromSecond,
                    Candidate& out);
   bool ReadData(const Record& r, void* buffer, uint32_t capacity, char* text,
                 uint32_t textCapacity, tagDB_DATA_POS* place) const;
   int DiskOf(const fs::path& folder) const;
   // Entries of a day from the disk's day index, through a small cache of
-  // open index files (reopened when the writer replaced or removed one).
-  bool DayEntries(int disk, uint32_t day, int first, int count, tagDAYINDEXENTRY* out);
+  // open index files (with recheck, reopened when the writer removed or
+  // replaced one).
+  bool DayEntries(int disk, uint32_t day, int first, int count, bool recheck,
+                  tagDAYINDEXENTRY* out);
 
   struct OpenDay {
     int disk;
