@@ -38,7 +38,10 @@ void CFrameRouter::EncodeCallback(void* context, tagM4_ENCODE_FRAME* frame) {
 }
 
 bool CFrameRouter::TakeBoardNotice(int board) {
-  return board >= 0 && board < kBoardNotices && boardNotices_[board].exchange(false);
+  // Read before it is cleared: the timer asks 40 times a second, and a
+  // fault is rare.
+  return board >= 0 && board < kBoardNotices &&
+         boardNotices_[board].load(std::memory_order_relaxed) && boardNotices_[board].exchange(false);
 }
 
 void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {

@@ -104,9 +104,12 @@ class CFrameRouter {
   std::atomic<bool> eRecord_{false};           // the E Record button
   std::atomic<bool> quadScreen_{false};
   std::atomic<uint32_t> quadSources_{0};
-  std::atomic<uint64_t> savedFrames_{0};
-  std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
-  std::atomic<int> previewBusy_{0};
+  // Written by one thread each and often (every stored frame, every preview
+  // picture, every timer tick), each on a cache line of its own, so that
+  // none of them takes the flags above away from the frame threads.
+  alignas(64) std::atomic<uint64_t> savedFrames_{0};
+  alignas(64) std::atomic<int> previewBusy_{0};
+  alignas(64) std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::vector<uint8_t> previewPicture_;  // the board's one preview thread
   std::array<std::vector<uint8_t>, 32> networkPictures_;  // a thread per network camera: burnt texts
   std::array<std::vector<uint8_t>, 32> networkFrames_;

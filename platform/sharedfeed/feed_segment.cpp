@@ -42,6 +42,12 @@ bool HeaderValid(const FeedHeader& header) {
   return header.magic == kFeedMagic && header.version == kFeedVersion && header.size == kSize;
 }
 
+template <typename Slot>
+void Clear(Slot& slot) {
+  SlotWriterState state = SlotAdopt(slot);
+  SlotClear(slot, state);
+}
+
 // Sets up a segment that the writer has just locked. The text items still
 // waiting from a previous writer are kept when the layout is the same; the
 // pictures and frames are cleared, since they are no longer live.
@@ -52,14 +58,14 @@ void TakeOver(FeedLayout& layout) {
     std::memset(&layout.texts, 0, offsetof(TextQueue, entries));
   }
   for (auto& sequence : layout.encodeSequence) Atomic(sequence).store(0);
-  SlotClear(layout.ioState);
-  SlotClear(layout.speakOutState);
-  SlotClear(layout.dbPosition);
+  Clear(layout.ioState);
+  Clear(layout.speakOutState);
+  Clear(layout.dbPosition);
   for (auto& camera : layout.cameras) {
-    SlotClear(camera.latestFrame);
-    SlotClear(camera.keyFrame);
-    SlotClear(camera.picture);
-    SlotClear(camera.motion);
+    Clear(camera.latestFrame);
+    Clear(camera.keyFrame);
+    Clear(camera.picture);
+    Clear(camera.motion);
   }
   layout.header.magic = kFeedMagic;
   layout.header.version = kFeedVersion;

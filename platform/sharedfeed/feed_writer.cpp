@@ -9,6 +9,21 @@ bool ValidCamera(int camera) { return camera >= 0 && camera < kCameraCount; }
 
 }  // namespace
 
+FeedWriter::FeedWriter(std::shared_ptr<FeedSegment> segment) : segment_(std::move(segment)) {
+  FeedLayout& layout = segment_->layout();
+  for (int camera = 0; camera < kCameraCount; ++camera) {
+    CameraFeed& feed = layout.cameras[camera];
+    CameraSlots& slots = cameras_[camera];
+    slots.frame.latest = SlotAdopt(feed.latestFrame);
+    slots.frame.key = SlotAdopt(feed.keyFrame);
+    slots.picture.state = SlotAdopt(feed.picture);
+    slots.motion.state = SlotAdopt(feed.motion);
+  }
+  states_.ioState = SlotAdopt(layout.ioState);
+  states_.speakOutState = SlotAdopt(layout.speakOutState);
+  states_.dbPosition = SlotAdopt(layout.dbPosition);
+}
+
 std::unique_ptr<FeedWriter> FeedWriter::Open(const std::filesystem::path& root) {
   auto segment = FeedSegment::OpenForWriter(root);
   if (!segment) return nullptr;
@@ -23,8 +38,9 @@ bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const vo
   tagLIVE_IMAGE_INFO record = info;
   record.dataLength = length;
   record.textLength = std::min(textLength, kFrameTextCapacity);
-  std::lock_guard lock(cameraLocks_[camera].picture);
-  SlotPublish(segment_->layout().cameras[camera].picture, record, data, length, text,
+  OneSlot& slot = cameras_[camera].picture;
+  std::lock_guard lock(slot.lock);
+  SlotPublish(segment_->layout().cameras[camera].picture, slot.state, record, data, length, text,
               record.textLength);
   return true;
 }
@@ -39,14 +55,15 @@ bool FeedWriter::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const 
   record.textLength = std::min(textLength, kFrameTextCapacity);
   if (length == 0) record.videoLoss = 1;
   auto& feed = segment_->layout().cameras[camera];
-  std::lock_guard lock(cameraLocks_[camera].frame);
+  FrameSlots& slots = cameras_[camera].frame;
+  std::lock_guard lock(slots.lock);
   if (record.keyFrame == 1 && length > 0) {
     // A key frame is copied once, into the key-frame slot; the latest-frame
     // slot points readers there.
-    SlotPublish(feed.keyFrame, record, data, length, text, record.textLength);
-    SlotPublish(feed.latestFrame, record, nullptr, 0, nullptr, 0, kElsewhere);
+    SlotPublish(feed.keyFrame, slots.key, record, data, length, text, record.textLength);
+    SlotPublish(feed.latestFrame, slots.latest, record, nullptr, 0, nullptr, 0, kElsewhere);
   } else {
-    SlotPublish(feed.latestFrame, record, data, length, text, record.textLength);
+    SlotPublish(feed.latestFrame, slots.latest, record, data, length, text, record.textLength);
   }
   return true;
 }
@@ -61,8 +78,10 @@ bool FeedWriter::WriteEncodeSequence(int camera, uint32_t sequence) {
 bool FeedWriter::WriteMotion(int camera, const win::SYSTEMTIME& time, const void* data,
                              uint32_t length) {
   if (!ValidCamera(camera) || (data && length > kMotionCapacity)) return false;
-  std::lock_guard lock(cameraLocks_[camera].motion);
-  SlotPublish(segment_->layout().cameras[camera].motion, time, data, data ? length : 0, nullptr, 0);
+  OneSlot& slot = cameras_[camera].motion;
+  std::lock_guard lock(slot.lock);
+  SlotPublish(segment_->layout().cameras[camera].motion, slot.state, time, data,
+              data ? length : 0, nullptr, 0);
   return true;
 }
 
@@ -87,20 +106,22 @@ bool FeedWriter::WriteText(const tagLIVE_TEXT_INFO& info, const void* text, uint
 }
 
 bool FeedWriter::WriteDBPosition(const win::SYSTEMTIME& oldest) {
-  std::lock_guard lock(stateLock_);
-  SlotPublish(segment_->layout().dbPosition, tagLIVE_DBPOS_INFO{oldest}, nullptr, 0, nullptr, 0);
+  std::lock_guard lock(states_.lock);
+  SlotPublish(segment_->layout().dbPosition, states_.dbPosition, tagLIVE_DBPOS_INFO{oldest},
+              nullptr, 0, nullptr, 0);
   return true;
 }
 
 bool FeedWriter::WriteIOState(const tagIO_STATE& state) {
-  std::lock_guard lock(stateLock_);
-  SlotPublish(segment_->layout().ioState, state, nullptr, 0, nullptr, 0);
+  std::lock_guard lock(states_.lock);
+  SlotPublish(segment_->layout().ioState, states_.ioState, state, nullptr, 0, nullptr, 0);
   return true;
 }
 
 bool FeedWriter::WriteSpeakOutState(const tagSPEAKOUT_STATE& state) {
-  std::lock_guard lock(stateLock_);
-  SlotPublish(segment_->layout().speakOutState, state, nullptr, 0, nullptr, 0);
+  std::lock_guard lock(states_.lock);
+  SlotPublish(segment_->layout().speakOutState, states_.speakOutState, state, nullptr, 0,
+              nullptr, 0);
   return true;
 }
 

@@ -33,15 +33,32 @@ class FeedWriter {
   bool WriteSpeakOutState(const tagSPEAKOUT_STATE& state);
 
  private:
-  explicit FeedWriter(std::shared_ptr<FeedSegment> segment) : segment_(std::move(segment)) {}
+  explicit FeedWriter(std::shared_ptr<FeedSegment> segment);
 
-  struct CameraLocks {
-    std::mutex frame, picture, motion;
+  // A slot's lock with what the writer knows of the slots it guards, each
+  // on a cache line of its own: a camera's frames, pictures and motion come
+  // from different threads.
+  struct alignas(64) FrameSlots {
+    std::mutex lock;
+    SlotWriterState latest, key;
+  };
+  struct alignas(64) OneSlot {
+    std::mutex lock;
+    SlotWriterState state;
+  };
+  struct CameraSlots {
+    FrameSlots frame;
+    OneSlot picture, motion;
+  };
+  struct StateSlots {
+    std::mutex lock;
+    SlotWriterState ioState, speakOutState, dbPosition;
   };
 
   std::shared_ptr<FeedSegment> segment_;
-  CameraLocks cameraLocks_[kCameraCount];
-  std::mutex textLock_, stateLock_;
+  CameraSlots cameras_[kCameraCount];
+  StateSlots states_;
+  std::mutex textLock_;
 };
 
 }  // namespace sharedfeed

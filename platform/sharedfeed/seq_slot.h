@@ -44,15 +44,39 @@ std::atomic_ref<T> Atomic(T& value) {
   return std::atomic_ref<T>(value);
 }
 
+// What the one writer knows of a slot: the buffer readers are pointed at and
+// each buffer's counter. Kept in the writer's own memory, so that a
+// publication writes the shared slot without first reading it back (its
+// pages are seldom in the cache or the TLB when the next frame comes).
+struct SlotWriterState {
+  uint32_t current = 0;
+  uint32_t sequences[2] = {};
+};
+
+// Writer side: the state of a slot the writer has just taken. A counter left
+// odd by a writer that died while writing is moved on to the next even
+// value, so that the buffer reads whole again once it is rewritten.
+template <typename Record, size_t D, size_t T>
+SlotWriterState SlotAdopt(SeqSlot<Record, D, T>& slot) {
+  SlotWriterState state;
+  state.current = Atomic(slot.current).load(std::memory_order_acquire) & 1;
+  for (uint32_t index = 0; index < 2; ++index) {
+    const uint32_t sequence =
+        Atomic(slot.buffers[index].sequence).load(std::memory_order_relaxed);
+    state.sequences[index] = sequence + (sequence & 1);
+  }
+  return state;
+}
+
 // Writer side: publishes a record with its data and text. The caller checks
 // the data length against the capacity; text beyond the capacity is cut.
 template <typename Record, size_t D, size_t T>
-void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* data,
-                 uint32_t dataLength, const void* text, uint32_t textLength,
+void SlotPublish(SeqSlot<Record, D, T>& slot, SlotWriterState& state, const Record& record,
+                 const void* data, uint32_t dataLength, const void* text, uint32_t textLength,
                  SlotContent content = kRecord) {
-  uint32_t index = 1 - (Atomic(slot.current).load(std::memory_order_relaxed) & 1);
+  const uint32_t index = 1 - state.current;
   auto& buffer = slot.buffers[index];
-  uint32_t sequence = Atomic(buffer.sequence).load(std::memory_order_relaxed);
+  const uint32_t sequence = state.sequences[index];
   Atomic(buffer.sequence).store(sequence + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
 
@@ -67,12 +91,14 @@ void SlotPublish(SeqSlot<Record, D, T>& slot, const Record& record, const void* 
 
   Atomic(buffer.sequence).store(sequence + 2, std::memory_order_release);
   Atomic(slot.current).store(index, std::memory_order_release);
+  state.sequences[index] = sequence + 2;
+  state.current = index;
 }
 
 // Writer side: the slot holds nothing from now on.
 template <typename Record, size_t D, size_t T>
-void SlotClear(SeqSlot<Record, D, T>& slot) {
-  SlotPublish(slot, Record{}, nullptr, 0, nullptr, 0, kNothing);
+void SlotClear(SeqSlot<Record, D, T>& slot, SlotWriterState& state) {
+  SlotPublish(slot, state, Record{}, nullptr, 0, nullptr, 0, kNothing);
 }
 
 struct SlotCopy {

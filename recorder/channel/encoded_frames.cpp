@@ -414,6 +414,9 @@ void CChannelRecorder::StoreDependentKeyFrame(const tagSAVEPARAM& header, const 
 void CChannelRecorder::PublishTextItems(const SYSTEMTIME& t, const char* path,
                                         uint32_t position) {
   if (!ports_.text || !ports_.feed) return;
+  std::string itemText, itemData;
+  uint32_t device = 0;
+  if (!ports_.text->TakeNextItem(&itemText, &itemData, &device)) return;
   tagLIVE_TEXT_INFO info{};
   info.textMode = ports_.text->TextMode();
   info.camera = static_cast<uint32_t>(cameraNumber_);
@@ -422,13 +425,13 @@ void CChannelRecorder::PublishTextItems(const SYSTEMTIME& t, const char* path,
     std::strncpy(info.path, path, sizeof info.path - 1);
     info.position = position;
   }
-  std::string itemText, itemData;
-  while (ports_.text->TakeNextItem(&itemText, &itemData, &info.databaseNo)) {
+  do {
+    info.databaseNo = device;
     info.textLength = static_cast<uint32_t>(itemText.size());
     info.dataLength = static_cast<uint32_t>(itemData.size());
     ports_.feed->WriteText(info, itemText.data(), info.textLength, itemData.data(),
                            info.dataLength);
-  }
+  } while (ports_.text->TakeNextItem(&itemText, &itemData, &device));
 }
 
 void CChannelRecorder::StoreAudio(const tagSAVEPARAM& header, const uint8_t* data,

@@ -1,7 +1,12 @@
 #include "recorder/channel/live_ports.h"
 
+#include <time.h>
+
+#include <ctime>
+
 #include "platform/sharedfeed/feed_layout.h"
 #include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/systime.h"
 
 namespace channel {
 
@@ -54,7 +59,22 @@ int DatabasePort::SaveImageToDB_POS(const tagSAVEPARAM* header, const void* data
   return database_.SaveImageToDB_POS(header, data, path, position, textHeader, text);
 }
 
-SYSTEMTIME SystemClock::Now() { return win::GetLocalTime(); }
+SYSTEMTIME SystemClock::Now() {
+  // Each thread turns the clock into local time once a second: the frames of
+  // a second share the date and time, and only their milliseconds differ
+  // (a conversion takes the C library's time-zone lock).
+  thread_local std::time_t second = -1;
+  thread_local SYSTEMTIME local{};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec != second) {
+    local = win::SystemTimeFromTimeT(now.tv_sec);
+    second = now.tv_sec;
+  }
+  SYSTEMTIME st = local;
+  st.wMilliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
+  return st;
+}
 uint32_t SystemClock::Tick() { return win::GetTickCount(); }
 void SystemClock::Sleep(uint32_t milliseconds) { win::Sleep(milliseconds); }
 

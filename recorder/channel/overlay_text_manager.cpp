@@ -55,6 +55,7 @@ void COverlayTextManager::AddText(uint32_t textMode, std::string_view text, std:
   }
   Trim(limit);
   items_.push_back(std::move(item));
+  holdsItems_.store(true, std::memory_order_release);
   replace_ = replace;
   lastTick_ = Tick();
 }
@@ -86,14 +87,16 @@ std::string COverlayTextManager::JoinedText() const {
 }
 
 std::string COverlayTextManager::TakeText() {
+  if (!holdsItems_.load(std::memory_order_acquire)) return {};
   std::lock_guard guard(lock_);
   return JoinedText();
 }
 
 bool COverlayTextManager::TakeNextItem(std::string* text, std::string* data, uint32_t* device) {
-  std::lock_guard guard(lock_);
   text->clear();
   data->clear();
+  if (!holdsItems_.load(std::memory_order_acquire)) return false;
+  std::lock_guard guard(lock_);
   size_t first = items_.size();
   while (first > 0 && !items_[first - 1].taken) --first;
   for (size_t i = first; i < items_.size(); ++i) {
@@ -140,6 +143,7 @@ void COverlayTextManager::Clear() {
 
 void COverlayTextManager::ClearLocked() {
   items_.clear();
+  holdsItems_.store(false, std::memory_order_release);
   lastTick_ = 0;
 }
 
@@ -168,10 +172,12 @@ uint32_t COverlayTextManager::OverlayMode() const {
   return overlayMode_;
 }
 bool COverlayTextManager::HasText() const {
+  if (!holdsItems_.load(std::memory_order_acquire)) return false;
   std::lock_guard guard(lock_);
   return !items_.empty();
 }
 bool COverlayTextManager::BurnsText() const {
+  if (!holdsItems_.load(std::memory_order_acquire)) return false;
   std::lock_guard guard(lock_);
   return overlayMode_ == kOverlayBurnt && !items_.empty();
 }

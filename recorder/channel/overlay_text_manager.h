@@ -9,8 +9,10 @@
 // The queue keeps as many lines as the overlay shows (the Lines setting, or
 // the lines that fit) and never more than kMaxItems items, whether they were
 // published or not: with recording off, nothing is taken, and the queue must
-// not grow for that. Every access holds the manager's lock.
+// not grow for that. Every access holds the manager's lock, but for the
+// frame paths' look whether any item waits at all.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -92,6 +94,8 @@ class COverlayTextManager final : public ITextOverlay {
   uint32_t lastTick_ = 0;
   int linesFit_ = kStartLinesFit;
   std::deque<Item> items_;
+  // items_ holds an item: set under the lock, read without it.
+  std::atomic<bool> holdsItems_{false};
   captioner::CCaptioner captioner_;
 };
 

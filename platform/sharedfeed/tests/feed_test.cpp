@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -317,6 +321,44 @@ TEST(FeedSegmentTest, ReaderSeesNothingBeforeTheWriterAndAfterItClosed) {
   EXPECT_FALSE(reader.ReadIOState(&got));
   ASSERT_TRUE(writer->WriteIOState(io));
   EXPECT_TRUE(reader.ReadIOState(&got));
+}
+
+// A writer killed while it wrote a slot leaves that buffer's counter odd.
+// Its successor takes the segment over; each picture it then publishes, into
+// either buffer, reads whole.
+TEST(FeedSegmentTest, ASlotLeftInTheMiddleOfAWriteReadsWholeOnceTakenOver) {
+  TempRoot root;
+  const std::string name = FeedSegment::NameFor(root.path());
+  const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, sizeof(FeedLayout)), 0);
+  void* mapped = ::mmap(nullptr, sizeof(FeedLayout), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);  // no lock held: the writer is gone
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* left = static_cast<FeedLayout*>(mapped);
+  left->header = {kFeedMagic, kFeedVersion, sizeof(FeedLayout), 1, 0};
+  left->cameras[2].picture.current = 0;
+  left->cameras[2].picture.buffers[1].sequence = 7;  // buffer 1 was being written
+  ::munmap(mapped, sizeof(FeedLayout));
+
+  auto writer = FeedWriter::Open(root.path());
+  ASSERT_TRUE(writer);
+  FeedReader reader(root.path());
+  std::vector<uint8_t> picture(176 * 120 * 2), read(picture.size());
+  for (uint32_t sequence = 1; sequence <= 4; ++sequence) {
+    std::fill(picture.begin(), picture.end(), static_cast<uint8_t>(sequence));
+    tagLIVE_IMAGE_INFO info{};
+    info.pixelFormat = 1;
+    info.width = 176;
+    info.height = 120;
+    info.sequence = sequence;
+    ASSERT_TRUE(writer->WriteImage(2, info, picture.data(), picture.size(), nullptr, 0));
+    tagLIVE_IMAGE_INFO got{};
+    ASSERT_TRUE(reader.ReadImage(2, &got, read.data(), read.size(), nullptr, 0))
+        << "picture " << sequence;
+    EXPECT_EQ(got.sequence, sequence);
+    EXPECT_EQ(read, picture);
+  }
 }
 
 TEST(SharedFeedApiTest, FunctionsUseTheSystemFolderFeed) {

@@ -9,6 +9,7 @@
 
 #include "platform/codecs/encoder_pool.h"
 #include "platform/sharedfeed/sharedfeed.h"
+#include "platform/win/systime.h"
 #include "platform/win/tests/temp_root.h"
 #include "recorder/channel/channel_recorder.h"
 #include "recorder/channel/tests/channel_fakes.h"
@@ -157,6 +158,28 @@ TEST_F(LivePortsTest, WidePicturesAreReportedAs704Wide) {
     EXPECT_EQ(recorder.DecodeLivePicture(&rgb, &width, &height, &flag), w * 480 * 3);
     EXPECT_EQ(width, w > 640 ? 704 : w);
     EXPECT_EQ(height, 480);
+  }
+}
+
+// The system clock reads the local time as the system gives it, also for the
+// many readings within one second and across a second's turn.
+TEST(SystemClockTest, ReadsTheLocalTimeAtEveryReading) {
+  auto asMs = [](const SYSTEMTIME& t) {
+    return ((int64_t(t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60000 + t.wSecond * 1000 +
+           t.wMilliseconds;
+  };
+  SystemClock& clock = SystemClock::Instance();
+  for (int reading = 0; reading < 3000; ++reading) {
+    const SYSTEMTIME before = win::GetLocalTime();
+    const SYSTEMTIME now = clock.Now();
+    const SYSTEMTIME after = win::GetLocalTime();
+    if (before.wDay != after.wDay) continue;  // midnight passed
+    ASSERT_EQ(now.wYear, before.wYear);
+    ASSERT_EQ(now.wMonth, before.wMonth);
+    ASSERT_EQ(now.wDayOfWeek, before.wDayOfWeek);
+    ASSERT_LE(asMs(before), asMs(now));
+    ASSERT_LE(asMs(now), asMs(after));
+    if (reading % 100 == 0) win::Sleep(40);  // 1.2 s of readings: across a second's turn
   }
 }
 
