@@ -275,9 +275,10 @@ TEST_F(FrameRouterTest, NetworkQuadPictureFeedsTheBoardViewsAfterTheCamera) {
     }
     for (int quarter = 0; quarter < 4; ++quarter) {
       const int view = c.camera + quarter;
-      if (view < CChannelSet::kMaxViews)
+      if (view < CChannelSet::kMaxViews) {
         EXPECT_EQ(quarters[static_cast<size_t>(view)], c.views[quarter] >= 0 ? quarter : -1)
             << "view " << view;
+      }
     }
     // The recording takes the whole picture either way.
     EXPECT_TRUE(whole);
