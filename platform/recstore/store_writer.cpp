@@ -64,7 +64,7 @@ void FinishPrevious(const std::vector<Disk>& disks, VolumeAppender& volume,
     if (!filled.Recover(path, filledUpdates)) return;
     std::vector<uint32_t> ignored;
     dayIndex.Apply(disk.folder, filledUpdates, ignored);
-    std::vector<TableLink> links = volume.ContinueTables(filled.NewestTables(), updates);
+    std::vector<TableLink> links = volume.ContinueTables(filled.TablesToCarry(), updates);
     filled.Close();
     if (!volume.Flush() || !volume.Publish()) links.clear();
     SealVolume(path, previous.sequence,
@@ -272,7 +272,7 @@ bool StoreWriter::Advance() {
     FlushLocked(false);
     filled_ = {true, current_, appender_.path(),
                VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()},
-               appender_.NewestTables()};
+               appender_.TablesToCarry()};
     const auto volume = std::make_shared<const File>(File::OpenRead(appender_.path()));
     for (int c = 0; c < kCameraCount; ++c)
       carriedKeys_[c] = appender_.LastKeyFrame(c) != 0

@@ -145,6 +145,7 @@ bool VolumeAppender::ScanRecords(int64_t fileSize, std::vector<DayIndexUpdate>& 
       std::memcpy(&sp, chunk.data() + sizeof(RecordHead), sizeof sp);
       if (sp.audio == 0 && sp.keyFrame != 0) cam.lastKey = offset;
       if (sp.audio == 0 && !(head.flags & kRecordCarriedKey)) {
+        cam.lastMinute = MinuteKey(sp.time);
         NoteTableValue(head.camera % kCameraCount, sp, updates);
         const int second = std::min<int>(sp.time.wSecond, 59);
         for (auto& table : cam.tables)
@@ -314,6 +315,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   if (cam.lastRecord != 0) Put(cam.lastRecord + offsetof(RecordHead, nextSameCamera), offset);
   cam.lastRecord = offset;
   if (key) cam.lastKey = offset;
+  if (timed) cam.lastMinute = table->minuteKey;
   lastRecord_ = offset;
 
   if (table) {
@@ -397,13 +399,19 @@ bool VolumeAppender::PublishSynced(const SyncPoint& point) {
   return file_.WriteAt(0, &header, sizeof header);
 }
 
-std::vector<CarriedTable> VolumeAppender::NewestTables() const {
+std::vector<CarriedTable> VolumeAppender::TablesToCarry() const {
   std::vector<CarriedTable> out;
   for (int c = 0; c < kCameraCount; ++c) {
-    const OpenTable* newest = nullptr;
-    for (const auto& table : cameras_[c].tables)
-      if (table.offset != 0 && (!newest || table.minuteKey > newest->minuteKey)) newest = &table;
-    if (newest) out.push_back({c, newest->minuteKey, newest->offset});
+    const OpenTable* carried = nullptr;
+    for (const auto& table : cameras_[c].tables) {
+      if (table.offset == 0) continue;
+      if (table.minuteKey == cameras_[c].lastMinute) {
+        carried = &table;
+        break;
+      }
+      if (!carried || table.minuteKey > carried->minuteKey) carried = &table;
+    }
+    if (carried) out.push_back({c, carried->minuteKey, carried->offset});
   }
   return out;
 }

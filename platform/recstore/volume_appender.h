@@ -121,9 +121,11 @@ class VolumeAppender {
   uint64_t generation() const { return generation_; }
   bool PublishSynced(const SyncPoint& point);
 
-  // The last key frame of each camera (0: none), and each camera's newest table.
+  // The last key frame of each camera (0: none), and each camera's table to
+  // carry on: that of its last picture (the newest minute, unless the clock
+  // went back), else its newest.
   uint32_t LastKeyFrame(int camera) const { return cameras_[camera].lastKey; }
-  std::vector<CarriedTable> NewestTables() const;
+  std::vector<CarriedTable> TablesToCarry() const;
   // Starts the tables that continue those of the previous volume; the links
   // the previous volume's tables get, for SealVolume.
   std::vector<TableLink> ContinueTables(const std::vector<CarriedTable>& tables,
@@ -146,6 +148,7 @@ class VolumeAppender {
     uint32_t lastRecord = 0;
     uint32_t lastKey = 0;
     uint32_t lastNext = 0;  // the last record's link on (recovery only)
+    uint64_t lastMinute = 0;  // the minute of the last picture in turn
     std::array<OpenTable, 4> tables{};
     uint8_t nextTable = 0;
   };

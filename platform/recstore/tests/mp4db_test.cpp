@@ -655,5 +655,44 @@ TEST_F(Mp4DbTest, AReaderFindsADayRecordedAgainAfterItsIndexWasRemoved) {
   EXPECT_EQ(reader.MoveFirstPosition(0, 0, kFirstOfHour, &at, &h, nullptr), 0);
 }
 
+// After the clock was set back, a volume change carries the minute being
+// recorded, not a later one recorded before: the frames of that minute in
+// the next volume are reached from its day-index slot.
+TEST_F(Mp4DbTest, AVolumeChangeAfterTheClockWentBackCarriesTheMinuteBeingRecorded) {
+  const StoreOptions o = SmallStore("D", 8, 64u << 10);
+  Stream later;
+  later.cameras = 2;
+  later.start = MakeTime(2024, 3, 11, 10, 0, 0);
+  Stream now = later;
+  now.start = MakeTime(2024, 3, 10, 15, 0, 0);
+  now.stepMs = 20;
+  SYSTEMTIME lastTime{};
+  {
+    CMP4DB writer;
+    writer.SetStoreOptions(o);
+    ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+    for (uint64_t n = 0; n < 20; ++n) ASSERT_EQ(later.Save(writer, n), 1);
+    char drive = 0;
+    int first = 0, volume = 0, count = 0;
+    ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &first, &count), 1);
+    uint64_t n = 0;
+    for (volume = first; volume == first; ++n) {
+      ASSERT_LT(n, 20'000u);
+      ASSERT_EQ(now.Save(writer, n), 1);
+      ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &volume, &count), 1);
+    }
+    for (uint64_t end = n + 6; n < end; ++n) ASSERT_EQ(now.Save(writer, n), 1);
+    lastTime = now.Time(n - 1);
+    writer.CloseSaveDataBase();
+  }
+  EXPECT_EQ(StoreProblems(), "");
+  CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = lastTime;
+  ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
+  EXPECT_EQ(h.time.wSecond, lastTime.wSecond);
+}
+
 }  // namespace
 }  // namespace recstore::testing
