@@ -114,11 +114,13 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   table.Fill(targetWidth, across.start - (left << 16), across.step);
   row.resize(static_cast<size_t>(rowBytes) + 32);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
+  // The whole-register form where the row allows it, as libyuv chooses.
+  const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
   const int lastRow = (sourceHeight - 1) << 16;
   int y = std::min(down.start, lastRow);
   for (int j = 0; j < targetHeight; ++j) {
-    libyuv::InterpolateRow_Any_AVX2(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride,
-                                    sourceStride, rowBytes, (y >> 8) & 255);
+    blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
+          rowBytes, (y >> 8) & 255);
     FilterColumns(target + static_cast<ptrdiff_t>(j) * targetStride, row.data(), table, targetWidth);
     y = std::min(y + down.step, lastRow);
   }

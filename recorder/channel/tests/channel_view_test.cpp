@@ -243,6 +243,29 @@ TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
   EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
 }
 
+// A board picture taken for a cell repeated in the spare view is drawn in
+// both, each straight into the window: the spare's screen shows the same
+// picture as its own cell picture.
+TEST_F(ChannelViewTest, TheSpareViewShowsTheTakenPictureToo) {
+  CChannelView& spare = MirrorIntoSpare();
+  std::vector<uint8_t> picture;
+  for (int i = 0; i < 176 * 144 / 2; ++i) picture.insert(picture.end(), {128, 170, 128, 170});
+  view_->OnPreviewFrame(0, 176, 144, 1, uint32_t(picture.size()), picture.data(), false, 0);
+  std::thread board([&] { view_->TakePicture(picture, 176, 144, 1); });
+  board.join();
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QImage cell = spare.CellPicture().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(cell.pixelColor(40, 50), view_->CellPicture().pixelColor(80, 100));
+  EXPECT_NEAR(cell.pixelColor(40, 50).green(), 179, 3);  // luma 170
+  const QImage shown =
+      spare.screen()->grabWindow(spare.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), cell.size());
+  EXPECT_EQ(shown, cell);
+  view_->SetMirror(nullptr);
+}
+
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
   Preview();
   BoardFrame(1);
