@@ -7,8 +7,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <libyuv/convert_argb.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -16,6 +14,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "platform/boards/netlens/bgr24_picture.h"
 #include "platform/boards/netlens_abi.h"
 
 namespace netlens {
@@ -142,11 +141,10 @@ class Source {
   bool Convert(const AVFrame& frame, std::vector<uint8_t>& rows) {
     const int w = frame.width, h = frame.height;
     rows.resize(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
-    // libyuv's 24-bit "RGB" is B, G, R in memory, and a negative height
-    // turns the rows.
     if (frame.format == AV_PIX_FMT_YUV420P) {
-      libyuv::I420ToRGB24(frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1],
-                          frame.data[2], frame.linesize[2], rows.data(), w * 3, w, -h);
+      I420ToBgr24BottomUp({frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1],
+                           frame.data[2], frame.linesize[2]},
+                          w, h, rows.data());
       return true;
     }
     scale_.reset(sws_getCachedContext(scale_.release(), w, h,
