@@ -26,9 +26,17 @@ Slope SlopeDown(int source, int target) {
 // Where the column filter reads on the row: each target pixel's byte
 // offset, and its two weights (127 - f, f) as 16-bit pairs repeated for the
 // four bytes of a pixel, f being the top 7 bits of its position's fraction.
+// For AVX-512, blocks of 16 target pixels whose pairs lie within 32 source
+// pixels from the block's first: that first pixel, each target pixel's
+// index from it, and the weights in the order the block's lanes use them
+// (of each four pixels, the first two, then the other two).
 struct ColumnTable {
+  static constexpr int kBlock = 16;
   std::vector<int32_t> offsets;
   std::vector<uint64_t> weights;
+  std::vector<int32_t> blockFirsts, blockIndices;
+  std::vector<uint64_t> blockWeights;
+  bool blocksFit = false;
 
   void Fill(int width, int x, int dx) {
     offsets.resize(static_cast<size_t>(width));
@@ -37,6 +45,28 @@ struct ColumnTable {
       const uint64_t f = static_cast<uint64_t>((x >> 9) & 0x7f);
       offsets[static_cast<size_t>(i)] = ((x >> 16) & 0xffff) * 4;
       weights[static_cast<size_t>(i)] = ((f << 8) | (0x7f ^ f)) * 0x0001000100010001ULL;
+    }
+    FillBlocks(width / kBlock);
+  }
+
+ private:
+  void FillBlocks(int blocks) {
+    blockFirsts.resize(static_cast<size_t>(blocks));
+    blockIndices.resize(static_cast<size_t>(blocks) * kBlock);
+    blockWeights.resize(static_cast<size_t>(blocks) * kBlock);
+    blocksFit = true;
+    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+      const size_t first = b * kBlock;
+      blockFirsts[b] = offsets[first] / 4;
+      for (size_t k = 0; k < kBlock; ++k) {
+        blockIndices[first + k] = offsets[first + k] / 4 - blockFirsts[b];
+        blocksFit = blocksFit && blockIndices[first + k] + 1 < 32;
+      }
+      for (size_t lane = 0; lane < 4; ++lane)
+        for (size_t k = 0; k < 2; ++k) {
+          blockWeights[first + lane * 2 + k] = weights[first + lane * 4 + k];
+          blockWeights[first + 8 + lane * 2 + k] = weights[first + lane * 4 + 2 + k];
+        }
     }
   }
 };
@@ -59,12 +89,13 @@ __attribute__((target("avx2"))) inline __m128i LoadPairs(const uint8_t* row, int
 // bytes interleaved (first pixel's byte, second pixel's byte) and multiplied
 // by the weights in one multiply-add, as libyuv's two-pixel filter does.
 __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_t* row,
-                                                   const ColumnTable& table, int width) {
+                                                   const ColumnTable& table, int first,
+                                                   int width) {
   const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                               0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   const int32_t* offsets = table.offsets.data();
   const uint64_t* weights = table.weights.data();
-  int i = 0;
+  int i = first;
   for (; i + 8 <= width; i += 8) {
     __m256i low = _mm256_setr_m128i(LoadPairs(row, offsets[i], offsets[i + 1]),
                                     LoadPairs(row, offsets[i + 2], offsets[i + 3]));
@@ -82,6 +113,33 @@ __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_
                         _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
   }
   for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
+}
+
+// Sixteen target pixels a step with AVX-512: the block's 32 source pixels
+// loaded whole, each target pixel's pair picked out of them by index, the
+// bytes of the pair interleaved and weighted as above. Gives the pixels done.
+__attribute__((target("avx512f,avx512bw"))) int FilterColumnBlocks(uint8_t* target,
+                                                                   const uint8_t* row,
+                                                                   const ColumnTable& table) {
+  const __m512i one = _mm512_set1_epi32(1);
+  const int blocks = static_cast<int>(table.blockFirsts.size());
+  for (int b = 0; b < blocks; ++b) {
+    const uint8_t* source = row + static_cast<ptrdiff_t>(table.blockFirsts[b]) * 4;
+    const __m512i low = _mm512_loadu_si512(source);
+    const __m512i high = _mm512_loadu_si512(source + 64);
+    const __m512i index = _mm512_loadu_si512(table.blockIndices.data() + b * ColumnTable::kBlock);
+    const __m512i left = _mm512_permutex2var_epi32(low, index, high);
+    const __m512i right = _mm512_permutex2var_epi32(low, _mm512_add_epi32(index, one), high);
+    const uint64_t* weights = table.blockWeights.data() + b * ColumnTable::kBlock;
+    const __m512i firstTwo =
+        _mm512_maddubs_epi16(_mm512_unpacklo_epi8(left, right), _mm512_loadu_si512(weights));
+    const __m512i otherTwo =
+        _mm512_maddubs_epi16(_mm512_unpackhi_epi8(left, right), _mm512_loadu_si512(weights + 8));
+    _mm512_storeu_si512(target + b * ColumnTable::kBlock * 4,
+                        _mm512_packus_epi16(_mm512_srli_epi16(firstTwo, 7),
+                                            _mm512_srli_epi16(otherTwo, 7)));
+  }
+  return blocks * ColumnTable::kBlock;
 }
 
 // The sizes for which ARGBScale's bilinear filter scales down both ways
@@ -112,7 +170,9 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   thread_local ColumnTable table;
   thread_local std::vector<uint8_t> row;
   table.Fill(targetWidth, across.start - (left << 16), across.step);
-  row.resize(static_cast<size_t>(rowBytes) + 32);
+  // Room for a block's 32 pixels loaded from its last first pixel.
+  row.resize(static_cast<size_t>(rowBytes) + 128);
+  const bool blocks = table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
   // The whole-register form where the row allows it, as libyuv chooses.
   const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
@@ -121,7 +181,9 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   for (int j = 0; j < targetHeight; ++j) {
     blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
           rowBytes, (y >> 8) & 255);
-    FilterColumns(target + static_cast<ptrdiff_t>(j) * targetStride, row.data(), table, targetWidth);
+    uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
+    const int done = blocks ? FilterColumnBlocks(line, row.data(), table) : 0;
+    FilterColumns(line, row.data(), table, done, targetWidth);
     y = std::min(y + down.step, lastRow);
   }
 }
