@@ -6,7 +6,6 @@
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace codecs {
