@@ -16,7 +16,11 @@ std::unique_ptr<CProtocolParser> CMainSession::CreateParser() {
 
 int CMainSession::Process() {
   const int result = CClientSock::Process();
-  if (result != 0) static_cast<CRequestProcessor*>(Parser())->DrainQueue(*this);
+  // A client that steps through recordings asks again as soon as an answer
+  // arrives: the session keeps looking for that request a little while
+  // rather than sleeping at once.
+  if (result != 0 && static_cast<CRequestProcessor*>(Parser())->DrainQueue(*this))
+    LookAgainBeforeSleeping(kLookAgainAfterAnswerUs);
   return result;
 }
 

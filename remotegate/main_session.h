@@ -15,6 +15,10 @@ class CMainSession : public CClientSock {
  public:
   CMainSession(CSessionList& owner, CServerContext& context);
 
+  // How long the session looks for the next request after it answered,
+  // before its thread sleeps.
+  static constexpr int kLookAgainAfterAnswerUs = 100;
+
   // A read step, then the requests it queued.
   int Process() override;
 

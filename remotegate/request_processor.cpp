@@ -53,9 +53,9 @@ void CRequestProcessor::OnRequest(CClientSock& session, int index, const char* p
   (void)queue_.Push(sizeof record, &record);  // a full queue drops the request
 }
 
-void CRequestProcessor::DrainQueue(CClientSock& session) {
+bool CRequestProcessor::DrainQueue(CClientSock& session) {
   QueuedRequest record{}, next{};
-  if (queue_.Pop(&record) == 0) return;
+  if (queue_.Pop(&record) == 0) return false;
   bool more = queue_.Pop(&next) > 0;
   // Several requests came together: their replies leave together.
   const CSocketBase::SendBatch batch = more ? session.BatchSends() : CSocketBase::SendBatch{};
@@ -66,6 +66,7 @@ void CRequestProcessor::DrainQueue(CClientSock& session) {
     record = next;
     more = queue_.Pop(&next) > 0;
   }
+  return true;
 }
 
 void CRequestProcessor::Dispatch(CClientSock& session, int index, const char* params, int,

@@ -41,8 +41,9 @@ class CRequestProcessor : public CProtocolParser {
   void OnRequest(CClientSock& session, int index, const char* params, int paramCount,
                  const char* data, int dataLength) override;
   // Dispatches the queued requests in order; called after every read step.
-  // The replies to several queued requests leave in one write.
-  void DrainQueue(CClientSock& session);
+  // The replies to several queued requests leave in one write. False when
+  // the queue was empty.
+  bool DrainQueue(CClientSock& session);
   void Dispatch(CClientSock& session, int index, const char* params, int paramCount,
                 const char* data, int dataLength);
 

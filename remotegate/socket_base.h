@@ -77,6 +77,12 @@ class CSocketBase {
   // count read, 0 when nothing came in time, -1 on a wait error, -2 when the
   // peer closed or the read failed.
   int Receive(void* buffer, int length, int seconds);
+  // The next Receive that finds nothing looks again for up to `us`
+  // microseconds, giving the processor to any other ready thread between the
+  // looks, before it sleeps. A session that has just answered calls it: the
+  // client's next request, sent as soon as the answer arrived, then finds the
+  // session running instead of waiting for its thread to be woken.
+  void LookAgainBeforeSleeping(int us) { lookAgainUs_ = us; }
 
   // Wakes any blocked reader and makes later sends fail; safe from any thread.
   void Shutdown();
@@ -102,6 +108,9 @@ class CSocketBase {
 
  private:
   std::string ReadPeerAddress() const;
+  // A read without a wait, repeated (with a yield before each) until bytes
+  // come or `us` microseconds have passed; as recv(2) answers.
+  long ReceiveLookingAgain(void* buffer, size_t length, int us);
   int SendPieces(const void* data, int length, int pieceBytes, int stallMs);
   // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
   // one piece); the bytes written or -1 (the socket is then shut down).
@@ -120,6 +129,7 @@ class CSocketBase {
   std::thread::id batchThread_;  // the thread whose sends are collected, under sendMutex_
   std::string batch_;
   std::string peer_;  // read once when the connection is taken
+  int lookAgainUs_ = 0;  // for the next Receive; owning thread only
 };
 
 }  // namespace rgate

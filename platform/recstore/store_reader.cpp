@@ -314,6 +314,10 @@ bool StoreReader::ReadRecord(const VolumePtr& volume, uint32_t offset, Record& o
   return true;
 }
 
+bool StoreReader::IsKeyOf(const Record& key, const Record& frame) {
+  return key.IsFrame() && key.head.camera == frame.head.camera && key.frame.keyFrame != 0;
+}
+
 bool StoreReader::Matches(const Record& r) const {
   if (!r.IsFrame()) return false;
   if (camera_ != kAllCameras && r.head.camera != camera_) return false;
@@ -452,7 +456,17 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
   return false;
 }
 
+// The day indexes kept open are trusted first; only when they lead nowhere
+// are they checked for having been removed (and perhaps made again) by the
+// writer, and the look-up is made once more. A removed day's slots all named
+// a volume since reused, so what they lead to fails the checks on the way.
 bool StoreReader::FindFirst(int camera, int kind, const SYSTEMTIME& time, Candidate& out) {
+  return FindFirstInDays(camera, kind, time, false, out) ||
+         FindFirstInDays(camera, kind, time, true, out);
+}
+
+bool StoreReader::FindFirstInDays(int camera, int kind, const SYSTEMTIME& time, bool recheckDays,
+                                  Candidate& out) {
   const uint32_t dayKey = DayKey(time);
   int firstMinute, lastMinute, fromSecond = 0;
   switch (kind) {
@@ -472,7 +486,7 @@ bool StoreReader::FindFirst(int camera, int kind, const SYSTEMTIME& time, Candid
   for (size_t d = 0; d < disks_.size(); ++d) {
     entries[d].resize(size_t(hours) * kSlotsPerHour);
     if (!DayEntries(int(d), dayKey, DayIndexEntry(camera, firstHour, 0), hours * kSlotsPerHour,
-                    entries[d].data()))
+                    recheckDays, entries[d].data()))
       entries[d].clear();
   }
   for (int minute = firstMinute; minute <= lastMinute; ++minute) {
@@ -517,9 +531,11 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
   }
   Record r;
   if (!best.volume || !ReadRecord(best.volume, best.offset, r) || !r.IsFrame()) return 0;
-  current_ = StartOfVolumeCarry(r);
+  Record key;
+  current_ = StartOfVolumeCarry(r, &key);
   positioned_ = true;
-  keyValid_ = false;
+  keyValid_ = key.volume != nullptr;
+  key_ = std::move(key);
   return 1;
 }
 
@@ -528,9 +544,15 @@ int StoreReader::MoveFirst(int selector, int camera, int kind, const SYSTEMTIME&
 // time is older). A seek that lands on the first of those pictures starts at
 // the carried key frame instead, so that what follows decodes. Between the
 // two the camera's chain may hold its sound and its minute tables.
-StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed) {
+StoreReader::Record StoreReader::StartOfVolumeCarry(const Record& landed, Record* key) {
   if (landed.frame.audio != 0 || landed.frame.keyFrame != 0 || landed.head.keyFrame == 0)
     return landed;
+  // Only a carried key frame can be the one to land on; any other key frame
+  // is the landed frame's own, kept for KeyHeader.
+  if (ReadRecord(landed.volume, landed.head.keyFrame, *key) && IsKeyOf(*key, landed) &&
+      !(key->head.flags & kRecordCarriedKey))
+    return landed;
+  *key = {};
   constexpr int kMostRecordsBetween = 64;
   Record back = landed;
   for (int step = 0; step <= kMostRecordsBetween; ++step) {
@@ -598,12 +620,12 @@ int StoreReader::LookUpImage(tagPOS_ACCESS_INFO* info) {
   return 1;
 }
 
-bool StoreReader::DayEntries(int disk, uint32_t day, int first, int count,
+bool StoreReader::DayEntries(int disk, uint32_t day, int first, int count, bool recheck,
                              tagDAYINDEXENTRY* out) {
   if (first < 0 || count < 0 || first + count > kDayIndexEntries) return false;
   auto it = std::find_if(days_.begin(), days_.end(),
                          [&](const OpenDay& d) { return d.disk == disk && d.day == day; });
-  if (it != days_.end()) {
+  if (it != days_.end() && recheck) {
     struct stat st;
     if (::fstat(it->file.fd(), &st) != 0 || st.st_nlink == 0) {
       days_.erase(it);
@@ -644,8 +666,8 @@ bool StoreReader::KeyHeader(tagSAVEPARAM* header, tagTEXT_HEADER* text) {
     if (current_.head.keyFrame == current_.offset) {
       key_ = current_;
     } else if (current_.head.keyFrame == 0 ||
-               !ReadRecord(current_.volume, current_.head.keyFrame, key_) || !key_.IsFrame() ||
-               key_.head.camera != current_.head.camera || key_.frame.keyFrame == 0) {
+               !ReadRecord(current_.volume, current_.head.keyFrame, key_) ||
+               !IsKeyOf(key_, current_)) {
       return false;
     }
     keyValid_ = true;

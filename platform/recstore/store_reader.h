@@ -92,21 +92,29 @@ class StoreReader {
   VolumePtr FindVolume(char drive, int nearDisk, uint32_t number, uint32_t sequence);
   VolumePtr NeighbourVolume(const Volume& from, bool forward);
   bool ReadRecord(const VolumePtr& volume, uint32_t offset, Record& out);
-  Record StartOfVolumeCarry(const Record& landed);
+  // The frame a seek that landed on `landed` shows first: the carried key
+  // frame just before it, or itself. *key gets the landed frame's key frame
+  // when it was read on the way.
+  Record StartOfVolumeCarry(const Record& landed, Record* key);
+  static bool IsKeyOf(const Record& key, const Record& frame);
   bool Matches(const Record& r) const;
   bool StepForward(Record& r);
   bool StepBackward(Record& r);
   bool FirstOfCameraIn(const VolumePtr& volume, int camera, Record& out);
   bool LastOfCameraIn(const VolumePtr& volume, int camera, Record& out);
   bool FindFirst(int camera, int kind, const SYSTEMTIME& time, Candidate& out);
+  bool FindFirstInDays(int camera, int kind, const SYSTEMTIME& time, bool recheckDays,
+                       Candidate& out);
   bool SecondsFrom(Candidate table, int camera, uint64_t minuteKey, int fromSecond,
                    Candidate& out);
   bool ReadData(const Record& r, void* buffer, uint32_t capacity, char* text,
                 uint32_t textCapacity, tagDB_DATA_POS* place) const;
   int DiskOf(const fs::path& folder) const;
   // Entries of a day from the disk's day index, through a small cache of
-  // open index files (reopened when the writer replaced or removed one).
-  bool DayEntries(int disk, uint32_t day, int first, int count, tagDAYINDEXENTRY* out);
+  // open index files (with recheck, reopened when the writer removed or
+  // replaced one).
+  bool DayEntries(int disk, uint32_t day, int first, int count, bool recheck,
+                  tagDAYINDEXENTRY* out);
 
   struct OpenDay {
     int disk;

@@ -273,9 +273,10 @@ bool StoreWriter::Advance() {
     filled_ = {true, current_, appender_.path(),
                VolumeLink{appender_.drive(), {}, appender_.volume(), appender_.sequence()},
                appender_.NewestTables()};
+    const auto volume = std::make_shared<const File>(File::OpenRead(appender_.path()));
     for (int c = 0; c < kCameraCount; ++c)
       carriedKeys_[c] = appender_.LastKeyFrame(c) != 0
-                            ? CarriedKey{appender_.path(), appender_.LastKeyFrame(c)}
+                            ? CarriedKey{volume, appender_.LastKeyFrame(c)}
                             : CarriedKey{};
     filled = std::make_unique<VolumeAppender>(std::move(appender_));
     nextStart_ = NextSlot(disks_, current_);
@@ -386,7 +387,7 @@ void StoreWriter::FinishClosingUnlocked(std::unique_lock<std::mutex>& guard, uin
   } else {
     Broken("does not take writes", error);
   }
-  ApplyDayIndex(named ? point.end : 0);
+  ApplyDayIndexUnlocked(guard, named ? point.end : 0);
   guard.unlock();
   if (filledSynced)
     SealVolume(closing.path, closing.sequence, closing.next,
@@ -466,7 +467,8 @@ void StoreWriter::Broken(const char* what, int error) {
 bool StoreWriter::CopyCarriedKey(int camera) {
   CarriedKey& carried = carriedKeys_[camera];
   if (carried.offset == 0) return false;
-  File file = File::OpenRead(carried.path);
+  const std::shared_ptr<const File> volume = std::move(carried.volume);
+  const File& file = *volume;
   const uint32_t offset = carried.offset;
   carried = {};
   RecordHead head;
@@ -489,6 +491,7 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
                       const tagTEXT_HEADER* textHeader, const char* text, std::string* path,
                       uint32_t* position) {
   int result = 0;
+  bool happened = false;  // events or notices to hand on
   {
     std::unique_lock guard(mutex_);
     if (!open_ || header.camera >= kCameraCount || header.dataLength > kMaxFrameData ||
@@ -525,8 +528,9 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
           (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
         if (!FlushLocked(false)) result = 0;
     }
+    happened = !events_.empty() || !notices_.empty();
   }
-  FireEvents();
+  if (happened) FireEvents();
   return result;
 }
 
@@ -575,48 +579,84 @@ void StoreWriter::SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now
     Broken("does not take writes", synced ? errno : error);
     return;
   }
-  ApplyDayIndex(point.end);
+  ApplyDayIndexUnlocked(guard, point.end);
 }
 
 // Day-index slots of tables below syncedEnd of the current volume (and all
 // of earlier volumes) are written; the others wait for their sync.
 void StoreWriter::ApplyDayIndex(uint64_t syncedEnd) {
-  std::vector<uint32_t> newDays;
-  // Slots the day index did not take are tried again at the next sync, the
-  // earlier volumes' first: a slot names the first table of its minute.
-  for (auto it = leftover_.begin(); it != leftover_.end();) {
-    if (dayIndex_.Apply(it->folder, it->updates, newDays) || it->updates.size() > 100'000)
-      it = leftover_.erase(it);
-    else
-      ++it;
-  }
-  std::vector<DayIndexUpdate> ready, waiting;
+  DayIndexWork work = TakeDayIndexWork(syncedEnd);
+  WriteDayIndex(work);
+  SettleDayIndexWork(std::move(work));
+}
+
+// The same from the flusher: the writes and the sync of the day index run
+// while the lock is let go. Meanwhile the flusher counts as finishing, so
+// that nothing else uses the day index (a volume change, a retake and an
+// explicit flush wait for it).
+void StoreWriter::ApplyDayIndexUnlocked(std::unique_lock<std::mutex>& guard, uint64_t syncedEnd) {
+  DayIndexWork work = TakeDayIndexWork(syncedEnd);
+  const bool wasFinishing = finishing_;
+  finishing_ = true;
+  guard.unlock();
+  WriteDayIndex(work);
+  guard.lock();
+  SettleDayIndexWork(std::move(work));
+  finishing_ = wasFinishing;
+  if (!finishing_) finished_.notify_all();
+}
+
+StoreWriter::DayIndexWork StoreWriter::TakeDayIndexWork(uint64_t syncedEnd) {
+  DayIndexWork work;
+  work.folder = disks_[current_.disk].folder;
+  work.leftover = std::move(leftover_);
+  leftover_.clear();
+  std::vector<DayIndexUpdate> waiting;
   size_t waitingOfFlushed = 0;
   for (size_t i = 0; i < updates_.size(); ++i) {
     if (updates_[i].tableOffset < syncedEnd) {
-      ready.push_back(updates_[i]);
+      work.ready.push_back(updates_[i]);
     } else {
       waiting.push_back(updates_[i]);
       if (i < updatesFlushed_) ++waitingOfFlushed;
     }
   }
-  // The flushed ones stay first, for a failed flush to drop the others.
-  if (!dayIndex_.Apply(disks_[current_.disk].folder, ready, newDays) && ready.size() <= 100'000) {
-    waiting.insert(waiting.begin(), ready.begin(), ready.end());
-    waitingOfFlushed += ready.size();
-  }
   updatesFlushed_ = waitingOfFlushed;
   updates_ = std::move(waiting);
+  return work;
+}
+
+void StoreWriter::WriteDayIndex(DayIndexWork& work) {
+  // Slots the day index did not take are tried again at the next sync, the
+  // earlier volumes' first: a slot names the first table of its minute.
+  for (auto it = work.leftover.begin(); it != work.leftover.end();) {
+    if (dayIndex_.Apply(it->folder, it->updates, work.newDays) || it->updates.size() > 100'000)
+      it = work.leftover.erase(it);
+    else
+      ++it;
+  }
+  work.readyTaken = dayIndex_.Apply(work.folder, work.ready, work.newDays);
   dayIndex_.Sync();
-  size_t before = days_.size();
-  days_.insert(newDays.begin(), newDays.end());
+}
+
+void StoreWriter::SettleDayIndexWork(DayIndexWork work) {
+  // Nothing adds leftovers while the work is out; the flushed updates stay
+  // first, for a failed flush to drop the others.
+  leftover_ = std::move(work.leftover);
+  if (!work.readyTaken && work.ready.size() <= 100'000) {
+    updates_.insert(updates_.begin(), work.ready.begin(), work.ready.end());
+    updatesFlushed_ += work.ready.size();
+  }
+  const size_t before = days_.size();
+  days_.insert(work.newDays.begin(), work.newDays.end());
   if (days_.size() != before) Notify(StoreEvent::DayCount);
 }
 
 bool StoreWriter::Flush() {
   bool ok;
   {
-    std::lock_guard guard(mutex_);
+    std::unique_lock guard(mutex_);
+    finished_.wait(guard, [this] { return !finishing_; });
     ok = open_ && !broken_ && FlushLocked(true);
   }
   FireEvents();

@@ -67,8 +67,10 @@ class StoreWriter {
   int DayCount();
 
  private:
+  // Where a camera's last key frame lies in the filled volume (opened once
+  // for every camera).
   struct CarriedKey {
-    fs::path path;
+    std::shared_ptr<const File> volume;
     uint32_t offset = 0;
   };
   // The volume last filled, until the next one has started and it is sealed.
@@ -110,7 +112,24 @@ class StoreWriter {
   bool FlushLocked(bool publish);
   bool PublishLocked(uint32_t now);
   void SyncUnlocked(std::unique_lock<std::mutex>& guard, uint32_t now);
+  struct Leftover {
+    fs::path folder;
+    std::vector<DayIndexUpdate> updates;
+  };
+  // Day-index slots on their way to the day index: taken under the lock,
+  // written (by the flusher without it), and what was not taken put back.
+  struct DayIndexWork {
+    fs::path folder;
+    std::vector<DayIndexUpdate> ready;
+    std::vector<Leftover> leftover;
+    bool readyTaken = false;
+    std::vector<uint32_t> newDays;
+  };
   void ApplyDayIndex(uint64_t syncedEnd);
+  void ApplyDayIndexUnlocked(std::unique_lock<std::mutex>& guard, uint64_t syncedEnd);
+  DayIndexWork TakeDayIndexWork(uint64_t syncedEnd);
+  void WriteDayIndex(DayIndexWork& work);
+  void SettleDayIndexWork(DayIndexWork work);
   void Broken(const char* what, int error);
   bool CopyCarriedKey(int camera);
   void RecountDays();
@@ -133,10 +152,6 @@ class StoreWriter {
   DayIndexWriter dayIndex_;
   std::vector<DayIndexUpdate> updates_;
   size_t updatesFlushed_ = 0;  // updates_ whose tables were written
-  struct Leftover {
-    fs::path folder;
-    std::vector<DayIndexUpdate> updates;
-  };
   std::vector<Leftover> leftover_;  // slots of earlier volumes the day index did not take
   std::array<CarriedKey, kCameraCount> carriedKeys_{};
   std::set<uint32_t> days_;

@@ -292,6 +292,7 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
   tagSAVEPARAM stored = header;
   stored.marker = kRecordMarker;
   stored.totalLength = header.dataLength + (textHeader ? textHeader->textLength : 0);
+  std::memcpy(record, &head, sizeof head);
   uint8_t* p = record + sizeof head;
   std::memcpy(p, &stored, sizeof stored);
   p += sizeof stored;
@@ -301,12 +302,14 @@ uint32_t VolumeAppender::Append(const tagSAVEPARAM& header, const void* data,
     std::memcpy(p, &th, sizeof th);
     p += sizeof th;
   }
-  if (header.dataLength) std::memcpy(p, data, header.dataLength);
+  // The checksum (RecordChecksum's) is taken while the data is copied in.
+  uint32_t checksum = Crc32c(record + kCheckedFrom, size_t(p - record) - kCheckedFrom);
+  if (header.dataLength) checksum = CopyWithCrc32c(p, data, header.dataLength, checksum);
   p += header.dataLength;
-  if (textHeader && textHeader->textLength) std::memcpy(p, text, textHeader->textLength);
-  std::memcpy(record, &head, sizeof head);
-  head.checksum = RecordChecksum(record);
-  std::memcpy(record + offsetof(RecordHead, checksum), &head.checksum, 4);
+  if (textHeader && textHeader->textLength)
+    checksum = CopyWithCrc32c(p, text, textHeader->textLength, checksum);
+  checksum = Crc32c(record + used, length - used, checksum);
+  std::memcpy(record + offsetof(RecordHead, checksum), &checksum, 4);
 
   if (cam.lastRecord != 0) Put(cam.lastRecord + offsetof(RecordHead, nextSameCamera), offset);
   cam.lastRecord = offset;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/recstore/crc32c.h"
 #include "platform/recstore/disk_files.h"
 #include "platform/recstore/records.h"
 
@@ -92,8 +93,6 @@ inline SYSTEMTIME TableMinute(const MinuteTableInfo& info) {
   t.wMinute = info.minute;
   return t;
 }
-
-uint32_t Crc32c(const void* data, size_t size, uint32_t crc = 0);
 
 // Checksum over a whole record image (frame or table) held in memory.
 uint32_t RecordChecksum(const uint8_t* record);

@@ -606,5 +606,54 @@ TEST_F(Mp4DbTest, AReaderInAReusedVolumeNeverGetsAFrameOfAnotherTime) {
   EXPECT_EQ(reader.MoveFirstPosition(0, kAllCameras, kFirstOfMinute, &at, &h, nullptr), 0);
 }
 
+// A reader keeps a day index open between seeks. When the ring's reuse
+// empties that day, its file goes; when the day is recorded again (the clock
+// set back), the file is made anew: the reader finds the new recording and
+// nothing of the old one.
+TEST_F(Mp4DbTest, AReaderFindsADayRecordedAgainAfterItsIndexWasRemoved) {
+  const StoreOptions o = SmallStore("D", 5, 64u << 10);  // volumes 1..4 of 64 KiB
+  Stream first;
+  first.cameras = 3;
+  Record(first, 0, 60, o);
+
+  CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = first.start;
+  ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
+  EXPECT_TRUE(SameTime(h.time, first.start));
+
+  // The next day wraps the ring until a volume the reader never opened has
+  // just started; the first day is then recorded again, in that volume.
+  Stream nextDay = first, again = first;
+  nextDay.start = MakeTime(2024, 3, 11, 10, 0, 0);
+  again.start = MakeTime(2024, 3, 10, 15, 0, 0);
+  {
+    CMP4DB writer;
+    writer.SetStoreOptions(o);
+    ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+    char drive = 0;
+    int volume = 0, count = 0;
+    for (uint64_t n = 0;; ++n) {
+      ASSERT_LT(n, 20'000u);
+      ASSERT_EQ(nextDay.Save(writer, n), 1);
+      ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &volume, &count), 1);
+      if (n > 3'000 && volume == 2) break;  // volume 3
+    }
+    for (uint64_t n = 0; n < 24; ++n) ASSERT_EQ(again.Save(writer, n), 1);
+    ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &volume, &count), 1);
+    ASSERT_EQ(volume, 2) << "the first day's second recording fits in volume 3";
+    writer.CloseSaveDataBase();
+  }
+  EXPECT_EQ(StoreProblems(), "");
+  ASSERT_TRUE(fs::exists(DriveDataFolder('D') / "20240310.tbl"));
+
+  at = again.start;
+  ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
+  EXPECT_TRUE(SameTime(h.time, again.start));
+  at = first.start;
+  EXPECT_EQ(reader.MoveFirstPosition(0, 0, kFirstOfHour, &at, &h, nullptr), 0);
+}
+
 }  // namespace
 }  // namespace recstore::testing
