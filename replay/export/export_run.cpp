@@ -223,6 +223,7 @@ bool CExportRun::ExportCamera(recstore::CMP4DB& db, const ExportRequest& request
   }
   SYSTEMTIME partStart = header.time;
   SYSTEMTIME last = header.time;
+  std::optional<SYSTEMTIME> splitAt;  // the picture after which the part is due to be split
   const int64_t end = Seconds(request.end);
   while (!stop_) {
     const int moved = db.MoveNextPosition(&header, &textHeader);
@@ -232,6 +233,20 @@ bool CExportRun::ExportCamera(recstore::CMP4DB& db, const ExportRequest& request
     }
     if (Seconds(header.time) > end) break;
     if (db.GetCurrentData(data.data(), data.size(), text.data(), text.size(), nullptr) == 0) break;
+    // A part that is due to be split ends where its last picture was: the
+    // next part opens with the next picture, so that no part is left with
+    // sound alone (or nothing) when the run's pictures end first; the sound
+    // between stays with the part before.
+    if (splitAt && header.audio == 0 && header.camera == camera) {
+      file->Close();
+      FinishPart(request, camera, work, partStart, *splitAt);
+      partStart = *splitAt;
+      splitAt.reset();
+      if (!file->Open(work)) {
+        Say("Cannot write " + work.string());
+        return true;
+      }
+    }
     if (!file->Write(camera, header, data, &textHeader, text.data(), &error)) {
       if (!error.empty()) Say(error);
       break;
@@ -240,15 +255,7 @@ bool CExportRun::ExportCamera(recstore::CMP4DB& db, const ExportRequest& request
     last = header.time;
     picture(header);
     Say("cam=" + std::to_string(camera + 1) + ", time =" + ExportFrameTime(header.time) + " ");
-    if (header.audio == 0 && file->SplitDue()) {
-      file->Close();
-      FinishPart(request, camera, work, partStart, last);
-      partStart = header.time;
-      if (!file->Open(work)) {
-        Say("Cannot write " + work.string());
-        return true;
-      }
-    }
+    if (header.audio == 0 && file->SplitDue()) splitAt = header.time;
   }
   file->Close();
   FinishPart(request, camera, work, partStart, last);

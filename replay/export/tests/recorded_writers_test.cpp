@@ -380,6 +380,15 @@ TEST_F(RecordedWriters, ExportRunIntoAviPartsEachStamped) {
     EXPECT_EQ(stamp->fields.recorded.hour, 23u);  // the run's first picture, in every part
   }
   EXPECT_EQ(pictures, w.pictures);
+  for (const fs::path& part : parts) fs::remove(part);
+
+  // A split that falls due at the run's last picture opens no further part
+  // (none with the trailing sound alone, none empty).
+  request.avi = {uint64_t{352 * 240 * 3} * uint64_t(w.pictures - 1), 0};
+  ASSERT_TRUE(run.Start(request));
+  run.Wait();
+  ASSERT_EQ(run.madeFiles().size(), 1u);
+  EXPECT_EQ(std::stoi(Probe(run.madeFiles()[0], "v:0")["nb_read_frames"]), w.pictures);
   if (!HasFailure()) fs::remove_all(out);
 }
 
