@@ -1,7 +1,8 @@
 #include "platform/codecs/screen_convert.h"
 
+#include "platform/codecs/argb_scaler.h"
+
 #include <libyuv/convert_argb.h>
-#include <libyuv/scale_argb.h>
 
 #include <vector>
 
@@ -37,8 +38,8 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
   }
   if (converted != 0) return false;
   if (same) return true;
-  return libyuv::ARGBScale(unscaled.data(), width * 4, width, height, rows, stride, rowsWidth,
-                           rowsHeight, libyuv::kFilterBilinear) == 0;
+  return ScaleArgbBilinear(unscaled.data(), width * 4, width, height, rows, stride, rowsWidth,
+                           rowsHeight);
 }
 
 }  // namespace codecs

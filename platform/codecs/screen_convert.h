@@ -2,8 +2,8 @@
 // Live pictures converted and scaled into screen rows (4 bytes a pixel: B,
 // G, R, unused; Qt's RGB32 on a little-endian machine) with libyuv's SIMD
 // row functions: the picture is turned into screen pixels at its own size,
-// then scaled bilinearly into the destination. Cheaper than libswscale by
-// half or more at the sizes of a split screen.
+// then scaled bilinearly into the destination (ScaleArgbBilinear). Cheaper
+// than libswscale by half or more at the sizes of a split screen.
 
 #include <cstdint>
 

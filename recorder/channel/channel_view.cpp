@@ -8,7 +8,6 @@
 #include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
@@ -44,11 +43,13 @@ CChannelView::CChannelView(QWidget* parent, CChannelRecorder& recorder, CRendere
   setCursor(Qt::ArrowCursor);
   ptzTimer_.setInterval(kPtzTimerMs);
   connect(&ptzTimer_, &QTimer::timeout, this, [this] { OnPtzTimer(); });
-  drawTimer_.setSingleShot(true);
-  connect(&drawTimer_, &QTimer::timeout, this, [this] { DrawTakenPicture(); });
+  if (renderer_) renderer_->pacer().Add(this);
 }
 
-CChannelView::~CChannelView() { SetMirror(nullptr); }
+CChannelView::~CChannelView() {
+  if (renderer_) renderer_->pacer().Remove(this);
+  SetMirror(nullptr);
+}
 
 CChannelRecorder& CChannelView::Shown() {
   CChannelView* from = mirroredFrom_;
@@ -143,7 +144,7 @@ void CChannelView::TakeInto(int width, int height, int pixelFormat, Fill&& fill)
     fill(taken_.data);
     pictureTaken_ = true;
   }
-  RequestPictureDraw();
+  if (renderer_) renderer_->pacer().Request();
 }
 
 void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
@@ -157,43 +158,30 @@ void CChannelView::TakePicture(const uint8_t* picture, uint32_t length, int widt
            [&](std::vector<uint8_t>& held) { held.assign(picture, picture + length); });
 }
 
-void CChannelView::RequestPictureDraw() {
-  if (drawPending_.exchange(true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        const QScreen* shown = screen();
-        const double hertz = shown && shown->refreshRate() > 0 ? shown->refreshRate() : 60.0;
-        const qint64 interval = static_cast<qint64>(1000.0 / hertz);
-        const qint64 since = lastDrawn_.isValid() ? lastDrawn_.elapsed() : interval;
-        if (since >= interval)
-          DrawTakenPicture();
-        else if (!drawTimer_.isActive())
-          drawTimer_.start(static_cast<int>(interval - since));
-      },
-      Qt::QueuedConnection);
+bool CChannelView::HasTaken() const {
+  std::lock_guard guard(lock_);
+  return pictureTaken_;
 }
 
-void CChannelView::DrawTakenPicture() {
-  drawPending_ = false;
-  lastDrawn_.start();
+bool CChannelView::DrawTaken() {
   CChannelView* mirror = mirror_;
   {
     std::lock_guard guard(lock_);
-    if (!pictureTaken_) return;
+    if (!pictureTaken_) return false;
     pictureTaken_ = false;
-    // The cell is drawn when it paints, straight into the window.
+    // The cell is drawn when it paints, straight into the window; so is
+    // the spare view's, from a copy of the same picture.
     std::swap(shown_, taken_);
     cellCurrent_ = false;
     if (mirror) {
       std::lock_guard spare(mirror->lock_);
-      mirror->DrawCell(mirror->cell_, shown_.data.data(), shown_.width, shown_.height,
-                       shown_.pixelFormat, static_cast<uint32_t>(shown_.data.size()));
-      mirror->cellCurrent_ = true;
+      mirror->shown_ = shown_;
+      mirror->cellCurrent_ = false;
     }
   }
   if (mirror) mirror->update();
   update();
+  return true;
 }
 
 void CChannelView::Draw(int source, const uint8_t* data, int width, int height, int pixelFormat,

@@ -12,23 +12,24 @@
 //
 // OnPreviewFrame and TakePicture come on the board's threads; TakePicture
 // only keeps the newest picture of a cell on the screen, which the
-// user-interface thread draws at most at the screen's refresh rate, so that
-// neither a slow paint nor a hidden cell costs the board. Placing, drawing,
-// painting and the mouse run on the user-interface thread. The view's lock
-// guards its pictures.
+// renderer's draw pacer has drawn on the user-interface thread with the
+// other views' new pictures once a screen refresh, so that neither a slow
+// paint nor a hidden cell costs the board. Placing, drawing, painting and
+// the mouse run on the user-interface thread. The view's lock guards its
+// pictures.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include "recorder/channel/channel_recorder.h"
+#include "recorder/channel/draw_pacer.h"
 #include "recorder/channel/overlay_text_manager.h"
 #include "recorder/channel/renderer.h"
 #include "recorder/channel/screen_layout.h"
@@ -50,7 +51,7 @@ class IViewHost {
   virtual void SetStreamSize(int camera, int width, int height) = 0;
 };
 
-class CChannelView : public QWidget {
+class CChannelView : public QWidget, public IPacedView {
  public:
   static constexpr int kPtzTimerMs = 25;
   static constexpr int kNoVideoText = 76;
@@ -124,6 +125,10 @@ class CChannelView : public QWidget {
   CChannelRecorder& Shown();
   bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
+  // The taken picture becomes the one the next paint draws, the mirror's
+  // with it; both repaint.
+  bool DrawTaken() override;
+  bool HasTaken() const override;
   // Draws the cell into `cell` (the cell's own picture, or the window's
   // rows where the cell lies), the lock held: the picture straight into its
   // pixels, the rest with `over` (a painter already open over the same
@@ -142,8 +147,6 @@ class CChannelView : public QWidget {
   // Fills the taken picture when the cell or its mirror is on the screen.
   template <typename Fill>
   void TakeInto(int width, int height, int pixelFormat, Fill&& fill);
-  void RequestPictureDraw();
-  void DrawTakenPicture();
   void OnPtzTimer();
   void StopDrag();
 
@@ -174,9 +177,6 @@ class CChannelView : public QWidget {
   std::atomic<bool> noRight_{false};
   std::atomic<bool> repaintPending_{false};
   std::atomic<bool> onScreen_{false};
-  std::atomic<bool> drawPending_{false};
-  QTimer drawTimer_;  // holds a picture back to the screen's refresh rate
-  QElapsedTimer lastDrawn_;
 
   QTimer ptzTimer_;
   QPoint dragStart_;

@@ -8,7 +8,8 @@
 //
 // Drawing into distinct pictures may run on several threads at once (the
 // conversion keeps no state between pictures); the display-library calls
-// are serialised by the renderer's lock.
+// are serialised by the renderer's lock. The views it draws for share its
+// draw pacer, which draws their new pictures together once a refresh.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+#include "recorder/channel/draw_pacer.h"
 
 class QFont;
 class QPainter;
@@ -107,6 +110,7 @@ class CRenderer {
   bool overlayActive() const { return overlayActive_; }
   bool overlayMode() const { return (displayMode_ & 1) != 0; }
   boards::CSurfacerBinding* surface() { return surface_.get(); }
+  CDrawPacer& pacer() { return pacer_; }
 
  private:
   int OpenOverlay(int videoStandard, bool channels32, int displayMode);
@@ -125,6 +129,7 @@ class CRenderer {
   int videoStandard_ = 0;
   int requestedMode_ = -1;
   int displayMode_ = kDrawDibOnly;
+  CDrawPacer pacer_;
 };
 
 }  // namespace channel

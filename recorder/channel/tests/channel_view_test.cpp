@@ -106,6 +106,22 @@ class ChannelViewTest : public ::testing::Test {
     view_->SetMirror(spare_.get());
     return *spare_;
   }
+  // A two-byte board picture of one colour (176 x 144) taken on a board
+  // thread, then the events of 200 ms: drawn and painted.
+  void TakeUyvyAndPaint(uint8_t u, uint8_t luma, uint8_t v) {
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < 176 * 144 / 2; ++i) picture.insert(picture.end(), {u, luma, v, luma});
+    view_->OnPreviewFrame(0, 176, 144, 1, uint32_t(picture.size()), picture.data(), false, 0);
+    std::thread board([&] { view_->TakePicture(picture, 176, 144, 1); });
+    board.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  // What the screen shows of a view.
+  static QImage ScreenOf(CChannelView& view) {
+    return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
   bool AnyRed(const QImage& image, QRect area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) {
@@ -217,30 +233,31 @@ TEST_F(ChannelViewTest, HiddenCellIsTakenOnlyForASpareOnTheScreen) {
 // holds (picture, title and border), for a picture and for the cell of a
 // camera without right.
 TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
-  auto takeAndPaint = [&](uint8_t luma) {
-    std::vector<uint8_t> picture;
-    for (int i = 0; i < 176 * 144 / 2; ++i) picture.insert(picture.end(), {90, luma, 200, luma});
-    view_->OnPreviewFrame(0, 176, 144, 1, uint32_t(picture.size()), picture.data(), false, 0);
-    std::thread board([&] { view_->TakePicture(picture, 176, 144, 1); });
-    board.join();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  };
-  auto screenOfView = [&] {
-    return view_->screen()->grabWindow(view_->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
-  };
   BoardFrame(0);  // recording: the red title
   for (bool noRight : {false, true}) {
     view_->SetNoRight(noRight);
-    takeAndPaint(noRight ? 60 : 150);
+    TakeUyvyAndPaint(90, noRight ? 60 : 150, 200);
     const QImage cell = view_->CellPicture().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = screenOfView();
+    const QImage shown = ScreenOf(*view_);
     ASSERT_EQ(shown.size(), cell.size());
     EXPECT_EQ(shown, cell) << (noRight ? "no right" : "picture");
   }
   EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
+}
+
+// A board picture taken for a cell repeated in the spare view is drawn in
+// both, each straight into the window: the spare's screen shows the same
+// picture as its own cell picture.
+TEST_F(ChannelViewTest, TheSpareViewShowsTheTakenPictureToo) {
+  CChannelView& spare = MirrorIntoSpare();
+  TakeUyvyAndPaint(128, 170, 128);
+  const QImage cell = spare.CellPicture().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(cell.pixelColor(40, 50), view_->CellPicture().pixelColor(80, 100));
+  EXPECT_NEAR(cell.pixelColor(40, 50).green(), 179, 3);  // luma 170
+  const QImage shown = ScreenOf(spare);
+  ASSERT_EQ(shown.size(), cell.size());
+  EXPECT_EQ(shown, cell);
+  view_->SetMirror(nullptr);
 }
 
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {

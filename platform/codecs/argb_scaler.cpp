@@ -1,0 +1,205 @@
+#include "platform/codecs/argb_scaler.h"
+
+#include <immintrin.h>
+#include <libyuv/cpu_id.h>
+#include <libyuv/row.h>
+#include <libyuv/scale_argb.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace codecs {
+namespace {
+
+// 16.16 fixed-point step and start of a bilinear scale down: the centre of
+// each target pixel on the source, less half a pixel.
+struct Slope {
+  int start, step;
+};
+
+Slope SlopeDown(int source, int target) {
+  const int step = static_cast<int>((static_cast<int64_t>(source) << 16) / target);
+  return {(step >> 1) - 32768, step};
+}
+
+// Where the column filter reads on the row: each target pixel's byte
+// offset, and its two weights (127 - f, f) as 16-bit pairs repeated for the
+// four bytes of a pixel, f being the top 7 bits of its position's fraction.
+// For AVX-512, blocks of 16 target pixels whose pairs lie within 32 source
+// pixels from the block's first: that first pixel, each target pixel's
+// index from it, and the weights in the order the block's lanes use them
+// (of each four pixels, the first two, then the other two).
+struct ColumnTable {
+  static constexpr int kBlock = 16;
+  std::vector<int32_t> offsets;
+  std::vector<uint64_t> weights;
+  std::vector<int32_t> blockFirsts, blockIndices;
+  std::vector<uint64_t> blockWeights;
+  bool blocksFit = false;
+
+  void Fill(int width, int x, int dx) {
+    offsets.resize(static_cast<size_t>(width));
+    weights.resize(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i, x += dx) {
+      const uint64_t f = static_cast<uint64_t>((x >> 9) & 0x7f);
+      offsets[static_cast<size_t>(i)] = ((x >> 16) & 0xffff) * 4;
+      weights[static_cast<size_t>(i)] = ((f << 8) | (0x7f ^ f)) * 0x0001000100010001ULL;
+    }
+    FillBlocks(width / kBlock);
+  }
+
+ private:
+  void FillBlocks(int blocks) {
+    blockFirsts.resize(static_cast<size_t>(blocks));
+    blockIndices.resize(static_cast<size_t>(blocks) * kBlock);
+    blockWeights.resize(static_cast<size_t>(blocks) * kBlock);
+    blocksFit = true;
+    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+      const size_t first = b * kBlock;
+      blockFirsts[b] = offsets[first] / 4;
+      for (size_t k = 0; k < kBlock; ++k) {
+        blockIndices[first + k] = offsets[first + k] / 4 - blockFirsts[b];
+        blocksFit = blocksFit && blockIndices[first + k] + 1 < 32;
+      }
+      for (size_t lane = 0; lane < 4; ++lane)
+        for (size_t k = 0; k < 2; ++k) {
+          blockWeights[first + lane * 2 + k] = weights[first + lane * 4 + k];
+          blockWeights[first + 8 + lane * 2 + k] = weights[first + lane * 4 + 2 + k];
+        }
+    }
+  }
+};
+
+// One pixel: each byte of the pair at `pair` weighted, the sum's top bits.
+void FilterPixel(uint8_t* target, const uint8_t* pair, uint64_t weights) {
+  const int a = static_cast<int>(weights & 0xff), b = static_cast<int>((weights >> 8) & 0xff);
+  for (int c = 0; c < 4; ++c) target[c] = static_cast<uint8_t>((pair[c] * a + pair[c + 4] * b) >> 7);
+}
+
+// Two pixel pairs (8 bytes each) into one 128-bit lane.
+__attribute__((target("avx2"))) inline __m128i LoadPairs(const uint8_t* row, int32_t first,
+                                                         int32_t second) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first));
+  return _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(row + second)));
+}
+
+// Eight target pixels a step: the pairs gathered by their offsets, their
+// bytes interleaved (first pixel's byte, second pixel's byte) and multiplied
+// by the weights in one multiply-add, as libyuv's two-pixel filter does.
+__attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_t* row,
+                                                   const ColumnTable& table, int first,
+                                                   int width) {
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const int32_t* offsets = table.offsets.data();
+  const uint64_t* weights = table.weights.data();
+  int i = first;
+  for (; i + 8 <= width; i += 8) {
+    __m256i low = _mm256_setr_m128i(LoadPairs(row, offsets[i], offsets[i + 1]),
+                                    LoadPairs(row, offsets[i + 2], offsets[i + 3]));
+    __m256i high = _mm256_setr_m128i(LoadPairs(row, offsets[i + 4], offsets[i + 5]),
+                                     LoadPairs(row, offsets[i + 6], offsets[i + 7]));
+    low = _mm256_maddubs_epi16(_mm256_shuffle_epi8(low, interleave),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
+    high = _mm256_maddubs_epi16(
+        _mm256_shuffle_epi8(high, interleave),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4)));
+    // Packed lane by lane: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_srli_epi16(low, 7), _mm256_srli_epi16(high, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i * 4),
+                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
+}
+
+// Sixteen target pixels a step with AVX-512: the block's 32 source pixels
+// loaded whole, each target pixel's pair picked out of them by index, the
+// bytes of the pair interleaved and weighted as above. Gives the pixels done.
+__attribute__((target("avx512f,avx512bw"))) int FilterColumnBlocks(uint8_t* target,
+                                                                   const uint8_t* row,
+                                                                   const ColumnTable& table) {
+  const __m512i one = _mm512_set1_epi32(1);
+  const int blocks = static_cast<int>(table.blockFirsts.size());
+  for (int b = 0; b < blocks; ++b) {
+    const uint8_t* source = row + static_cast<ptrdiff_t>(table.blockFirsts[b]) * 4;
+    const __m512i low = _mm512_loadu_si512(source);
+    const __m512i high = _mm512_loadu_si512(source + 64);
+    const __m512i index = _mm512_loadu_si512(table.blockIndices.data() + b * ColumnTable::kBlock);
+    const __m512i left = _mm512_permutex2var_epi32(low, index, high);
+    const __m512i right = _mm512_permutex2var_epi32(low, _mm512_add_epi32(index, one), high);
+    const uint64_t* weights = table.blockWeights.data() + b * ColumnTable::kBlock;
+    const __m512i firstTwo =
+        _mm512_maddubs_epi16(_mm512_unpacklo_epi8(left, right), _mm512_loadu_si512(weights));
+    const __m512i otherTwo =
+        _mm512_maddubs_epi16(_mm512_unpackhi_epi8(left, right), _mm512_loadu_si512(weights + 8));
+    _mm512_storeu_si512(target + b * ColumnTable::kBlock * 4,
+                        _mm512_packus_epi16(_mm512_srli_epi16(firstTwo, 7),
+                                            _mm512_srli_epi16(otherTwo, 7)));
+  }
+  return blocks * ColumnTable::kBlock;
+}
+
+// The sizes for which ARGBScale's bilinear filter scales down both ways
+// with fractional steps; the cases it reduces or treats apart are left to it.
+bool ScalesDownBilinear(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+  if (sourceWidth < 2 || sourceHeight < 2 || sourceWidth >= 32768 || sourceHeight >= 32768)
+    return false;
+  if (targetWidth >= sourceWidth || targetHeight >= sourceHeight) return false;
+  if (targetHeight * 3 == sourceHeight) return false;
+  const int dx = SlopeDown(sourceWidth, targetWidth).step;
+  const int dy = SlopeDown(sourceHeight, targetHeight).step;
+  return ((dx | dy) & 0xffff) != 0;
+}
+
+// Row by row: the two source rows around the target row's position blended
+// (libyuv's own row interpolation) over the columns the filter reads, then
+// the columns filtered into the target.
+void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
+               uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
+  const Slope across = SlopeDown(sourceWidth, targetWidth);
+  const Slope down = SlopeDown(sourceHeight, targetHeight);
+  // The columns read, from a multiple of 4 to one past the last pair's
+  // right pixel rounded up to a multiple of 4.
+  const int64_t last = across.start + static_cast<int64_t>(targetWidth - 1) * across.step;
+  const int left = (across.start >> 16) & ~3;
+  const int right = std::min<int>(static_cast<int>((((last >> 16) + 1) + 1 + 3) & ~3), sourceWidth);
+  const int rowBytes = (right - left) * 4;
+  thread_local ColumnTable table;
+  thread_local std::vector<uint8_t> row;
+  table.Fill(targetWidth, across.start - (left << 16), across.step);
+  // Room for a block's 32 pixels loaded from its last first pixel.
+  row.resize(static_cast<size_t>(rowBytes) + 128);
+  const bool blocks = table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW);
+  const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
+  // The whole-register form where the row allows it, as libyuv chooses.
+  const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
+  const int lastRow = (sourceHeight - 1) << 16;
+  int y = std::min(down.start, lastRow);
+  for (int j = 0; j < targetHeight; ++j) {
+    blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
+          rowBytes, (y >> 8) & 255);
+    uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
+    const int done = blocks ? FilterColumnBlocks(line, row.data(), table) : 0;
+    FilterColumns(line, row.data(), table, done, targetWidth);
+    y = std::min(y + down.step, lastRow);
+  }
+}
+
+}  // namespace
+
+bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
+                       uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
+  if (source && target && targetWidth > 0 && targetHeight > 0 &&
+      ScalesDownBilinear(sourceWidth, sourceHeight, targetWidth, targetHeight) &&
+      libyuv::TestCpuFlag(libyuv::kCpuHasAVX2)) {
+    ScaleDown(source, sourceStride, sourceWidth, sourceHeight, target, targetStride, targetWidth,
+              targetHeight);
+    return true;
+  }
+  return libyuv::ARGBScale(source, sourceStride, sourceWidth, sourceHeight, target, targetStride,
+                           targetWidth, targetHeight, libyuv::kFilterBilinear) == 0;
+}
+
+}  // namespace codecs

@@ -1,0 +1,20 @@
+#pragma once
+// Bilinear scaling of 4-byte pixels, the same pixels as libyuv's ARGBScale
+// with kFilterBilinear. Scaling down in both directions (the cells of a split
+// screen) runs libyuv's own row interpolation and a column filter of its own
+// that takes sixteen pixels a step with AVX-512 (picking each pair out of 32
+// source pixels loaded whole) or eight with AVX2, reading its source columns
+// and weights from a table made once a picture; libyuv's column filter takes
+// two pixels a step and computes every position anew, and was the largest
+// part of drawing a split screen. Every other case, or a processor without
+// AVX2, goes to ARGBScale.
+
+#include <cstdint>
+
+namespace codecs {
+
+// Gives false for sizes ARGBScale refuses.
+bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
+                       uint8_t* target, int targetStride, int targetWidth, int targetHeight);
+
+}  // namespace codecs

@@ -1,0 +1,69 @@
+#include "platform/codecs/argb_scaler.h"
+
+#include <gtest/gtest.h>
+#include <libyuv/scale_argb.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace codecs {
+namespace {
+
+struct Size {
+  int width, height;
+};
+
+// Every byte of the target as ARGBScale makes it with its bilinear filter,
+// the bytes beyond each row's pixels left alone.
+void ExpectSameAsLibyuv(Size from, Size to, std::mt19937& random) {
+  const int sourceStride = from.width * 4 + 12;
+  std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * from.height);
+  for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
+  const int stride = to.width * 4 + 20;
+  std::vector<uint8_t> want(static_cast<size_t>(stride) * to.height, 0x5a);
+  std::vector<uint8_t> got(want);
+  ASSERT_EQ(libyuv::ARGBScale(source.data(), sourceStride, from.width, from.height, want.data(),
+                              stride, to.width, to.height, libyuv::kFilterBilinear),
+            0);
+  ASSERT_TRUE(ScaleArgbBilinear(source.data(), sourceStride, from.width, from.height, got.data(),
+                                stride, to.width, to.height));
+  for (size_t i = 0; i < want.size(); ++i)
+    if (want[i] != got[i]) {
+      ADD_FAILURE() << from.width << "x" << from.height << " to " << to.width << "x" << to.height
+                    << ": byte " << i % stride << " of row " << i / stride << " is "
+                    << int(got[i]) << ", libyuv " << int(want[i]);
+      return;
+    }
+}
+
+// The cells of the split screens (board pictures of 176 x 120 and 352 x 240
+// into cells of 33, 16, 9 and 4), halves, thirds, odd sizes, upscaling and
+// the same size: the picture never differs from libyuv's.
+TEST(ScaleArgbBilinear, GivesLibyuvsPixels) {
+  std::mt19937 random(20);
+  const std::pair<Size, Size> cases[] = {
+      {{176, 120}, {133, 114}}, {{352, 240}, {200, 171}}, {{352, 240}, {266, 228}},
+      {{352, 240}, {400, 343}}, {{704, 480}, {400, 343}}, {{176, 144}, {88, 72}},
+      {{176, 144}, {58, 48}},   {{176, 120}, {175, 119}}, {{176, 120}, {176, 120}},
+      {{176, 120}, {133, 120}}, {{9, 7}, {8, 6}},          {{2, 2}, {1, 1}},
+      {{17, 5}, {3, 2}},        {{1000, 3}, {7, 2}},       {{88, 60}, {176, 120}},
+  };
+  for (const auto& [from, to] : cases) ExpectSameAsLibyuv(from, to, random);
+  for (int turn = 0; turn < 200; ++turn) {
+    const Size from{2 + int(random() % 400), 2 + int(random() % 300)};
+    const Size to{1 + int(random() % from.width), 1 + int(random() % from.height)};
+    ExpectSameAsLibyuv(from, to, random);
+  }
+}
+
+TEST(ScaleArgbBilinear, RefusesWhatLibyuvRefuses) {
+  std::vector<uint8_t> source(64, 0), target(64, 0);
+  EXPECT_FALSE(ScaleArgbBilinear(nullptr, 16, 4, 4, target.data(), 8, 2, 2));
+  EXPECT_FALSE(ScaleArgbBilinear(source.data(), 16, 4, 4, nullptr, 8, 2, 2));
+  EXPECT_FALSE(ScaleArgbBilinear(source.data(), 16, 4, 4, target.data(), 8, 0, 2));
+  EXPECT_FALSE(ScaleArgbBilinear(source.data(), 16, 0, 4, target.data(), 8, 2, 2));
+}
+
+}  // namespace
+}  // namespace codecs

@@ -1,0 +1,52 @@
+#pragma once
+// CDrawPacer: draws the newest pictures of all the views of a window
+// together, once a screen refresh, so that the window's repaint manager
+// paints every cell with a new picture in one pass (one backing-store
+// begin, paint and flush for the whole window instead of one for each
+// picture). A view with a picture to draw asks from any thread; the pacer
+// wakes on the user-interface thread, ticks at the screen's refresh rate
+// while pictures come, and sleeps when a tick finds none.
+
+#include <atomic>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace channel {
+
+// A view the pacer draws.
+class IPacedView {
+ public:
+  virtual ~IPacedView() = default;
+  // User-interface thread: draws the picture taken since the last call and
+  // asks for its repaint. False when there was none.
+  virtual bool DrawTaken() = 0;
+  // Any thread: a picture is waiting for DrawTaken.
+  virtual bool HasTaken() const = 0;
+};
+
+class CDrawPacer {
+ public:
+  CDrawPacer();
+  CDrawPacer(const CDrawPacer&) = delete;
+  CDrawPacer& operator=(const CDrawPacer&) = delete;
+
+  // User-interface thread.
+  void Add(IPacedView* view);
+  void Remove(IPacedView* view);
+  // Any thread, after a view's picture was taken.
+  void Request();
+
+ private:
+  void Wake();
+  void Tick();
+  int IntervalMs() const;
+
+  std::vector<IPacedView*> views_;
+  std::atomic<bool> awake_{false};
+  QTimer timer_;
+  QElapsedTimer lastTick_;
+};
+
+}  // namespace channel

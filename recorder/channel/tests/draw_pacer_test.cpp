@@ -1,0 +1,110 @@
+#include "recorder/channel/draw_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "common/shell/tests/qt_test_app.h"
+
+namespace channel {
+namespace {
+
+// A view that has a picture when told so, and counts its draws and the
+// threads they ran on.
+class FakeView : public IPacedView {
+ public:
+  bool DrawTaken() override {
+    if (!taken.exchange(false)) return false;
+    ++draws;
+    onInterfaceThread = onInterfaceThread && QThread::currentThread() == qApp->thread();
+    return true;
+  }
+  bool HasTaken() const override { return taken; }
+
+  std::atomic<bool> taken{false};
+  int draws = 0;
+  bool onInterfaceThread = true;
+};
+
+void RunEventsFor(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Pictures taken on a board thread are drawn on the user-interface thread,
+// each view's once, and the pacer wakes again after it fell asleep.
+TEST(DrawPacer, DrawsEveryTakenPictureOnTheInterfaceThread) {
+  shell::testing::App();
+  CDrawPacer pacer;
+  std::vector<FakeView> views(3);
+  for (FakeView& view : views) pacer.Add(&view);
+  auto takeOnBoardThread = [&](std::vector<int> which) {
+    std::thread board([&] {
+      for (int i : which) {
+        views[static_cast<size_t>(i)].taken = true;
+        pacer.Request();
+      }
+    });
+    board.join();
+  };
+
+  takeOnBoardThread({0, 2});
+  RunEventsFor(100);
+  EXPECT_EQ(views[0].draws, 1);
+  EXPECT_EQ(views[1].draws, 0);
+  EXPECT_EQ(views[2].draws, 1);
+
+  // Long asleep: a new picture wakes it.
+  takeOnBoardThread({1});
+  RunEventsFor(100);
+  EXPECT_EQ(views[1].draws, 1);
+  for (const FakeView& view : views) EXPECT_TRUE(view.onInterfaceThread);
+
+  // A removed view is no longer drawn.
+  pacer.Remove(&views[0]);
+  takeOnBoardThread({0});
+  RunEventsFor(60);
+  EXPECT_EQ(views[0].draws, 1);
+}
+
+// A picture taken while a tick looks at the views (the pacer still awake,
+// so the board asks nothing) is drawn all the same.
+TEST(DrawPacer, APictureTakenDuringATickIsNotLeftBehind) {
+  shell::testing::App();
+  CDrawPacer pacer;
+  FakeView late;
+  // The first view's draw takes the second's picture, as a board thread
+  // would during the tick.
+  class TakingView : public FakeView {
+   public:
+    explicit TakingView(FakeView& other, CDrawPacer& pacer) : other_(other), pacer_(pacer) {}
+    bool DrawTaken() override {
+      const bool drew = FakeView::DrawTaken();
+      if (drew) {
+        other_.taken = true;
+        pacer_.Request();
+      }
+      return drew;
+    }
+
+   private:
+    FakeView& other_;
+    CDrawPacer& pacer_;
+  } taking(late, pacer);
+  pacer.Add(&late);
+  pacer.Add(&taking);
+  taking.taken = true;
+  pacer.Request();
+  RunEventsFor(100);
+  EXPECT_EQ(taking.draws, 1);
+  EXPECT_EQ(late.draws, 1);
+}
+
+}  // namespace
+}  // namespace channel
