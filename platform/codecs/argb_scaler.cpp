@@ -37,7 +37,13 @@ struct ColumnTable {
   std::vector<uint64_t> blockWeights;
   bool blocksFit = false;
 
+  // Made again only when the scale changes: a cell keeps its size from one
+  // picture to the next.
   void Fill(int width, int x, int dx) {
+    if (width == filledWidth_ && x == filledStart_ && dx == filledStep_) return;
+    filledWidth_ = width;
+    filledStart_ = x;
+    filledStep_ = dx;
     offsets.resize(static_cast<size_t>(width));
     weights.resize(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i, x += dx) {
@@ -49,6 +55,8 @@ struct ColumnTable {
   }
 
  private:
+  int filledWidth_ = -1, filledStart_ = 0, filledStep_ = 0;
+
   void FillBlocks(int blocks) {
     blockFirsts.resize(static_cast<size_t>(blocks));
     blockIndices.resize(static_cast<size_t>(blocks) * kBlock);

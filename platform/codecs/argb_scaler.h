@@ -4,10 +4,10 @@
 // screen) runs libyuv's own row interpolation and a column filter of its own
 // that takes sixteen pixels a step with AVX-512 (picking each pair out of 32
 // source pixels loaded whole) or eight with AVX2, reading its source columns
-// and weights from a table made once a picture; libyuv's column filter takes
-// two pixels a step and computes every position anew, and was the largest
-// part of drawing a split screen. Every other case, or a processor without
-// AVX2, goes to ARGBScale.
+// and weights from a table made again only when the scale changes; libyuv's
+// column filter takes two pixels a step and computes every position anew,
+// and was the largest part of drawing a split screen. Every other case, or a
+// processor without AVX2, goes to ARGBScale.
 
 #include <cstdint>
 

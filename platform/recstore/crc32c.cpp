@@ -26,6 +26,19 @@ uint32_t Crc32cSoftware(const uint8_t* p, size_t n, uint32_t crc) {
   return crc;
 }
 
+// The routines of one processor: a checksum, and a copy that checksums what
+// it copies.
+struct Crc32cRoutines {
+  uint32_t (*sum)(const uint8_t*, size_t, uint32_t);
+  uint32_t (*copy)(uint8_t*, const uint8_t*, size_t, uint32_t);
+};
+
+template <uint32_t (*Sum)(const uint8_t*, size_t, uint32_t)>
+uint32_t CopyThenSum(uint8_t* to, const uint8_t* from, size_t n, uint32_t crc) {
+  std::memcpy(to, from, n);
+  return Sum(to, n, crc);
+}
+
 #if defined(__x86_64__)
 
 __attribute__((target("sse4.2"))) uint32_t Crc32cScalar(const uint8_t* p, size_t n, uint32_t crc) {
@@ -141,19 +154,6 @@ RECSTORE_WIDE uint32_t Crc32cWide(uint8_t* to, const uint8_t* p, size_t n, uint3
   return Crc32cScalar(p + at, n - at, uint32_t(c));
 }
 
-// The routines of one processor: a checksum, and a copy that checksums what
-// it copies.
-struct Crc32cRoutines {
-  uint32_t (*sum)(const uint8_t*, size_t, uint32_t);
-  uint32_t (*copy)(uint8_t*, const uint8_t*, size_t, uint32_t);
-};
-
-template <uint32_t (*Sum)(const uint8_t*, size_t, uint32_t)>
-uint32_t CopyThenSum(uint8_t* to, const uint8_t* from, size_t n, uint32_t crc) {
-  std::memcpy(to, from, n);
-  return Sum(to, n, crc);
-}
-
 Crc32cRoutines BestRoutines() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -169,17 +169,7 @@ Crc32cRoutines BestRoutines() {
 
 #else
 
-struct Crc32cRoutines {
-  uint32_t (*sum)(const uint8_t*, size_t, uint32_t);
-  uint32_t (*copy)(uint8_t*, const uint8_t*, size_t, uint32_t);
-};
-
-uint32_t CopyThenSum(uint8_t* to, const uint8_t* from, size_t n, uint32_t crc) {
-  std::memcpy(to, from, n);
-  return Crc32cSoftware(to, n, crc);
-}
-
-Crc32cRoutines BestRoutines() { return {Crc32cSoftware, CopyThenSum}; }
+Crc32cRoutines BestRoutines() { return {Crc32cSoftware, CopyThenSum<Crc32cSoftware>}; }
 
 #endif
 
