@@ -92,32 +92,44 @@ __attribute__((target("avx2"))) inline __m128i LoadPairs(const uint8_t* row, int
       _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(row + second)));
 }
 
-// Eight target pixels a step: the pairs gathered by their offsets, their
+// Eight target pixels from `i`: the pairs gathered by their offsets, their
 // bytes interleaved (first pixel's byte, second pixel's byte) and multiplied
 // by the weights in one multiply-add, as libyuv's two-pixel filter does.
+__attribute__((target("avx2"))) inline void FilterEight(uint8_t* target, const uint8_t* row,
+                                                        const int32_t* offsets,
+                                                        const uint64_t* weights, int i) {
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  __m256i low = _mm256_setr_m128i(LoadPairs(row, offsets[i], offsets[i + 1]),
+                                  LoadPairs(row, offsets[i + 2], offsets[i + 3]));
+  __m256i high = _mm256_setr_m128i(LoadPairs(row, offsets[i + 4], offsets[i + 5]),
+                                   LoadPairs(row, offsets[i + 6], offsets[i + 7]));
+  low = _mm256_maddubs_epi16(_mm256_shuffle_epi8(low, interleave),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
+  high = _mm256_maddubs_epi16(
+      _mm256_shuffle_epi8(high, interleave),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4)));
+  // Packed lane by lane: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+  const __m256i packed =
+      _mm256_packus_epi16(_mm256_srli_epi16(low, 7), _mm256_srli_epi16(high, 7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i * 4),
+                      _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// The target pixels from `first` on, eight a step. The last few, when the
+// row has eight or more, are done by one more step over the row's last
+// eight: each pixel depends only on its own pair, so those done twice come
+// out the same.
 __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_t* row,
                                                    const ColumnTable& table, int first,
                                                    int width) {
-  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
-                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   const int32_t* offsets = table.offsets.data();
   const uint64_t* weights = table.weights.data();
   int i = first;
-  for (; i + 8 <= width; i += 8) {
-    __m256i low = _mm256_setr_m128i(LoadPairs(row, offsets[i], offsets[i + 1]),
-                                    LoadPairs(row, offsets[i + 2], offsets[i + 3]));
-    __m256i high = _mm256_setr_m128i(LoadPairs(row, offsets[i + 4], offsets[i + 5]),
-                                     LoadPairs(row, offsets[i + 6], offsets[i + 7]));
-    low = _mm256_maddubs_epi16(_mm256_shuffle_epi8(low, interleave),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
-    high = _mm256_maddubs_epi16(
-        _mm256_shuffle_epi8(high, interleave),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4)));
-    // Packed lane by lane: pixels 0 1 4 5 | 2 3 6 7, put back in order.
-    const __m256i packed =
-        _mm256_packus_epi16(_mm256_srli_epi16(low, 7), _mm256_srli_epi16(high, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i * 4),
-                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+  for (; i + 8 <= width; i += 8) FilterEight(target, row, offsets, weights, i);
+  if (i < width && width >= 8) {
+    FilterEight(target, row, offsets, weights, width - 8);
+    return;
   }
   for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
 }

@@ -57,6 +57,16 @@ TEST(ScaleArgbBilinear, GivesLibyuvsPixels) {
   }
 }
 
+// Rows whose last pixels fall past the last whole step of 8 or 16 (the
+// 133 pixels of a split-33 cell among them), at several scales: those pixels
+// come out as libyuv makes them too.
+TEST(ScaleArgbBilinear, GivesLibyuvsPixelsAtTheEndOfEveryRowWidth) {
+  std::mt19937 random(21);
+  for (int width = 1; width <= 150; ++width)
+    for (const int sourceWidth : {width + 1, width * 4 / 3 + 1, width * 2 + 3})
+      ExpectSameAsLibyuv({sourceWidth, 9}, {width, 5}, random);
+}
+
 TEST(ScaleArgbBilinear, RefusesWhatLibyuvRefuses) {
   std::vector<uint8_t> source(64, 0), target(64, 0);
   EXPECT_FALSE(ScaleArgbBilinear(nullptr, 16, 4, 4, target.data(), 8, 2, 2));
