@@ -4,7 +4,6 @@
 
 #include <QBackingStore>
 #include <QMetaObject>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +27,9 @@ const char* ConnectionText(int state) {
     default: return "FAIL TO CONNECT";
   }
 }
+
+// The titles' and texts' size for a cell of that height.
+int MarkPixelSize(int height) { return std::clamp(height / 12, 10, 16); }
 
 QString NoVideoText() {
   const std::string text = facekit::GetSkinText(CChannelView::kNoVideoText);
@@ -218,19 +220,27 @@ void CChannelView::DrawNoRight(QPainter& painter, const QRect& target) {
 }
 
 void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
-                            int pixelFormat, uint32_t length, QPainter* over) {
+                            int pixelFormat, uint32_t length) {
+  std::optional<QPainter> own;
+  DrawCell(cell, data, width, height, pixelFormat, length,
+           [&]() -> QPainter& { return own.emplace(&cell); });
+}
+
+void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
+                            int pixelFormat, uint32_t length,
+                            const std::function<QPainter&()>& open) {
   if (position_ < 0 || cell.isNull() || !renderer_) return;
   const auto* system = Shown().system();
   const uint16_t status = StatusToDraw();
   const bool boardDraws = system && system->overlayBoard;
   // The picture goes straight into the cell; where there is none, the
-  // background (the key colour in overlay mode). A painter of the cell's own
-  // is opened only once the picture is in.
+  // background (the key colour in overlay mode). A painter is opened only
+  // once the picture is in, and only for marks that need one.
   const bool drawn = !ShownWithoutRight() && status == kStatusPicture && !boardDraws && data &&
                      renderer_->DrawPicture(cell, recorder_.channel(), position_, pixelFormat,
                                             data, width, height, length);
-  std::optional<QPainter> own;
-  QPainter& painter = over ? *over : own.emplace(&cell);
+  if (drawn && DrawPlainMarks(cell, status)) return;
+  QPainter& painter = open();
   const QRect target = cell.rect();
   if (ShownWithoutRight()) {
     DrawNoRight(painter, target);
@@ -255,7 +265,7 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
   const auto* system = shown.system();
   const bool beyond = shown.beyondChannels();
   const bool boardDraws = system && system->overlayBoard;
-  const int pixelSize = std::clamp(target.height() / 12, 10, 16);
+  const int pixelSize = MarkPixelSize(target.height());
   if (markFont_.pixelSize() != pixelSize) {
     markFont_ = painter.font();
     markFont_.setPixelSize(pixelSize);
@@ -276,8 +286,7 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
                         camera ? sizeof camera->name : 0);
   switch (status) {
     case kStatusPicture:
-      if (text_ && (boardDraws || text_->OverlayMode() != COverlayTextManager::kOverlayBurnt))
-        DrawOverlayText(painter, target, *text_);
+      if (DrawsTextOver(boardDraws)) DrawOverlayText(painter, target, *text_);
       if (highlight_) renderer_->DrawHighlight(painter, target, true);
       break;
     case kStatusConnection:
@@ -300,6 +309,26 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
                          status == kStatusPicture && shown.recordingIndicator() >= 1, true,
                          titleStamp_);
   renderer_->DrawBorder(painter, target);
+}
+
+bool CChannelView::DrawsTextOver(bool boardDraws) const {
+  return text_ && (boardDraws || text_->OverlayMode() != COverlayTextManager::kOverlayBurnt);
+}
+
+bool CChannelView::DrawPlainMarks(QImage& cell, uint16_t status) {
+  if (status != kStatusPicture || highlight_ || cell.format() != QImage::Format_RGB32) return false;
+  CChannelRecorder& shown = Shown();
+  const auto* camera = shown.camera();
+  const auto* system = shown.system();
+  if (camera && !shown.beyondChannels() && !camera->masks.empty()) return false;
+  if (DrawsTextOver(system && system->overlayBoard)) return false;
+  const QString title = QString::fromStdString(CameraTitle(
+      cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0));
+  if (!renderer_->StampTitle(cell, title, shown.recordingIndicator() >= 1, true,
+                             MarkPixelSize(cell.height()), titleStamp_))
+    return false;
+  renderer_->DrawBorder(cell);
+  return true;
 }
 
 void CChannelView::RequestRepaint() {
@@ -327,10 +356,12 @@ void CChannelView::BringCellUpToDate() {
 }
 
 void CChannelView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
   std::lock_guard guard(lock_);
+  // Opened only for what is not written straight into the pixels.
+  std::optional<QPainter> painter;
+  auto open = [&]() -> QPainter& { return painter ? *painter : painter.emplace(this); };
   if (cell_.isNull()) {
-    painter.fillRect(rect(), Qt::black);
+    open().fillRect(rect(), Qt::black);
     return;
   }
   if (!cellCurrent_) {
@@ -338,31 +369,32 @@ void CChannelView::paintEvent(QPaintEvent* event) {
     // when the whole cell is painted there and nothing covers it; else (a
     // rendering into another device, a part of the cell) into the cell's
     // own picture first.
-    QImage window = WindowArea(painter, *event);
+    QImage window = WindowArea(*event);
     if (!window.isNull()) {
       DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-               static_cast<uint32_t>(shown_.data.size()), &painter);
+               static_cast<uint32_t>(shown_.data.size()), open);
       return;
     }
     BringCellUpToDate();
   }
-  painter.drawImage(0, 0, cell_);
+  open().drawImage(0, 0, cell_);
 }
 
-QImage CChannelView::WindowArea(const QPainter& painter, const QPaintEvent& event) const {
+QImage CChannelView::WindowArea(const QPaintEvent& event) const {
+  // While the window paints, the widget's painting goes to the backing
+  // store, the cell at minus `offset` in it.
   QBackingStore* store = backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (!device || device->devType() != QInternal::Image ||
-      painter.paintEngine()->paintDevice() != device)
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  if (!store || !device || device != store->paintDevice() || device->devType() != QInternal::Image)
     return {};
   auto* image = static_cast<QImage*>(device);
-  const QTransform toDevice = painter.deviceTransform();
   if ((image->format() != QImage::Format_RGB32 &&
        image->format() != QImage::Format_ARGB32_Premultiplied) ||
-      image->devicePixelRatio() != 1.0 || toDevice.type() > QTransform::TxTranslate ||
-      event.region() != QRegion(rect()) || visibleRegion() != QRegion(rect()))
+      image->devicePixelRatio() != 1.0 || event.region() != QRegion(rect()) ||
+      visibleRegion() != QRegion(rect()))
     return {};
-  const QRect area(toDevice.map(QPoint(0, 0)), cell_.size());
+  const QRect area(-offset, cell_.size());
   if (!image->rect().contains(area)) return {};
   // The same pixels as the cell's own picture, over the window's rows.
   QImage cell(image->bits() + area.top() * image->bytesPerLine() + area.left() * 4,

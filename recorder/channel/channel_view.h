@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -131,18 +132,27 @@ class CChannelView : public QWidget, public IPacedView {
   bool HasTaken() const override;
   // Draws the cell into `cell` (the cell's own picture, or the window's
   // rows where the cell lies), the lock held: the picture straight into its
-  // pixels, the rest with `over` (a painter already open over the same
-  // pixels, the cell at its origin) or else a painter of its own.
+  // pixels, and the marks of a plain picture too; the rest with the painter
+  // `open` gives (over the same pixels, the cell at its origin), asked for
+  // only then, or else with a painter of its own.
   void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
-                uint32_t length, QPainter* over = nullptr);
+                uint32_t length, const std::function<QPainter&()>& open);
+  void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
+                uint32_t length);
   void DrawNoRight(QPainter& painter, const QRect& target);
   // Everything over the picture, the lock held.
   void DrawMarks(QPainter& painter, const QRect& target, uint16_t status);
+  // Over a picture whose cell shows only its title and border, those marks
+  // straight into the pixels, without a painter; false (nothing drawn) when
+  // the cell shows more or its title was not stamped yet.
+  bool DrawPlainMarks(QImage& cell, uint16_t status);
+  // The text manager's text goes over the picture (not burnt into it).
+  bool DrawsTextOver(bool boardDraws) const;
   // The cell's own picture made to show the newest picture, the lock held.
   void BringCellUpToDate();
   // The window's rows under the cell, when this paint goes whole into the
   // window's backing store; else a null image.
-  QImage WindowArea(const QPainter& painter, const QPaintEvent& event) const;
+  QImage WindowArea(const QPaintEvent& event) const;
   void RequestRepaint();
   // Fills the taken picture when the cell or its mirror is on the screen.
   template <typename Fill>

@@ -13,6 +13,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
+#include "recorder/channel/cell_pixels.h"
 
 namespace channel {
 namespace {
@@ -183,8 +184,7 @@ bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFo
 void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& text,
                           bool recording, bool outline, TitleStamp& stamp) {
   const QFont& font = painter.font();
-  if (stamp.image.isNull() || stamp.text != text || stamp.recording != recording ||
-      stamp.outline != outline || stamp.pixelSize != font.pixelSize()) {
+  if (!stamp.Shows(text, recording, outline, font.pixelSize())) {
     const QFontMetrics metrics(font);
     stamp.image = QImage(metrics.horizontalAdvance(text) + 3, metrics.height() + 3,
                          QImage::Format_ARGB32_Premultiplied);
@@ -199,6 +199,19 @@ void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& t
     stamp.pixelSize = font.pixelSize();
   }
   painter.drawImage(rect.topLeft(), stamp.image);
+}
+
+bool CRenderer::TitleStamp::Shows(const QString& title, bool recorded, bool outlined,
+                                  int size) const {
+  return !image.isNull() && recording == recorded && outline == outlined && pixelSize == size &&
+         text == title;
+}
+
+bool CRenderer::StampTitle(QImage& cell, const QString& text, bool recording, bool outline,
+                           int pixelSize, const TitleStamp& stamp) {
+  if (!stamp.Shows(text, recording, outline, pixelSize)) return false;
+  BlendPremultiplied(cell, QPoint(0, 0), stamp.image);
+  return true;
 }
 
 int CRenderer::DrawOverlayText(QPainter& painter, const QRect& rect, float xFraction,
@@ -253,6 +266,8 @@ void CRenderer::DrawBorder(QPainter& painter, const QRect& rect) {
   painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Qt::black);
   painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), Qt::black);
 }
+
+void CRenderer::DrawBorder(QImage& cell) { DrawBorderPixels(cell); }
 
 void CRenderer::FillMask(QPainter& painter, const QRect& rect) {
   if (rect.left() >= 0 && rect.top() >= 0 && rect.right() >= 0 && rect.bottom() >= 0)

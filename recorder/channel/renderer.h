@@ -76,6 +76,8 @@ class CRenderer {
     bool outline = false;
     int pixelSize = 0;
     QImage image;
+    // Made for that text, colour and font size.
+    bool Shows(const QString& title, bool recorded, bool outlined, int size) const;
   };
 
   void PaintBackground(QPainter& painter, const QRect* rect);
@@ -89,6 +91,11 @@ class CRenderer {
                    int width, int height, uint32_t length);
   void DrawTitle(QPainter& painter, const QRect& rect, const QString& text, bool recording,
                  bool outline, TitleStamp& stamp);
+  // The title at the top-left corner of a view's picture straight from its
+  // stamp, without a painter: the same pixels as DrawTitle. False (nothing
+  // drawn) when the stamp is not made for that title yet.
+  bool StampTitle(QImage& cell, const QString& text, bool recording, bool outline, int pixelSize,
+                  const TitleStamp& stamp);
   // Gives the number of lines of that font that fit below the text's corner.
   int DrawOverlayText(QPainter& painter, const QRect& rect, float xFraction, float yFraction,
                       QColor colour, const QString& text, const QFont& font);
@@ -99,6 +106,8 @@ class CRenderer {
   void DrawLogo(QPainter& painter, int channel, const QRect& rect);
   void DrawHighlight(QPainter& painter, const QRect& rect, bool on);
   void DrawBorder(QPainter& painter, const QRect& rect);
+  // The same border around the whole of a view's picture, without a painter.
+  void DrawBorder(QImage& cell);
   void FillMask(QPainter& painter, const QRect& rect);
   // A view's picture, in the screen's own format (32 bits a pixel), so that
   // showing it is a plain copy.

@@ -245,6 +245,18 @@ TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
   EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
 }
 
+// The first picture under a new title draws its marks with a painter (and
+// stamps the title); the next ones write the stamp and the border straight
+// into the window: the screen shows the same.
+TEST_F(ChannelViewTest, LaterPicturesShowTheSameTitleAndBorderAsTheFirst) {
+  BoardFrame(0);  // recording: the red title
+  TakeUyvyAndPaint(90, 150, 200);
+  const QImage first = ScreenOf(*view_);
+  TakeUyvyAndPaint(90, 150, 200);
+  EXPECT_EQ(ScreenOf(*view_), first);
+  EXPECT_TRUE(AnyRed(first, QRect(0, 0, 80, 20)));
+}
+
 // A board picture taken for a cell repeated in the spare view is drawn in
 // both, each straight into the window: the spare's screen shows the same
 // picture as its own cell picture.
