@@ -321,7 +321,7 @@ bool CChannelView::DrawPlainMarks(QImage& cell, uint16_t status) {
   const auto* camera = shown.camera();
   const auto* system = shown.system();
   if (camera && !shown.beyondChannels() && !camera->masks.empty()) return false;
-  if (DrawsTextOver(system && system->overlayBoard)) return false;
+  if (DrawsTextOver(system && system->overlayBoard) && text_->HasText()) return false;
   const QString title = QString::fromStdString(CameraTitle(
       cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0));
   if (!renderer_->StampTitle(cell, title, shown.recordingIndicator() >= 1, true,
