@@ -13,8 +13,6 @@
 namespace recstore::testing {
 namespace {
 
-class ReusedVolumeTest : public StoreTest {};
-
 // Where each frame went: its volume number and the frame numbers the
 // volume's slot holds at the end (a slot started again holds only the
 // frames saved since).
@@ -51,124 +49,149 @@ std::optional<Seen> Current(CMP4DB& db, const Stream& s) {
   return Seen{*n, h.keyFrame == 2};
 }
 
-TEST_F(ReusedVolumeTest, AReaderKeepingAVolumeOpenFindsTheRecordingThatReusedItsSlot) {
-  // Two cameras, a frame each every 2 s: a 64 KiB volume spans over a
-  // minute, so minutes begin inside the reused volume and its day-index
-  // slots lead straight into it.
-  Stream s;
-  s.stepMs = 2000;
-  const StoreOptions o = SmallStore("D", 5, 64u << 10);  // volumes 1..4
-  Placement placed;
-  char path[260] = {};
-  uint32_t position = 0;
-  uint64_t n = 0;
-  CMP4DB writer;
-  writer.SetStoreOptions(o);
-  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
-  for (; n < 120; ++n) {
-    ASSERT_EQ(s.Save(writer, n, path, &position), 1);
-    placed.Saved(n, path, position);
-  }
-  writer.CloseSaveDataBase();  // everything on disk for the reader
-  ASSERT_EQ(placed.volumeOf[0], 1u);
-
-  // A reader that goes to saved places (as the event list does) reads the
-  // first volume and keeps it open.
-  CMP4DB placeReader;
-  ASSERT_EQ(placeReader.OpenSearchDataBase(), 1);
-  ASSERT_EQ(placeReader.MovePositionDirect(placed.placeOf[0].first.c_str(), 0,
-                                           placed.placeOf[0].second, nullptr, nullptr),
-            1);
-  ASSERT_EQ(Current(placeReader, s)->n, 0u);
-
-  // The reader that seeks reads the first volume and keeps it open too.
-  CMP4DB reader;
-  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
-  tagSAVEPARAM h{};
-  SYSTEMTIME at = s.start;
-  ASSERT_EQ(reader.MoveFirstPosition(0, kAllCameras, kFirstOfHour, &at, &h, nullptr), 1);
-  for (uint64_t want = 0; want < 4; ++want) {
-    auto seen = Current(reader, s);
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->n, want);
-    ASSERT_EQ(reader.MoveNextPosition(&h, nullptr), 0);
+// Two cameras, a frame each every 2 s: a 64 KiB volume spans over a minute,
+// so minutes begin inside the reused volume and their day-index slots lead
+// straight into it. The first recording is on disk before a test's readers
+// open; Wrap then records until volume 1 holds a later recording and the
+// writer has gone on into volume 2.
+class ReusedVolumeTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    s_.stepMs = 2000;
+    writer_.SetStoreOptions(SmallStore("D", 5, 64u << 10));  // volumes 1..4
+    ASSERT_EQ(writer_.OpenSaveDataBase(), 1);
+    for (; next_ < 120; ++next_) Save();
+    writer_.CloseSaveDataBase();
+    ASSERT_EQ(placed_.volumeOf[0], 1u);
   }
 
-  // The ring wraps: volume 1 is filled again with a later recording, and the
-  // writer goes on into volume 2.
-  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
-  bool wrapped = false;
-  for (;; ++n) {
-    ASSERT_LT(n, 5000u);
-    ASSERT_EQ(s.Save(writer, n, path, &position), 1);
-    placed.Saved(n, path, position);
-    if (placed.volumeOf[n] == 1 && placed.firstOfSlot[1] > 0) wrapped = true;
-    if (wrapped && placed.volumeOf[n] == 2) break;
+  void Wrap() {
+    ASSERT_EQ(writer_.OpenSaveDataBase(), 1);
+    bool wrapped = false;
+    for (;; ++next_) {
+      ASSERT_LT(next_, 5000u);
+      Save();
+      if (placed_.volumeOf[next_] == 1 && placed_.firstOfSlot[1] > 0) wrapped = true;
+      if (wrapped && placed_.volumeOf[next_] == 2) break;
+    }
+    writer_.CloseSaveDataBase();
+    EXPECT_EQ(StoreProblems(), "");
+    last_ = next_;
+    EXPECT_FALSE(placed_.Kept(4)) << "the start of the first recording was overwritten";
   }
-  writer.CloseSaveDataBase();
-  EXPECT_EQ(StoreProblems(), "");
-  const uint64_t last = n, reusedFirst = placed.firstOfSlot[1];
-  EXPECT_FALSE(placed.Kept(4)) << "the frames the reader read were overwritten";
 
-  // A camera-0 frame in the middle of the new recording of volume 1, in a
+  // A camera-0 frame of the new recording of volume 1 at the start of a
   // minute that begins in it.
-  uint64_t target = 0;
-  for (uint64_t k = reusedFirst + 2; k < last && !target; ++k) {
-    if (s.Camera(k) != 0 || placed.volumeOf[k] != 1) continue;
-    const SYSTEMTIME t = s.Time(k);
-    if (t.wSecond == 0 && placed.volumeOf[k - 2] == 1) target = k;
+  uint64_t FrameInReusedVolume() const {
+    for (uint64_t k = placed_.firstOfSlot.at(1) + 2; k < last_; ++k)
+      if (s_.Camera(k) == 0 && placed_.volumeOf.at(k) == 1 && s_.Time(k).wSecond == 0 &&
+          placed_.volumeOf.at(k - 2) == 1)
+        return k;
+    return 0;
   }
+
+  // Opens a reader and reads the first frames of volume 1 with it.
+  void ReadTheFirstVolume(CMP4DB& reader) {
+    ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+    SYSTEMTIME at = s_.start;
+    ASSERT_EQ(reader.MoveFirstPosition(0, kAllCameras, kFirstOfHour, &at, nullptr, nullptr), 1);
+    for (uint64_t want = 0; want < 4; ++want) {
+      auto seen = Current(reader, s_);
+      ASSERT_TRUE(seen);
+      EXPECT_EQ(seen->n, want);
+      ASSERT_EQ(reader.MoveNextPosition(nullptr, nullptr), 0);
+    }
+  }
+
+  Stream s_;
+  CMP4DB writer_;
+  Placement placed_;
+  uint64_t next_ = 0, last_ = 0;
+
+ private:
+  void Save() {
+    char path[260] = {};
+    uint32_t position = 0;
+    ASSERT_EQ(s_.Save(writer_, next_, path, &position), 1);
+    placed_.Saved(next_, path, position);
+  }
+};
+
+TEST_F(ReusedVolumeTest, ASeekFindsTheRecordingThatReusedAKeptVolumeAndStepsAcrossIt) {
+  CMP4DB reader;
+  ReadTheFirstVolume(reader);
+  Wrap();
+  const uint64_t target = FrameInReusedVolume(), reusedFirst = placed_.firstOfSlot[1];
   ASSERT_NE(target, 0u) << "no minute begins in the reused volume";
-  at = s.Time(target);
+
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s_.Time(target);
   ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1)
       << "the new recording of the reused volume is found";
-  auto seen = Current(reader, s);
+  auto seen = Current(reader, s_);
   ASSERT_TRUE(seen) << "its header and bytes are one frame's";
   EXPECT_EQ(seen->n, target);
   EXPECT_TRUE(SameTime(h.time, at));
 
-  // The saved place of that frame leads to it.
-  ASSERT_EQ(placeReader.MovePositionDirect(placed.placeOf[target].first.c_str(), 0,
-                                           placed.placeOf[target].second, &h, nullptr),
-            1);
-  seen = Current(placeReader, s);
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(seen->n, target);
-
-  // Stepping back from it crosses into the volume recorded before, frame by
-  // frame of camera 0; stepping on reaches the last frame saved.
+  // Stepping back crosses into the volume recorded before, frame by frame
+  // of camera 0; stepping on from it reaches the last frame saved.
   uint64_t expected = target;
   while (reader.MovePreviousPosition(&h, nullptr) == 0) {
-    seen = Current(reader, s);
+    seen = Current(reader, s_);
     ASSERT_TRUE(seen);
     if (seen->carried) continue;
     expected -= 2;
     ASSERT_EQ(seen->n, expected);
-    ASSERT_TRUE(placed.Kept(seen->n));
-    if (placed.volumeOf[seen->n] != 1) break;
+    ASSERT_TRUE(placed_.Kept(seen->n));
+    if (placed_.volumeOf[seen->n] != 1) break;
   }
   EXPECT_LT(expected, reusedFirst) << "the walk back left the reused volume";
-  at = s.Time(target);
   ASSERT_EQ(reader.MoveFirstPosition(0, kAllCameras, kAtOrAfterSecond, &at, &h, nullptr), 1);
   expected = target;
   while (reader.MoveNextPosition(&h, nullptr) == 0) {
-    seen = Current(reader, s);
+    seen = Current(reader, s_);
     ASSERT_TRUE(seen);
     if (seen->carried) continue;
     ASSERT_EQ(seen->n, ++expected);
   }
-  EXPECT_EQ(expected, last);
+  EXPECT_EQ(expected, last_);
+}
 
-  // The overwritten start is not found; the hour's first frame is the
-  // oldest kept, and nothing before it is left to step back to.
-  at = s.start;
+TEST_F(ReusedVolumeTest, ASavedPlaceInAReusedKeptVolumeLeadsToItsNewRecording) {
+  // As the event list does: a place saved with a frame, gone to later.
+  CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  ASSERT_EQ(reader.MovePositionDirect(placed_.placeOf[0].first.c_str(), 0,
+                                      placed_.placeOf[0].second, nullptr, nullptr),
+            1);
+  auto seen = Current(reader, s_);
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(seen->n, 0u);
+  Wrap();
+  const uint64_t target = FrameInReusedVolume();
+  ASSERT_NE(target, 0u);
+  ASSERT_EQ(reader.MovePositionDirect(placed_.placeOf[target].first.c_str(), 0,
+                                      placed_.placeOf[target].second, nullptr, nullptr),
+            1);
+  seen = Current(reader, s_);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->n, target);
+}
+
+TEST_F(ReusedVolumeTest, TheOverwrittenStartIsNotFoundAndNothingBeforeTheOldestKeptFrameIsStepped) {
+  CMP4DB reader;
+  ReadTheFirstVolume(reader);
+  Wrap();
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s_.start;
   EXPECT_EQ(reader.MoveFirstPosition(0, 0, kFirstOfMinute, &at, &h, nullptr), 0);
   ASSERT_EQ(reader.MoveFirstPosition(0, 0, kFirstOfHour, &at, &h, nullptr), 1);
   do {
-    seen = Current(reader, s);
+    auto seen = Current(reader, s_);
     ASSERT_TRUE(seen);
     if (!seen->carried) {
-      EXPECT_TRUE(placed.Kept(seen->n)) << "frame " << seen->n << " was overwritten";
+      EXPECT_TRUE(placed_.Kept(seen->n)) << "frame " << seen->n << " was overwritten";
     }
   } while (reader.MovePreviousPosition(&h, nullptr) == 0);
 }
