@@ -57,6 +57,12 @@ bool StoreReader::Volume::Refresh() {
   return false;
 }
 
+// The replaced file keeps no name: the slot's name leads to the new one.
+bool StoreReader::Volume::Replaced() const {
+  struct stat st;
+  return ::fstat(file.fd(), &st) != 0 || st.st_nlink == 0;
+}
+
 bool StoreReader::Open(const char* path) {
   Close();
   fs::path list;
@@ -217,7 +223,11 @@ StoreReader::VolumePtr StoreReader::OpenVolume(int disk, uint32_t number, uint32
   for (size_t i = 0; i < cache_.size(); ++i) {
     VolumePtr v = cache_[i];
     if (v->disk != disk || v->number != number) continue;
-    if (v->stale || (sequence != 0 && v->header.sequence != sequence)) {
+    // A caller that names the recording it wants is answered by the
+    // sequence; one that names only the slot (a day index, a saved place)
+    // gets the file the slot holds now, which the ring may have replaced.
+    const bool other = sequence != 0 ? v->header.sequence != sequence : v->Replaced();
+    if (v->stale || other) {
       cache_.erase(cache_.begin() + long(i));
       break;
     }

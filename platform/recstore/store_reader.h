@@ -72,6 +72,9 @@ class StoreReader {
     tagM4DATAHEADER header{};
     bool stale = false;  // the file was started again as a new volume
     bool Refresh();
+    // The writer started the slot again: the new volume's file took the
+    // name, and this handle still reads the old recording.
+    bool Replaced() const;
   };
   using VolumePtr = std::shared_ptr<Volume>;
   struct Record {

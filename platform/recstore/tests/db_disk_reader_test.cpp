@@ -176,11 +176,13 @@ TEST_F(DiskFilesTest, ADiskWithoutItsHeaderIsLeftOut) {
 
 // A drive left out is named, once a process, and the disk indexes after it
 // shift: a position kept with its drive letter is seen to name another drive.
+// The drive left out is one no other test leaves out, so that the one report
+// a process makes of it is this test's, whatever ran before in the process.
 TEST_F(DiskFilesTest, ALeftOutDriveIsNamedOnceAndShiftsTheIndexes) {
   WriteDisk('D', 10, 1, 3);
   WriteDisk('F', 10, 1, 2);
-  fs::create_directories(DriveDataFolder('E'));
-  WriteList("DEF", 3);
+  fs::create_directories(DriveDataFolder('G'));
+  WriteList("DGF", 3);
   ::testing::internal::CaptureStderr();
   CDBDiskReader reader;
   ASSERT_TRUE(reader.Load());
@@ -189,12 +191,12 @@ TEST_F(DiskFilesTest, ALeftOutDriveIsNamedOnceAndShiftsTheIndexes) {
   ASSERT_EQ(db.OpenSearchDataBase(), 1);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("drive E: is in the disk list"), std::string::npos) << said;
-  EXPECT_EQ(reader.GetMissingDrives(), std::vector<char>{'E'});
-  EXPECT_EQ(db.GetMissingDrives(), std::vector<char>{'E'});
+  EXPECT_NE(said.find("drive G: is in the disk list"), std::string::npos) << said;
+  EXPECT_EQ(reader.GetMissingDrives(), std::vector<char>{'G'});
+  EXPECT_EQ(db.GetMissingDrives(), std::vector<char>{'G'});
   EXPECT_EQ(reader.GetDiskCount(), 2);
   EXPECT_TRUE(reader.DiskNamesDrive(1, 'F'));
-  EXPECT_FALSE(reader.DiskNamesDrive(1, 'E'));  // a position taken while E was there
+  EXPECT_FALSE(reader.DiskNamesDrive(1, 'G'));  // a position taken while G was there
   EXPECT_FALSE(reader.DiskNamesDrive(2, 'F'));
 }
 
