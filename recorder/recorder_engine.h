@@ -236,6 +236,9 @@ class CRecorderEngine : public QObject,
   // A board has raised a notice (any thread): the timer tail runs on the
   // user-interface thread at once instead of at timer 707's next tick.
   void WakeTimerTail();
+  // A record joined the event queue (any thread): the drain timer, held
+  // while the queue was empty, ticks again.
+  void WakeEventDrain();
 
   dvr::config::CConfigStore& config() { return config_; }
   const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
