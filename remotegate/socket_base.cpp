@@ -5,17 +5,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "common/look_for_input.h"
 #include "remotegate/steady_ms.h"
 
 namespace rgate {
@@ -205,8 +204,9 @@ int CSocketBase::Receive(void* buffer, int length, int seconds) {
   // is waited on.
   const int lookAgainUs = std::exchange(lookAgainUs_, 0);
   ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && lookAgainUs > 0)
-    n = ReceiveLookingAgain(buffer, static_cast<size_t>(length), lookAgainUs);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && lookAgainUs > 0 &&
+      dvr::LookForInput(fd_, lookAgainUs))
+    n = ::recv(fd_, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
     pollfd pfd{fd_, POLLIN, 0};
     int ready = ::poll(&pfd, 1, seconds * 1000);
@@ -225,17 +225,6 @@ int CSocketBase::Receive(void* buffer, int length, int seconds) {
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
   OnError(-2);
   return -2;
-}
-
-long CSocketBase::ReceiveLookingAgain(void* buffer, size_t length, int us) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + std::chrono::microseconds(us);
-  ssize_t n;
-  do {
-    ::sched_yield();
-    n = ::recv(fd_, buffer, length, MSG_DONTWAIT);
-  } while (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < until);
-  return n;
 }
 
 void CSocketBase::Shutdown() {

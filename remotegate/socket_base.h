@@ -108,9 +108,6 @@ class CSocketBase {
 
  private:
   std::string ReadPeerAddress() const;
-  // A read without a wait, repeated (with a yield before each) until bytes
-  // come or `us` microseconds have passed; as recv(2) answers.
-  long ReceiveLookingAgain(void* buffer, size_t length, int us);
   int SendPieces(const void* data, int length, int pieceBytes, int stallMs);
   // Under sendMutex_: writes every byte, `pieceBytes` at most per piece (0:
   // one piece); the bytes written or -1 (the socket is then shut down).

@@ -7,7 +7,9 @@
 //      the store's syncs are its flusher's, and count only where the writer
 //      waits for them. Made durable, both sides: the store up to its close
 //      (which syncs) against the 512 KiB writes synced at the end of every
-//      volume's worth of bytes and at the end;
+//      volume's worth of bytes and at the end. As information, the 512 KiB
+//      writes into a file whose blocks were taken first, as the store takes
+//      a volume's;
 //  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
 //      plus reading that frame's key frame, over one pread of a frame of that
 //      size from the same volumes; the same over 32 cameras' recordings
@@ -180,9 +182,11 @@ Throughput RecordThroughput(const std::vector<Frame>& frames, const std::vector<
 
 // The same bytes written to one file: frame by frame (chunk 0), or gathered
 // into chunks of that many bytes first; synced after every syncEvery bytes
-// and at the end, when syncEvery is not 0.
+// and at the end, when syncEvery is not 0; the blocks of the first
+// reserveBytes taken first (keeping the file's size), when not 0.
 double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
-                       const fs::path& file, size_t chunk, uint64_t syncEvery = 0) {
+                       const fs::path& file, size_t chunk, uint64_t syncEvery = 0,
+                       uint64_t reserveBytes = 0) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   uint64_t total = 0, written = 0;
   std::vector<uint8_t> gather;
@@ -194,6 +198,7 @@ double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8
     written += size;
   };
   auto t0 = Clock::now();
+  if (reserveBytes && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(reserveBytes)) != 0) std::exit(1);
   for (const Frame& f : frames) {
     total += f.length;
     if (chunk == 0) {
@@ -349,9 +354,11 @@ int main(int argc, char** argv) {
   const fs::path folder = win::DriveRoot('d') / "M4DATA";
   fs::create_directories(folder);
   const uint64_t volumeBytes = StoreOptions{}.volumeBytes;
-  std::vector<double> ratios, chunkedRatios, durableRatios;
-  uint64_t bytes = 0;
-  double bestDb = 0, bestPlain = 0, bestChunked = 0, bestDurableDb = 0, bestDurable = 0;
+  std::vector<double> ratios, chunkedRatios, durableRatios, reservedRatios;
+  uint64_t bytes = 0, frameBytes = 0;
+  for (const Frame& f : frames) frameBytes += f.length;
+  double bestDb = 0, bestPlain = 0, bestChunked = 0, bestDurableDb = 0, bestDurable = 0,
+         bestReserved = 0;
   for (int run = 0; run < 3; ++run) {
     ClearDatabase();
     fs::create_directories(folder);
@@ -359,19 +366,24 @@ int main(int argc, char** argv) {
     const double chunked = PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10);
     const double durable =
         PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10, volumeBytes);
+    const double reserved =
+        PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10, 0, frameBytes);
     ClearDatabase();
     const Throughput db = RecordThroughput(frames, pool, 32, 30, &bytes);
     ratios.push_back(db.appends / plain);
     chunkedRatios.push_back(db.appends / chunked);
+    reservedRatios.push_back(db.appends / reserved);
     durableRatios.push_back(db.durable / durable);
     bestDb = std::max(bestDb, db.appends);
     bestPlain = std::max(bestPlain, plain);
     bestChunked = std::max(bestChunked, chunked);
+    bestReserved = std::max(bestReserved, reserved);
     bestDurableDb = std::max(bestDurableDb, db.durable);
     bestDurable = std::max(bestDurable, durable);
   }
   std::sort(ratios.begin(), ratios.end());
   std::sort(chunkedRatios.begin(), chunkedRatios.end());
+  std::sort(reservedRatios.begin(), reservedRatios.end());
   std::sort(durableRatios.begin(), durableRatios.end());
   std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write "
               "frame by frame %.0f MB/s, in 512 KiB chunks %.0f MB/s\n",
@@ -383,6 +395,9 @@ int main(int argc, char** argv) {
               "%llu MiB and at the end %.0f MB/s; ratio (median of 3): %.3f\n",
               bestDurableDb / 1e6, static_cast<unsigned long long>(volumeBytes >> 20),
               bestDurable / 1e6, durableRatios[1]);
+  std::printf("(a) information: 512 KiB chunks into a file whose blocks were taken first (as the "
+              "store takes a volume's) %.0f MB/s; ratio (median of 3): %.3f\n",
+              bestReserved / 1e6, reservedRatios[1]);
 
   // (c) the syncs' cost at the recording's own pace.
   {

@@ -7,6 +7,12 @@
 // and (printed beside) as one that waits for each frame before it asks for
 // the next, whose rate the round trip between two threads bounds.
 //
+// The client looks for its answer for 200 us before it sleeps, as the server
+// looks for the next request after it answered (dvr::LookForInput): on a
+// virtual machine waking a thread on another processor can cost more than a
+// frame, and a client that steps fast is written so. The same client sleeping
+// at once is printed beside, for information.
+//
 // The server's CPU a frame (every thread but the client's) is printed beside
 // the whole process's. --window sets how many requests the pipelining client
 // keeps on their way (16 unless told, at most 24: the session queues 30
@@ -33,6 +39,7 @@
 #include <vector>
 
 #include "bench/support/timing.h"
+#include "common/look_for_input.h"
 #include "common/config/user_store.h"
 #include "common/shell/headless.h"
 #include "platform/recstore/mp4db.h"
@@ -50,6 +57,7 @@ using recstore::tagSAVEPARAM;
 
 constexpr double kGoal = 0.5;
 constexpr size_t kStepHeaderBytes = 27;  // "EH" and the step header
+constexpr int kClientLooksUs = 200;
 
 // A camera's recording of a board at 30 frames a second: a key frame of
 // 24 KB every 30 frames, inter frames of 6 KB.
@@ -119,7 +127,8 @@ Rate ReaderRate(int frames) {
 
 class Client {
  public:
-  explicit Client(int port) {
+  // `looksUs`: how long a read looks for bytes before it sleeps.
+  Client(int port, int looksUs) : looksUs_(looksUs) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -154,7 +163,7 @@ class Client {
     ssize_t n = ::recv(fd_, into, kReadBytes, MSG_DONTWAIT);
     if (n < 0 && errno == EAGAIN) {
       pollfd pfd{fd_, POLLIN, 0};
-      if (::poll(&pfd, 1, 5000) <= 0) return false;
+      if (!dvr::LookForInput(fd_, looksUs_) && ::poll(&pfd, 1, 5000) <= 0) return false;
       n = ::recv(fd_, into, kReadBytes, 0);
     }
     if (n <= 0) return false;
@@ -170,6 +179,7 @@ class Client {
  private:
   static constexpr size_t kReadBytes = 256 << 10;
   int fd_ = -1;
+  int looksUs_;
   bool ok_ = false;
   // Room for the largest reply and a read behind it, made once.
   std::vector<char> buffer_ = std::vector<char>(4 * kReadBytes + (2 << 20));
@@ -177,9 +187,10 @@ class Client {
 };
 
 // The remote steps: frames a second over `frames` "EH" requests, with
-// `window` requests on their way at a time (1: each waits for its frame).
-Rate RemoteRate(int port, int frames, int window) {
-  Client client(port);
+// `window` requests on their way at a time (1: each waits for its frame),
+// the client looking for each answer `looksUs` before it sleeps.
+Rate RemoteRate(int port, int frames, int window, int looksUs = kClientLooksUs) {
+  Client client(port, looksUs);
   std::string login = "FA" + std::string(40, '\0'), reply;
   login.replace(2, 5, "bench");
   login.replace(22, 5, "steps");
@@ -271,11 +282,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> remote, reader, ratio, remoteCpu, serverCpu, readerCpu, lockstep,
-      lockstepCpu;
+      lockstepCpu, sleeping;
   for (int t = 0; t < turns; ++t) {
     const Rate one = RemoteRate(frame->MainPort(), frames, 1);
     lockstep.push_back(one.perSecond);
     lockstepCpu.push_back(one.cpuUs);
+    sleeping.push_back(RemoteRate(frame->MainPort(), frames, window, 0).perSecond);
     const Rate r = RemoteRate(frame->MainPort(), frames, window);
     const Rate a = ReaderRate(frames);
     if (r.perSecond <= 0 || a.perSecond <= 0) {
@@ -300,6 +312,10 @@ int main(int argc, char** argv) {
       " (CPU of client and server %.1f us, of the server %.1f us)\n",
       window, rs.median, 1e6 / rs.median, bench::SpreadOf(remoteCpu).median,
       bench::SpreadOf(serverCpu).median);
+  const double asleep = bench::SpreadOf(sleeping).median;
+  std::printf("remote steps, %d on their way, a client that sleeps at once: %.0f frames/s,"
+              " %.3f of the reader\n",
+              window, asleep, asleep / bench::SpreadOf(reader).median);
   const double one = bench::SpreadOf(lockstep).median;
   std::printf(
       "remote steps, one at a time: %.0f frames/s, %.1f us a frame (CPU %.1f us),"

@@ -71,6 +71,10 @@ bool File::WriteAt(uint64_t offset, const void* buffer, size_t size) const {
 
 bool File::Truncate(uint64_t size) const { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
 
+bool File::Reserve(uint64_t size) const {
+  return fd_ >= 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0;
+}
+
 bool File::Sync() const { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
 
 int64_t File::Size() const {

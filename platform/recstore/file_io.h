@@ -30,6 +30,9 @@ class File {
   // Bytes read (short at the end of the file), -1 on error.
   long ReadSome(uint64_t offset, void* buffer, size_t size) const;
   bool Truncate(uint64_t size) const;
+  // Allocates the disk blocks of the first `size` bytes without changing the
+  // file's size: later writes below it go into blocks already taken.
+  bool Reserve(uint64_t size) const;
   int64_t Size() const;  // -1 on error
   // The file's data reach the disk (fdatasync).
   bool Sync() const;

@@ -175,6 +175,7 @@ bool StoreWriter::OpenLocked() {
     std::vector<DayIndexUpdate> updates;
     const bool recovered = appender_.Recover(path, updates);
     if (recovered) {
+      appender_.Reserve(VolumeLimit(disks_[current_.disk], options_));
       FinishPrevious(disks_, appender_, updates, dayIndex_);
       std::vector<uint32_t> newDays;
       dayIndex_.Apply(disks_[current_.disk].folder, updates, newDays);
@@ -235,6 +236,7 @@ bool StoreWriter::StartVolume(Slot slot, const VolumeLink& previous) {
     appender_.Close();
     return false;
   }
+  appender_.Reserve(VolumeLimit(disk, options_));
   ++sequence_;
   const tagDISKINFO before = disk.info;
   if (disk.info.oldest == 0) {

@@ -80,6 +80,12 @@ class VolumeAppender {
   // crash between a flush and the day-index write loses nothing.
   bool Recover(const fs::path& path, std::vector<DayIndexUpdate>& updates);
 
+  // Takes the disk blocks up to `limit` at once where the file system can,
+  // so that flushes write into blocks already allocated (and the volume lies
+  // in one piece); the file's size stays that of its records. False when the
+  // blocks could not be taken, which changes nothing else.
+  bool Reserve(uint32_t limit) const { return file_.Reserve(limit); }
+
   bool IsOpen() const { return file_.IsOpen(); }
   const fs::path& path() const { return path_; }
   uint32_t volume() const { return header_.volume; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <set>
 #include <tuple>
@@ -376,6 +378,53 @@ TEST_F(Mp4DbTest, ATornTailIsCutAndRecordingGoesOnInTheSameVolume) {
   auto after = ReadVolumeHeader(path);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->sequence, header->sequence) << "the same volume goes on";
+}
+
+// A volume takes the disk blocks of its whole size when it starts, and again
+// when recording goes on in it after a cut tail; its file size stays that of
+// its records, which is all a reader or the check sees.
+TEST_F(Mp4DbTest, AVolumeHoldsTheBlocksOfItsWholeSizeWhileItsFileHoldsOnlyItsRecords) {
+  Stream s;
+  const uint32_t volumeBytes = 4u << 20;
+  const StoreOptions o = SmallStore("D", 8, volumeBytes);
+  const auto path = VolumePath(DriveDataFolder('D'), 1);
+  const auto blocksAndSize = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return std::pair<uint64_t, uint64_t>(uint64_t(st.st_blocks) * 512, uint64_t(st.st_size));
+  };
+  Record(s, 0, 200, o);
+  {
+    // Where the file system cannot take blocks ahead, there is nothing to see.
+    File probe = File::OpenWrite(path.parent_path() / "probe");
+    const bool reserves = probe.Reserve(1u << 20);
+    std::filesystem::remove(path.parent_path() / "probe");
+    if (!reserves) GTEST_SKIP() << "the file system takes no blocks ahead";
+  }
+  auto [blocks, size] = blocksAndSize();
+  EXPECT_GE(blocks, volumeBytes);
+  EXPECT_LT(size, uint64_t(volumeBytes) / 4);
+  const auto header = ReadVolumeHeader(path);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(size, header->committedEnd) << "the file ends at its last record";
+
+  // A torn record behind the last whole one is cut away, blocks and all;
+  // recording goes on in the volume, which takes its blocks again.
+  {
+    File f = File::OpenWrite(path);
+    std::vector<uint8_t> torn(700, 0);
+    ASSERT_TRUE(f.WriteAt(header->committedEnd, torn.data(), torn.size()));
+  }
+  Record(s, 200, 400, o);
+  std::tie(blocks, size) = blocksAndSize();
+  EXPECT_GE(blocks, volumeBytes);
+  EXPECT_EQ(size, ReadVolumeHeader(path)->committedEnd);
+  CMP4DB db;
+  ASSERT_EQ(db.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_NE(db.MoveFirstPosition(0, kAllCameras, kFirstOfHour, &at, &h, nullptr), 0);
+  EXPECT_EQ(Walk(db, s, true).size(), 400u);
 }
 
 TEST_F(Mp4DbTest, ADeltaFrameFindsItsKeyFrameAfterAVolumeChange) {
