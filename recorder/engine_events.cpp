@@ -36,7 +36,16 @@ uint32_t CRecorderEngine::GetTimeSeconds() { return static_cast<uint32_t>(std::t
 void CRecorderEngine::DrainEvents() {
   KillTimer(kTimerEventDrain);
   dispatcher_->OnDrainTimer();
-  if (running_) SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
+  if (!running_) return;
+  SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
+  // An empty queue has nothing for the next tick; a record queued from now
+  // on wakes the timer (its wake is queued behind this call).
+  if (dispatcher_->GetQueuedCount() == 0) timers_.HoldTimer(kTimerEventDrain);
+}
+
+void CRecorderEngine::WakeEventDrain() {
+  QMetaObject::invokeMethod(
+      this, [this] { timers_.ResumeTimer(kTimerEventDrain); }, Qt::QueuedConnection);
 }
 
 int CRecorderEngine::HolidayMode(int camera, const win::SYSTEMTIME& now) {

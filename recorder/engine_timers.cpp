@@ -67,6 +67,7 @@ void CRecorderEngine::Start() {
   SetTimer(kTimerTextExpiry, 1000);
   if (s.dateWarningUse != 0) SetTimer(kTimerDateWarning, 60000);
   SetTimer(kTimerTail, 25);
+  PaceTimerTail();
   UpdateHolidays();  // the first frames already follow today's holidays
   SetTimer(kTimerHolidays, 1000);
   dispatcher_->Start(localAddress_);
@@ -156,6 +157,20 @@ void CRecorderEngine::RunTimerTail() {
   for (int b = 0; b < kBoardNotices; ++b) {
     if (host_.TakeBoardNotice(b)) board_.ResetDevice(b);
   }
+  PaceTimerTail();
+}
+
+void CRecorderEngine::PaceTimerTail() {
+  const auto id = static_cast<win::UINT>(kTimerTail);
+  if (system_ != nullptr && system_->remoteNetUse != 0)
+    timers_.ResumeTimer(id);
+  else
+    timers_.HoldTimer(id);
+}
+
+void CRecorderEngine::WakeTimerTail() {
+  QMetaObject::invokeMethod(
+      this, [this] { if (IsTimerArmed(kTimerTail)) RunTimerTail(); }, Qt::QueuedConnection);
 }
 
 void CRecorderEngine::CheckAutoShutdown() {

@@ -84,7 +84,9 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
 
 void CFrameRouter::OnEncoded(const tagM4_ENCODE_FRAME& frame) {
   if (frame.kind == M4_KIND_BOARD_FAULT) {
-    if (frame.channel < kBoardNotices) boardNotices_[frame.channel] = true;
+    if (frame.channel >= kBoardNotices) return;
+    boardNotices_[frame.channel] = true;
+    if (wakeOnNotice_) wakeOnNotice_();
     return;
   }
   const int channel = static_cast<int>(frame.channel);

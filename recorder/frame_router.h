@@ -78,6 +78,9 @@ class CFrameRouter {
   std::atomic<int>* previewBusy() { return &previewBusy_; }
   // True once for each fault of board 0..7 since the last call.
   bool TakeBoardNotice(int board);
+  // Called on the capture thread after a board's fault was noted, for the
+  // core to take it soon (before the board opens).
+  void SetBoardNoticeWaker(std::function<void()> wake) { wakeOnNotice_ = std::move(wake); }
 
  private:
   void HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame);
@@ -97,6 +100,7 @@ class CFrameRouter {
   events::CDiskWarningLatch& diskWarning_;
   PostToOwner post_;
   SoundTaker soundTaker_;
+  std::function<void()> wakeOnNotice_;
   std::atomic<bool> diskHalt_{false};
   std::atomic<bool> diskWarningPopup_{false};  // DiskWarningPopup
   std::atomic<bool> popupRearmed_{false};

@@ -39,6 +39,7 @@ CRecorderCore::CRecorderCore(std::filesystem::path libraryFolder)
   router_.SetSoundTaker([this](int camera, const uint8_t* data, uint32_t length) {
     OnCameraSound(camera, data, length);
   });
+  router_.SetBoardNoticeWaker([this] { engine_.WakeTimerTail(); });
 }
 
 CRecorderCore::~CRecorderCore() {

@@ -41,6 +41,7 @@ CRecorderEngine::CRecorderEngine(std::filesystem::path libraryFolder, IEngineHos
   dispatcher_ = std::make_unique<CEventDispatcher>(
       &config_, tagEVENT_TARGETS{
           .views = views, .relays = this, .presets = this, .notices = &notices_, .buzzer = &buzzer_});
+  dispatcher_->SetQueueWaker([this] { WakeEventDrain(); });
   deviceTypes_.Load(win::ProgramFolder());
   // The database's notices come on its own threads; the owner takes them on
   // the user-interface thread.

@@ -233,6 +233,12 @@ class CRecorderEngine : public QObject,
   // A notice to the owner at once, and one queued from any thread.
   void NotifyOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void PostToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // A board has raised a notice (any thread): the timer tail runs on the
+  // user-interface thread at once instead of at timer 707's next tick.
+  void WakeTimerTail();
+  // A record joined the event queue (any thread): the drain timer, held
+  // while the queue was empty, ticks again.
+  void WakeEventDrain();
 
   dvr::config::CConfigStore& config() { return config_; }
   const dvr::config::tagSYSTEM_CONFIG* system() const { return system_; }
@@ -254,6 +260,10 @@ class CRecorderEngine : public QObject,
   void KillTimer(int id);
   void OnTimer(int id);
   void RunTimerTail();
+  // Timer 707 stays set, but ticks only while the network-server watch
+  // needs its 25 ms ticks; otherwise the tail runs on the other timers'
+  // ticks and on WakeTimerTail.
+  void PaceTimerTail();
   void DrainEvents();
   void CheckAutoShutdown();
   void CheckLogoff();

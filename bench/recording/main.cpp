@@ -9,7 +9,15 @@
 //  - The peer: the stored streams dumped to one file a camera and recorded
 //    by 32 `ffmpeg -re -f m4v -i CAMERA -c copy -f segment -segment_time 60
 //    out%03d.mkv` processes at once; CPU from getrusage of the children.
-//  - The database writer alone storing the same frames.
+//  - The database writer alone storing the same frames at the board's pace:
+//    one thread (the simulated board delivers every camera from one capture
+//    thread), each round of 32 cameras in one burst every frame interval, the
+//    last turn's length of the recording. That is what the least recorder
+//    of these cameras pays: the wake-ups, the caches gone cold between
+//    rounds, the writer's background flushes and syncs. The same writer in a
+//    tight loop over all the frames (warm caches, no wake-ups, the flusher
+//    idle: no recorder receiving cameras can run so) is printed as
+//    information only.
 //  - The display's cost per picture shown at split 33: the run with it less
 //    the run with no camera drawn (the board previews alike), over the
 //    pictures of the visible cells.
@@ -35,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -232,14 +241,24 @@ std::vector<Window> RunBoardAlone(const Options& options, const DisplayKind& dis
 // each turn records streams of a third of a second and of a whole turn, and
 // the difference counts.
 struct References {
-  double peer = -1, writer = -1;
+  double peer = -1, writer = -1, writerTightLoop = -1;
   uint64_t peerFrames = 0;
 };
+
+// The database writer alone storing `frames` into a fresh system folder:
+// its CPU seconds, negative when it refused a frame.
+double StoreAlone(std::span<const bench::StoredFrame> frames, bench::Feeding feeding) {
+  const fs::path alone = UseFreshRoot("bench-store-alone");
+  const double cpu = bench::StoreAlone(frames, feeding, kFrameRate);
+  std::error_code ec;
+  fs::remove_all(alone, ec);
+  return cpu;
+}
 
 References MeasureReferences(const Options& options,
                              const std::vector<bench::StoredFrame>& frames) {
   References r;
-  std::vector<double> peers, writers;
+  std::vector<double> peers, writers, tightLoops;
   const fs::path folder = UseFreshRoot("bench-peer");
   std::error_code ec;
   uint64_t shortFrames = 0;
@@ -258,16 +277,18 @@ References MeasureReferences(const Options& options,
     if (cpu < 0 || startUp < 0) return r;
     peers.push_back((cpu - startUp) / double(r.peerFrames - shortFrames));
   }
+  const auto paced = bench::LastSeconds(frames, options.seconds);
   for (int turn = 0; turn < options.turns; ++turn) {
-    const fs::path alone = UseFreshRoot("bench-store-alone");
-    const double cpu = bench::StoreAlone(frames);
-    fs::remove_all(alone, ec);
-    if (cpu < 0) return r;
-    writers.push_back(cpu / double(frames.size()));
+    const double cpu = StoreAlone(paced, bench::Feeding::kBoardPace);
+    const double tight = StoreAlone(frames, bench::Feeding::kTightLoop);
+    if (cpu < 0 || tight < 0) return r;
+    writers.push_back(cpu / double(paced.size()));
+    tightLoops.push_back(tight / double(frames.size()));
   }
   fs::remove_all(folder, ec);
   if (!peers.empty()) r.peer = bench::SpreadOf(peers).median;
   if (!writers.empty()) r.writer = bench::SpreadOf(writers).median;
+  if (!tightLoops.empty()) r.writerTightLoop = bench::SpreadOf(tightLoops).median;
   return r;
 }
 
@@ -322,7 +343,12 @@ int main(int argc, char** argv) {
               kCameras, kFrameRate, bytes / double(frames.size()), options.turns, options.seconds);
   std::printf("peer (%d ffmpeg -c copy recorders, %llu frames, start-up left out): %.1f us a frame\n", kCameras,
               static_cast<unsigned long long>(refs.peerFrames), refs.peer * 1e6);
-  std::printf("database writer alone: %.1f us a frame\n", refs.writer * 1e6);
+  std::printf("database writer alone at the board's pace (one thread, a round of cameras every "
+              "frame interval, the last %d s): %.1f us a frame\n",
+              options.seconds, refs.writer * 1e6);
+  std::printf("  (information: the writer alone in a tight loop over all %zu frames: %.1f us a "
+              "frame)\n",
+              frames.size(), refs.writerTightLoop * 1e6);
 
   // The recorder's own CPU a second: its process less the board alone.
   auto own = [](const Result& r) {

@@ -1,14 +1,35 @@
 #include "bench/recording/stored_frames.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "bench/support/timing.h"
 #include "platform/recstore/mp4db.h"
 
 namespace bench {
+
+namespace {
+
+int64_t MillisecondsOf(const win::SYSTEMTIME& t) {
+  return static_cast<int64_t>(win::TimeTFromSystemTime(t).value_or(0)) * 1000 + t.wMilliseconds;
+}
+
+// Waits until the frame's time has come, `start` standing for the first
+// frame's; a frame taken within half an interval of the one before it
+// belongs to the same round and does not wait.
+void WaitForItsRound(const StoredFrame& frame, int64_t& lastMs, int64_t firstMs,
+                     int halfIntervalMs, Clock::time_point start) {
+  const int64_t ms = MillisecondsOf(frame.header.time);
+  if (ms - lastMs > halfIntervalMs)
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(ms - firstMs));
+  lastMs = ms;
+}
+
+}  // namespace
 
 std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
   std::vector<StoredFrame> frames;
@@ -27,23 +48,26 @@ std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
     } while (reader.MoveNextPosition(nullptr, nullptr) == 0);
   }
   reader.CloseSearchDataBase();
-  auto ms = [](const win::SYSTEMTIME& t) {
-    return static_cast<int64_t>(win::TimeTFromSystemTime(t).value_or(0)) * 1000 + t.wMilliseconds;
-  };
   std::stable_sort(frames.begin(), frames.end(), [&](const StoredFrame& a, const StoredFrame& b) {
-    return ms(a.header.time) < ms(b.header.time);
+    return MillisecondsOf(a.header.time) < MillisecondsOf(b.header.time);
   });
   return frames;
 }
 
-double StoreAlone(const std::vector<StoredFrame>& frames) {
+double StoreAlone(std::span<const StoredFrame> frames, Feeding feeding, int frameRate) {
   recstore::CMP4DB writer;
-  if (writer.CheckDataBase() != 0) return -1;
+  if (frames.empty() || writer.CheckDataBase() != 0) return -1;
   const double cpu = CpuSeconds();
   if (writer.OpenSaveDataBase() != 1) return -1;
+  const int64_t firstMs = MillisecondsOf(frames.front().header.time);
+  int64_t lastMs = firstMs;
+  const Clock::time_point start = Clock::now();
   size_t stored = 0;
-  for (const StoredFrame& f : frames)
+  for (const StoredFrame& f : frames) {
+    if (feeding == Feeding::kBoardPace)
+      WaitForItsRound(f, lastMs, firstMs, 500 / frameRate, start);
     stored += writer.SaveImageToDB(&f.header, f.data.data(), nullptr, nullptr) == 1;
+  }
   writer.CloseSaveDataBase();
   if (stored != frames.size()) {
     std::fprintf(stderr, "bench_recording: the database alone stored %zu of %zu frames\n", stored,
@@ -51,6 +75,15 @@ double StoreAlone(const std::vector<StoredFrame>& frames) {
     return -1;
   }
   return CpuSeconds() - cpu;
+}
+
+std::span<const StoredFrame> LastSeconds(const std::vector<StoredFrame>& frames, int seconds) {
+  if (frames.empty()) return {};
+  const int64_t from = MillisecondsOf(frames.back().header.time) - int64_t(seconds) * 1000;
+  const auto first = std::find_if(frames.begin(), frames.end(), [&](const StoredFrame& f) {
+    return MillisecondsOf(f.header.time) >= from;
+  });
+  return {first, frames.end()};
 }
 
 std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& frames,

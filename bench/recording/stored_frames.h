@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "platform/recstore/records.h"
@@ -20,9 +21,24 @@ struct StoredFrame {
 // Every picture stored since `from`, in the order they were taken.
 std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras);
 
-// CPU seconds of storing the frames into a fresh database (open to close);
-// negative when it refused one.
-double StoreAlone(const std::vector<StoredFrame>& frames);
+// How the writer alone is fed.
+enum class Feeding {
+  // All frames in one loop, as fast as it takes them: warm caches, no
+  // wake-ups, the background flusher idle. Information only.
+  kTightLoop,
+  // As the board delivers them: one thread, each round of cameras in one
+  // burst when its time comes (a round is the frames taken less than half a
+  // frame interval apart), at the pace they were taken.
+  kBoardPace,
+};
+
+// CPU seconds of the whole process storing the frames into a fresh database
+// (open to close); negative when it refused one. `frameRate` is the
+// cameras' frames a second, for kBoardPace.
+double StoreAlone(std::span<const StoredFrame> frames, Feeding feeding, int frameRate);
+
+// The frames of the last `seconds` seconds of the recording.
+std::span<const StoredFrame> LastSeconds(const std::vector<StoredFrame>& frames, int seconds);
 
 // Writes "cam01.m4v".. into `folder`: each camera's pictures from its first
 // key frame, at most `perCamera` of them. Gives the files and, in `frames`,

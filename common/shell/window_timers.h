@@ -3,7 +3,9 @@
 // calls the window's timer handler with its number on the window's thread,
 // every period, until it is killed. Setting a number that runs restarts it
 // with the new period, as on Windows; ticks that the loop could not serve in
-// time are not queued up.
+// time are not queued up. A timer may be held: it stays set, and wakes
+// nobody until it is resumed (for a timer whose ticks would find nothing to
+// do for a while).
 
 #include <QObject>
 #include <QPointer>
@@ -30,12 +32,23 @@ class WindowTimers {
   win::UINT SetTimer(win::UINT id, win::UINT periodMs);
   // False when no such timer runs.
   bool KillTimer(win::UINT id);
+  // True while timer `id` is set, held or not.
   bool IsRunning(win::UINT id) const;
+  // A set timer stops ticking but stays set; false when it is not set.
+  bool HoldTimer(win::UINT id);
+  // A held timer ticks again with its period, the first tick one period
+  // from now; a ticking one goes on as it was. False when it is not set.
+  bool ResumeTimer(win::UINT id);
 
  private:
+  struct Entry {
+    QPointer<QTimer> timer;  // kept once made: a timer set again reuses it
+    bool set = false;
+  };
+
   QObject* owner_;
   Handler onTimer_;
-  std::map<win::UINT, QPointer<QTimer>> timers_;
+  std::map<win::UINT, Entry> timers_;
 };
 
 }  // namespace shell

@@ -67,14 +67,20 @@ int CEventDispatcher::PostEvent(const tagALARM_EVENT& event, const tagEVENT_ACTI
     copy->CopyFrom(*posAction);
     entry.posAction = std::move(copy);
   }
-  std::lock_guard guard(lock_);
-  queue_.push_back(std::move(entry));
+  {
+    std::lock_guard guard(lock_);
+    queue_.push_back(std::move(entry));
+  }
+  if (wakeOnQueue_) wakeOnQueue_();
   return 1;
 }
 
 void CEventDispatcher::QueueEvent(const tagALARM_EVENT& event) {
-  std::lock_guard guard(lock_);
-  queue_.push_back({event, nullptr});
+  {
+    std::lock_guard guard(lock_);
+    queue_.push_back({event, nullptr});
+  }
+  if (wakeOnQueue_) wakeOnQueue_();
 }
 
 size_t CEventDispatcher::GetQueuedCount() const {

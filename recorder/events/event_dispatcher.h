@@ -4,13 +4,15 @@
 // Raisers on any thread post a copy of their record (PostEvent); the core
 // calls OnDrainTimer on the user-interface thread from a 100 ms single-shot
 // timer that it arms again after each call, so the period is 100 ms plus the
-// time the actions took. Each call dispatches at most 21 records, 1 ms apart.
+// time the actions took (and holds while the queue is empty, woken by the
+// queue's waker). Each call dispatches at most 21 records, 1 ms apart.
 // A beeper thread of its own sounds the buzzer; it sleeps while the buzzer
 // is silent.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +52,10 @@ class CEventDispatcher {
   // The same without the check; for in-process callers only (records never
   // come from another process by pointer).
   void QueueEvent(const tagALARM_EVENT& event);
+  // Called on the poster's thread after a record joined the queue, without
+  // the queue's lock, for the core to wake its drain timer (set before
+  // records come).
+  void SetQueueWaker(std::function<void()> wake) { wakeOnQueue_ = std::move(wake); }
 
   // The operator selected a camera.
   void SilenceBuzzer() { buzzer_.Silence(); }
@@ -80,6 +86,7 @@ class CEventDispatcher {
   std::unique_ptr<IEventClock> systemClock_;
   mutable std::mutex lock_;
   std::deque<Entry> queue_;
+  std::function<void()> wakeOnQueue_;
   CEventBuzzer buzzer_;
   std::mutex beeperLock_;  // an alarm wakes the sleeping beeper under it
   std::condition_variable_any beeperWake_;

@@ -149,6 +149,14 @@ TEST_F(FrameRouterTest, SoundGoesToEveryCameraThatTakesItAndOnlyPicturesCount) {
 }
 
 TEST_F(FrameRouterTest, BoardFaultsAreKeptForOneReadingEach) {
+  int wakes = 0;
+  router_.SetBoardNoticeWaker([&] {
+    ++wakes;
+    EXPECT_TRUE(router_.TakeBoardNotice(3));  // already noted when the core is woken
+  });
+  Send(3, M4_KIND_BOARD_FAULT);
+  EXPECT_EQ(wakes, 1);
+  router_.SetBoardNoticeWaker({});
   Send(3, M4_KIND_BOARD_FAULT);
   Send(CFrameRouter::kBoardNotices, M4_KIND_BOARD_FAULT);  // no such board
   for (int board = -1; board <= CFrameRouter::kBoardNotices; ++board)

@@ -100,6 +100,32 @@ TEST_F(ShellWindow, TimersTickByNumberUntilKilled) {
   EXPECT_EQ(ticks[998], 3);
 }
 
+TEST_F(ShellWindow, AHeldTimerStaysSetWithoutTickingUntilResumed) {
+  QObject owner;
+  int ticks = 0;
+  shell::WindowTimers timers(&owner, [&](win::UINT) { ++ticks; });
+  EXPECT_FALSE(timers.HoldTimer(5));  // not set
+  EXPECT_FALSE(timers.ResumeTimer(5));
+  timers.SetTimer(5, 10);
+  EXPECT_TRUE(timers.HoldTimer(5));
+  QEventLoop settle;
+  QTimer::singleShot(60, &settle, &QEventLoop::quit);
+  settle.exec();
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(timers.IsRunning(5));
+  EXPECT_TRUE(timers.ResumeTimer(5));
+  EXPECT_TRUE(RunUntil([&] { return ticks >= 2; }));
+  // Killed while held, it is no longer set and resumes nothing.
+  EXPECT_TRUE(timers.HoldTimer(5));
+  EXPECT_TRUE(timers.KillTimer(5));
+  EXPECT_FALSE(timers.IsRunning(5));
+  EXPECT_FALSE(timers.ResumeTimer(5));
+  // Set again after a kill, it ticks with its new period.
+  const int before = ticks;
+  timers.SetTimer(5, 1);
+  EXPECT_TRUE(RunUntil([&] { return ticks >= before + 3; }));
+}
+
 class RecorderDialog : public shell::CShellDialog {
  public:
   RecorderDialog() : shell::CShellDialog("DVR") {}
