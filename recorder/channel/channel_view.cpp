@@ -283,8 +283,7 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
 
   std::string title;
   if (status != kStatusNothing)
-    title = CameraTitle(cameraNumber_, camera ? camera->name : nullptr,
-                        camera ? sizeof camera->name : 0);
+    title = TitleOf(camera);
   switch (status) {
     case kStatusPicture:
       if (DrawsTextOver(boardDraws)) DrawOverlayText(painter, target, *text_);
@@ -312,6 +311,10 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
   renderer_->DrawBorder(painter, target);
 }
 
+std::string CChannelView::TitleOf(const dvr::config::tagCAMERA_CONFIG* camera) const {
+  return CameraTitle(cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0);
+}
+
 bool CChannelView::DrawsTextOver(bool boardDraws) const {
   return text_ && (boardDraws || text_->OverlayMode() != COverlayTextManager::kOverlayBurnt);
 }
@@ -323,8 +326,7 @@ bool CChannelView::DrawPlainMarks(QImage& cell, uint16_t status) {
   const auto* system = shown.system();
   if (camera && !shown.beyondChannels() && !camera->masks.empty()) return false;
   if (DrawsTextOver(system && system->overlayBoard) && text_->HasText()) return false;
-  const QString title = QString::fromStdString(CameraTitle(
-      cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0));
+  const QString title = QString::fromStdString(TitleOf(camera));
   if (!renderer_->StampTitle(cell, title, shown.recordingIndicator() >= 1, true,
                              MarkPixelSize(cell.height()), titleStamp_))
     return false;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -148,6 +149,8 @@ class CChannelView : public QWidget, public IPacedView {
   bool DrawPlainMarks(QImage& cell, uint16_t status);
   // The text manager's text goes over the picture (not burnt into it).
   bool DrawsTextOver(bool boardDraws) const;
+  // The title over this view's picture of `camera` (none: its number only).
+  std::string TitleOf(const dvr::config::tagCAMERA_CONFIG* camera) const;
   // The cell's own picture made to show the newest picture, the lock held.
   void BringCellUpToDate();
   // The window's rows under the cell, when this paint goes whole into the
