@@ -31,7 +31,9 @@ TEST_F(SleepingTimers, ABoardFaultResetsTheBoardWhileTimer707Sleeps) {
   CRecorderDlg dialog(1, TestBin());
   ASSERT_TRUE(dialog.StartUp());
   CRecorderCore& core = dialog.core();
-  core.Start();
+  // Started by the window's own start timer, so that no start is still due
+  // when the core stops below.
+  ASSERT_TRUE(PumpUntil([&] { return core.engine().running(); }, 3000));
   ASSERT_EQ(core.system()->remoteNetUse, 0);
   EXPECT_TRUE(core.IsTimerArmed(kTimerTail));
   EXPECT_EQ(core.TimerPeriod(kTimerTail), 25);
