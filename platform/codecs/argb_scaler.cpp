@@ -142,14 +142,19 @@ __attribute__((target("avx512f,avx512bw"))) int FilterColumnBlocks(uint8_t* targ
                                                                    const ColumnTable& table) {
   const __m512i one = _mm512_set1_epi32(1);
   const int blocks = static_cast<int>(table.blockFirsts.size());
+  // Taken out of the table once: the stores into the target may alias it,
+  // and reading the table again after each one cost more than the filter.
+  const int32_t* firsts = table.blockFirsts.data();
+  const int32_t* indices = table.blockIndices.data();
+  const uint64_t* blockWeights = table.blockWeights.data();
   for (int b = 0; b < blocks; ++b) {
-    const uint8_t* source = row + static_cast<ptrdiff_t>(table.blockFirsts[b]) * 4;
+    const uint8_t* source = row + static_cast<ptrdiff_t>(firsts[b]) * 4;
     const __m512i low = _mm512_loadu_si512(source);
     const __m512i high = _mm512_loadu_si512(source + 64);
-    const __m512i index = _mm512_loadu_si512(table.blockIndices.data() + b * ColumnTable::kBlock);
+    const __m512i index = _mm512_loadu_si512(indices + b * ColumnTable::kBlock);
     const __m512i left = _mm512_permutex2var_epi32(low, index, high);
     const __m512i right = _mm512_permutex2var_epi32(low, _mm512_add_epi32(index, one), high);
-    const uint64_t* weights = table.blockWeights.data() + b * ColumnTable::kBlock;
+    const uint64_t* weights = blockWeights + b * ColumnTable::kBlock;
     const __m512i firstTwo =
         _mm512_maddubs_epi16(_mm512_unpacklo_epi8(left, right), _mm512_loadu_si512(weights));
     const __m512i otherTwo =
