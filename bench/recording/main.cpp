@@ -8,7 +8,9 @@
 //    hardware would do it.
 //  - The peer: the stored streams dumped to one file a camera and recorded
 //    by 32 `ffmpeg -re -f m4v -i CAMERA -c copy -f segment -segment_time 60
-//    out%03d.mkv` processes at once; CPU from getrusage of the children.
+//    out%03d.mkv` processes at once; their CPU over a steady window, each
+//    process's clock read after their start-up and before their streams end
+//    (the whole runs, from getrusage of the children, as information).
 //  - The database writer alone storing the same frames at the board's pace:
 //    one thread (the simulated board delivers every camera from one capture
 //    thread), each round of 32 cameras in one burst every frame interval, the
@@ -237,12 +239,14 @@ std::vector<Window> RunBoardAlone(const Options& options, const DisplayKind& dis
 }
 
 // Per stored frame: the peer's and the writer's CPU, the medians of turns.
-// The peer's start-up (probing its input, opening its output) is left out:
-// each turn records streams of a third of a second and of a whole turn, and
-// the difference counts.
+// The peer is measured over a steady window as the recorder is, its
+// start-up left out: 32 processes loading and probing their input cost as
+// much as several seconds of their recording, and that cost moved by a
+// second of CPU from one turn to the next. Its whole run, start-up
+// included, is printed beside.
 struct References {
-  double peer = -1, writer = -1, writerTightLoop = -1;
-  uint64_t peerFrames = 0;
+  double peer = -1, peerWhole = -1, writer = -1, writerTightLoop = -1;
+  double peerWindow = 0;  // seconds
 };
 
 // The database writer alone storing `frames` into a fresh system folder:
@@ -258,24 +262,34 @@ double StoreAlone(std::span<const bench::StoredFrame> frames, bench::Feeding fee
 References MeasureReferences(const Options& options,
                              const std::vector<bench::StoredFrame>& frames) {
   References r;
-  std::vector<double> peers, writers, tightLoops;
+  std::vector<double> peers, wholes, writers, tightLoops;
   const fs::path folder = UseFreshRoot("bench-peer");
-  std::error_code ec;
-  uint64_t shortFrames = 0;
-  fs::create_directories(folder / "short", ec);
-  fs::create_directories(folder / "long", ec);
-  const auto shortStreams =
-      bench::DumpStreams(frames, kCameras, kFrameRate / 3, folder / "short", &shortFrames);
-  const auto longStreams = bench::DumpStreams(frames, kCameras, size_t(kFrameRate) * options.seconds,
-                                              folder / "long", &r.peerFrames);
-  const bool dumped = shortStreams.size() == kCameras && longStreams.size() == kCameras &&
-                      r.peerFrames > shortFrames;
-  for (int turn = 0; turn < options.turns && dumped; ++turn) {
-    const fs::path out = folder / ("turn" + std::to_string(turn));
-    const double startUp = bench::RunPeerRecorders(shortStreams, out / "short");
-    const double cpu = bench::RunPeerRecorders(longStreams, out / "long");
-    if (cpu < 0 || startUp < 0) return r;
-    peers.push_back((cpu - startUp) / double(r.peerFrames - shortFrames));
+  // The streams last the window, the processes' start-up and the half
+  // second -re reads at once, and a second to spare.
+  constexpr double kPeerStartUp = 1.5, kPeerSpare = 1.0;
+  const auto streams = bench::DumpStreams(
+      frames, kCameras, size_t(kFrameRate * (options.seconds + kPeerStartUp + kPeerSpare)),
+      folder);
+  const double streamSeconds = double(streams.shortest) / kFrameRate;
+  r.peerWindow = streamSeconds - kPeerStartUp - kPeerSpare;
+  if (streams.files.size() != kCameras || r.peerWindow < 1) {
+    std::fprintf(stderr, "bench_recording: the recording is too short for the peer's streams\n");
+    return r;
+  }
+  for (int turn = 0; turn < options.turns; ++turn) {
+    bench::PeerCost cost;
+    if (!bench::RunPeerRecorders(streams.files, folder / ("turn" + std::to_string(turn)),
+                                 r.peerWindow, cost))
+      return r;
+    // Each process reads its camera at the stream's own pace (-re), 30
+    // frames a second, which is what the window's frames are counted by.
+    if (cost.wholeSeconds < streamSeconds * 0.9 || cost.wholeSeconds > streamSeconds + 3) {
+      std::fprintf(stderr, "bench_recording: the peers took %.1f s for %.1f s of streams\n",
+                   cost.wholeSeconds, streamSeconds);
+      return r;
+    }
+    peers.push_back(cost.steadyCpu / (double(kCameras) * kFrameRate * cost.steadySeconds));
+    wholes.push_back(cost.wholeCpu / double(streams.frames));
   }
   const auto paced = bench::LastSeconds(frames, options.seconds);
   for (int turn = 0; turn < options.turns; ++turn) {
@@ -285,8 +299,10 @@ References MeasureReferences(const Options& options,
     writers.push_back(cpu / double(paced.size()));
     tightLoops.push_back(tight / double(frames.size()));
   }
+  std::error_code ec;
   fs::remove_all(folder, ec);
   if (!peers.empty()) r.peer = bench::SpreadOf(peers).median;
+  if (!wholes.empty()) r.peerWhole = bench::SpreadOf(wholes).median;
   if (!writers.empty()) r.writer = bench::SpreadOf(writers).median;
   if (!tightLoops.empty()) r.writerTightLoop = bench::SpreadOf(tightLoops).median;
   return r;
@@ -341,8 +357,9 @@ int main(int argc, char** argv) {
   std::printf("%d cameras at %d frames a second (first-run settings, %.0f bytes a frame); "
               "medians of %d turns of %d s\n",
               kCameras, kFrameRate, bytes / double(frames.size()), options.turns, options.seconds);
-  std::printf("peer (%d ffmpeg -c copy recorders, %llu frames, start-up left out): %.1f us a frame\n", kCameras,
-              static_cast<unsigned long long>(refs.peerFrames), refs.peer * 1e6);
+  std::printf("peer (%d ffmpeg -c copy recorders, their CPU over %.1f s of steady recording): %.1f us "
+              "a frame\n  (information: their whole runs, start-up included: %.1f us a frame)\n",
+              kCameras, refs.peerWindow, refs.peer * 1e6, refs.peerWhole * 1e6);
   std::printf("database writer alone at the board's pace (one thread, a round of cameras every "
               "frame interval, the last %d s): %.1f us a frame\n",
               options.seconds, refs.writer * 1e6);

@@ -86,12 +86,9 @@ std::span<const StoredFrame> LastSeconds(const std::vector<StoredFrame>& frames,
   return {first, frames.end()};
 }
 
-std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& frames,
-                                               int cameras, size_t perCamera,
-                                               const std::filesystem::path& folder,
-                                               uint64_t* written) {
-  std::vector<std::filesystem::path> files;
-  *written = 0;
+DumpedStreams DumpStreams(const std::vector<StoredFrame>& frames, int cameras, size_t perCamera,
+                          const std::filesystem::path& folder) {
+  DumpedStreams dumped;
   for (int camera = 0; camera < cameras; ++camera) {
     char name[24];
     std::snprintf(name, sizeof name, "cam%02d.m4v", camera + 1);
@@ -106,10 +103,11 @@ std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& f
       ++count;
     }
     if (count == 0 || !out) continue;
-    files.push_back(folder / name);
-    *written += count;
+    dumped.files.push_back(folder / name);
+    dumped.frames += count;
+    dumped.shortest = dumped.files.size() == 1 ? count : std::min(dumped.shortest, count);
   }
-  return files;
+  return dumped;
 }
 
 }  // namespace bench

@@ -40,12 +40,16 @@ double StoreAlone(std::span<const StoredFrame> frames, Feeding feeding, int fram
 // The frames of the last `seconds` seconds of the recording.
 std::span<const StoredFrame> LastSeconds(const std::vector<StoredFrame>& frames, int seconds);
 
+// One MPEG-4 elementary stream a camera.
+struct DumpedStreams {
+  std::vector<std::filesystem::path> files;
+  uint64_t frames = 0;   // the pictures they hold in all
+  size_t shortest = 0;   // the pictures of the shortest
+};
+
 // Writes "cam01.m4v".. into `folder`: each camera's pictures from its first
-// key frame, at most `perCamera` of them. Gives the files and, in `frames`,
-// the pictures they hold in all.
-std::vector<std::filesystem::path> DumpStreams(const std::vector<StoredFrame>& frames,
-                                               int cameras, size_t perCamera,
-                                               const std::filesystem::path& folder,
-                                               uint64_t* written);
+// key frame, at most `perCamera` of them.
+DumpedStreams DumpStreams(const std::vector<StoredFrame>& frames, int cameras, size_t perCamera,
+                          const std::filesystem::path& folder);
 
 }  // namespace bench
