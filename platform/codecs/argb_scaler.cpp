@@ -206,6 +206,15 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
     blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
           rowBytes, (y >> 8) & 255);
     uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
+    // A cell of a split screen has each row in a page of its own (the
+    // window's rows are 4 KiB apart), where the processor's own prefetch
+    // does not reach: the row after next is asked for while this one is
+    // filtered, so that its stores do not wait for the lines.
+    if (j + 2 < targetHeight) {
+      const uint8_t* ahead = line + 2 * static_cast<ptrdiff_t>(targetStride);
+      for (int k = 0; k < targetWidth * 4; k += 64) __builtin_prefetch(ahead + k, 1);
+      __builtin_prefetch(ahead + targetWidth * 4 - 1, 1);
+    }
     const int done = blocks ? FilterColumnBlocks(line, row.data(), table) : 0;
     FilterColumns(line, row.data(), table, done, targetWidth);
     y = std::min(y + down.step, lastRow);
