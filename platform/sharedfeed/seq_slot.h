@@ -68,6 +68,14 @@ SlotWriterState SlotAdopt(SeqSlot<Record, D, T>& slot) {
   return state;
 }
 
+// A slot's pages are seldom in the TLB when the next frame comes: one line
+// of each page after the first asked for before a large copy lets their
+// lookups overlap, instead of each waiting until the copy reaches its page.
+inline void PrefetchPagesForWriting(uint8_t* to, uint32_t length) {
+  constexpr uint32_t kPage = 4096;
+  for (uint32_t at = kPage; at < length; at += kPage) __builtin_prefetch(to + at, 1);
+}
+
 // Writer side: publishes a record with its data and text. The caller checks
 // the data length against the capacity; text beyond the capacity is cut.
 template <typename Record, size_t D, size_t T>
@@ -86,7 +94,10 @@ void SlotPublish(SeqSlot<Record, D, T>& slot, SlotWriterState& state, const Reco
   buffer.dataLength = dataLength;
   buffer.textLength = textLength;
   std::memcpy(&buffer.record, &record, sizeof(Record));
-  if (dataLength) std::memcpy(buffer.data.data(), data, dataLength);
+  if (dataLength) {
+    PrefetchPagesForWriting(buffer.data.data(), dataLength);
+    std::memcpy(buffer.data.data(), data, dataLength);
+  }
   if (textLength) std::memcpy(buffer.text.data(), text, textLength);
 
   Atomic(buffer.sequence).store(sequence + 2, std::memory_order_release);
