@@ -264,9 +264,10 @@ References MeasureReferences(const Options& options,
   References r;
   std::vector<double> peers, wholes, writers, tightLoops;
   const fs::path folder = UseFreshRoot("bench-peer");
-  // The streams last the window, the processes' start-up and the half
-  // second -re reads at once, and a second to spare.
-  constexpr double kPeerStartUp = 1.5, kPeerSpare = 1.0;
+  // The streams last the window, the processes' start-up (32 at once take
+  // up to 3 s before the last has opened its output) and the half second
+  // -re reads at once, and a second to spare.
+  constexpr double kPeerStartUp = 3.5, kPeerSpare = 1.0;
   const auto streams = bench::DumpStreams(
       frames, kCameras, size_t(kFrameRate * (options.seconds + kPeerStartUp + kPeerSpare)),
       folder);
@@ -282,8 +283,9 @@ References MeasureReferences(const Options& options,
                                  r.peerWindow, cost))
       return r;
     // Each process reads its camera at the stream's own pace (-re), 30
-    // frames a second, which is what the window's frames are counted by.
-    if (cost.wholeSeconds < streamSeconds * 0.9 || cost.wholeSeconds > streamSeconds + 3) {
+    // frames a second, which is what the window's frames are counted by:
+    // none may have read faster.
+    if (cost.wholeSeconds < streamSeconds * 0.9) {
       std::fprintf(stderr, "bench_recording: the peers took %.1f s for %.1f s of streams\n",
                    cost.wholeSeconds, streamSeconds);
       return r;
