@@ -32,8 +32,11 @@ pid_t StartPeer(const std::filesystem::path& stream, const std::filesystem::path
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  if (posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
   // Quiet and away from the terminal; otherwise the command as a user types it.
   const std::string input = stream.string();
   const char* const argv[] = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re",

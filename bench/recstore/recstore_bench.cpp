@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -198,7 +199,11 @@ double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8
     written += size;
   };
   auto t0 = Clock::now();
-  if (reserveBytes && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(reserveBytes)) != 0) std::exit(1);
+  if (reserveBytes && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(reserveBytes)) != 0) {
+    std::fprintf(stderr, "recstore_bench: cannot take the blocks of %s: %s\n", file.c_str(),
+                 std::strerror(errno));
+    std::exit(1);
+  }
   for (const Frame& f : frames) {
     total += f.length;
     if (chunk == 0) {
