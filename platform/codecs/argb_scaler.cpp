@@ -26,24 +26,33 @@ Slope SlopeDown(int source, int target) {
 // offset, and its two weights (127 - f, f) as 16-bit pairs repeated for the
 // four bytes of a pixel, f being the top 7 bits of its position's fraction.
 // For AVX-512, blocks of 16 target pixels whose pairs lie within 32 source
-// pixels from the block's first: that first pixel, each target pixel's
-// index from it, and the weights in the order the block's lanes use them
-// (of each four pixels, the first two, then the other two).
+// pixels from the block's first: the block's first target pixel, its first
+// source pixel, each target pixel's index from that, the weights in the
+// order the block's lanes use them (of each four pixels, the first two,
+// then the other two), and which of the 32 source pixels lie on the row.
+// A row whose width is not a multiple of 16 ends with a block over its
+// last 16 pixels: each pixel depends only on its own pair, so those done
+// twice come out the same.
 struct ColumnTable {
   static constexpr int kBlock = 16;
   std::vector<int32_t> offsets;
   std::vector<uint64_t> weights;
-  std::vector<int32_t> blockFirsts, blockIndices;
+  std::vector<int32_t> blockTargets, blockFirsts, blockIndices;
   std::vector<uint64_t> blockWeights;
+  std::vector<__mmask16> blockLowMasks, blockHighMasks;
   bool blocksFit = false;
 
   // Made again only when the scale changes: a cell keeps its size from one
-  // picture to the next.
-  void Fill(int width, int x, int dx) {
-    if (width == filledWidth_ && x == filledStart_ && dx == filledStep_) return;
+  // picture to the next. `columns` is how many source pixels the row has
+  // from the first one the offsets count from.
+  void Fill(int width, int x, int dx, int columns) {
+    if (width == filledWidth_ && x == filledStart_ && dx == filledStep_ &&
+        columns == filledColumns_)
+      return;
     filledWidth_ = width;
     filledStart_ = x;
     filledStep_ = dx;
+    filledColumns_ = columns;
     offsets.resize(static_cast<size_t>(width));
     weights.resize(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i, x += dx) {
@@ -51,29 +60,42 @@ struct ColumnTable {
       offsets[static_cast<size_t>(i)] = ((x >> 16) & 0xffff) * 4;
       weights[static_cast<size_t>(i)] = ((f << 8) | (0x7f ^ f)) * 0x0001000100010001ULL;
     }
-    FillBlocks(width / kBlock);
+    FillBlocks(width, columns);
   }
 
  private:
-  int filledWidth_ = -1, filledStart_ = 0, filledStep_ = 0;
+  int filledWidth_ = -1, filledStart_ = 0, filledStep_ = 0, filledColumns_ = 0;
 
-  void FillBlocks(int blocks) {
-    blockFirsts.resize(static_cast<size_t>(blocks));
-    blockIndices.resize(static_cast<size_t>(blocks) * kBlock);
-    blockWeights.resize(static_cast<size_t>(blocks) * kBlock);
-    blocksFit = true;
-    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
-      const size_t first = b * kBlock;
-      blockFirsts[b] = offsets[first] / 4;
+  static __mmask16 FirstPixels(int count) {
+    return count >= 16 ? __mmask16(0xffff) : count <= 0 ? __mmask16(0) : __mmask16((1u << count) - 1);
+  }
+
+  void FillBlocks(int width, int columns) {
+    blockTargets.clear();
+    for (int t = 0; t + kBlock <= width; t += kBlock) blockTargets.push_back(t);
+    if (width >= kBlock && width % kBlock != 0) blockTargets.push_back(width - kBlock);
+    const size_t blocks = blockTargets.size();
+    blockFirsts.resize(blocks);
+    blockIndices.resize(blocks * kBlock);
+    blockWeights.resize(blocks * kBlock);
+    blockLowMasks.resize(blocks);
+    blockHighMasks.resize(blocks);
+    blocksFit = blocks > 0;
+    for (size_t b = 0; b < blocks; ++b) {
+      const size_t target = static_cast<size_t>(blockTargets[b]), first = b * kBlock;
+      blockFirsts[b] = offsets[target] / 4;
       for (size_t k = 0; k < kBlock; ++k) {
-        blockIndices[first + k] = offsets[first + k] / 4 - blockFirsts[b];
+        blockIndices[first + k] = offsets[target + k] / 4 - blockFirsts[b];
         blocksFit = blocksFit && blockIndices[first + k] + 1 < 32;
       }
       for (size_t lane = 0; lane < 4; ++lane)
         for (size_t k = 0; k < 2; ++k) {
-          blockWeights[first + lane * 2 + k] = weights[first + lane * 4 + k];
-          blockWeights[first + 8 + lane * 2 + k] = weights[first + lane * 4 + 2 + k];
+          blockWeights[first + lane * 2 + k] = weights[target + lane * 4 + k];
+          blockWeights[first + 8 + lane * 2 + k] = weights[target + lane * 4 + 2 + k];
         }
+      const int onRow = columns - blockFirsts[b];
+      blockLowMasks[b] = FirstPixels(onRow);
+      blockHighMasks[b] = FirstPixels(onRow - 16);
     }
   }
 };
@@ -116,16 +138,14 @@ __attribute__((target("avx2"))) inline void FilterEight(uint8_t* target, const u
                       _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// The target pixels from `first` on, eight a step. The last few, when the
-// row has eight or more, are done by one more step over the row's last
-// eight: each pixel depends only on its own pair, so those done twice come
-// out the same.
+// The target pixels, eight a step. The last few, when the row has eight or
+// more, are done by one more step over the row's last eight, as the blocks
+// below do.
 __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_t* row,
-                                                   const ColumnTable& table, int first,
-                                                   int width) {
+                                                   const ColumnTable& table, int width) {
   const int32_t* offsets = table.offsets.data();
   const uint64_t* weights = table.weights.data();
-  int i = first;
+  int i = 0;
   for (; i + 8 <= width; i += 8) FilterEight(target, row, offsets, weights, i);
   if (i < width && width >= 8) {
     FilterEight(target, row, offsets, weights, width - 8);
@@ -134,23 +154,61 @@ __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_
   for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
 }
 
-// Sixteen target pixels a step with AVX-512: the block's 32 source pixels
-// loaded whole, each target pixel's pair picked out of them by index, the
-// bytes of the pair interleaved and weighted as above. Gives the pixels done.
-__attribute__((target("avx512f,avx512bw"))) int FilterColumnBlocks(uint8_t* target,
-                                                                   const uint8_t* row,
-                                                                   const ColumnTable& table) {
+// A cell of a split screen has each row in a page of its own (the window's
+// rows are 4 KiB apart), where the processor's own prefetch does not reach:
+// the row after next is asked for while this one is filtered, so that its
+// stores do not wait for the lines.
+inline void PrefetchRowAfterNext(uint8_t* line, int j, int targetStride, int targetWidth,
+                                 int targetHeight) {
+  if (j + 2 >= targetHeight) return;
+  const uint8_t* ahead = line + 2 * static_cast<ptrdiff_t>(targetStride);
+  for (int k = 0; k < targetWidth * 4; k += 64) __builtin_prefetch(ahead + k, 1);
+  __builtin_prefetch(ahead + targetWidth * 4 - 1, 1);
+}
+
+// 64 bytes of two rows blended as libyuv's row interpolation does for a
+// fraction f of 1 to 255: each byte (p0 * (256 - f) + p1 * f + 128) >> 8,
+// the pair's bytes taken as signed (less 128) for the multiply-add.
+// `fractions` holds the byte pair (256 - f, f) in every 16-bit lane.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i BlendRows(__m512i upper, __m512i lower,
+                                                                    __m512i fractions) {
+  const __m512i bias = _mm512_set1_epi8(static_cast<char>(0x80));
+  const __m512i low = _mm512_sub_epi8(_mm512_unpacklo_epi8(upper, lower), bias);
+  const __m512i high = _mm512_sub_epi8(_mm512_unpackhi_epi8(upper, lower), bias);
+  return _mm512_packus_epi16(
+      _mm512_srli_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(fractions, low), bias), 8),
+      _mm512_srli_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(fractions, high), bias), 8));
+}
+
+// A target row with AVX-512, sixteen pixels a block: the block's 32 source
+// pixels loaded whole from both source rows (only those on the row) and
+// blended, each target pixel's pair picked out of them by index, the bytes
+// of the pair interleaved and weighted as above. Without a second row (a
+// fraction of 0) the upper row is taken as it is.
+template <bool kBlend>
+__attribute__((target("avx512f,avx512bw"))) void FilterColumnBlocks(uint8_t* target,
+                                                                    const uint8_t* upper,
+                                                                    const uint8_t* lower,
+                                                                    __m512i fractions,
+                                                                    const ColumnTable& table) {
   const __m512i one = _mm512_set1_epi32(1);
   const int blocks = static_cast<int>(table.blockFirsts.size());
   // Taken out of the table once: the stores into the target may alias it,
   // and reading the table again after each one cost more than the filter.
+  const int32_t* targets = table.blockTargets.data();
   const int32_t* firsts = table.blockFirsts.data();
   const int32_t* indices = table.blockIndices.data();
   const uint64_t* blockWeights = table.blockWeights.data();
+  const __mmask16* lowMasks = table.blockLowMasks.data();
+  const __mmask16* highMasks = table.blockHighMasks.data();
   for (int b = 0; b < blocks; ++b) {
-    const uint8_t* source = row + static_cast<ptrdiff_t>(firsts[b]) * 4;
-    const __m512i low = _mm512_loadu_si512(source);
-    const __m512i high = _mm512_loadu_si512(source + 64);
+    const ptrdiff_t at = static_cast<ptrdiff_t>(firsts[b]) * 4;
+    __m512i low = _mm512_maskz_loadu_epi32(lowMasks[b], upper + at);
+    __m512i high = _mm512_maskz_loadu_epi32(highMasks[b], upper + at + 64);
+    if constexpr (kBlend) {
+      low = BlendRows(low, _mm512_maskz_loadu_epi32(lowMasks[b], lower + at), fractions);
+      high = BlendRows(high, _mm512_maskz_loadu_epi32(highMasks[b], lower + at + 64), fractions);
+    }
     const __m512i index = _mm512_loadu_si512(indices + b * ColumnTable::kBlock);
     const __m512i left = _mm512_permutex2var_epi32(low, index, high);
     const __m512i right = _mm512_permutex2var_epi32(low, _mm512_add_epi32(index, one), high);
@@ -159,11 +217,31 @@ __attribute__((target("avx512f,avx512bw"))) int FilterColumnBlocks(uint8_t* targ
         _mm512_maddubs_epi16(_mm512_unpacklo_epi8(left, right), _mm512_loadu_si512(weights));
     const __m512i otherTwo =
         _mm512_maddubs_epi16(_mm512_unpackhi_epi8(left, right), _mm512_loadu_si512(weights + 8));
-    _mm512_storeu_si512(target + b * ColumnTable::kBlock * 4,
+    _mm512_storeu_si512(target + static_cast<ptrdiff_t>(targets[b]) * 4,
                         _mm512_packus_epi16(_mm512_srli_epi16(firstTwo, 7),
                                             _mm512_srli_epi16(otherTwo, 7)));
   }
-  return blocks * ColumnTable::kBlock;
+}
+
+// The rows with AVX-512 blocks: each target row filtered straight from its
+// two source rows.
+__attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
+    const uint8_t* columns, int sourceStride, int lastRow, Slope down, uint8_t* target,
+    int targetStride, int targetWidth, int targetHeight, const ColumnTable& table) {
+  int y = std::min(down.start, lastRow);
+  for (int j = 0; j < targetHeight; ++j) {
+    const uint8_t* upper = columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
+    uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
+    PrefetchRowAfterNext(line, j, targetStride, targetWidth, targetHeight);
+    const int fraction = (y >> 8) & 255;
+    if (fraction == 0) {
+      FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
+    } else {
+      const __m512i fractions = _mm512_set1_epi16(static_cast<short>(((fraction << 8) | (256 - fraction))));
+      FilterColumnBlocks<true>(line, upper, upper + sourceStride, fractions, table);
+    }
+    y = std::min(y + down.step, lastRow);
+  }
 }
 
 // The sizes for which ARGBScale's bilinear filter scales down both ways
@@ -180,7 +258,8 @@ bool ScalesDownBilinear(int sourceWidth, int sourceHeight, int targetWidth, int 
 
 // Row by row: the two source rows around the target row's position blended
 // (libyuv's own row interpolation) over the columns the filter reads, then
-// the columns filtered into the target.
+// the columns filtered into the target; with AVX-512, each block of the
+// filter blends the source pixels it reads itself.
 void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
                uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
   const Slope across = SlopeDown(sourceWidth, targetWidth);
@@ -193,30 +272,24 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   const int rowBytes = (right - left) * 4;
   thread_local ColumnTable table;
   thread_local std::vector<uint8_t> row;
-  table.Fill(targetWidth, across.start - (left << 16), across.step);
-  // Room for a block's 32 pixels loaded from its last first pixel.
-  row.resize(static_cast<size_t>(rowBytes) + 128);
-  const bool blocks = table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW);
+  table.Fill(targetWidth, across.start - (left << 16), across.step, sourceWidth - left);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
+  const int lastRow = (sourceHeight - 1) << 16;
+  if (table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW)) {
+    ScaleDownByBlocks(columns, sourceStride, lastRow, down, target, targetStride, targetWidth,
+                      targetHeight, table);
+    return;
+  }
+  row.resize(static_cast<size_t>(rowBytes) + 32);
   // The whole-register form where the row allows it, as libyuv chooses.
   const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
-  const int lastRow = (sourceHeight - 1) << 16;
   int y = std::min(down.start, lastRow);
   for (int j = 0; j < targetHeight; ++j) {
     blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
           rowBytes, (y >> 8) & 255);
     uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
-    // A cell of a split screen has each row in a page of its own (the
-    // window's rows are 4 KiB apart), where the processor's own prefetch
-    // does not reach: the row after next is asked for while this one is
-    // filtered, so that its stores do not wait for the lines.
-    if (j + 2 < targetHeight) {
-      const uint8_t* ahead = line + 2 * static_cast<ptrdiff_t>(targetStride);
-      for (int k = 0; k < targetWidth * 4; k += 64) __builtin_prefetch(ahead + k, 1);
-      __builtin_prefetch(ahead + targetWidth * 4 - 1, 1);
-    }
-    const int done = blocks ? FilterColumnBlocks(line, row.data(), table) : 0;
-    FilterColumns(line, row.data(), table, done, targetWidth);
+    PrefetchRowAfterNext(line, j, targetStride, targetWidth, targetHeight);
+    FilterColumns(line, row.data(), table, targetWidth);
     y = std::min(y + down.step, lastRow);
   }
 }

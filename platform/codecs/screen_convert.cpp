@@ -7,6 +7,16 @@
 #include <vector>
 
 namespace codecs {
+namespace {
+
+// A picture another thread wrote is read from the lines that thread left
+// in its own cache or in memory: asked for all at once before the
+// conversion, their reads overlap instead of following its pace.
+void PrefetchForReading(const uint8_t* picture, size_t bytes) {
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(picture + at);
+}
+
+}  // namespace
 
 bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* picture,
                       uint8_t* rows, int stride, int rowsWidth, int rowsHeight) {
@@ -21,6 +31,7 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
     target = unscaled.data();
     targetStride = width * 4;
   }
+  PrefetchForReading(picture, PictureBytes(layout, width, height));
   int converted = -1;
   switch (layout) {
     case PixelLayout::Uyvy:
