@@ -1,6 +1,7 @@
 #include "platform/codecs/screen_convert.h"
 
 #include "platform/codecs/argb_scaler.h"
+#include "platform/codecs/uyvy_argb.h"
 
 #include <libyuv/convert_argb.h>
 
@@ -35,7 +36,7 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
   int converted = -1;
   switch (layout) {
     case PixelLayout::Uyvy:
-      converted = libyuv::UYVYToARGB(picture, width * 2, target, targetStride, width, height);
+      converted = UyvyToArgb(picture, width * 2, target, targetStride, width, height) ? 0 : -1;
       break;
     case PixelLayout::Bgr24TopDown:
       converted = libyuv::RGB24ToARGB(picture, width * 3, target, targetStride, width, height);
