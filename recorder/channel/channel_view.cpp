@@ -12,7 +12,6 @@
 #include "platform/win/systime.h"
 #include "recorder/channel/cell_marks.h"
 #include "recorder/channel/overlay_text_drawing.h"
-#include "recorder/channel/picture_copy.h"
 #include "recorder/channel/ptz_cursors.h"
 #include "recorder/channel/ptz_drag.h"
 #include "recorder/channel/renderer.h"
@@ -158,7 +157,7 @@ void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int hei
 void CChannelView::TakePicture(const uint8_t* picture, uint32_t length, int width, int height,
                                int pixelFormat) {
   TakeInto(width, height, pixelFormat,
-           [&](std::vector<uint8_t>& held) { CopyForAnotherThread(held, picture, length); });
+           [&](std::vector<uint8_t>& held) { held.assign(picture, picture + length); });
 }
 
 bool CChannelView::HasTaken() const {
