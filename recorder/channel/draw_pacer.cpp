@@ -32,6 +32,12 @@ void CDrawPacer::Wake() {
   if (timer_.isActive()) return;
   const int interval = IntervalMs();
   const qint64 since = lastTick_.isValid() ? lastTick_.elapsed() : interval;
+  // A picture within a refresh of the last tick: they come faster than the
+  // screen refreshes, and the pacer ticks on while they do. Pictures that
+  // come in bursts further apart (a board delivering all its cameras at
+  // once, 30 times a second) wake it for each burst instead, so that it
+  // does not tick for nothing in between.
+  ticking_ = since < interval;
   timer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
 }
 
@@ -39,16 +45,19 @@ void CDrawPacer::Tick() {
   lastTick_.start();
   bool drew = false;
   for (IPacedView* view : views_) drew |= view->DrawTaken();
-  if (drew) {
+  if (drew && ticking_) {
     timer_.start(IntervalMs());
     return;
   }
   // Asleep until the next request; a picture taken while this tick looked
-  // finds the pacer still awake and asks nothing, so it is looked for again.
+  // finds the pacer still awake and asks nothing, so it is looked for again
+  // a refresh later.
   awake_ = false;
   if (std::any_of(views_.begin(), views_.end(), [](IPacedView* v) { return v->HasTaken(); }) &&
-      !awake_.exchange(true))
+      !awake_.exchange(true)) {
+    ticking_ = true;
     timer_.start(IntervalMs());
+  }
 }
 
 }  // namespace channel

@@ -5,7 +5,9 @@
 // begin, paint and flush for the whole window instead of one for each
 // picture). A view with a picture to draw asks from any thread; the pacer
 // wakes on the user-interface thread, ticks at the screen's refresh rate
-// while pictures come, and sleeps when a tick finds none.
+// while pictures come faster than that, and sleeps when a tick finds none;
+// pictures that come in bursts further apart than a refresh are drawn once
+// a burst, the pacer asleep in between.
 
 #include <atomic>
 #include <vector>
@@ -45,6 +47,7 @@ class CDrawPacer {
 
   std::vector<IPacedView*> views_;
   std::atomic<bool> awake_{false};
+  bool ticking_ = false;  // user-interface thread
   QTimer timer_;
   QElapsedTimer lastTick_;
 };

@@ -14,11 +14,12 @@
 namespace channel {
 namespace {
 
-// A view that has a picture when told so, and counts its draws and the
-// threads they ran on.
+// A view that has a picture when told so, and counts the pacer's looks,
+// its draws and the threads they ran on.
 class FakeView : public IPacedView {
  public:
   bool DrawTaken() override {
+    ++looks;
     if (!taken.exchange(false)) return false;
     ++draws;
     onInterfaceThread = onInterfaceThread && QThread::currentThread() == qApp->thread();
@@ -27,6 +28,7 @@ class FakeView : public IPacedView {
   bool HasTaken() const override { return taken; }
 
   std::atomic<bool> taken{false};
+  int looks = 0;
   int draws = 0;
   bool onInterfaceThread = true;
 };
@@ -104,6 +106,30 @@ TEST(DrawPacer, APictureTakenDuringATickIsNotLeftBehind) {
   RunEventsFor(100);
   EXPECT_EQ(taking.draws, 1);
   EXPECT_EQ(late.draws, 1);
+}
+
+// A board that delivers all its cameras at once, less often than the
+// screen refreshes: each burst is drawn in one tick, and the pacer sleeps
+// until the next instead of ticking once more for nothing.
+TEST(DrawPacer, BurstsFurtherApartThanARefreshAreDrawnWithoutEmptyTicks) {
+  shell::testing::App();
+  CDrawPacer pacer;
+  std::vector<FakeView> views(3);
+  for (FakeView& view : views) pacer.Add(&view);
+  for (int burst = 1; burst <= 3; ++burst) {
+    std::thread board([&] {
+      for (FakeView& view : views) {
+        view.taken = true;
+        pacer.Request();
+      }
+    });
+    board.join();
+    RunEventsFor(60);
+    for (const FakeView& view : views) {
+      EXPECT_EQ(view.draws, burst);
+      EXPECT_EQ(view.looks, burst);
+    }
+  }
 }
 
 }  // namespace
