@@ -67,7 +67,8 @@ struct ColumnTable {
   int filledWidth_ = -1, filledStart_ = 0, filledStep_ = 0, filledColumns_ = 0;
 
   static __mmask16 FirstPixels(int count) {
-    return count >= 16 ? __mmask16(0xffff) : count <= 0 ? __mmask16(0) : __mmask16((1u << count) - 1);
+    if (count >= 16) return __mmask16(0xffff);
+    return count <= 0 ? __mmask16(0) : __mmask16((1u << count) - 1);
   }
 
   void FillBlocks(int width, int columns) {
@@ -237,7 +238,9 @@ __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
     if (fraction == 0) {
       FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
     } else {
-      const __m512i fractions = _mm512_set1_epi16(static_cast<short>(((fraction << 8) | (256 - fraction))));
+      // The byte pair (256 - f, f) in every 16-bit lane.
+      const __m512i fractions =
+          _mm512_set1_epi16(static_cast<short>((fraction << 8) | (256 - fraction)));
       FilterColumnBlocks<true>(line, upper, upper + sourceStride, fractions, table);
     }
     y = std::min(y + down.step, lastRow);
