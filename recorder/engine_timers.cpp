@@ -50,6 +50,9 @@ void CRecorderEngine::ReportVolumes() {
 }
 
 void CRecorderEngine::Start() {
+  // Before the board starts: its first frames already follow today's
+  // holidays (a camera off for the hour stores none of them).
+  UpdateHolidays();
   board_.StartPreview(0);
   board_.StartCapture(-1);
   running_ = true;
@@ -68,7 +71,6 @@ void CRecorderEngine::Start() {
   if (s.dateWarningUse != 0) SetTimer(kTimerDateWarning, 60000);
   SetTimer(kTimerTail, 25);
   PaceTimerTail();
-  UpdateHolidays();  // the first frames already follow today's holidays
   SetTimer(kTimerHolidays, 1000);
   dispatcher_->Start(localAddress_);
   SetTimer(kTimerEventDrain, static_cast<int>(CEventDispatcher::kDrainPeriod));
