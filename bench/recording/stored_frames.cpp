@@ -23,7 +23,7 @@ int64_t MillisecondsOf(const win::SYSTEMTIME& t) {
 // belongs to the same round and does not wait.
 void WaitForItsRound(const StoredFrame& frame, int64_t& lastMs, int64_t firstMs,
                      int halfIntervalMs, Clock::time_point start) {
-  const int64_t ms = MillisecondsOf(frame.header.time);
+  const int64_t ms = frame.takenMs;
   if (ms - lastMs > halfIntervalMs)
     std::this_thread::sleep_until(start + std::chrono::milliseconds(ms - firstMs));
   lastMs = ms;
@@ -41,7 +41,7 @@ std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
       continue;
     do {
       if (reader.GetCurrentHeader(&h, nullptr) == 0 || h.camera != camera) break;
-      StoredFrame f{h, std::vector<uint8_t>(h.dataLength)};
+      StoredFrame f{h, std::vector<uint8_t>(h.dataLength), MillisecondsOf(h.time)};
       recstore::tagDB_DATA_POS place{};
       if (reader.GetCurrentData(f.data.data(), h.dataLength, nullptr, 0, &place) != 0)
         frames.push_back(std::move(f));
@@ -49,7 +49,7 @@ std::vector<StoredFrame> ReadBack(const win::SYSTEMTIME& from, int cameras) {
   }
   reader.CloseSearchDataBase();
   std::stable_sort(frames.begin(), frames.end(), [&](const StoredFrame& a, const StoredFrame& b) {
-    return MillisecondsOf(a.header.time) < MillisecondsOf(b.header.time);
+    return a.takenMs < b.takenMs;
   });
   return frames;
 }
@@ -59,7 +59,7 @@ double StoreAlone(std::span<const StoredFrame> frames, Feeding feeding, int fram
   if (frames.empty() || writer.CheckDataBase() != 0) return -1;
   const double cpu = CpuSeconds();
   if (writer.OpenSaveDataBase() != 1) return -1;
-  const int64_t firstMs = MillisecondsOf(frames.front().header.time);
+  const int64_t firstMs = frames.front().takenMs;
   int64_t lastMs = firstMs;
   const Clock::time_point start = Clock::now();
   size_t stored = 0;
@@ -79,9 +79,9 @@ double StoreAlone(std::span<const StoredFrame> frames, Feeding feeding, int fram
 
 std::span<const StoredFrame> LastSeconds(const std::vector<StoredFrame>& frames, int seconds) {
   if (frames.empty()) return {};
-  const int64_t from = MillisecondsOf(frames.back().header.time) - int64_t(seconds) * 1000;
+  const int64_t from = frames.back().takenMs - int64_t(seconds) * 1000;
   const auto first = std::find_if(frames.begin(), frames.end(), [&](const StoredFrame& f) {
-    return MillisecondsOf(f.header.time) >= from;
+    return f.takenMs >= from;
   });
   return {first, frames.end()};
 }

@@ -16,6 +16,10 @@ namespace bench {
 struct StoredFrame {
   recstore::tagSAVEPARAM header;
   std::vector<uint8_t> data;
+  // When it was taken, in milliseconds: worked out once when read back, so
+  // that the writer alone is not charged a calendar conversion (mktime reads
+  // the time zone file again each call) for every frame it is fed.
+  int64_t takenMs = 0;
 };
 
 // Every picture stored since `from`, in the order they were taken.
