@@ -267,14 +267,9 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
                uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
   const Slope across = SlopeDown(sourceWidth, targetWidth);
   const Slope down = SlopeDown(sourceHeight, targetHeight);
-  // The columns read, from a multiple of 4 to one past the last pair's
-  // right pixel rounded up to a multiple of 4.
-  const int64_t last = across.start + static_cast<int64_t>(targetWidth - 1) * across.step;
+  // The columns read start at a multiple of 4.
   const int left = (across.start >> 16) & ~3;
-  const int right = std::min<int>(static_cast<int>((((last >> 16) + 1) + 1 + 3) & ~3), sourceWidth);
-  const int rowBytes = (right - left) * 4;
   thread_local ColumnTable table;
-  thread_local std::vector<uint8_t> row;
   table.Fill(targetWidth, across.start - (left << 16), across.step, sourceWidth - left);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
   const int lastRow = (sourceHeight - 1) << 16;
@@ -283,6 +278,12 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
                       targetHeight, table);
     return;
   }
+  // The blended row ends one past the last pair's right pixel, rounded up
+  // to a multiple of 4.
+  const int64_t last = across.start + static_cast<int64_t>(targetWidth - 1) * across.step;
+  const int right = std::min<int>(static_cast<int>((((last >> 16) + 1) + 1 + 3) & ~3), sourceWidth);
+  const int rowBytes = (right - left) * 4;
+  thread_local std::vector<uint8_t> row;
   row.resize(static_cast<size_t>(rowBytes) + 32);
   // The whole-register form where the row allows it, as libyuv chooses.
   const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
