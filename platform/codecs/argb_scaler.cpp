@@ -6,6 +6,7 @@
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace codecs {
@@ -42,13 +43,14 @@ struct ColumnTable {
   std::vector<__mmask16> blockLowMasks, blockHighMasks;
   bool blocksFit = false;
 
-  // Made again only when the scale changes: a cell keeps its size from one
-  // picture to the next. `columns` is how many source pixels the row has
-  // from the first one the offsets count from.
+  bool IsFor(int width, int x, int dx, int columns) const {
+    return width == filledWidth_ && x == filledStart_ && dx == filledStep_ &&
+           columns == filledColumns_;
+  }
+
+  // `columns` is how many source pixels the row has from the first one the
+  // offsets count from.
   void Fill(int width, int x, int dx, int columns) {
-    if (width == filledWidth_ && x == filledStart_ && dx == filledStep_ &&
-        columns == filledColumns_)
-      return;
     filledWidth_ = width;
     filledStart_ = x;
     filledStep_ = dx;
@@ -100,6 +102,23 @@ struct ColumnTable {
     }
   }
 };
+
+// The tables of the last few scales, made again only when a scale is not
+// among them: a cell keeps its size from one picture to the next, and the
+// cells of a split screen differ by a pixel where the window's width does
+// not divide evenly (one table made again for each picture as they
+// alternated).
+const ColumnTable& TableFor(int width, int x, int dx, int columns) {
+  constexpr size_t kKept = 4;
+  thread_local std::array<ColumnTable, kKept> tables;
+  thread_local size_t oldest = 0;
+  for (const ColumnTable& table : tables)
+    if (table.IsFor(width, x, dx, columns)) return table;
+  ColumnTable& table = tables[oldest];
+  oldest = (oldest + 1) % kKept;
+  table.Fill(width, x, dx, columns);
+  return table;
+}
 
 // One pixel: each byte of the pair at `pair` weighted, the sum's top bits.
 void FilterPixel(uint8_t* target, const uint8_t* pair, uint64_t weights) {
@@ -269,8 +288,8 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   const Slope down = SlopeDown(sourceHeight, targetHeight);
   // The columns read start at a multiple of 4.
   const int left = (across.start >> 16) & ~3;
-  thread_local ColumnTable table;
-  table.Fill(targetWidth, across.start - (left << 16), across.step, sourceWidth - left);
+  const ColumnTable& table =
+      TableFor(targetWidth, across.start - (left << 16), across.step, sourceWidth - left);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
   const int lastRow = (sourceHeight - 1) << 16;
   if (table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW)) {

@@ -5,8 +5,8 @@
 // with AVX-512 (the 32 source pixels of a block loaded whole from both
 // source rows and blended with libyuv's row arithmetic, each pair then
 // picked out of them), or eight with AVX2 after libyuv's own row
-// interpolation, reading its source columns and weights from a table made
-// again only when the scale changes; libyuv's column filter takes two
+// interpolation, reading its source columns and weights from a table kept
+// for each of the last few scales; libyuv's column filter takes two
 // pixels a step and computes every position anew, and was the largest part
 // of drawing a split screen. Every other case, or a processor without AVX2,
 // goes to ARGBScale.

@@ -67,6 +67,18 @@ TEST(ScaleArgbBilinear, GivesLibyuvsPixelsAtTheEndOfEveryRowWidth) {
       ExpectSameAsLibyuv({sourceWidth, 9}, {width, 5}, random);
 }
 
+// The cells of a split screen in turn, a pixel apart where the window does
+// not divide evenly, and more scales than the scaler keeps tables for: each
+// picture scaled with its own cell's columns.
+TEST(ScaleArgbBilinear, GivesLibyuvsPixelsForCellsOfDifferentSizesInTurn) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 2; ++round)
+    for (const Size cell : {Size{133, 115}, Size{133, 115}, Size{134, 115}, Size{134, 114},
+                            Size{97, 80}, Size{133, 115}, Size{60, 50}, Size{150, 100},
+                            Size{134, 115}})
+      ExpectSameAsLibyuv({176, 120}, cell, random);
+}
+
 TEST(ScaleArgbBilinear, RefusesWhatLibyuvRefuses) {
   std::vector<uint8_t> source(64, 0), target(64, 0);
   EXPECT_FALSE(ScaleArgbBilinear(nullptr, 16, 4, 4, target.data(), 8, 2, 2));
