@@ -449,11 +449,22 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
       return false;
     const SYSTEMTIME tm = TableMinute(t.info);
     if (MinuteKey(tm) != minuteKey) return false;
+    // The table is filled in as the minute's frames come; a frame it names
+    // past the end this handle last read of the volume may have been
+    // committed since (the volume's header is read again once before the
+    // minute is looked for further on, where it would skip those frames).
     uint32_t best = 0;
-    for (int s = std::max(fromSecond, 0); s < 60; ++s)
-      if (t.second[s] != 0 && t.second[s] < table.volume->header.committedEnd &&
-          (best == 0 || t.second[s] < best))
-        best = t.second[s];
+    for (bool refreshed = false;; refreshed = true) {
+      bool later = false;
+      for (int s = std::max(fromSecond, 0); s < 60; ++s) {
+        if (t.second[s] == 0) continue;
+        if (t.second[s] >= v.header.committedEnd)
+          later = true;
+        else if (best == 0 || t.second[s] < best)
+          best = t.second[s];
+      }
+      if (best != 0 || !later || refreshed || !v.Refresh()) break;
+    }
     if (best != 0) {
       out = {table.volume, best};
       return true;

@@ -704,6 +704,44 @@ TEST_F(Mp4DbTest, AReaderFindsADayRecordedAgainAfterItsIndexWasRemoved) {
   EXPECT_EQ(reader.MoveFirstPosition(0, 0, kFirstOfHour, &at, &h, nullptr), 0);
 }
 
+// A reader that looked at a volume while a minute was being recorded into
+// it finds the seconds recorded there since, also once the recording has
+// gone on into the next volume within the same minute (they lie past the end
+// the reader last read of the volume, and the next volume was named).
+TEST_F(Mp4DbTest, AReaderFindsTheSecondsRecordedSinceItLookedAfterAVolumeChange) {
+  StoreOptions o = SmallStore("D", 8, 64u << 10);
+  o.flushIntervalMs = 0;  // every frame published at once
+  o.syncIntervalMs = 0;
+  o.flushThread = false;
+  Stream s;
+  s.cameras = 1;
+  s.stepMs = 100;
+  CMP4DB writer;
+  writer.SetStoreOptions(o);
+  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+  uint64_t n = 0;
+  for (; n < 30; ++n) ASSERT_EQ(s.Save(writer, n), 1);  // 10:00:00 to 10:00:02.9
+  CMP4DB reader;
+  ASSERT_EQ(reader.OpenSearchDataBase(), 1);
+  tagSAVEPARAM h{};
+  SYSTEMTIME at = s.start;
+  ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
+  char drive = 0;
+  int first = 0, volume = 0, count = 0;
+  ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &first, &count), 1);
+  for (volume = first; volume == first; ++n) {
+    ASSERT_EQ(s.Save(writer, n), 1);
+    ASSERT_EQ(writer.GetCurrVolumeDrive(&drive, &volume, &count), 1);
+  }
+  for (const uint64_t end = n + 10; n < end; ++n) ASSERT_EQ(s.Save(writer, n), 1);
+  ASSERT_EQ(s.Time(n - 1).wMinute, 0) << "the volume changed within the first minute";
+  at = s.Time(30);
+  ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
+  EXPECT_EQ(h.time.wSecond, 3);
+  EXPECT_EQ(s.Check(h, ReadCurrent(reader, &h)), 30u);
+  writer.CloseSaveDataBase();
+}
+
 // After the clock was set back, a volume change carries the minute being
 // recorded, not a later one recorded before: the frames of that minute in
 // the next volume are reached from its day-index slot.
