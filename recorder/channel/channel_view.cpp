@@ -393,8 +393,12 @@ QImage CChannelView::WindowArea(const QPaintEvent& event) const {
   auto* image = static_cast<QImage*>(device);
   if ((image->format() != QImage::Format_RGB32 &&
        image->format() != QImage::Format_ARGB32_Premultiplied) ||
-      image->devicePixelRatio() != 1.0 || event.region() != QRegion(rect()) ||
-      visibleRegion() != QRegion(rect()))
+      image->devicePixelRatio() != 1.0)
+    return {};
+  // The repaint manager paints a widget only where neither its parent's
+  // edge nor an opaque sibling above it or child of it takes the place: the
+  // whole cell in the paint event means nothing covers it.
+  if (event.region().rectCount() != 1 || event.rect() != rect())
     return {};
   const QRect area(-offset, cell_.size());
   if (!image->rect().contains(area)) return {};

@@ -119,7 +119,7 @@ class ChannelViewTest : public ::testing::Test {
     while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   // What the screen shows of a view.
-  static QImage ScreenOf(CChannelView& view) {
+  static QImage ScreenOf(QWidget& view) {
     return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   }
   bool AnyRed(const QImage& image, QRect area) {
@@ -243,6 +243,31 @@ TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
     EXPECT_EQ(shown, cell) << (noRight ? "no right" : "picture");
   }
   EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
+}
+
+// A cell partly under an opaque sibling (a panel over the split screen) is
+// painted around it: the panel keeps its pixels on the screen, the rest of
+// the cell shows the picture.
+TEST_F(ChannelViewTest, ACellUnderAnOpaqueSiblingLeavesTheSiblingShown) {
+  QWidget window;
+  window.resize(176, 144);
+  view_->setParent(&window);
+  const Rect cell{0, 0, 176, 144};
+  view_->Place(&cell, 2, 0, true);
+  QWidget panel(&window);
+  panel.setAutoFillBackground(true);
+  QPalette red = panel.palette();
+  red.setColor(QPalette::Window, QColor(255, 0, 0));
+  panel.setPalette(red);
+  panel.setGeometry(100, 30, 76, 114);
+  panel.raise();
+  window.show();
+  TakeUyvyAndPaint(128, 150, 128);  // grey
+  const QImage shown = ScreenOf(window);
+  EXPECT_EQ(shown.pixelColor(140, 80), QColor(255, 0, 0)) << "the panel";
+  EXPECT_NEAR(shown.pixelColor(40, 80).green(), 156, 3) << "the picture beside it";
+  EXPECT_NEAR(shown.pixelColor(140, 20).green(), 156, 3) << "the picture above it";
+  view_->setParent(nullptr);
 }
 
 // The first picture under a new title draws its marks with a painter (and
