@@ -453,18 +453,20 @@ bool StoreReader::SecondsFrom(Candidate table, int camera, uint64_t minuteKey, i
     // past the end this handle last read of the volume may have been
     // committed since (the volume's header is read again once before the
     // minute is looked for further on, where it would skip those frames).
-    uint32_t best = 0;
-    for (bool refreshed = false;; refreshed = true) {
-      bool later = false;
+    bool later = false;
+    auto earliest = [&] {
+      uint32_t found = 0;
       for (int s = std::max(fromSecond, 0); s < 60; ++s) {
         if (t.second[s] == 0) continue;
         if (t.second[s] >= v.header.committedEnd)
           later = true;
-        else if (best == 0 || t.second[s] < best)
-          best = t.second[s];
+        else if (found == 0 || t.second[s] < found)
+          found = t.second[s];
       }
-      if (best != 0 || !later || refreshed || !v.Refresh()) break;
-    }
+      return found;
+    };
+    uint32_t best = earliest();
+    if (best == 0 && later && v.Refresh()) best = earliest();
     if (best != 0) {
       out = {table.volume, best};
       return true;
