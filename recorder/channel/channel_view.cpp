@@ -235,7 +235,9 @@ void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int he
   const bool boardDraws = system && system->overlayBoard;
   // The picture goes straight into the cell; where there is none, the
   // background (the key colour in overlay mode). A painter is opened only
-  // once the picture is in, and only for marks that need one.
+  // once the picture is in, and only for marks that need one. The title's
+  // stamp is asked for first: its lines come while the picture converts.
+  if (status == kStatusPicture) titleStamp_.Prefetch();
   const bool drawn = !ShownWithoutRight() && status == kStatusPicture && !boardDraws && data &&
                      renderer_->DrawPicture(cell, recorder_.channel(), position_, pixelFormat,
                                             data, width, height, length);
@@ -280,7 +282,7 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
         renderer_->FillMask(painter, *r);
   }
 
-  std::string title;
+  QString title;
   if (status != kStatusNothing)
     title = TitleOf(camera);
   switch (status) {
@@ -298,20 +300,26 @@ void CChannelView::DrawMarks(QPainter& painter, const QRect& target, uint16_t st
       break;
     default:
       if (!beyond) {
-        title = std::to_string(cameraNumber_ + 1);
+        title = QString::number(cameraNumber_ + 1);
         renderer_->DrawLogo(painter, shown.channel(), target);
       }
       break;
   }
-  if (!title.empty())
-    renderer_->DrawTitle(painter, target, QString::fromStdString(title),
+  if (!title.isEmpty())
+    renderer_->DrawTitle(painter, target, title,
                          status == kStatusPicture && shown.recordingIndicator() >= 1, true,
                          titleStamp_);
   renderer_->DrawBorder(painter, target);
 }
 
-std::string CChannelView::TitleOf(const dvr::config::tagCAMERA_CONFIG* camera) const {
-  return CameraTitle(cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0);
+const QString& CChannelView::TitleOf(const dvr::config::tagCAMERA_CONFIG* camera) {
+  std::string title =
+      CameraTitle(cameraNumber_, camera ? camera->name : nullptr, camera ? sizeof camera->name : 0);
+  if (title != titleSource_ || title_.isNull()) {
+    titleSource_ = std::move(title);
+    title_ = QString::fromStdString(titleSource_);
+  }
+  return title_;
 }
 
 bool CChannelView::DrawsTextOver(bool boardDraws) const {
@@ -325,8 +333,7 @@ bool CChannelView::DrawPlainMarks(QImage& cell, uint16_t status) {
   const auto* system = shown.system();
   if (camera && !shown.beyondChannels() && !camera->masks.empty()) return false;
   if (DrawsTextOver(system && system->overlayBoard) && text_->HasText()) return false;
-  const QString title = QString::fromStdString(TitleOf(camera));
-  if (!renderer_->StampTitle(cell, title, shown.recordingIndicator() >= 1, true,
+  if (!renderer_->StampTitle(cell, TitleOf(camera), shown.recordingIndicator() >= 1, true,
                              MarkPixelSize(cell.height()), titleStamp_))
     return false;
   renderer_->DrawBorder(cell);

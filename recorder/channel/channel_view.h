@@ -149,8 +149,9 @@ class CChannelView : public QWidget, public IPacedView {
   bool DrawPlainMarks(QImage& cell, uint16_t status);
   // The text manager's text goes over the picture (not burnt into it).
   bool DrawsTextOver(bool boardDraws) const;
-  // The title over this view's picture of `camera` (none: its number only).
-  std::string TitleOf(const dvr::config::tagCAMERA_CONFIG* camera) const;
+  // The title over this view's picture of `camera` (none: its number only),
+  // made again only when it changes; the lock held.
+  const QString& TitleOf(const dvr::config::tagCAMERA_CONFIG* camera);
   // The cell's own picture made to show the newest picture, the lock held.
   void BringCellUpToDate();
   // The window's rows under the cell, when this paint goes whole into the
@@ -174,6 +175,8 @@ class CChannelView : public QWidget, public IPacedView {
   mutable std::mutex lock_;
   QImage cell_;
   CRenderer::TitleStamp titleStamp_;
+  std::string titleSource_;  // the title last made, and as drawn
+  QString title_;
   QFont markFont_;  // the titles' and texts' font at the cell's height
   HeldPicture held_;
   HeldPicture taken_;  // the newest picture from TakePicture, not drawn yet

@@ -207,6 +207,13 @@ bool CRenderer::TitleStamp::Shows(const QString& title, bool recorded, bool outl
          text == title;
 }
 
+void CRenderer::TitleStamp::Prefetch() const {
+  const uchar* pixels = image.constBits();
+  if (!pixels) return;
+  for (qsizetype at = 0; at < image.sizeInBytes(); at += 64) __builtin_prefetch(pixels + at);
+  __builtin_prefetch(text.constData());
+}
+
 bool CRenderer::StampTitle(QImage& cell, const QString& text, bool recording, bool outline,
                            int pixelSize, const TitleStamp& stamp) {
   if (!stamp.Shows(text, recording, outline, pixelSize)) return false;

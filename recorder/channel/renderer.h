@@ -78,6 +78,9 @@ class CRenderer {
     QImage image;
     // Made for that text, colour and font size.
     bool Shows(const QString& title, bool recorded, bool outlined, int size) const;
+    // The stamp's pixels asked for ahead of its use: a cell's stamp was
+    // last read a picture ago and has left the caches since.
+    void Prefetch() const;
   };
 
   void PaintBackground(QPainter& painter, const QRect* rect);
