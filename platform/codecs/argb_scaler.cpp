@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace codecs {
@@ -243,16 +244,38 @@ __attribute__((target("avx512f,avx512bw"))) void FilterColumnBlocks(uint8_t* tar
   }
 }
 
+// A row filtered into a buffer of its own (in the first-level cache), out
+// to the target: the whole 64-byte lines but the last with non-temporal
+// stores, the first partial line and the rest as usual.
+__attribute__((target("avx512f"))) void StreamRow(uint8_t* target, const uint8_t* row,
+                                                  size_t bytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(target);
+  const size_t head = std::min<size_t>(((at + 63) & ~uintptr_t(63)) - at, bytes);
+  std::memcpy(target, row, head);
+  size_t done = head;
+  for (; done + 64 < bytes; done += 64)
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(target + done),
+                        _mm512_loadu_si512(row + done));
+  std::memcpy(target + done, row + done, bytes - done);
+}
+
 // The rows with AVX-512 blocks: each target row filtered straight from its
-// two source rows.
+// two source rows, or through a row of its own where it is streamed.
 __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
     const uint8_t* columns, int sourceStride, int lastRow, Slope down, uint8_t* target,
-    int targetStride, int targetWidth, int targetHeight, const ColumnTable& table) {
+    int targetStride, int targetWidth, int targetHeight, const ColumnTable& table,
+    StreamedRows streamed) {
+  const auto isStreamed = [&](int j) { return j >= streamed.from && j < streamed.to; };
+  const size_t rowBytes = static_cast<size_t>(targetWidth) * 4;
+  thread_local std::vector<uint8_t> ownRow;
+  ownRow.resize(rowBytes + 63);
+  uint8_t* own = ownRow.data() + (-reinterpret_cast<uintptr_t>(ownRow.data()) & 63);
   int y = std::min(down.start, lastRow);
   for (int j = 0; j < targetHeight; ++j) {
     const uint8_t* upper = columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
-    uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
-    PrefetchRowAfterNext(line, j, targetStride, targetWidth, targetHeight);
+    uint8_t* window = target + static_cast<ptrdiff_t>(j) * targetStride;
+    uint8_t* line = isStreamed(j) ? own : window;
+    if (!isStreamed(j + 2)) PrefetchRowAfterNext(window, j, targetStride, targetWidth, targetHeight);
     const int fraction = (y >> 8) & 255;
     if (fraction == 0) {
       FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
@@ -262,8 +285,11 @@ __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
           _mm512_set1_epi16(static_cast<short>((fraction << 8) | (256 - fraction)));
       FilterColumnBlocks<true>(line, upper, upper + sourceStride, fractions, table);
     }
+    if (line == own) StreamRow(window, own, rowBytes);
     y = std::min(y + down.step, lastRow);
   }
+  // The streamed lines reach memory before anyone else reads the rows.
+  if (streamed.from < streamed.to) _mm_sfence();
 }
 
 // The sizes for which ARGBScale's bilinear filter scales down both ways
@@ -283,7 +309,8 @@ bool ScalesDownBilinear(int sourceWidth, int sourceHeight, int targetWidth, int 
 // the columns filtered into the target; with AVX-512, each block of the
 // filter blends the source pixels it reads itself.
 void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
-               uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
+               uint8_t* target, int targetStride, int targetWidth, int targetHeight,
+               StreamedRows streamed) {
   const Slope across = SlopeDown(sourceWidth, targetWidth);
   const Slope down = SlopeDown(sourceHeight, targetHeight);
   // The columns read start at a multiple of 4.
@@ -294,7 +321,7 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   const int lastRow = (sourceHeight - 1) << 16;
   if (table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW)) {
     ScaleDownByBlocks(columns, sourceStride, lastRow, down, target, targetStride, targetWidth,
-                      targetHeight, table);
+                      targetHeight, table, streamed);
     return;
   }
   // The blended row ends one past the last pair's right pixel, rounded up
@@ -320,12 +347,13 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
 }  // namespace
 
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
-                       uint8_t* target, int targetStride, int targetWidth, int targetHeight) {
+                       uint8_t* target, int targetStride, int targetWidth, int targetHeight,
+                       StreamedRows streamed) {
   if (source && target && targetWidth > 0 && targetHeight > 0 &&
       ScalesDownBilinear(sourceWidth, sourceHeight, targetWidth, targetHeight) &&
       libyuv::TestCpuFlag(libyuv::kCpuHasAVX2)) {
     ScaleDown(source, sourceStride, sourceWidth, sourceHeight, target, targetStride, targetWidth,
-              targetHeight);
+              targetHeight, streamed);
     return true;
   }
   return libyuv::ARGBScale(source, sourceStride, sourceWidth, sourceHeight, target, targetStride,

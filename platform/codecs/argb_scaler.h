@@ -15,8 +15,20 @@
 
 namespace codecs {
 
+// The target rows from `from` to before `to` written past the processor's
+// caches (non-temporal stores): a window's rows, rewritten at every picture
+// and not read again before the next, whose lines would only push others
+// out of the caches (and be fetched from memory to be written over). Each
+// row's first and last 64-byte lines still go through the caches: they may
+// hold a neighbour's pixels, or a border drawn next. Only the AVX-512 scale
+// down streams; elsewhere every row is written as usual.
+struct StreamedRows {
+  int from = 0, to = 0;
+};
+
 // Gives false for sizes ARGBScale refuses.
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
-                       uint8_t* target, int targetStride, int targetWidth, int targetHeight);
+                       uint8_t* target, int targetStride, int targetWidth, int targetHeight,
+                       StreamedRows streamed = {});
 
 }  // namespace codecs

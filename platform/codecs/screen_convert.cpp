@@ -20,7 +20,8 @@ void PrefetchForReading(const uint8_t* picture, size_t bytes) {
 }  // namespace
 
 bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* picture,
-                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight) {
+                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight,
+                      StreamedRows streamed) {
   if (!picture || !rows || width <= 0 || height <= 0 || rowsWidth <= 0 || rowsHeight <= 0)
     return false;
   const bool same = width == rowsWidth && height == rowsHeight;
@@ -51,7 +52,7 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
   if (converted != 0) return false;
   if (same) return true;
   return ScaleArgbBilinear(unscaled.data(), width * 4, width, height, rows, stride, rowsWidth,
-                           rowsHeight);
+                           rowsHeight, streamed);
 }
 
 }  // namespace codecs

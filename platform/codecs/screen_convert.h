@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/codecs/argb_scaler.h"
 #include "platform/codecs/picture_convert.h"
 
 namespace codecs {
@@ -15,8 +16,10 @@ namespace codecs {
 // the screen rows; gives false for another layout or a non-positive size.
 // The picture at its own size goes through one scratch picture for each
 // thread, which stays in the processor's cache from one picture to the next
-// (one for each channel would be cold at every picture).
+// (one for each channel would be cold at every picture). `streamed` rows
+// of a scaled picture may go past the caches (ScaleArgbBilinear).
 bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* picture,
-                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight);
+                      uint8_t* rows, int stride, int rowsWidth, int rowsHeight,
+                      StreamedRows streamed = {});
 
 }  // namespace codecs

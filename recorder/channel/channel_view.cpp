@@ -223,12 +223,12 @@ void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int he
                             int pixelFormat, uint32_t length) {
   std::optional<QPainter> own;
   DrawCell(cell, data, width, height, pixelFormat, length,
-           [&]() -> QPainter& { return own.emplace(&cell); });
+           [&]() -> QPainter& { return own.emplace(&cell); }, false);
 }
 
 void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
                             int pixelFormat, uint32_t length,
-                            const std::function<QPainter&()>& open) {
+                            const std::function<QPainter&()>& open, bool intoWindow) {
   if (position_ < 0 || cell.isNull() || !renderer_) return;
   const auto* system = Shown().system();
   const uint16_t status = StatusToDraw();
@@ -238,9 +238,14 @@ void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int he
   // once the picture is in, and only for marks that need one. The title's
   // stamp is asked for first: its lines come while the picture converts.
   if (status == kStatusPicture) titleStamp_.Prefetch();
+  // The window's rows go past the caches, but for those the title and the
+  // border are drawn over next.
+  const codecs::StreamedRows streamed =
+      intoWindow ? codecs::StreamedRows{titleStamp_.image.height(), cell.height() - 1}
+                 : codecs::StreamedRows{};
   const bool drawn = !ShownWithoutRight() && status == kStatusPicture && !boardDraws && data &&
                      renderer_->DrawPicture(cell, recorder_.channel(), position_, pixelFormat,
-                                            data, width, height, length);
+                                            data, width, height, length, streamed);
   if (drawn && DrawPlainMarks(cell, status)) return;
   QPainter& painter = open();
   const QRect target = cell.rect();
@@ -381,7 +386,7 @@ void CChannelView::paintEvent(QPaintEvent* event) {
     QImage window = WindowArea(*event);
     if (!window.isNull()) {
       DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-               static_cast<uint32_t>(shown_.data.size()), open);
+               static_cast<uint32_t>(shown_.data.size()), open, true);
       return;
     }
     BringCellUpToDate();

@@ -135,9 +135,10 @@ class CChannelView : public QWidget, public IPacedView {
   // rows where the cell lies), the lock held: the picture straight into its
   // pixels, and the marks of a plain picture too; the rest with the painter
   // `open` gives (over the same pixels, the cell at its origin), asked for
-  // only then, or else with a painter of its own.
+  // only then, or else with a painter of its own. `intoWindow`: the rows
+  // are the window's, not read again here before the next picture.
   void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
-                uint32_t length, const std::function<QPainter&()>& open);
+                uint32_t length, const std::function<QPainter&()>& open, bool intoWindow);
   void DrawCell(QImage& cell, const uint8_t* data, int width, int height, int pixelFormat,
                 uint32_t length);
   void DrawNoRight(QPainter& painter, const QRect& target);

@@ -154,7 +154,8 @@ void CRenderer::PaintBackground(QPainter& painter, const QRect* rect) {
 }
 
 bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFormat,
-                            const uint8_t* data, int width, int height, uint32_t length) {
+                            const uint8_t* data, int width, int height, uint32_t length,
+                            codecs::StreamedRows streamed) {
   if (!data || width <= 0 || height <= 0 || channel < 0 || channel >= kChannels || cell.isNull())
     return false;
   const codecs::PixelLayout layout =
@@ -178,7 +179,7 @@ bool CRenderer::DrawPicture(QImage& cell, int channel, int position, int pixelFo
   if (!initialised_ || cell.format() != QImage::Format_RGB32) return false;
   return codecs::ConvertForScreen(layout, width, height, data, cell.bits(),
                                   static_cast<int>(cell.bytesPerLine()), cell.width(),
-                                  cell.height());
+                                  cell.height(), streamed);
 }
 
 void CRenderer::DrawTitle(QPainter& painter, const QRect& rect, const QString& text,

@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/codecs/argb_scaler.h"
 #include "recorder/channel/draw_pacer.h"
 
 class QFont;
@@ -90,8 +91,9 @@ class CRenderer {
   // drawn; false when a length short of the size drew nothing, or in overlay
   // mode a picture of 2 bytes a pixel went to the display library's surface
   // (the view shows the key colour there).
+  // `streamed` rows may be written past the processor's caches.
   bool DrawPicture(QImage& cell, int channel, int position, int pixelFormat, const uint8_t* data,
-                   int width, int height, uint32_t length);
+                   int width, int height, uint32_t length, codecs::StreamedRows streamed = {});
   void DrawTitle(QPainter& painter, const QRect& rect, const QString& text, bool recording,
                  bool outline, TitleStamp& stamp);
   // The title at the top-left corner of a view's picture straight from its

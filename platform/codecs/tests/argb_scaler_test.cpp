@@ -14,20 +14,29 @@ struct Size {
   int width, height;
 };
 
+// Where the target lies: its rows' stride (0: just past its pixels), its
+// first pixel's place in them, the rows streamed past the caches.
+struct Placing {
+  int stride = 0, left = 0;
+  StreamedRows streamed{};
+};
+
 // Every byte of the target as ARGBScale makes it with its bilinear filter,
 // the bytes beyond each row's pixels left alone.
-void ExpectSameAsLibyuv(Size from, Size to, std::mt19937& random) {
+void ExpectSameAsLibyuv(Size from, Size to, std::mt19937& random, Placing placing = {}) {
   const int sourceStride = from.width * 4 + 12;
   std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * from.height);
   for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
-  const int stride = to.width * 4 + 20;
+  const int stride = placing.stride ? placing.stride : to.width * 4 + 20;
   std::vector<uint8_t> want(static_cast<size_t>(stride) * to.height, 0x5a);
   std::vector<uint8_t> got(want);
-  ASSERT_EQ(libyuv::ARGBScale(source.data(), sourceStride, from.width, from.height, want.data(),
-                              stride, to.width, to.height, libyuv::kFilterBilinear),
+  const size_t left = static_cast<size_t>(placing.left) * 4;
+  ASSERT_EQ(libyuv::ARGBScale(source.data(), sourceStride, from.width, from.height,
+                              want.data() + left, stride, to.width, to.height,
+                              libyuv::kFilterBilinear),
             0);
-  ASSERT_TRUE(ScaleArgbBilinear(source.data(), sourceStride, from.width, from.height, got.data(),
-                                stride, to.width, to.height));
+  ASSERT_TRUE(ScaleArgbBilinear(source.data(), sourceStride, from.width, from.height,
+                                got.data() + left, stride, to.width, to.height, placing.streamed));
   for (size_t i = 0; i < want.size(); ++i)
     if (want[i] != got[i]) {
       ADD_FAILURE() << from.width << "x" << from.height << " to " << to.width << "x" << to.height
@@ -77,6 +86,21 @@ TEST(ScaleArgbBilinear, GivesLibyuvsPixelsForCellsOfDifferentSizesInTurn) {
                             Size{97, 80}, Size{133, 115}, Size{60, 50}, Size{150, 100},
                             Size{134, 115}})
       ExpectSameAsLibyuv({176, 120}, cell, random);
+}
+
+// A cell anywhere in a window's rows (its first pixel in any place of a
+// 64-byte line, its last at a line's end or not), its rows streamed past the
+// caches in part, in whole or not at all: the same pixels, and the window's
+// other pixels left alone.
+TEST(ScaleArgbBilinear, GivesLibyuvsPixelsInStreamedRows) {
+  std::mt19937 random(24);
+  const StreamedRows streams[] = {{0, 115}, {17, 114}, {0, 1}, {114, 115}, {115, 115}, {50, 40}};
+  for (const StreamedRows streamed : streams)
+    for (int left = 0; left < 20; ++left)
+      ExpectSameAsLibyuv({176, 120}, {133, 115}, random, {4096, left, streamed});
+  // A row ending on a line's end, and rows of less than two lines.
+  for (const Size cell : {Size{112, 80}, Size{16, 10}, Size{20, 10}, Size{5, 3}})
+    ExpectSameAsLibyuv({176, 120}, cell, random, {1024 * 4, 0, {0, cell.height}});
 }
 
 TEST(ScaleArgbBilinear, RefusesWhatLibyuvRefuses) {
