@@ -1,6 +1,8 @@
 #pragma once
 // A real SMTP server on loopback for tests: smtp_sink.py (aiosmtpd) on a
-// free port, each accepted message read back as its envelope, its decoded
+// port it finds free and binds itself (a port found free here and bound by
+// the sink a moment later could be taken by a parallel test in between),
+// each accepted message read back as its envelope, its decoded
 // headers, its text and its attachments. Also a self-signed certificate for
 // 127.0.0.1 made with the openssl tool, for the STARTTLS runs.
 
@@ -19,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/win/tests/free_port.h"
 
 extern char** environ;
 
@@ -65,10 +65,10 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 class SmtpSink {
  public:
   explicit SmtpSink(const std::filesystem::path& folder, SinkOptions options = {})
-      : dir_(folder), port_(win::testing::FreePort()) {
+      : dir_(folder) {
     std::filesystem::create_directories(dir_);
     std::vector<std::string> args{"/usr/bin/python3", std::string(NOTIFIER_TEST_DIR) + "/smtp_sink.py",
-                                  "--port", std::to_string(port_), "--dir", dir_.string()};
+                                  "--port", "0", "--dir", dir_.string()};
     if (!options.user.empty()) {
       args.insert(args.end(), {"--user", options.user, "--password", options.password});
       if (options.plainOk) args.push_back("--plain-ok");
@@ -82,7 +82,9 @@ class SmtpSink {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(dir_ / "ready") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!std::filesystem::exists(dir_ / "ready")) ADD_FAILURE() << "the SMTP sink did not start";
+    std::istringstream ready(ReadAll(dir_ / "ready"));
+    std::string word;
+    if (!(ready >> word >> port_) || word != "ready") ADD_FAILURE() << "the SMTP sink did not start";
   }
   ~SmtpSink() {
     if (pid_ > 0) {
@@ -131,7 +133,7 @@ class SmtpSink {
 
  private:
   std::filesystem::path dir_;
-  int port_;
+  int port_ = 0;
   pid_t pid_ = 0;
 };
 

@@ -5,8 +5,8 @@ Each message it accepts becomes a folder msg<N> of the output folder:
 envelope.txt ("from ...", "to ..." a recipient, "peer <client port>",
 "tls 0|1", "auth <login>"; AUTH PLAIN, LOGIN and CRAM-MD5), headers.txt (each header as "Name: value",
 decoded), body.txt (the text part) and attach-<file name> (each
-attachment's bytes). It writes "ready" into <dir>/ready once it listens and
-runs until SIGTERM.
+attachment's bytes). It writes "ready <port>" into <dir>/ready once it
+listens (--port 0: on a port of its own choosing) and runs until SIGTERM.
 """
 import argparse
 import asyncio
@@ -16,6 +16,7 @@ import hashlib
 import hmac
 import os
 import signal
+import socket
 import ssl
 import threading
 
@@ -92,10 +93,34 @@ if args.cert:
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(args.cert, args.key)
     kwargs["tls_context"] = context
-controller = Controller(Handler(), hostname="127.0.0.1", port=args.port, **kwargs)
-controller.start()
-with open(os.path.join(args.dir, "ready"), "w") as out:
-    out.write("ready\n")
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_controller():
+    """The server on --port, or with --port 0 on a port the kernel calls
+    free, tried again on another when a process takes it first."""
+    for _ in range(50):
+        port = args.port or free_port()
+        controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+        try:
+            controller.start()
+            return controller, port
+        except OSError:
+            if args.port:
+                raise
+    raise SystemExit("smtp_sink: no free port to listen on")
+
+
+controller, port = start_controller()
+ready = os.path.join(args.dir, "ready")
+with open(ready + ".tmp", "w") as out:
+    out.write(f"ready {port}\n")
+os.rename(ready + ".tmp", ready)
 stop = threading.Event()
 signal.signal(signal.SIGTERM, lambda *_: stop.set())
 stop.wait()
