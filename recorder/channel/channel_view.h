@@ -150,8 +150,8 @@ class CChannelView : public QWidget, public IPacedView {
   bool DrawPlainMarks(QImage& cell, uint16_t status);
   // The text manager's text goes over the picture (not burnt into it).
   bool DrawsTextOver(bool boardDraws) const;
-  // The title over this view's picture of `camera` (none: its number only),
-  // made again only when it changes; the lock held.
+  // The title over this view's picture of `camera` (none: its number only);
+  // its text for Qt is made again only when the title changes. The lock held.
   const QString& TitleOf(const dvr::config::tagCAMERA_CONFIG* camera);
   // The cell's own picture made to show the newest picture, the lock held.
   void BringCellUpToDate();
@@ -176,8 +176,8 @@ class CChannelView : public QWidget, public IPacedView {
   mutable std::mutex lock_;
   QImage cell_;
   CRenderer::TitleStamp titleStamp_;
-  std::string titleSource_;  // the title last made, and as drawn
-  QString title_;
+  std::string titleSource_;  // the title TitleOf gave last
+  QString title_;            // the same, as Qt's text
   QFont markFont_;  // the titles' and texts' font at the cell's height
   HeldPicture held_;
   HeldPicture taken_;  // the newest picture from TakePicture, not drawn yet

@@ -211,7 +211,8 @@ bool CRenderer::TitleStamp::Shows(const QString& title, bool recorded, bool outl
 void CRenderer::TitleStamp::Prefetch() const {
   const uchar* pixels = image.constBits();
   if (!pixels) return;
-  for (qsizetype at = 0; at < image.sizeInBytes(); at += 64) __builtin_prefetch(pixels + at);
+  const qsizetype bytes = image.sizeInBytes();
+  for (qsizetype at = 0; at < bytes; at += 64) __builtin_prefetch(pixels + at);
   __builtin_prefetch(text.constData());
 }
 
