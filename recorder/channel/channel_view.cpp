@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "platform/facekit/skin_access.h"
 #include "platform/win/systime.h"
@@ -34,6 +35,20 @@ int MarkPixelSize(int height) { return std::clamp(height / 12, 10, 16); }
 QString NoVideoText() {
   const std::string text = facekit::GetSkinText(CChannelView::kNoVideoText);
   return QString::fromStdString(text.empty() ? "NO VIDEO" : text);
+}
+
+// The rows of `area` in a window's backing store, as the cell's own
+// picture holds its pixels; a null image when the store is not such an
+// image or `area` is not wholly in it.
+QImage CellIn(QPaintDevice* device, const QRect& area) {
+  if (!device || device->devType() != QInternal::Image) return {};
+  auto* image = static_cast<QImage*>(device);
+  if ((image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      image->devicePixelRatio() != 1.0 || !image->rect().contains(area))
+    return {};
+  return QImage(image->bits() + area.top() * image->bytesPerLine() + area.left() * 4,
+                area.width(), area.height(), image->bytesPerLine(), QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -182,7 +197,50 @@ bool CChannelView::DrawTaken() {
     }
   }
   if (mirror) mirror->update();
-  update();
+  if (!PaintIntoWindow()) update();
+  return true;
+}
+
+bool CChannelView::PaintIntoWindow() {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  QBackingStore* store = top->backingStore();
+  if (!renderer_ || !isVisible() || !handle || !handle->isExposed() || !store ||
+      store->size() != top->size() || !Uncovered())
+    return false;
+  const QRect area(mapTo(top, QPoint(0, 0)), size());
+  std::lock_guard guard(lock_);
+  if (cell_.size() != size()) return false;
+  store->beginPaint(QRegion(area));
+  QImage window = CellIn(store->paintDevice(), area);
+  if (!window.isNull()) {
+    std::optional<QPainter> painter;
+    auto open = [&]() -> QPainter& { return painter ? *painter : painter.emplace(&window); };
+    DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
+             static_cast<uint32_t>(shown_.data.size()), open, true);
+  }
+  store->endPaint();
+  if (window.isNull()) return false;
+  renderer_->pacer().flush().Add(store, handle, area);
+  return true;
+}
+
+bool CChannelView::Uncovered() const {
+  for (const QObject* child : children())
+    if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
+  for (const QWidget* level = this; !level->isWindow(); level = level->parentWidget()) {
+    const QWidget* parent = level->parentWidget();
+    if (level->testAttribute(Qt::WA_NativeWindow) || !parent->rect().contains(level->geometry()))
+      return false;
+    const QObjectList& siblings = parent->children();
+    for (auto at = siblings.begin() + siblings.indexOf(level) + 1; at != siblings.end(); ++at) {
+      if (!(*at)->isWidgetType()) continue;
+      const auto* sibling = static_cast<const QWidget*>(*at);
+      if (sibling->isVisible() && !sibling->isWindow() &&
+          sibling->geometry().intersects(level->geometry()))
+        return false;
+    }
+  }
   return true;
 }
 
@@ -400,24 +458,13 @@ QImage CChannelView::WindowArea(const QPaintEvent& event) const {
   QBackingStore* store = backingStore();
   QPoint offset;
   QPaintDevice* device = redirected(&offset);
-  if (!store || !device || device != store->paintDevice() || device->devType() != QInternal::Image)
-    return {};
-  auto* image = static_cast<QImage*>(device);
-  if ((image->format() != QImage::Format_RGB32 &&
-       image->format() != QImage::Format_ARGB32_Premultiplied) ||
-      image->devicePixelRatio() != 1.0)
-    return {};
+  if (!store || !device || device != store->paintDevice()) return {};
   // The repaint manager paints a widget only where neither its parent's
   // edge nor an opaque sibling above it or child of it takes the place: the
   // whole cell in the paint event means nothing covers it.
   if (event.region().rectCount() != 1 || event.rect() != rect())
     return {};
-  const QRect area(-offset, cell_.size());
-  if (!image->rect().contains(area)) return {};
-  // The same pixels as the cell's own picture, over the window's rows.
-  QImage cell(image->bits() + area.top() * image->bytesPerLine() + area.left() * 4,
-              area.width(), area.height(), image->bytesPerLine(), QImage::Format_RGB32);
-  return cell;
+  return CellIn(device, QRect(-offset, cell_.size()));
 }
 
 void CChannelView::showEvent(QShowEvent*) { onScreen_ = true; }

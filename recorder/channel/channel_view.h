@@ -127,9 +127,17 @@ class CChannelView : public QWidget, public IPacedView {
   CChannelRecorder& Shown();
   bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
-  // The taken picture becomes the one the next paint draws, the mirror's
-  // with it; both repaint.
+  // The taken picture becomes the one the cell shows, the mirror's with it:
+  // painted into the window at once where it can, else in the next paint.
   bool DrawTaken() override;
+  // The shown picture painted straight into the window's backing store, its
+  // area handed to the pacer's flush, without a paint event; only for a
+  // cell wholly on the screen with nothing over it (else false, nothing
+  // painted: the paint event paints around what covers it).
+  bool PaintIntoWindow();
+  // No widget over the cell: no child of its own shown, and at every level
+  // up to the window, inside its parent with no later sibling shown over it.
+  bool Uncovered() const;
   bool HasTaken() const override;
   // Draws the cell into `cell` (the cell's own picture, or the window's
   // rows where the cell lies), the lock held: the picture straight into its

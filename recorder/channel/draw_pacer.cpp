@@ -45,6 +45,7 @@ void CDrawPacer::Tick() {
   lastTick_.start();
   bool drew = false;
   for (IPacedView* view : views_) drew |= view->DrawTaken();
+  flush_.Flush();
   if (drew && ticking_) {
     timer_.start(IntervalMs());
     return;

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -245,29 +247,48 @@ TEST_F(ChannelViewTest, TheScreenShowsTheCellAsItsOwnPictureHoldsIt) {
   EXPECT_NE(view_->CellPicture().pixelColor(40, 100), QColor(150, 150, 150));
 }
 
-// A cell partly under an opaque sibling (a panel over the split screen) is
-// painted around it: the panel keeps its pixels on the screen, the rest of
-// the cell shows the picture.
-TEST_F(ChannelViewTest, ACellUnderAnOpaqueSiblingLeavesTheSiblingShown) {
-  QWidget window;
-  window.resize(176, 144);
-  view_->setParent(&window);
-  const Rect cell{0, 0, 176, 144};
-  view_->Place(&cell, 2, 0, true);
-  QWidget panel(&window);
-  panel.setAutoFillBackground(true);
-  QPalette red = panel.palette();
-  red.setColor(QPalette::Window, QColor(255, 0, 0));
-  panel.setPalette(red);
-  panel.setGeometry(100, 30, 76, 114);
-  panel.raise();
-  window.show();
-  TakeUyvyAndPaint(128, 150, 128);  // grey
-  const QImage shown = ScreenOf(window);
-  EXPECT_EQ(shown.pixelColor(140, 80), QColor(255, 0, 0)) << "the panel";
-  EXPECT_NEAR(shown.pixelColor(40, 80).green(), 156, 3) << "the picture beside it";
-  EXPECT_NEAR(shown.pixelColor(140, 20).green(), 156, 3) << "the picture above it";
-  view_->setParent(nullptr);
+// A widget over the cell that paints a red square and lets the rest of the
+// cell show through.
+class SeeThroughMark : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(10, 10, 20, 20, Qt::red); }
+};
+
+// A cell partly under a sibling (a panel over the split screen, or a mark
+// that lets the picture show through around it) is painted around it or
+// under it: the sibling keeps its pixels on the screen, the rest of the cell
+// shows the picture.
+TEST_F(ChannelViewTest, ACellUnderASiblingLeavesTheSiblingShown) {
+  for (bool opaque : {true, false}) {
+    QWidget window;
+    window.resize(176, 144);
+    view_->setParent(&window);
+    const Rect cell{0, 0, 176, 144};
+    view_->Place(&cell, 2, 0, true);
+    std::unique_ptr<QWidget> over;
+    if (opaque) {
+      over = std::make_unique<QWidget>(&window);
+      over->setAutoFillBackground(true);
+      QPalette red = over->palette();
+      red.setColor(QPalette::Window, QColor(255, 0, 0));
+      over->setPalette(red);
+    } else {
+      over = std::make_unique<SeeThroughMark>(&window);
+    }
+    over->setGeometry(100, 30, 76, 114);
+    over->raise();
+    window.show();
+    TakeUyvyAndPaint(128, 150, 128);  // grey
+    const QImage shown = ScreenOf(window);
+    EXPECT_EQ(shown.pixelColor(120, 50), QColor(255, 0, 0)) << "the sibling, opaque " << opaque;
+    EXPECT_NEAR(shown.pixelColor(40, 80).green(), 156, 3) << "the picture beside it";
+    EXPECT_NEAR(shown.pixelColor(140, 20).green(), 156, 3) << "the picture above it";
+    if (!opaque) EXPECT_NEAR(shown.pixelColor(150, 100).green(), 156, 3) << "the picture under it";
+    view_->setParent(nullptr);
+  }
 }
 
 // The first picture under a new title draws its marks with a painter (and
