@@ -1,13 +1,20 @@
 // bench_recording: what recording costs a user, in one run. 32 simulated
 // cameras at 30 frames a second, every camera with its first-run settings.
+// The run is made of rounds. A round measures every figure below once, back
+// to back within a minute or two, and takes each ratio within itself: this
+// machine's speed drifts over minutes, and two sides measured minutes apart
+// would compare the drift as much as the programs. A verdict is the median
+// over the rounds of its ratio, printed with the ratio of every round.
 //  - The recorder's whole process, CPU time per stored frame, with the
 //    display as the recorder runs it (split 33, 16 and 4, the window shown
 //    on an offscreen screen) and with no camera drawn (the window hidden; the
-//    board's preview runs, as it always does). The simulated board's own
-//    work (its CPU time alone, set up the same way) is subtracted, as real
-//    hardware would do it.
-//  - The peer: the stored streams dumped to one file a camera and recorded
-//    by 32 `ffmpeg -re -f m4v -i CAMERA -c copy -f segment -segment_time 60
+//    board's preview runs, as it always does): a fresh recorder a display a
+//    round, warmed up, then one turn. The simulated board's own work (its CPU
+//    time alone, set up the same way, warmed up and measured for one turn
+//    right after) is subtracted, as real hardware would do it.
+//  - The peer: the frames the first round stored with no camera drawn,
+//    dumped once to one stream a camera and recorded in every round by 32
+//    `ffmpeg -re -f m4v -i CAMERA -c copy -f segment -segment_time 60
 //    out%03d.mkv` processes at once; their CPU over a steady window, each
 //    process's clock read after their start-up and before their streams end
 //    (the whole runs, from getrusage of the children, as information).
@@ -23,12 +30,12 @@
 //  - The display's cost per picture shown at split 33: the run with it less
 //    the run with no camera drawn (the board previews alike), over the
 //    pictures of the visible cells.
-// Every figure is the median of several turns, printed beside its goal, with
-// the frames stored a second beside the frames the board delivered (none
-// may be lost).
-// Usage: bench_recording [seconds a turn, default 6] [--turns N, default 3]
-//          [--only 33|16|4|none] (one recorder run, to profile it)
-//          [--shots FOLDER] (a screenshot of each display)
+// Every absolute figure is the median over the rounds, printed with the
+// frames stored a second beside the frames the board delivered (none may be
+// lost).
+// Usage: bench_recording [seconds a turn, default 6] [--turns N rounds, default 3]
+//          [--only 33|16|4|none] (that display alone, to profile it)
+//          [--shots FOLDER] (a screenshot of each display, from the first round)
 
 #include <stdlib.h>
 #include <time.h>
@@ -45,6 +52,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -90,9 +98,14 @@ constexpr DisplayKind kDisplays[] = {
     {"none", 33, false, 0},
 };
 
-fs::path UseFreshRoot(const char* name) {
+// A folder of its own under the temporary folder.
+fs::path FreshFolder(const char* name) {
   std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-  const fs::path root = ::mkdtemp(pattern.data());
+  return ::mkdtemp(pattern.data());
+}
+
+fs::path UseFreshRoot(const char* name) {
+  const fs::path root = FreshFolder(name);
   ::setenv("DVR_ROOT", root.c_str(), 1);
   win::ResetPathCache();
   return root;
@@ -125,32 +138,24 @@ bool WarmUp(Count count) {
 struct Window {
   double cpu = 0, seconds = 0;
   uint64_t frames = 0;
+  bool measured() const { return seconds > 0; }
   double CpuRate() const { return seconds > 0 ? cpu / seconds : 0; }
   double Rate() const { return seconds > 0 ? double(frames) / seconds : 0; }
 };
 
+// One turn after the warm-up; not measured when nothing came.
 template <typename Count>
-std::vector<Window> MeasureTurns(const Options& options, Count count) {
-  std::vector<Window> turns;
-  if (!WarmUp(count)) return turns;
-  for (int turn = 0; turn < options.turns; ++turn) {
-    Window w;
-    const uint64_t first = count();
-    const double cpu = bench::CpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    RunLoopFor(options.seconds * 1000);
-    w.cpu = bench::CpuSeconds() - cpu;
-    w.frames = count() - first;
-    w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    turns.push_back(w);
-  }
-  return turns;
-}
-
-double Median(const std::vector<Window>& turns, double (Window::*figure)() const) {
-  std::vector<double> values;
-  for (const Window& w : turns) values.push_back((w.*figure)());
-  return bench::SpreadOf(values).median;
+Window MeasureTurn(const Options& options, Count count) {
+  Window w;
+  if (!WarmUp(count)) return w;
+  const uint64_t first = count();
+  const double cpu = bench::CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  RunLoopFor(options.seconds * 1000);
+  w.cpu = bench::CpuSeconds() - cpu;
+  w.frames = count() - first;
+  w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return w;
 }
 
 // A system folder as a first run makes it for 32 cameras, showing `split`.
@@ -164,12 +169,39 @@ bool PrepareSystem(int split) {
   return true;
 }
 
+// The peer's streams last its window, the processes' start-up (32 at once
+// take up to 3 s before the last has opened its output) and the half second
+// -re reads at once, and a second to spare.
+constexpr double kPeerStartUp = 3.5, kPeerSpare = 1.0;
+
+size_t PeerStreamFrames(const Options& options) {
+  return size_t(kFrameRate * (options.seconds + kPeerStartUp + kPeerSpare));
+}
+
+// What the screen shows of the window (the backing store as painted), not a
+// fresh rendering of the widgets, into FOLDER/split<name>.png.
+void SaveShot(recorder::CRecorderCore& core, const fs::path& folder, const DisplayKind& display) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  RunLoopFor(100);
+  QScreen* screen = core.window()->screen();
+  if (screen)
+    screen->grabWindow(core.window()->winId())
+        .save(QString::fromStdString(
+            (folder / ("split" + std::string(display.name) + ".png")).string()));
+}
+
 struct RecorderRun {
-  std::vector<Window> turns;  // frames: stored
+  Window turn;  // frames: stored
   std::vector<bench::StoredFrame> frames;
 };
 
-RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool keepFrames) {
+// One recorder turn with `display`. With `keepFrames` it records on after
+// the turn until it holds the peer's streams (and a second a camera to
+// spare for each stream's first key frame), and reads back what it stored.
+// A screenshot goes to `shots` unless empty.
+RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool keepFrames,
+                        const fs::path& shots) {
   RecorderRun run;
   const fs::path root = UseFreshRoot("bench-recording");
   if (PrepareSystem(display.split)) {
@@ -181,19 +213,10 @@ RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool
         // Init shows the window; the run without a display hides it again.
         if (!display.shown) core.hide();
         core.Start();
-        run.turns = MeasureTurns(options, [&] { return core.savedFrames(); });
-        if (!options.shots.empty() && display.shown && !run.turns.empty()) {
-          std::error_code ec;
-          fs::create_directories(options.shots, ec);
-          // What the screen shows of the window (the backing store as
-          // painted), not a fresh rendering of the widgets.
-          RunLoopFor(100);
-          QScreen* screen = core.window()->screen();
-          if (screen)
-            screen->grabWindow(core.window()->winId())
-                .save(QString::fromStdString(
-                    (options.shots / ("split" + std::string(display.name) + ".png")).string()));
-        }
+        run.turn = MeasureTurn(options, [&] { return core.savedFrames(); });
+        if (!shots.empty() && display.shown && run.turn.measured()) SaveShot(core, shots, display);
+        const uint64_t wanted = uint64_t(kCameras) * (PeerStreamFrames(options) + kFrameRate);
+        while (keepFrames && run.turn.measured() && core.savedFrames() < wanted) RunLoopFor(50);
         core.Stop(false);
         core.StopAll(recorder::kExitUser, false);
       }
@@ -210,9 +233,9 @@ RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool
 // callbacks that only count the pictures: the simulated hardware's work.
 std::atomic<uint64_t> boardPictures{0};
 
-std::vector<Window> RunBoardAlone(const Options& options, const DisplayKind& display) {
+Window RunBoardAlone(const Options& options, const DisplayKind& display) {
   const fs::path root = UseFreshRoot("bench-board");
-  std::vector<Window> turns;
+  Window turn;
   if (PrepareSystem(display.split)) {
     dvr::config::CConfigStore config;
     config.Load();
@@ -224,10 +247,11 @@ std::vector<Window> RunBoardAlone(const Options& options, const DisplayKind& dis
                    +[](void*, tagM4_ENCODE_FRAME* f) {
                      if (f->kind <= M4_KIND_INTER_FRAME && f->length > 0) ++boardPictures;
                    }) == 1) {
+      boardPictures = 0;
       board.SetPreviewSplitAndStartCh(display.split, 0);
       board.StartPreview(0);
       board.StartCapture(-1);
-      turns = MeasureTurns(options, [] { return boardPictures.load(); });
+      turn = MeasureTurn(options, [] { return boardPictures.load(); });
       board.StopPreview(nullptr);
       board.StopCapture(-1);
       board.Close();
@@ -235,18 +259,44 @@ std::vector<Window> RunBoardAlone(const Options& options, const DisplayKind& dis
   }
   std::error_code ec;
   fs::remove_all(root, ec);
-  return turns;
+  return turn;
 }
 
-// Per stored frame: the peer's and the writer's CPU, the medians of turns.
-// The peer is measured over a steady window as the recorder is, its
-// start-up left out: 32 processes loading and probing their input cost as
-// much as several seconds of their recording, and that cost moved by a
-// second of CPU from one turn to the next. Its whole run, start-up
-// included, is printed beside.
+// The peer's streams, dumped once and recorded by every round; the folder
+// goes with them.
+struct PeerStreams {
+  fs::path folder;
+  bench::DumpedStreams dumped;
+  double seconds = 0;  // the shortest stream's length
+  double window = 0;   // the steady window measured of each run
+  PeerStreams() = default;
+  PeerStreams(const PeerStreams&) = delete;
+  PeerStreams& operator=(const PeerStreams&) = delete;
+  ~PeerStreams() {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
+};
+
+// False when the streams are too short for a window of a second.
+bool DumpPeerStreams(const Options& options, const std::vector<bench::StoredFrame>& frames,
+                     PeerStreams& streams) {
+  streams.folder = FreshFolder("bench-peer");
+  streams.dumped = bench::DumpStreams(frames, kCameras, PeerStreamFrames(options), streams.folder);
+  streams.seconds = double(streams.dumped.shortest) / kFrameRate;
+  streams.window = streams.seconds - kPeerStartUp - kPeerSpare;
+  if (streams.dumped.files.size() == kCameras && streams.window >= 1) return true;
+  std::fprintf(stderr, "bench_recording: the recording is too short for the peer's streams\n");
+  return false;
+}
+
+// One round's references, per stored frame. The peer is measured over a
+// steady window as the recorder is, its start-up left out: 32 processes
+// loading and probing their input cost as much as several seconds of their
+// recording, and that cost moved by a second of CPU from one turn to the
+// next. Its whole run, start-up included, is kept beside.
 struct References {
   double peer = -1, peerWhole = -1, writer = -1, writerTightLoop = -1;
-  double peerWindow = 0;  // seconds
 };
 
 // The database writer alone storing `frames` into a fresh system folder:
@@ -259,58 +309,145 @@ double StoreAlone(std::span<const bench::StoredFrame> frames, bench::Feeding fee
   return cpu;
 }
 
-References MeasureReferences(const Options& options,
-                             const std::vector<bench::StoredFrame>& frames) {
-  References r;
-  std::vector<double> peers, wholes, writers, tightLoops;
-  const fs::path folder = UseFreshRoot("bench-peer");
-  // The streams last the window, the processes' start-up (32 at once take
-  // up to 3 s before the last has opened its output) and the half second
-  // -re reads at once, and a second to spare.
-  constexpr double kPeerStartUp = 3.5, kPeerSpare = 1.0;
-  const auto streams = bench::DumpStreams(
-      frames, kCameras, size_t(kFrameRate * (options.seconds + kPeerStartUp + kPeerSpare)),
-      folder);
-  const double streamSeconds = double(streams.shortest) / kFrameRate;
-  r.peerWindow = streamSeconds - kPeerStartUp - kPeerSpare;
-  if (streams.files.size() != kCameras || r.peerWindow < 1) {
-    std::fprintf(stderr, "bench_recording: the recording is too short for the peer's streams\n");
-    return r;
+// False when a peer failed or read faster than its stream's pace, or the
+// writer refused a frame.
+bool MeasureReferences(const Options& options, const PeerStreams& streams,
+                       const std::vector<bench::StoredFrame>& frames, int round,
+                       References& r) {
+  bench::PeerCost cost;
+  if (!bench::RunPeerRecorders(streams.dumped.files,
+                               streams.folder / ("round" + std::to_string(round)), streams.window,
+                               cost))
+    return false;
+  // Each process reads its camera at the stream's own pace (-re), 30 frames
+  // a second, which is what the window's frames are counted by: none may
+  // have read faster.
+  if (cost.wholeSeconds < streams.seconds * 0.9) {
+    std::fprintf(stderr, "bench_recording: the peers took %.1f s for %.1f s of streams\n",
+                 cost.wholeSeconds, streams.seconds);
+    return false;
   }
-  for (int turn = 0; turn < options.turns; ++turn) {
-    bench::PeerCost cost;
-    if (!bench::RunPeerRecorders(streams.files, folder / ("turn" + std::to_string(turn)),
-                                 r.peerWindow, cost))
-      return r;
-    // Each process reads its camera at the stream's own pace (-re), 30
-    // frames a second, which is what the window's frames are counted by:
-    // none may have read faster.
-    if (cost.wholeSeconds < streamSeconds * 0.9) {
-      std::fprintf(stderr, "bench_recording: the peers took %.1f s for %.1f s of streams\n",
-                   cost.wholeSeconds, streamSeconds);
-      return r;
-    }
-    peers.push_back(cost.steadyCpu / (double(kCameras) * kFrameRate * cost.steadySeconds));
-    wholes.push_back(cost.wholeCpu / double(streams.frames));
-  }
+  r.peer = cost.steadyCpu / (double(kCameras) * kFrameRate * cost.steadySeconds);
+  r.peerWhole = cost.wholeCpu / double(streams.dumped.frames);
   const auto paced = bench::LastSeconds(frames, options.seconds);
-  for (int turn = 0; turn < options.turns; ++turn) {
-    const double cpu = StoreAlone(paced, bench::Feeding::kBoardPace);
-    const double tight = StoreAlone(frames, bench::Feeding::kTightLoop);
-    if (cpu < 0 || tight < 0) return r;
-    writers.push_back(cpu / double(paced.size()));
-    tightLoops.push_back(tight / double(frames.size()));
+  const double cpu = StoreAlone(paced, bench::Feeding::kBoardPace);
+  const double tight = StoreAlone(frames, bench::Feeding::kTightLoop);
+  if (cpu < 0 || tight < 0) return false;
+  r.writer = cpu / double(paced.size());
+  r.writerTightLoop = tight / double(frames.size());
+  return true;
+}
+
+// One round: a recorder turn and a board turn for each display run, in
+// their order, and the references.
+struct Round {
+  std::vector<Window> recorder, board;
+  References refs;
+
+  // The recorder's own CPU a second with display `d`: its process less the
+  // board alone.
+  double OwnCpuRate(size_t d) const { return recorder[d].CpuRate() - board[d].CpuRate(); }
+  double PerFrame(size_t d) const { return OwnCpuRate(d) / recorder[d].Rate(); }
+};
+
+// A figure of each round.
+template <typename Figure>
+std::vector<double> EachRound(const std::vector<Round>& rounds, Figure figure) {
+  std::vector<double> values;
+  for (const Round& r : rounds) values.push_back(figure(r));
+  return values;
+}
+
+double MedianOf(const std::vector<double>& values) { return bench::SpreadOf(values).median; }
+
+// " (rounds: 0.30 0.31 0.33)", each value times `scale`.
+std::string RoundsOf(const std::vector<double>& values, const char* format, double scale = 1) {
+  std::string text = " (rounds:";
+  for (double v : values) {
+    char one[32];
+    std::snprintf(one, sizeof one, format, v * scale);
+    text += ' ';
+    text += one;
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  if (!peers.empty()) r.peer = bench::SpreadOf(peers).median;
-  if (!wholes.empty()) r.peerWhole = bench::SpreadOf(wholes).median;
-  if (!writers.empty()) r.writer = bench::SpreadOf(writers).median;
-  if (!tightLoops.empty()) r.writerTightLoop = bench::SpreadOf(tightLoops).median;
-  return r;
+  return text + ")";
 }
 
 const char* Verdict(double figure, double goal) { return figure <= goal ? "met" : "MISSED"; }
+
+void PrintReferences(const Options& options, const std::vector<Round>& rounds,
+                     const PeerStreams& streams, const std::vector<bench::StoredFrame>& frames) {
+  double bytes = 0;
+  for (const auto& f : frames) bytes += f.header.dataLength;
+  std::printf("%d cameras at %d frames a second (first-run settings, %.0f bytes a frame); "
+              "medians of %d rounds, each a turn of %d s of every run below, back to back\n",
+              kCameras, kFrameRate, bytes / double(frames.size()), options.turns, options.seconds);
+  const auto peers = EachRound(rounds, [](const Round& r) { return r.refs.peer; });
+  const auto writers = EachRound(rounds, [](const Round& r) { return r.refs.writer; });
+  std::printf("peer (%d ffmpeg -c copy recorders, their CPU over %.1f s of steady recording): %.1f us "
+              "a frame%s\n  (information: their whole runs, start-up included: %.1f us a frame)\n",
+              kCameras, streams.window, MedianOf(peers) * 1e6, RoundsOf(peers, "%.1f", 1e6).c_str(),
+              MedianOf(EachRound(rounds, [](const Round& r) { return r.refs.peerWhole; })) * 1e6);
+  std::printf("database writer alone at the board's pace (one thread, a round of cameras every "
+              "frame interval, the last %d s): %.1f us a frame%s\n",
+              options.seconds, MedianOf(writers) * 1e6, RoundsOf(writers, "%.1f", 1e6).c_str());
+  std::printf("  (information: the writer alone in a tight loop over all %zu frames: %.1f us a "
+              "frame)\n",
+              frames.size(),
+              MedianOf(EachRound(rounds, [](const Round& r) { return r.refs.writerTightLoop; })) *
+                  1e6);
+}
+
+// The figures of display `d` (the run with no camera drawn at `hidden`, or
+// none when it was not run).
+void PrintDisplay(const std::vector<Round>& rounds, const std::vector<const DisplayKind*>& run,
+                  size_t d, std::optional<size_t> hidden) {
+  const DisplayKind& display = *run[d];
+  auto median = [&](auto figure) { return MedianOf(EachRound(rounds, figure)); };
+  const double stored = median([&](const Round& r) { return r.recorder[d].Rate(); });
+  const double delivered = median([&](const Round& r) { return r.board[d].Rate(); });
+  const auto peerRatios =
+      EachRound(rounds, [&](const Round& r) { return r.PerFrame(d) / r.refs.peer; });
+  const double peerRatio = MedianOf(peerRatios);
+  std::printf("%s: recorder %.1f us a frame (process %.1f%% of a core, the board alone %.1f%%); "
+              "%.3f of the peer%s",
+              display.shown ? (std::string("split ") + display.name).c_str() : "no camera drawn",
+              median([&](const Round& r) { return r.PerFrame(d); }) * 1e6,
+              median([&](const Round& r) { return r.recorder[d].CpuRate(); }) * 100,
+              median([&](const Round& r) { return r.board[d].CpuRate(); }) * 100, peerRatio,
+              RoundsOf(peerRatios, "%.3f").c_str());
+  const double peerGoal = display.split == 4 ? 1.0 : !display.shown ? 0.1 : 0.25;
+  if (display.split != 16)
+    std::printf(" (goal %.2f or less: %s)", peerGoal, Verdict(peerRatio, peerGoal));
+  if (!display.shown) {
+    const auto writerRatios =
+        EachRound(rounds, [&](const Round& r) { return r.PerFrame(d) / r.refs.writer; });
+    const double writerRatio = MedianOf(writerRatios);
+    std::printf("; %.2f of the writer%s (goal 2 or less: %s)", writerRatio,
+                RoundsOf(writerRatios, "%.2f").c_str(), Verdict(writerRatio, 2));
+  }
+  std::printf("\n  stored %.1f frames a second, the board delivers %.1f (%s)\n", stored, delivered,
+              stored >= delivered * 0.99 ? "nothing lost" : "FRAMES LOST");
+  // Against the run with no camera drawn, whose board previews for the
+  // same split: only split 33 compares.
+  if (hidden && display.shown && display.split == run[*hidden]->split) {
+    const double shown = double(display.visible) * kFrameRate;
+    const auto perPicture = EachRound(rounds, [&](const Round& r) {
+      return (r.OwnCpuRate(d) - r.OwnCpuRate(*hidden)) / shown;
+    });
+    const double perPictureUs = MedianOf(perPicture) * 1e6;
+    std::printf("  display: %.1f us a picture shown (%.0f a second)%s (goal 40 or less: %s)\n",
+                perPictureUs, shown, RoundsOf(perPicture, "%.1f", 1e6).c_str(),
+                Verdict(perPictureUs, 40));
+  }
+}
+
+// The displays to run: all, or the one --only names.
+std::vector<const DisplayKind*> DisplaysToRun(const Options& options) {
+  std::vector<const DisplayKind*> run;
+  for (const DisplayKind& display : kDisplays)
+    if (options.only.empty() || options.only == display.name) run.push_back(&display);
+  return run;
+}
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -330,78 +467,46 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
 
-  struct Result {
-    const DisplayKind* display;
-    RecorderRun recorder;
-    std::vector<Window> board;
-  };
-  std::vector<Result> results;
-  for (const DisplayKind& display : kDisplays) {
-    if (!options.only.empty() && options.only != display.name) continue;
-    const bool last = std::string(display.name) == "none" || !options.only.empty();
-    Result r{&display, RunRecorder(options, display, last), RunBoardAlone(options, display)};
-    if (r.recorder.turns.empty() || r.board.empty()) {
-      std::fprintf(stderr, "bench_recording: the run of display %s failed\n", display.name);
-      return 1;
-    }
-    results.push_back(std::move(r));
-  }
-  const std::vector<bench::StoredFrame>& frames = results.back().recorder.frames;
-  if (frames.empty()) {
-    std::fprintf(stderr, "bench_recording: nothing was stored\n");
+  const std::vector<const DisplayKind*> run = DisplaysToRun(options);
+  if (run.empty()) {
+    std::fprintf(stderr, "bench_recording: no display is called %s\n", options.only.c_str());
     return 1;
   }
-  const References refs = MeasureReferences(options, frames);
-  if (refs.peer <= 0 || refs.writer <= 0) return 1;
-
-  double bytes = 0;
-  for (const auto& f : frames) bytes += f.header.dataLength;
-  std::printf("%d cameras at %d frames a second (first-run settings, %.0f bytes a frame); "
-              "medians of %d turns of %d s\n",
-              kCameras, kFrameRate, bytes / double(frames.size()), options.turns, options.seconds);
-  std::printf("peer (%d ffmpeg -c copy recorders, their CPU over %.1f s of steady recording): %.1f us "
-              "a frame\n  (information: their whole runs, start-up included: %.1f us a frame)\n",
-              kCameras, refs.peerWindow, refs.peer * 1e6, refs.peerWhole * 1e6);
-  std::printf("database writer alone at the board's pace (one thread, a round of cameras every "
-              "frame interval, the last %d s): %.1f us a frame\n",
-              options.seconds, refs.writer * 1e6);
-  std::printf("  (information: the writer alone in a tight loop over all %zu frames: %.1f us a "
-              "frame)\n",
-              frames.size(), refs.writerTightLoop * 1e6);
-
-  // The recorder's own CPU a second: its process less the board alone.
-  auto own = [](const Result& r) {
-    return Median(r.recorder.turns, &Window::CpuRate) - Median(r.board, &Window::CpuRate);
-  };
-  const Result* hidden = nullptr;
-  for (const Result& r : results)
-    if (!r.display->shown) hidden = &r;
-  for (const Result& r : results) {
-    const double stored = Median(r.recorder.turns, &Window::Rate);
-    const double delivered = Median(r.board, &Window::Rate);
-    const double perFrame = own(r) / stored;
-    const double peerRatio = perFrame / refs.peer;
-    std::printf("%s: recorder %.1f us a frame (process %.1f%% of a core, the board alone %.1f%%); "
-                "%.3f of the peer",
-                r.display->shown ? (std::string("split ") + r.display->name).c_str()
-                                 : "no camera drawn",
-                perFrame * 1e6, Median(r.recorder.turns, &Window::CpuRate) * 100,
-                Median(r.board, &Window::CpuRate) * 100, peerRatio);
-    const double peerGoal = r.display->split == 4 ? 1.0 : !r.display->shown ? 0.1 : 0.25;
-    if (r.display->split != 16) std::printf(" (goal %.2f or less: %s)", peerGoal, Verdict(peerRatio, peerGoal));
-    if (!r.display->shown)
-      std::printf("; %.2f of the writer (goal 2 or less: %s)", perFrame / refs.writer,
-                  Verdict(perFrame / refs.writer, 2));
-    std::printf("\n  stored %.1f frames a second, the board delivers %.1f (%s)\n", stored,
-                delivered, stored >= delivered * 0.99 ? "nothing lost" : "FRAMES LOST");
-    // Against the run with no camera drawn, whose board previews for the
-    // same split: only split 33 compares.
-    if (hidden && r.display->shown && r.display->split == hidden->display->split) {
-      const double shown = double(r.display->visible) * kFrameRate;
-      const double perPicture = (own(r) - own(*hidden)) / shown;
-      std::printf("  display: %.1f us a picture shown (%.0f a second) (goal 40 or less: %s)\n",
-                  perPicture * 1e6, shown, Verdict(perPicture * 1e6, 40));
+  std::optional<size_t> hidden;
+  for (size_t d = 0; d < run.size(); ++d)
+    if (!run[d]->shown) hidden = d;
+  // The peer and the writer alone are fed what the last display's run of
+  // the first round stored (the run with no camera drawn, unless --only).
+  std::vector<bench::StoredFrame> frames;
+  PeerStreams streams;
+  std::vector<Round> rounds;
+  for (int k = 0; k < options.turns; ++k) {
+    Round round;
+    for (const DisplayKind* display : run) {
+      const bool keepFrames = k == 0 && display == run.back();
+      RecorderRun recorder =
+          RunRecorder(options, *display, keepFrames, k == 0 ? options.shots : fs::path());
+      const Window board = RunBoardAlone(options, *display);
+      if (!recorder.turn.measured() || !board.measured()) {
+        std::fprintf(stderr, "bench_recording: the run of display %s failed\n", display->name);
+        return 1;
+      }
+      if (keepFrames) frames = std::move(recorder.frames);
+      round.recorder.push_back(recorder.turn);
+      round.board.push_back(board);
     }
+    if (k == 0) {
+      if (frames.empty()) {
+        std::fprintf(stderr, "bench_recording: nothing was stored\n");
+        return 1;
+      }
+      if (!DumpPeerStreams(options, frames, streams)) return 1;
+    }
+    if (!MeasureReferences(options, streams, frames, k, round.refs)) return 1;
+    rounds.push_back(std::move(round));
   }
+
+  PrintReferences(options, rounds, streams, frames);
+  for (size_t d = 0; d < run.size(); ++d) PrintDisplay(rounds, run, d, hidden);
   return 0;
 }
