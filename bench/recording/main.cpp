@@ -47,8 +47,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,10 +100,16 @@ constexpr DisplayKind kDisplays[] = {
     {"none", 33, false, 0},
 };
 
-// A folder of its own under the temporary folder.
+// A folder of its own under the temporary folder; the bench stops, saying
+// why, when none can be made.
 fs::path FreshFolder(const char* name) {
   std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-  return ::mkdtemp(pattern.data());
+  if (!::mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "bench_recording: cannot make the folder %s: %s\n", pattern.c_str(),
+                 std::strerror(errno));
+    std::exit(1);
+  }
+  return pattern;
 }
 
 fs::path UseFreshRoot(const char* name) {

@@ -3,11 +3,11 @@
 // together, once a screen refresh: each view paints straight into the
 // window where it can, or asks the repaint manager, which then paints every
 // cell with a new picture in one pass; what was painted straight goes to
-// the screen in one flush a window. A view with a picture to draw asks from any thread; the pacer
-// wakes on the user-interface thread, ticks at the screen's refresh rate
-// while pictures come faster than that, and sleeps when a tick finds none;
-// pictures that come in bursts further apart than a refresh are drawn once
-// a burst, the pacer asleep in between.
+// the screen in one flush a window. A view with a picture to draw asks from
+// any thread; the pacer wakes on the user-interface thread, ticks at the
+// screen's refresh rate while pictures come faster than that, and sleeps
+// when a tick finds none; pictures that come in bursts further apart than a
+// refresh are drawn once a burst, the pacer asleep in between.
 
 #include <atomic>
 #include <vector>

@@ -286,7 +286,9 @@ TEST_F(ChannelViewTest, ACellUnderASiblingLeavesTheSiblingShown) {
     EXPECT_EQ(shown.pixelColor(120, 50), QColor(255, 0, 0)) << "the sibling, opaque " << opaque;
     EXPECT_NEAR(shown.pixelColor(40, 80).green(), 156, 3) << "the picture beside it";
     EXPECT_NEAR(shown.pixelColor(140, 20).green(), 156, 3) << "the picture above it";
-    if (!opaque) EXPECT_NEAR(shown.pixelColor(150, 100).green(), 156, 3) << "the picture under it";
+    if (!opaque) {
+      EXPECT_NEAR(shown.pixelColor(150, 100).green(), 156, 3) << "the picture under it";
+    }
     view_->setParent(nullptr);
   }
 }
