@@ -106,11 +106,12 @@ class Listener {
     ASSERT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   void Signal(int signal) { process_->Signal(signal); }
-  // The payloads of the WM_COPYDATA records it received.
+  // The payloads of the WM_COPYDATA records it received; a last line it is
+  // still writing (no line end yet) is left for the next look.
   std::vector<std::vector<uint8_t>> Records() const {
     std::vector<std::vector<uint8_t>> records;
     std::ifstream in(out_);
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(in, line) && !in.eof();) {
       if (!line.starts_with("send 0x004A")) continue;
       const size_t data = line.find(" data=");
       if (line.find(" dwData=0 ") == std::string::npos || data == std::string::npos) continue;
