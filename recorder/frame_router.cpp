@@ -68,8 +68,8 @@ void CFrameRouter::OnPreview(const tagM4_PREVIEW_FRAME& frame) {
   const auto length = static_cast<uint32_t>(bytes);
   const int loss = (frame.status & M4_STATUS_VIDEO_LOSS) != 0;
   // Only a camera with text to burn in needs a picture of its own; the
-  // others publish the board's picture as it is, and the view copies it
-  // only when its cell is on the screen.
+  // others publish the board's picture as it is, and the view reads it
+  // where the feed holds it, only when its cell is on the screen.
   if (target->text().BurnsText()) {
     previewPicture_.assign(frame.data, frame.data + bytes);
     if (target->view().OnPreviewFrame(loss, width, height, format, length, previewPicture_.data(),

@@ -31,7 +31,9 @@ std::unique_ptr<FeedWriter> FeedWriter::Open(const std::filesystem::path& root) 
 }
 
 bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
-                            uint32_t length, const void* text, uint32_t textLength) {
+                            uint32_t length, const void* text, uint32_t textLength,
+                            PublishedPicture* published) {
+  if (published) *published = {};
   if (!ValidCamera(camera) || (data && length > kPictureCapacity)) return false;
   if (!data) length = 0;
   if (!text) textLength = 0;
@@ -40,8 +42,11 @@ bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const vo
   record.textLength = std::min(textLength, kFrameTextCapacity);
   OneSlot& slot = cameras_[camera].picture;
   std::lock_guard lock(slot.lock);
-  SlotPublish(segment_->layout().cameras[camera].picture, slot.state, record, data, length, text,
-              record.textLength);
+  auto& shared = segment_->layout().cameras[camera].picture;
+  SlotPublish(shared, slot.state, record, data, length, text, record.textLength);
+  if (published)
+    *published = PublishedPicture::Of(segment_, shared, slot.state.current,
+                                      slot.state.sequences[slot.state.current]);
   return true;
 }
 

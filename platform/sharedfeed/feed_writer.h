@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/sharedfeed/feed_segment.h"
+#include "platform/sharedfeed/published_picture.h"
 
 namespace sharedfeed {
 
@@ -17,8 +18,10 @@ class FeedWriter {
   // Null when another writer has the feed of this system folder.
   static std::unique_ptr<FeedWriter> Open(const std::filesystem::path& root);
 
+  // `published`, when given, is where the feed now holds the picture (null
+  // when it holds none).
   bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
-                  const void* text, uint32_t textLength);
+                  const void* text, uint32_t textLength, PublishedPicture* published = nullptr);
   // The latest frame; a key frame with data also becomes the current key frame.
   bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,
                    const void* text, uint32_t textLength);

@@ -31,9 +31,11 @@ std::shared_ptr<FeedReader> Reader() {
 }  // namespace
 
 int SHF_WriteCurrentImageInfoEx(int camera, const tagLIVE_IMAGE_INFO* info, const void* data,
-                                uint32_t length, const void* text, uint32_t textLength) {
+                                uint32_t length, const void* text, uint32_t textLength,
+                                sharedfeed::PublishedPicture* published) {
+  if (published) *published = {};
   auto writer = info ? Writer() : nullptr;
-  return writer && writer->WriteImage(camera, *info, data, length, text, textLength);
+  return writer && writer->WriteImage(camera, *info, data, length, text, textLength, published);
 }
 
 int SHF_WriteCurrentEncodeInfoEx(int camera, const tagLIVE_ENCODE_INFO* info, const void* data,

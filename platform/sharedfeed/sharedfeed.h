@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
+#include "platform/sharedfeed/published_picture.h"
 #include "platform/sharedfeed/shf_records.h"
 
-// Writers.
+// Writers. `published`, when given, is where the feed now holds the
+// picture, for the writer's own process to read it there.
 int SHF_WriteCurrentImageInfoEx(int camera, const tagLIVE_IMAGE_INFO* info, const void* data,
-                                uint32_t length, const void* text, uint32_t textLength);
+                                uint32_t length, const void* text, uint32_t textLength,
+                                sharedfeed::PublishedPicture* published = nullptr);
 int SHF_WriteCurrentEncodeInfoEx(int camera, const tagLIVE_ENCODE_INFO* info, const void* data,
                                  uint32_t length, const void* text, uint32_t textLength);
 int SHF_WriteEncodeInfoHeader(int camera, uint32_t sequence);

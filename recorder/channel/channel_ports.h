@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/recstore/records.h"
+#include "platform/sharedfeed/published_picture.h"
 #include "platform/sharedfeed/shf_records.h"
 #include "platform/win/systime.h"
 
@@ -39,8 +40,11 @@ class IFrameStore {
 class ILiveFeed {
  public:
   virtual ~ILiveFeed() = default;
+  // `published`: where the feed now holds the picture, for this process to
+  // read it there (null when it holds none).
   virtual bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
-                          uint32_t length, const void* text, uint32_t textLength) = 0;
+                          uint32_t length, const void* text, uint32_t textLength,
+                          sharedfeed::PublishedPicture* published) = 0;
   virtual bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data,
                            uint32_t length, const void* text, uint32_t textLength) = 0;
   virtual bool WriteEncodeSequence(int camera, uint32_t sequence) = 0;

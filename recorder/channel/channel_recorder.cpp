@@ -146,14 +146,19 @@ void CChannelRecorder::PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* da
   info.camera = static_cast<uint32_t>(cameraNumber_);
   info.sequence = static_cast<uint32_t>(previewSequence_);
   if (lossState_) {
-    ports_.feed->WriteImage(channel_, info, nullptr, 0, nullptr, 0);
+    ports_.feed->WriteImage(channel_, info, nullptr, 0, nullptr, 0, &published_);
     return;
   }
   info.dataLength = length;
   info.width = static_cast<uint32_t>(width);
   info.height = static_cast<uint32_t>(height);
   info.textLength = textLength;
-  ports_.feed->WriteImage(channel_, info, data, length, text, textLength);
+  ports_.feed->WriteImage(channel_, info, data, length, text, textLength, &published_);
+}
+
+sharedfeed::PublishedPicture CChannelRecorder::LastPublished() {
+  std::lock_guard guard(lock_);
+  return published_;
 }
 
 bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixelFormat,

@@ -77,6 +77,9 @@ class CChannelRecorder {
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
                       uint8_t* data, int connectionState, const QuadPart& part = {},
                       bool writable = true);
+  // Where the feed holds the picture this channel published last (null
+  // when it holds none of this channel's).
+  sharedfeed::PublishedPicture LastPublished();
 
   // The schedule's mode of this hour (the holiday schedule first), -1
   // without a camera record.
@@ -201,6 +204,7 @@ class CChannelRecorder {
 
   int encodedSequence_ = 0;
   int previewSequence_ = 0;
+  sharedfeed::PublishedPicture published_;
   int eventState_ = 0;
   int cameraMoved_ = 0;
   int previousEventState_ = -1;

@@ -148,17 +148,21 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
   return draw;
 }
 
+bool CChannelView::Taking() const {
+  const CChannelView* mirror = mirror_;
+  return onScreen_ || (mirror && mirror->onScreen_);
+}
+
 template <typename Fill>
 void CChannelView::TakeInto(int width, int height, int pixelFormat, Fill&& fill) {
   lastSource_ = 0;
-  const CChannelView* mirror = mirror_;
-  if (!onScreen_ && !(mirror && mirror->onScreen_)) return;
+  if (!Taking()) return;
   {
     std::lock_guard guard(lock_);
     taken_.width = width;
     taken_.height = height;
     taken_.pixelFormat = pixelFormat;
-    fill(taken_.data);
+    fill(taken_);
     pictureTaken_ = true;
   }
   if (renderer_) renderer_->pacer().Request();
@@ -166,13 +170,25 @@ void CChannelView::TakeInto(int width, int height, int pixelFormat, Fill&& fill)
 
 void CChannelView::TakePicture(std::vector<uint8_t>& picture, int width, int height,
                                int pixelFormat) {
-  TakeInto(width, height, pixelFormat, [&](std::vector<uint8_t>& held) { held.swap(picture); });
+  TakeInto(width, height, pixelFormat, [&](HeldPicture& held) {
+    held.fed = {};
+    held.data.swap(picture);
+  });
 }
 
 void CChannelView::TakePicture(const uint8_t* picture, uint32_t length, int width, int height,
                                int pixelFormat) {
-  TakeInto(width, height, pixelFormat,
-           [&](std::vector<uint8_t>& held) { held.assign(picture, picture + length); });
+  // The picture the recorder has just published is read where the feed
+  // holds it; one the feed does not hold as it is here is copied.
+  sharedfeed::PublishedPicture fed;
+  if (Taking()) fed = recorder_.LastPublished();
+  if (fed && (fed.length() != length || fed.width() != width || fed.height() != height ||
+              fed.pixelFormat() != pixelFormat))
+    fed = {};
+  TakeInto(width, height, pixelFormat, [&](HeldPicture& held) {
+    held.fed = std::move(fed);
+    if (!held.fed) held.data.assign(picture, picture + length);
+  });
 }
 
 bool CChannelView::HasTaken() const {
@@ -216,8 +232,9 @@ bool CChannelView::PaintIntoWindow() {
   if (!window.isNull()) {
     std::optional<QPainter> painter;
     auto open = [&]() -> QPainter& { return painter ? *painter : painter.emplace(&window); };
-    DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-             static_cast<uint32_t>(shown_.data.size()), open, true);
+    DrawShown([&](const uint8_t* data, int width, int height, int pixelFormat, uint32_t length) {
+      DrawCell(window, data, width, height, pixelFormat, length, open, true);
+    });
   }
   store->endPaint();
   if (window.isNull()) return false;
@@ -275,6 +292,27 @@ void CChannelView::DrawNoRight(QPainter& painter, const QRect& target) {
   renderer_->DrawCenteredText(painter, target, kNoRightText, QColor(160, 160, 160),
                               Qt::AlignCenter | Qt::TextSingleLine, 0x000000);
   renderer_->DrawBorder(painter, target);
+}
+
+template <typename DrawPicture>
+void CChannelView::DrawShown(DrawPicture&& draw) {
+  constexpr int kRedraws = 3;
+  for (int redraw = 0;; ++redraw) {
+    draw(shown_.bytes(), shown_.width, shown_.height, shown_.pixelFormat, shown_.length());
+    if (!shown_.fed || shown_.fed.Unchanged()) return;
+    // The feed wrote over the picture while or before it was drawn (a
+    // cell drawn two pictures late): drawn again from the feed's newest,
+    // or without a picture when the feed holds none whole.
+    shown_.fed = redraw < kRedraws ? shown_.fed.Newest() : sharedfeed::PublishedPicture{};
+    if (!shown_.fed) {
+      shown_.data.clear();
+      draw(nullptr, shown_.width, shown_.height, shown_.pixelFormat, 0);
+      return;
+    }
+    shown_.width = shown_.fed.width();
+    shown_.height = shown_.fed.height();
+    shown_.pixelFormat = shown_.fed.pixelFormat();
+  }
 }
 
 void CChannelView::DrawCell(QImage& cell, const uint8_t* data, int width, int height,
@@ -422,8 +460,9 @@ QImage CChannelView::CellPicture() {
 
 void CChannelView::BringCellUpToDate() {
   if (cellCurrent_) return;
-  DrawCell(cell_, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-           static_cast<uint32_t>(shown_.data.size()));
+  DrawShown([&](const uint8_t* data, int width, int height, int pixelFormat, uint32_t length) {
+    DrawCell(cell_, data, width, height, pixelFormat, length);
+  });
   cellCurrent_ = true;
 }
 
@@ -443,8 +482,10 @@ void CChannelView::paintEvent(QPaintEvent* event) {
     // own picture first.
     QImage window = WindowArea(*event);
     if (!window.isNull()) {
-      DrawCell(window, shown_.data.data(), shown_.width, shown_.height, shown_.pixelFormat,
-               static_cast<uint32_t>(shown_.data.size()), open, true);
+      DrawShown([&](const uint8_t* data, int width, int height, int pixelFormat,
+                    uint32_t length) {
+        DrawCell(window, data, width, height, pixelFormat, length, open, true);
+      });
       return;
     }
     BringCellUpToDate();

@@ -89,7 +89,9 @@ class CChannelView : public QWidget, public IPacedView {
   // Takes the picture (swapping buffers with `picture`) to be drawn on the
   // user-interface thread, when the cell or its mirror is on the screen.
   void TakePicture(std::vector<uint8_t>& picture, int width, int height, int pixelFormat);
-  // The same for a picture the caller keeps: copied only when it is taken.
+  // The same for a picture the caller keeps and has just published through
+  // OnPreviewFrame: read where the feed holds it, or else copied, only when
+  // it is taken.
   void TakePicture(const uint8_t* picture, uint32_t length, int width, int height,
                    int pixelFormat);
   // Draws a picture into the cell, or with no data from the held picture,
@@ -118,15 +120,26 @@ class CChannelView : public QWidget, public IPacedView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // A picture the view keeps: its own bytes, or where the feed holds it.
   struct HeldPicture {
     int width = 0, height = 0, pixelFormat = 0;
     std::vector<uint8_t> data;
+    sharedfeed::PublishedPicture fed;  // when set, the picture (not `data`)
+    const uint8_t* bytes() const { return fed ? fed.data() : data.data(); }
+    uint32_t length() const {
+      return fed ? fed.length() : static_cast<uint32_t>(data.size());
+    }
   };
 
   // The channel whose state the cell shows: this one, or the mirrored one.
   CChannelRecorder& Shown();
   bool ShownWithoutRight() const;
   uint16_t StatusToDraw();
+  // The shown picture drawn with `draw` (data, width, height, pixel format,
+  // length), the lock held; one the feed holds is drawn again while the
+  // feed writes over it during the drawing.
+  template <typename DrawPicture>
+  void DrawShown(DrawPicture&& draw);
   // The taken picture becomes the one the cell shows, the mirror's with it:
   // painted into the window at once where it can, else in the next paint.
   bool DrawTaken() override;
@@ -167,6 +180,8 @@ class CChannelView : public QWidget, public IPacedView {
   // window's backing store; else a null image.
   QImage WindowArea(const QPaintEvent& event) const;
   void RequestRepaint();
+  // The cell or its mirror is on the screen: pictures are taken.
+  bool Taking() const;
   // Fills the taken picture when the cell or its mirror is on the screen.
   template <typename Fill>
   void TakeInto(int width, int height, int pixelFormat, Fill&& fill);

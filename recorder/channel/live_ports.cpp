@@ -11,8 +11,10 @@
 namespace channel {
 
 bool SharedFeedPort::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data,
-                                uint32_t length, const void* text, uint32_t textLength) {
-  return SHF_WriteCurrentImageInfoEx(camera, &info, data, length, text, textLength) != 0;
+                                uint32_t length, const void* text, uint32_t textLength,
+                                sharedfeed::PublishedPicture* published) {
+  return SHF_WriteCurrentImageInfoEx(camera, &info, data, length, text, textLength, published) !=
+         0;
 }
 
 bool SharedFeedPort::WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data,

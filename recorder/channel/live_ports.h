@@ -10,7 +10,8 @@ namespace channel {
 class SharedFeedPort final : public ILiveFeed {
  public:
   bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
-                  const void* text, uint32_t textLength) override;
+                  const void* text, uint32_t textLength,
+                  sharedfeed::PublishedPicture* published) override;
   bool WriteEncode(int camera, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,
                    const void* text, uint32_t textLength) override;
   bool WriteEncodeSequence(int camera, uint32_t sequence) override;

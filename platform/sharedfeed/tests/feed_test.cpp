@@ -131,6 +131,47 @@ TEST_F(FeedTest, PictureTextIsCutToTheReadersBuffer) {
   EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, 7, 42));
 }
 
+TEST_F(FeedTest, APublishedPictureIsReadInPlaceUntilTheFeedWritesOverIt) {
+  ASSERT_TRUE(writer_);
+  const auto publish = [&](uint32_t sequence, int width, PublishedPicture* published) {
+    std::vector<uint8_t> picture = MakeFrame(4, sequence, static_cast<size_t>(width) * 240 * 2);
+    tagLIVE_IMAGE_INFO info{};
+    info.width = static_cast<uint32_t>(width);
+    info.height = 240;
+    info.pixelFormat = 1;
+    return writer_->WriteImage(4, info, picture.data(), picture.size(), nullptr, 0, published);
+  };
+  PublishedPicture first;
+  ASSERT_TRUE(publish(1, 352, &first));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.width(), 352);
+  EXPECT_EQ(first.height(), 240);
+  EXPECT_EQ(first.pixelFormat(), 1);
+  EXPECT_TRUE(FrameIsWhole(first.data(), first.length(), 4, 1));
+  // The next picture goes into the other buffer; the one after it over
+  // the first, which then says so and leads to the newest.
+  ASSERT_TRUE(publish(2, 352, nullptr));
+  EXPECT_TRUE(first.Unchanged());
+  ASSERT_TRUE(publish(3, 176, nullptr));
+  EXPECT_FALSE(first.Unchanged());
+  const PublishedPicture newest = first.Newest();
+  ASSERT_TRUE(newest);
+  EXPECT_TRUE(newest.Unchanged());
+  EXPECT_EQ(newest.width(), 176);
+  EXPECT_TRUE(FrameIsWhole(newest.data(), newest.length(), 4, 3));
+  // A lost picture is published without data: nothing to read in place.
+  PublishedPicture lost = newest;
+  tagLIVE_IMAGE_INFO loss{};
+  loss.videoLoss = 1;
+  ASSERT_TRUE(writer_->WriteImage(4, loss, nullptr, 0, nullptr, 0, &lost));
+  EXPECT_FALSE(lost);
+  EXPECT_FALSE(newest.Newest());
+  // Nor when the writer refuses the picture.
+  PublishedPicture refused = newest;
+  EXPECT_FALSE(writer_->WriteImage(32, loss, buffer_.data(), 10, nullptr, 0, &refused));
+  EXPECT_FALSE(refused);
+}
+
 TEST_F(FeedTest, StatesAreReadBack) {
   tagIO_STATE io{};
   io.sensors[31] = 1;

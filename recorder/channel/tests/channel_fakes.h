@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class FakeStore : public IFrameStore {
 
 class FakeFeed : public ILiveFeed {
  public:
+  // Each camera's picture slot, made when it is first written.
+  std::array<std::shared_ptr<sharedfeed::PublishedPicture::Slot>, 32> pictureSlots;
+  std::array<sharedfeed::SlotWriterState, 32> slotStates;
   struct Image {
     int camera;
     tagLIVE_IMAGE_INFO info;
@@ -67,11 +71,24 @@ class FakeFeed : public ILiveFeed {
     tagLIVE_TEXT_INFO info;
     std::string text;
   };
+  // Each picture also goes into the camera's slot as the real feed holds
+  // it, which the views read in place.
   bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
-                  const void*, uint32_t) override {
+                  const void*, uint32_t, sharedfeed::PublishedPicture* published) override {
     images.push_back({camera, info, data != nullptr, data,
                       data ? std::string(static_cast<const char*>(data), length) : std::string()});
-    return camera >= 0 && camera < 32;
+    if (published) *published = {};
+    if (camera < 0 || camera >= 32) return false;
+    if (!published || length > sharedfeed::kPictureCapacity) return true;
+    auto& slot = pictureSlots[static_cast<size_t>(camera)];
+    auto& state = slotStates[static_cast<size_t>(camera)];
+    if (!slot) slot = std::make_shared<sharedfeed::PublishedPicture::Slot>();
+    tagLIVE_IMAGE_INFO record = info;
+    record.dataLength = data ? length : 0;
+    sharedfeed::SlotPublish(*slot, state, record, data, record.dataLength, nullptr, 0);
+    *published =
+        sharedfeed::PublishedPicture::Of(slot, *slot, state.current, state.sequences[state.current]);
+    return true;
   }
   bool WriteEncode(int, const tagLIVE_ENCODE_INFO& info, const void* data, uint32_t length,
                    const void*, uint32_t textLength) override {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -318,6 +319,42 @@ TEST_F(ChannelViewTest, TheSpareViewShowsTheTakenPictureToo) {
   ASSERT_EQ(shown.size(), cell.size());
   EXPECT_EQ(shown, cell);
   view_->SetMirror(nullptr);
+}
+
+// A board picture the channel published is drawn from where the feed holds
+// it, not from the board's buffer, which the board uses again at once. A
+// picture the feed is writing over when the cell draws it (the cell drawn
+// late) is drawn again from the feed's newest: never the rows of two.
+TEST_F(ChannelViewTest, APublishedPictureIsDrawnWholeFromTheFeed) {
+  const auto uyvy = [](uint8_t luma) {
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < 176 * 144 / 2; ++i) picture.insert(picture.end(), {128, luma, 128, luma});
+    return picture;
+  };
+  const auto publish = [&](std::vector<uint8_t> picture, bool take) {
+    const auto length = uint32_t(picture.size());
+    view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, false);
+    if (take) std::thread([&] { view_->TakePicture(picture.data(), length, 176, 144, 1); }).join();
+    std::fill(picture.begin(), picture.end(), 0);
+  };
+  const auto shown = [&](int y) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return view_->CellPicture().pixelColor(40, y).green();
+  };
+  publish(uyvy(200), true);
+  EXPECT_NEAR(shown(40), 214, 3);  // luma 200
+
+  // Taken, then the next picture published, and the feed starting to write
+  // a third over the taken one before the cell draws it.
+  publish(uyvy(40), true);
+  auto& taken = feed_.pictureSlots[2]->buffers[feed_.slotStates[2].current];
+  publish(uyvy(120), false);
+  sharedfeed::Atomic(taken.sequence).fetch_add(1);
+  std::fill_n(taken.data.begin(), taken.dataLength / 2, 0);
+  EXPECT_NEAR(shown(40), 121, 3);  // luma 120, the whole cell
+  EXPECT_NEAR(shown(130), 121, 3);
 }
 
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
