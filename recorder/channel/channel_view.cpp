@@ -202,8 +202,9 @@ bool CChannelView::DrawTaken() {
     std::lock_guard guard(lock_);
     if (!pictureTaken_) return false;
     pictureTaken_ = false;
-    // The cell is drawn when it paints, straight into the window; so is
-    // the spare view's, from a copy of the same picture.
+    // The cell shows it, and so does the spare view repeating it, each
+    // painting it straight into the window where it can, else when it
+    // paints.
     std::swap(shown_, taken_);
     cellCurrent_ = false;
     if (mirror) {
@@ -212,7 +213,9 @@ bool CChannelView::DrawTaken() {
       mirror->cellCurrent_ = false;
     }
   }
-  if (mirror) mirror->update();
+  // What the spare paints straight goes to the screen with this pacer's
+  // flush: only when the spare is drawn by the same pacer.
+  if (mirror && !(mirror->renderer_ == renderer_ && mirror->PaintIntoWindow())) mirror->update();
   if (!PaintIntoWindow()) update();
   return true;
 }
