@@ -31,21 +31,25 @@ int CDrawPacer::IntervalMs() const {
 void CDrawPacer::Wake() {
   if (timer_.isActive()) return;
   const int interval = IntervalMs();
-  const qint64 since = lastTick_.isValid() ? lastTick_.elapsed() : interval;
-  // A picture within a refresh of the last tick: they come faster than the
-  // screen refreshes, and the pacer ticks on while they do. Pictures that
-  // come in bursts further apart (a board delivering all its cameras at
-  // once, 30 times a second) wake it for each burst instead, so that it
-  // does not tick for nothing in between.
+  const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : interval;
+  // A picture within a refresh of the last drawing: they come faster than
+  // the screen refreshes, and the pacer ticks on while they do. Pictures
+  // that come in bursts further apart (a board delivering all its cameras
+  // at once, 30 times a second) wake it for each burst instead, so that it
+  // does not tick for nothing in between. Counted from the last tick that
+  // drew, not the last tick: the tick that found nothing after a burst
+  // would make the next burst seem to follow within a refresh.
   ticking_ = since < interval;
   timer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
 }
 
 void CDrawPacer::Tick() {
-  lastTick_.start();
+  QElapsedTimer started;
+  started.start();
   bool drew = false;
   for (IPacedView* view : views_) drew |= view->DrawTaken();
   flush_.Flush();
+  if (drew) lastDraw_ = started;
   if (drew && ticking_) {
     timer_.start(IntervalMs());
     return;

@@ -55,7 +55,7 @@ class CDrawPacer {
   std::atomic<bool> awake_{false};
   bool ticking_ = false;  // user-interface thread
   QTimer timer_;
-  QElapsedTimer lastTick_;
+  QElapsedTimer lastDraw_;  // from the start of the last tick that drew
   CWindowFlush flush_;
 };
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,45 @@ TEST(DrawPacer, BurstsFurtherApartThanARefreshAreDrawnWithoutEmptyTicks) {
       EXPECT_EQ(view.looks, burst);
     }
   }
+}
+
+// A board that delivers its cameras 30 times a second to a screen that
+// refreshes 60 times: after a burst that came in two parts (drawn in two
+// ticks), each burst is drawn in one tick, not followed by one that finds
+// nothing and makes the next burst look as if pictures came every refresh.
+TEST(DrawPacer, BurstsAThirtiethOfASecondApartTakeATickEach) {
+  shell::testing::App();
+  CDrawPacer pacer;
+  std::vector<FakeView> views(3);
+  for (FakeView& view : views) pacer.Add(&view);
+  constexpr int kBursts = 12;
+  std::atomic<bool> done{false};
+  std::thread board([&] {
+    auto next = std::chrono::steady_clock::now();
+    for (int burst = 0; burst < kBursts; ++burst) {
+      // Each burst whole before it is asked for (this loop outruns a
+      // board's), but the first, whose second part comes 5 ms later.
+      for (size_t i = 0; i < views.size(); ++i) {
+        views[i].taken = true;
+        if (burst == 0 && i == 0) {
+          pacer.Request();
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }
+      pacer.Request();
+      next += std::chrono::microseconds(33333);
+      std::this_thread::sleep_until(next);
+    }
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  board.join();
+  RunEventsFor(60);
+  // A tick a burst, and two more for the first (its second part, then one
+  // that found nothing), with two to spare for a busy machine; a tick that
+  // found nothing after every burst would make twice as many.
+  EXPECT_LE(views[0].looks, kBursts + 5);
+  EXPECT_GE(views[0].draws, kBursts - 2);
 }
 
 }  // namespace
