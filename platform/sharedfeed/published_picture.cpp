@@ -7,6 +7,15 @@ namespace {
 
 constexpr int kAttempts = 16;
 
+// Whether buffer `index` of `slot` still has the counter `sequence`, after
+// reads from it: the reads come before the counter's, so a write that
+// overlapped them has moved the counter on.
+bool StillAt(const PublishedPicture::Slot& slot, uint32_t index, uint32_t sequence) {
+  std::atomic_thread_fence(std::memory_order_acquire);
+  auto& buffer = const_cast<PublishedPicture::Slot::Buffer&>(slot.buffers[index]);
+  return Atomic(buffer.sequence).load(std::memory_order_relaxed) == sequence;
+}
+
 }  // namespace
 
 PublishedPicture PublishedPicture::Of(std::shared_ptr<const void> owner, const Slot& slot,
@@ -28,12 +37,7 @@ PublishedPicture PublishedPicture::Of(std::shared_ptr<const void> owner, const S
 }
 
 bool PublishedPicture::Unchanged() const {
-  if (!slot_) return false;
-  // The reads of the picture come before the counter's: a write that
-  // overlapped them has moved the counter on.
-  std::atomic_thread_fence(std::memory_order_acquire);
-  auto& buffer = const_cast<Slot::Buffer&>(slot_->buffers[index_]);
-  return Atomic(buffer.sequence).load(std::memory_order_relaxed) == sequence_;
+  return slot_ && StillAt(*slot_, index_, sequence_);
 }
 
 PublishedPicture PublishedPicture::Newest() const {
@@ -43,11 +47,9 @@ PublishedPicture PublishedPicture::Newest() const {
     const uint32_t index = Atomic(slot.current).load(std::memory_order_acquire) & 1;
     const uint32_t sequence = Atomic(slot.buffers[index].sequence).load(std::memory_order_acquire);
     if (sequence & 1) continue;
-    PublishedPicture picture = Of(owner_, slot, index, sequence);
     // Its record read whole, or read again.
-    if (picture.Unchanged() || (!picture && Atomic(slot.buffers[index].sequence).load(
-                                                std::memory_order_acquire) == sequence))
-      return picture;
+    PublishedPicture picture = Of(owner_, slot, index, sequence);
+    if (StillAt(slot, index, sequence)) return picture;
   }
   return {};
 }
