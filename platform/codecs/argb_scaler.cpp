@@ -187,6 +187,16 @@ inline void PrefetchRowAfterNext(uint8_t* line, int j, int targetStride, int tar
   __builtin_prefetch(ahead + targetWidth * 4 - 1, 1);
 }
 
+// How many rows ahead a streamed row's first and last line are asked for:
+// they go through the caches (they may hold a neighbour's pixels), and a
+// window's rows have mostly left them since the last picture.
+constexpr int kEdgeLinesAhead = 4;
+
+inline void PrefetchEdgeLines(uint8_t* row, int rowBytes) {
+  __builtin_prefetch(row, 1);
+  __builtin_prefetch(row + rowBytes - 1, 1);
+}
+
 // 64 bytes of two rows blended as libyuv's row interpolation does for a
 // fraction f of 1 to 255: each byte (p0 * (256 - f) + p1 * f + 128) >> 8,
 // the pair's bytes taken as signed (less 128) for the multiply-add.
@@ -275,7 +285,11 @@ __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
     const uint8_t* upper = columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
     uint8_t* window = target + static_cast<ptrdiff_t>(j) * targetStride;
     uint8_t* line = isStreamed(j) ? own : window;
-    if (!isStreamed(j + 2)) PrefetchRowAfterNext(window, j, targetStride, targetWidth, targetHeight);
+    if (!isStreamed(j + 2))
+      PrefetchRowAfterNext(window, j, targetStride, targetWidth, targetHeight);
+    else if (j + kEdgeLinesAhead < targetHeight)
+      PrefetchEdgeLines(window + kEdgeLinesAhead * static_cast<ptrdiff_t>(targetStride),
+                        static_cast<int>(rowBytes));
     const int fraction = (y >> 8) & 255;
     if (fraction == 0) {
       FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
@@ -345,6 +359,18 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
 }
 
 }  // namespace
+
+void PrefetchScaleTarget(uint8_t* target, int targetStride, int targetWidth, int targetHeight,
+                         StreamedRows streamed) {
+  if (!target || targetWidth <= 0 || streamed.from >= streamed.to) return;
+  const int rowBytes = targetWidth * 4;
+  const int whole = std::clamp(streamed.from, 0, targetHeight);
+  for (int j = 0; j < whole; ++j)
+    for (int k = 0; k < rowBytes; k += 64)
+      __builtin_prefetch(target + static_cast<ptrdiff_t>(j) * targetStride + k, 1);
+  for (int j = whole; j < std::min(whole + kEdgeLinesAhead, targetHeight); ++j)
+    PrefetchEdgeLines(target + static_cast<ptrdiff_t>(j) * targetStride, rowBytes);
+}
 
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
                        uint8_t* target, int targetStride, int targetWidth, int targetHeight,

@@ -26,6 +26,14 @@ struct StreamedRows {
   int from = 0, to = 0;
 };
 
+// The target's lines that a scale down writes through the caches, asked
+// for before other work on the picture (its conversion), so that they come
+// from memory meanwhile: the rows before the streamed ones whole, and the
+// first and last line of the first streamed rows (further rows' are asked
+// for by the scale itself, a few rows ahead). Nothing without streamed rows.
+void PrefetchScaleTarget(uint8_t* target, int targetStride, int targetWidth, int targetHeight,
+                         StreamedRows streamed);
+
 // Gives false for sizes ARGBScale refuses.
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
                        uint8_t* target, int targetStride, int targetWidth, int targetHeight,

@@ -34,6 +34,7 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
     targetStride = width * 4;
   }
   PrefetchForReading(picture, PictureBytes(layout, width, height));
+  if (!same) PrefetchScaleTarget(rows, stride, rowsWidth, rowsHeight, streamed);
   int converted = -1;
   switch (layout) {
     case PixelLayout::Uyvy:
