@@ -175,6 +175,13 @@ __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_
   for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
 }
 
+// Every line of a target row asked for, to be written: the row need not
+// start on a line, so its last byte's line is asked for too.
+inline void PrefetchRowForWriting(const uint8_t* row, int rowBytes) {
+  for (int k = 0; k < rowBytes; k += 64) __builtin_prefetch(row + k, 1);
+  __builtin_prefetch(row + rowBytes - 1, 1);
+}
+
 // A cell of a split screen has each row in a page of its own (the window's
 // rows are 4 KiB apart), where the processor's own prefetch does not reach:
 // the row after next is asked for while this one is filtered, so that its
@@ -182,9 +189,7 @@ __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_
 inline void PrefetchRowAfterNext(uint8_t* line, int j, int targetStride, int targetWidth,
                                  int targetHeight) {
   if (j + 2 >= targetHeight) return;
-  const uint8_t* ahead = line + 2 * static_cast<ptrdiff_t>(targetStride);
-  for (int k = 0; k < targetWidth * 4; k += 64) __builtin_prefetch(ahead + k, 1);
-  __builtin_prefetch(ahead + targetWidth * 4 - 1, 1);
+  PrefetchRowForWriting(line + 2 * static_cast<ptrdiff_t>(targetStride), targetWidth * 4);
 }
 
 // How many rows ahead a streamed row's first and last line are asked for:
@@ -366,8 +371,7 @@ void PrefetchScaleTarget(uint8_t* target, int targetStride, int targetWidth, int
   const int rowBytes = targetWidth * 4;
   const int whole = std::clamp(streamed.from, 0, targetHeight);
   for (int j = 0; j < whole; ++j)
-    for (int k = 0; k < rowBytes; k += 64)
-      __builtin_prefetch(target + static_cast<ptrdiff_t>(j) * targetStride + k, 1);
+    PrefetchRowForWriting(target + static_cast<ptrdiff_t>(j) * targetStride, rowBytes);
   for (int j = whole; j < std::min(whole + kEdgeLinesAhead, targetHeight); ++j)
     PrefetchEdgeLines(target + static_cast<ptrdiff_t>(j) * targetStride, rowBytes);
 }
