@@ -154,6 +154,51 @@ RECSTORE_WIDE uint32_t Crc32cWide(uint8_t* to, const uint8_t* p, size_t n, uint3
   return Crc32cScalar(p + at, n - at, uint32_t(c));
 }
 
+#define RECSTORE_FOLD __attribute__((target("pclmul,sse4.2")))
+
+// The same folding with 16-byte registers, for processors without AVX-512:
+// four accumulators over 64 bytes a step.
+RECSTORE_FOLD inline __m128i FoldOnto(__m128i lane, __m128i constants, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, constants, 0x00),
+                                     _mm_clmulepi64_si128(lane, constants, 0x11)),
+                       next);
+}
+
+template <bool kCopy>
+RECSTORE_FOLD inline __m128i Take16(uint8_t* to, const uint8_t* p, size_t at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+  if (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+  return bytes;
+}
+
+template <bool kCopy>
+RECSTORE_FOLD uint32_t Crc32cFolded(uint8_t* to, const uint8_t* p, size_t n, uint32_t crc) {
+  if (n < 64) {
+    if (kCopy) std::memcpy(to, p, n);
+    return Crc32cScalar(p, n, crc);
+  }
+  static const FoldConstants by512 = FoldBy(512), by128 = FoldBy(128);
+  const __m128i step = _mm_set_epi64x(int64_t(by512.low), int64_t(by512.high));
+  const __m128i next = _mm_set_epi64x(int64_t(by128.low), int64_t(by128.high));
+  __m128i a0 = _mm_xor_si128(Take16<kCopy>(to, p, 0), _mm_cvtsi32_si128(int(crc)));
+  __m128i a1 = Take16<kCopy>(to, p, 16);
+  __m128i a2 = Take16<kCopy>(to, p, 32);
+  __m128i a3 = Take16<kCopy>(to, p, 48);
+  size_t at = 64;
+  for (; n - at >= 64; at += 64) {
+    a0 = FoldOnto(a0, step, Take16<kCopy>(to, p, at));
+    a1 = FoldOnto(a1, step, Take16<kCopy>(to, p, at + 16));
+    a2 = FoldOnto(a2, step, Take16<kCopy>(to, p, at + 32));
+    a3 = FoldOnto(a3, step, Take16<kCopy>(to, p, at + 48));
+  }
+  __m128i s = FoldOnto(FoldOnto(FoldOnto(a0, next, a1), next, a2), next, a3);
+  for (; n - at >= 16; at += 16) s = FoldOnto(s, next, Take16<kCopy>(to, p, at));
+  uint64_t c = _mm_crc32_u64(0, uint64_t(_mm_cvtsi128_si64(s)));
+  c = _mm_crc32_u64(c, uint64_t(_mm_extract_epi64(s, 1)));
+  if (kCopy) std::memcpy(to + at, p + at, n - at);
+  return Crc32cScalar(p + at, n - at, uint32_t(c));
+}
+
 Crc32cRoutines BestRoutines() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -163,6 +208,11 @@ Crc32cRoutines BestRoutines() {
               return Crc32cWide<false>(nullptr, p, n, crc);
             },
             Crc32cWide<true>};
+  if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.2"))
+    return {[](const uint8_t* p, size_t n, uint32_t crc) {
+              return Crc32cFolded<false>(nullptr, p, n, crc);
+            },
+            Crc32cFolded<true>};
   if (__builtin_cpu_supports("sse4.2")) return {Crc32cScalar, CopyThenSum<Crc32cScalar>};
   return {Crc32cSoftware, CopyThenSum<Crc32cSoftware>};
 }

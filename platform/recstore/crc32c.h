@@ -1,7 +1,7 @@
 #pragma once
 // CRC-32C (Castagnoli), the checksum of every record. The widest path the
-// processor offers is taken: carry-less multiplies folding 256 bytes a step,
-// the crc32 instruction, or a table.
+// processor offers is taken: carry-less multiplies folding 256 bytes a step
+// (AVX-512) or 64 (16-byte registers), the crc32 instruction, or a table.
 
 #include <cstddef>
 #include <cstdint>
