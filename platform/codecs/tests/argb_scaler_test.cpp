@@ -1,6 +1,7 @@
 #include "platform/codecs/argb_scaler.h"
 
 #include <gtest/gtest.h>
+#include <libyuv/cpu_id.h>
 #include <libyuv/scale_argb.h>
 
 #include <cstdint>
@@ -101,6 +102,28 @@ TEST(ScaleArgbBilinear, GivesLibyuvsPixelsInStreamedRows) {
   // A row ending on a line's end, and rows of less than two lines.
   for (const Size cell : {Size{112, 80}, Size{16, 10}, Size{20, 10}, Size{5, 3}})
     ExpectSameAsLibyuv({176, 120}, cell, random, {1024 * 4, 0, {0, cell.height}});
+}
+
+// A processor with AVX2 but not AVX-512 blends each source row pair whole
+// and filters its columns eight pixels a step: the cells, every row width's
+// end and cells placed anywhere in a window give libyuv's pixels there too.
+TEST(ScaleArgbBilinear, GivesLibyuvsPixelsWithoutAvx512) {
+  struct WithoutAvx512 {
+    WithoutAvx512() { libyuv::MaskCpuFlags(~libyuv::kCpuHasAVX512BW); }
+    ~WithoutAvx512() { libyuv::MaskCpuFlags(-1); }
+  } without;
+  std::mt19937 random(25);
+  for (const auto& [from, to] : {std::pair<Size, Size>{{176, 120}, {133, 114}},
+                                 {{352, 240}, {200, 171}},
+                                 {{352, 240}, {266, 228}},
+                                 {{176, 144}, {58, 48}}})
+    ExpectSameAsLibyuv(from, to, random);
+  for (int width = 1; width <= 40; ++width)
+    for (const int sourceWidth : {width + 1, width * 4 / 3 + 1, width * 2 + 3})
+      ExpectSameAsLibyuv({sourceWidth, 9}, {width, 5}, random);
+  for (const StreamedRows streamed : {StreamedRows{0, 115}, StreamedRows{17, 114}})
+    for (int left = 0; left < 20; ++left)
+      ExpectSameAsLibyuv({176, 120}, {133, 115}, random, {4096, left, streamed});
 }
 
 TEST(ScaleArgbBilinear, RefusesWhatLibyuvRefuses) {
