@@ -80,11 +80,11 @@ inline void PrefetchPagesForWriting(uint8_t* to, uint32_t length) {
   for (uint32_t at = kPage; at < length; at += kPage) __builtin_prefetch(to + at, 1);
 }
 
-// Data of this size or more (the preview pictures, and the largest key
-// frames) is written past the processor's caches: a slot's lines have left
-// them by the camera's next record (two buffers a slot, 32 cameras), so each
-// store would first fetch its line from memory only to write over it, and
-// readers take the record later from memory either way.
+// Data of this size or more (pictures) is written past the processor's
+// caches: a slot's lines have left them by the next picture (two buffers a
+// camera, 32 cameras), so each store would first fetch its line from memory
+// only to write over it, and readers take the picture later from memory
+// either way.
 constexpr uint32_t kDataPastCaches = 16384;
 
 // Copies with non-temporal stores where the processor has them. The fences
