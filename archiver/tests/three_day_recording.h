@@ -50,10 +50,11 @@ inline const recording_run::CachedRecording& ThreeDayRecording() {
         "archiver-three-days", recording_run::RecorderStamp(programs, "archiver-three-days 4"),
         [&] {
           for (const recording_run::RunSettings& run : runs) {
-            const recording_run::RunResult result = recording_run::RecordingRun(run).Run();
-            if (!result.ok()) return result.failure + "\n" + result.errors;
+            const recording_run::Making made =
+                recording_run::MakingOf(recording_run::RecordingRun(run).Run());
+            if (!made.failure.empty()) return made;
           }
-          return std::string();
+          return recording_run::Making{};
         });
   }();
   return made;

@@ -48,19 +48,19 @@ const recording_run::CachedRecording& CollectorRecording() {
         // Made again when the recorder or the capture program changes.
         recording_run::RecorderStamp(s.programs, "collector-recording 1") + " " +
             ProgramStamp(s.programs / "Collector"),
-        [&]() -> std::string {
+        [&]() -> recording_run::Making {
           std::unique_ptr<ChildProcess> controller;
           const std::string terminal = collector::testing::StartController({"--example", "A"}, controller);
-          if (terminal.empty()) return "dk1835sim gave no terminal";
+          if (terminal.empty()) return {"dk1835sim gave no terminal"};
           recording_run::RecordingRun run(s);
           std::string failure;
-          if (!run.Prepare(failure)) return failure;
+          if (!run.Prepare(failure)) return {failure};
           if (!collector::testing::BindCameraTwoToComOne(terminal, collector::kDk1835DeviceType))
-            return "cannot write SOFTWARE\\COLLECTOR";
+            return {"cannot write SOFTWARE\\COLLECTOR"};
           const recording_run::RunResult result = run.Run();
           ::kill(controller->pid(), SIGTERM);
           controller->Wait();
-          return result.ok() ? std::string() : result.failure + "\n" + result.errors;
+          return recording_run::MakingOf(result);
         });
   }();
   return recording;

@@ -61,10 +61,11 @@ inline ThreeDayRecording MakeThreeDays() {
   const std::filesystem::path programs = std::getenv("DVR_TEST_BIN");
   return recording_run::RecordOnce("replay-three-days", recording_run::RecorderStamp(programs, "replay-three-days 1"), [&] {
     for (const recording_run::RunSettings& settings : ThreeDaySettings(programs)) {
-      const recording_run::RunResult result = recording_run::RecordingRun(settings).Run();
-      if (!result.ok()) return result.failure + "\n" + result.errors;
+      const recording_run::Making made =
+          recording_run::MakingOf(recording_run::RecordingRun(settings).Run());
+      if (!made.failure.empty()) return made;
     }
-    return std::string();
+    return recording_run::Making{};
   });
 }
 

@@ -49,7 +49,7 @@ void BindController(const std::string& terminal) {
   set("CAM\\2", "ConnectIndex", 0);
 }
 
-std::string RecordWithController() {
+recording_run::Making RecordWithController() {
   recording_run::RunSettings s;
   s.programs = std::getenv("DVR_TEST_BIN");
   s.cameras = 2;
@@ -59,7 +59,7 @@ std::string RecordWithController() {
   s.settings.push_back({"System", "ExternalPort", std::to_string(win::testing::FreePort())});
   recording_run::RecordingRun run(s);
   std::string failure;
-  if (!run.Prepare(failure)) return failure;
+  if (!run.Prepare(failure)) return {failure};
   const fs::path root = win::SystemRoot();
   const fs::path link = root / "controller.pty";
   recording_run::ChildProcess controller(s.programs / "dk1835sim", root / "controller.log",
@@ -69,14 +69,14 @@ std::string RecordWithController() {
   for (int i = 0; i < 200 && !fs::is_symlink(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::error_code ec;
   const fs::path terminal = fs::read_symlink(link, ec);
-  if (ec) return "the controller made no terminal: " + controller.Errors();
+  if (ec) return {"the controller made no terminal: " + controller.Errors()};
   BindController(terminal.string());
   fs::create_directories(root / "DV");
   std::ofstream(root / "DV" / "devtype27.ini") << "[ITEM_SEARCH]\nLEN=1\nDATA1=Relay,1,Relay\n";
   const recording_run::RunResult result = run.Run();
   controller.Signal(SIGTERM);
   controller.Wait(5000);
-  return result.ok() ? std::string() : result.failure + "\n" + result.errors;
+  return recording_run::MakingOf(result);
 }
 
 const recording_run::CachedRecording& TextRecording() {

@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,12 +40,35 @@ inline std::string RecorderStamp(const std::filesystem::path& programs, const st
   return out.str();
 }
 
+// What one making of a recording came to.
+struct Making {
+  std::string failure;  // empty when it went well
+  // False when the machine was too busy for the recording to be whole (the
+  // board left frames out): it is made again.
+  bool whole = true;
+};
+
+// Frame intervals a run's board may leave out, a few scheduling hiccups,
+// with the recording still whole: half a second at 30 frames a second.
+inline constexpr uint64_t kSkippedFramesAllowed = 15;
+
+inline Making MakingOf(const RunResult& result) {
+  if (!result.ok()) return {result.failure + "\n" + result.errors};
+  const uint64_t skipped = result.skippedFrames.value_or(0);
+  if (skipped > kSkippedFramesAllowed)
+    return {"the board left out " + std::to_string(skipped) +
+                " frames a camera: the recorder was held past their time (the machine too busy)",
+            false};
+  return {};
+}
+
 // Runs `record` into build/tests/<name> with DVR_ROOT set to it, unless a
-// recording of the same stamp is there. `record` gives a failure, empty when
-// it went well.
+// recording of the same stamp is there; a recording that comes out not
+// whole is made again, up to three times.
 inline CachedRecording RecordOnce(const std::string& name, const std::string& stamp,
-                                  const std::function<std::string()>& record) {
+                                  const std::function<Making()>& record) {
   namespace fs = std::filesystem;
+  constexpr int kMakings = 3;
   CachedRecording r;
   const fs::path base = fs::path(std::getenv("DVR_TEST_BIN")).parent_path() / "tests";
   r.root = base / name;
@@ -59,13 +84,22 @@ inline CachedRecording RecordOnce(const std::string& name, const std::string& st
   if (made != stamp) {
     std::error_code ec;
     fs::remove(stampFile, ec);
-    fs::remove_all(r.root, ec);
-    fs::create_directories(r.root, ec);
     const char* previous = std::getenv("DVR_ROOT");
     const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("DVR_ROOT", r.root.c_str(), 1);
-    win::ResetPathCache();
-    r.failure = record();
+    Making making;
+    for (int attempt = 1; attempt <= kMakings; ++attempt) {
+      fs::remove_all(r.root, ec);
+      fs::create_directories(r.root, ec);
+      ::setenv("DVR_ROOT", r.root.c_str(), 1);
+      win::ResetPathCache();
+      making = record();
+      if (making.whole) break;
+      std::fprintf(stderr, "%s: %s%s\n", name.c_str(), making.failure.c_str(),
+                   attempt < kMakings ? "; recording it again" : "");
+    }
+    r.failure = making.whole ? making.failure
+                             : making.failure + ", in each of " + std::to_string(kMakings) +
+                                   " recordings";
     if (saved.empty()) ::unsetenv("DVR_ROOT");
     else ::setenv("DVR_ROOT", saved.c_str(), 1);
     win::ResetPathCache();
@@ -79,10 +113,8 @@ inline CachedRecording RecordOnce(const std::string& name, const std::string& st
 inline CachedRecording RecordOnce(const std::string& name, const std::string& version,
                                   RunSettings settings) {
   settings.programs = std::getenv("DVR_TEST_BIN");
-  return RecordOnce(name, RecorderStamp(settings.programs, name + " " + version), [&] {
-    const RunResult result = RecordingRun(settings).Run();
-    return result.ok() ? std::string() : result.failure + "\n" + result.errors;
-  });
+  return RecordOnce(name, RecorderStamp(settings.programs, name + " " + version),
+                    [&] { return MakingOf(RecordingRun(settings).Run()); });
 }
 
 }  // namespace recording_run

@@ -140,5 +140,9 @@ int main(int argc, char** argv) {
     std::printf("camera %zu: %d minute%s\n", c + 1, recorded.minutes[c],
                 recorded.minutes[c] == 1 ? "" : "s");
   std::printf("volumes: %d, day indexes: %d\n", recorded.volumes, recorded.dayIndexes);
+  if (result.skippedFrames && *result.skippedFrames > 0)
+    std::printf("the board left out %llu frame%s a camera: the recorder held it past their time\n",
+                static_cast<unsigned long long>(*result.skippedFrames),
+                *result.skippedFrames == 1 ? "" : "s");
   return recorded.cameras == settings.cameras ? 0 : 1;
 }

@@ -96,6 +96,20 @@ std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
                     sent + (answered - sent) / 2};
 }
 
+// The frame intervals the board let pass so far; none while it does not
+// answer.
+std::optional<uint64_t> ReadSkippedFrames() {
+  std::string reply;
+  if (!boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) ||
+      reply.rfind("OK", 0) != 0)
+    return std::nullopt;
+  const size_t at = reply.find("\nskipped=");
+  unsigned long long skipped = 0;
+  if (at == std::string::npos || std::sscanf(reply.c_str() + at, "\nskipped=%llu", &skipped) != 1)
+    return std::nullopt;
+  return skipped;
+}
+
 // Waits until the faked clock reaches `ms`; false when the recorder ended
 // meanwhile.
 bool WaitUntil(const FakedClock& clock, int64_t ms, ChildProcess& recorder) {
@@ -285,6 +299,7 @@ RunResult RecordingRun::Run() {
   }
 
   if (result.ok()) WaitUntil(clock, static_cast<int64_t>(s.to) * 1000 + shift, recorder);
+  result.skippedFrames = ReadSkippedFrames();
   result.stopMs = clock.NowMs();
   recorder.Signal(SIGTERM);
   result.exitStatus = recorder.Wait(s.stopLimitMs);

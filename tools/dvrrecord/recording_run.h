@@ -78,6 +78,9 @@ struct RunResult {
   std::string errors;             // the recorder's standard error
   int64_t upMs = 0;               // faked local time every camera captured
   int64_t stopMs = 0;             // faked local time SIGTERM was sent
+  // Frame intervals the board let pass undelivered (its capture thread held
+  // past their time, e.g. by a machine too busy); none when it did not say.
+  std::optional<uint64_t> skippedFrames;
   std::vector<StepOutcome> steps;
   bool ok() const { return failure.empty(); }
 };

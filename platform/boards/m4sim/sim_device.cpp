@@ -490,6 +490,7 @@ std::string SimDevice::StatusText() {
   out << clock;
   out << "preview=" << previewRun_ << " split=" << split_ << " start=" << startChannel_
       << " refuse=" << refuseLayout_ << " spot=" << spot_ << "\n";
+  out << "skipped=" << skippedFrames_ << "\n";
   std::snprintf(hex, sizeof hex, "0x%08X", sensors_);
   out << "sensors=" << hex;
   std::snprintf(hex, sizeof hex, "0x%04X", relays_);
@@ -530,9 +531,13 @@ void SimDevice::CaptureLoop(uint64_t run) {
   CaptureScratch scratch;
   const auto running = [&] { return captureRun_ && captureGeneration_ == run; };
   while (running()) {
-    next += std::chrono::microseconds(1000000 / FrameRate());
+    const auto interval = std::chrono::microseconds(1000000 / FrameRate());
+    next += interval;
     const auto now = std::chrono::steady_clock::now();
-    if (next < now) next = now;  // fell behind: do not try to catch up
+    if (next < now) {  // fell behind: the frames of the time passed are lost
+      skippedFrames_ += static_cast<uint64_t>((now - next) / interval);
+      next = now;
+    }
     wake_.wait_until(lock, next, [&] { return !running(); });
     if (!running()) break;
     if (watchdogDeadline_ && now > *watchdogDeadline_ && !watchdogExpired_) {

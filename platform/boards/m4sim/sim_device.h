@@ -160,6 +160,9 @@ class SimDevice {
   void* previewContext_ = nullptr;
 
   bool captureRun_ = false;
+  // Frame intervals the capture thread let pass without delivering, because
+  // the callbacks held it past their time (a real board drops them too).
+  uint64_t skippedFrames_ = 0;
   bool previewRun_ = false;
   uint64_t captureGeneration_ = 0;
   uint64_t previewGeneration_ = 0;

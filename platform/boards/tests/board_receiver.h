@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/boards/m4board_abi.h"
@@ -50,6 +51,8 @@ class BoardReceiver {
   static void OnEncoded(void* context, tagM4_ENCODE_FRAME* f) {
     auto* self = static_cast<BoardReceiver*>(context);
     if (self->self_ != self) std::abort();  // not the registered context
+    if (const int ms = self->holdOnceMs.exchange(0); ms > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     self->Record(EncodedRecord{int(f->channel), f->kind,
                                std::vector<uint8_t>(f->data, f->data + (f->data ? f->length : 0)),
                                int(f->width), int(f->height), int(f->videoLoss)});
@@ -60,6 +63,9 @@ class BoardReceiver {
     self->Record(PreviewRecord{int(f->channel), f->status, int(f->width), int(f->height),
                                std::vector<uint8_t>(f->data, f->data + f->length)});
   }
+
+  // The next encoded-data callback keeps the board this long.
+  std::atomic<int> holdOnceMs{0};
 
   // Calls after this count as late.
   void MarkEncodedStopped() { encodedStopped_ = true; }

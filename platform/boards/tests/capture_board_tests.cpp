@@ -302,6 +302,27 @@ TEST_F(CaptureBoardTest, LossMotionAndFaultsArriveInTheCallbacks) {
   EXPECT_EQ(receiver.Count(3, M4_KIND_INTER_FRAME) + receiver.Count(3, M4_KIND_KEY_FRAME), 0);
 }
 
+// The frame intervals the board's status says it let pass.
+uint64_t Skipped() {
+  const std::string status = Control("status");
+  const size_t at = status.find("\nskipped=");
+  EXPECT_NE(at, std::string::npos) << status;
+  return at == std::string::npos ? 0 : std::stoull(status.substr(at + 9));
+}
+
+TEST_F(CaptureBoardTest, ACallbackThatHoldsTheBoardCostsTheFramesOfThatTimeAndIsCounted) {
+  SimRoot root(1);
+  ASSERT_TRUE(Open(4, Cameras(4)));
+  ASSERT_EQ(board.StartCapture(-1), 1);
+  ASSERT_TRUE(receiver.WaitFor([&] { return receiver.Count(0, M4_KIND_KEY_FRAME) >= 1; }));
+  const uint64_t before = Skipped();
+  receiver.holdOnceMs = 400;  // twelve frame intervals
+  receiver.Clear();
+  ASSERT_TRUE(receiver.WaitFor([&] { return receiver.Count(3, M4_KIND_INTER_FRAME) >= 3; }))
+      << "the board goes on at its pace";
+  EXPECT_GE(Skipped() - before, 8u);
+}
+
 TEST_F(CaptureBoardTest, AudioArrivesOnlyForEnabledChannels) {
   SimRoot root(1);
   auto cams = Cameras(4);
