@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -79,12 +80,34 @@ class JournalOnALog : public ::testing::Test {
     s.from = recording_run::ParseLocalTime("2007-06-20 15:48:00").value();
     s.to = s.from + 34;
     s.speed = 2;
+    s.stepsFromCapture = true;  // a slow start sends no cuts together
     for (int i = 0; i < kCameraOneToggles; ++i)
       s.steps.push_back({std::chrono::seconds(2 + i), std::string("loss 1 ") + (i % 2 ? "off" : "on")});
     s.steps.push_back({28s, "loss 2 on"});
     s.steps.push_back({29s, "loss 2 off"});
-    const recording_run::RunResult result = recording_run::RecordingRun(s).Run();
-    failure_ = result.ok() ? "" : result.failure + "\n" + result.errors;
+    // A machine too busy may hold the board past a cut, or send two cuts
+    // together: the log then lacks records that the checks count on, and the
+    // log is written again in a fresh folder.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      if (attempt > 1) {
+        delete root_;
+        root_ = new TempRoot("journal-log");
+      }
+      const recording_run::RunResult result = recording_run::RecordingRun(s).Run();
+      failure_ = result.ok() ? "" : result.failure + "\n" + result.errors;
+      if (!failure_.empty() || EveryCutSeen(result)) break;
+      if (attempt < 3)
+        std::fprintf(stderr, "the board was held or two cuts came together: recording again\n");
+    }
+  }
+  // The board left out no more than a few frames and every cut lasted a
+  // quarter of a second or more of real time (the faked clock runs twice as
+  // fast).
+  static bool EveryCutSeen(const recording_run::RunResult& result) {
+    if (result.skippedFrames.value_or(0) > 3) return false;
+    for (size_t i = 1; i < result.steps.size(); ++i)
+      if (result.steps[i].sentMs - result.steps[i - 1].doneMs < 500) return false;
+    return true;
   }
   static void TearDownTestSuite() {
     delete root_;
