@@ -73,7 +73,9 @@ inline CachedRecording RecordOnce(const std::string& name, const std::string& st
   const fs::path base = fs::path(std::getenv("DVR_TEST_BIN")).parent_path() / "tests";
   r.root = base / name;
   const fs::path stampFile = base / (name + ".stamp");
-  const int lock = ::open((base / (name + ".lock")).c_str(), O_CREAT | O_RDWR, 0600);
+  // Not handed to the recorder the making starts: a recorder left running
+  // by a test that was killed would hold every later test back.
+  const int lock = ::open((base / (name + ".lock")).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
     r.failure = "cannot lock the recording's folder";
     if (lock >= 0) ::close(lock);
