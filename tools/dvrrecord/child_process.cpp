@@ -1,8 +1,9 @@
 #include "tools/dvrrecord/child_process.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,19 +46,49 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::filesystem::path& errorFile, std::vector<std::string> args,
                            std::vector<std::string> environment, bool outputToErrorFile)
     : errorFile_(errorFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (outputToErrorFile) posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   std::vector<std::string> argv = {program.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = Environment(environment);
   std::vector<char*> rawArgs = Pointers(argv), rawEnv = Pointers(env);
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, rawArgs.data(), rawEnv.data()) != 0)
-    pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  // The child tells a failed exec through the pipe; a pipe closed by the
+  // exec says it started.
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0) return;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only calls safe after fork in a process with threads. The child ends
+    // with its parent: a test that is killed leaves no recorder running
+    // into the folders later tests use.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (error < 0 || input < 0 || ::dup2(error, STDERR_FILENO) < 0 ||
+        (outputToErrorFile && ::dup2(error, STDOUT_FILENO) < 0) ||
+        ::dup2(input, STDIN_FILENO) < 0) {
+      const int failure = errno;
+      (void)!::write(started[1], &failure, sizeof failure);
+      ::_exit(127);
+    }
+    ::execve(program.c_str(), rawArgs.data(), rawEnv.data());
+    const int failure = errno;
+    (void)!::write(started[1], &failure, sizeof failure);
+    ::_exit(127);
+  }
+  ::close(started[1]);
+  if (pid > 0) {
+    int failure = 0;
+    ssize_t got;
+    while ((got = ::read(started[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) {
+      pid_ = pid;
+    } else {
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  ::close(started[0]);
 }
 
 ChildProcess::~ChildProcess() {

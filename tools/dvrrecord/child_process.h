@@ -2,6 +2,8 @@
 // A program of the program folder run as its own process, with extra
 // environment entries, standard input from /dev/null and standard error
 // (and, when asked, standard output) kept in a file for the caller to read.
+// It is sent SIGTERM when the thread that started it ends, so that a caller
+// killed before it could stop the child leaves nothing running.
 
 #include <sys/types.h>
 
