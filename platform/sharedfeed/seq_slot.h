@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace sharedfeed {
 
 template <typename Record, size_t DataCapacity, size_t TextCapacity>
@@ -76,6 +80,33 @@ inline void PrefetchPagesForWriting(uint8_t* to, uint32_t length) {
   for (uint32_t at = kPage; at < length; at += kPage) __builtin_prefetch(to + at, 1);
 }
 
+// Data of this size or more (the preview pictures, and the largest key
+// frames) is written past the processor's caches: a slot's lines have left
+// them by the camera's next record (two buffers a slot, 32 cameras), so each
+// store would first fetch its line from memory only to write over it, and
+// readers take the record later from memory either way.
+constexpr uint32_t kDataPastCaches = 16384;
+
+// Copies with non-temporal stores where the processor has them. The fences
+// keep the stores in order with the counter's: none may be seen before the
+// odd counter that comes before it, all are seen before the even one after.
+inline void CopyPastCaches(uint8_t* to, const uint8_t* from, size_t n) {
+#if defined(__x86_64__)
+  _mm_sfence();
+  const size_t head = std::min<size_t>(n, -reinterpret_cast<uintptr_t>(to) & 63);
+  std::memcpy(to, from, head);
+  size_t at = head;
+  for (; at + 64 <= n; at += 64)
+    for (size_t k = 0; k < 64; k += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + k)));
+  std::memcpy(to + at, from + at, n - at);
+  _mm_sfence();
+#else
+  std::memcpy(to, from, n);
+#endif
+}
+
 // Writer side: publishes a record with its data and text. The caller checks
 // the data length against the capacity; text beyond the capacity is cut.
 template <typename Record, size_t D, size_t T>
@@ -96,7 +127,10 @@ void SlotPublish(SeqSlot<Record, D, T>& slot, SlotWriterState& state, const Reco
   std::memcpy(&buffer.record, &record, sizeof(Record));
   if (dataLength) {
     PrefetchPagesForWriting(buffer.data.data(), dataLength);
-    std::memcpy(buffer.data.data(), data, dataLength);
+    if (dataLength >= kDataPastCaches)
+      CopyPastCaches(buffer.data.data(), static_cast<const uint8_t*>(data), dataLength);
+    else
+      std::memcpy(buffer.data.data(), data, dataLength);
   }
   if (textLength) std::memcpy(buffer.text.data(), text, textLength);
 
