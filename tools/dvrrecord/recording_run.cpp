@@ -71,14 +71,22 @@ struct FakedClock {
   }
 };
 
-// The board's clock once cameras 1 .. `cameras` capture; none before (or
-// while the board does not answer).
-std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
-  const Clock::time_point sent = Clock::now();
+// The simulated board's status text; none while it does not answer.
+std::optional<std::string> BoardStatus() {
   std::string reply;
   if (!boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) ||
       reply.rfind("OK", 0) != 0)
     return std::nullopt;
+  return reply;
+}
+
+// The board's clock once cameras 1 .. `cameras` capture; none before (or
+// while the board does not answer).
+std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
+  const Clock::time_point sent = Clock::now();
+  const std::optional<std::string> status = BoardStatus();
+  if (!status) return std::nullopt;
+  const std::string& reply = *status;
   const Clock::time_point answered = Clock::now();
   for (int camera = 1; camera <= cameras; ++camera)
     if (reply.find("camera " + std::to_string(camera) + " enabled=1 capture=1") ==
@@ -99,13 +107,12 @@ std::optional<FakedClock> ReadBoardClock(int speed, int cameras) {
 // The frame intervals the board let pass so far; none while it does not
 // answer.
 std::optional<uint64_t> ReadSkippedFrames() {
-  std::string reply;
-  if (!boards::SimControlRequest(boards::SimControlSocketPath(), "status", reply) ||
-      reply.rfind("OK", 0) != 0)
-    return std::nullopt;
-  const size_t at = reply.find("\nskipped=");
+  const std::optional<std::string> status = BoardStatus();
+  if (!status) return std::nullopt;
+  const size_t at = status->find("\nskipped=");
   unsigned long long skipped = 0;
-  if (at == std::string::npos || std::sscanf(reply.c_str() + at, "\nskipped=%llu", &skipped) != 1)
+  if (at == std::string::npos ||
+      std::sscanf(status->c_str() + at, "\nskipped=%llu", &skipped) != 1)
     return std::nullopt;
   return skipped;
 }
