@@ -22,7 +22,7 @@ constexpr uint32_t kQueuedTextCapacity = 1024;
 constexpr uint32_t kQueuedDataCapacity = 2048;
 
 constexpr uint32_t kFeedMagic = 0x44454546;  // "FEED"
-constexpr uint32_t kFeedVersion = 2;
+constexpr uint32_t kFeedVersion = 3;
 
 // Text items in arrival order. The writer fills the entry at head and then
 // moves head on; a reader copies the entry at tail and claims it by moving
@@ -40,11 +40,20 @@ struct TextQueue {
   Entry entries[kTextQueueLength];
 };
 
+// Whether readers want a camera's pictures (picture_demand.h), on a cache
+// line of its own: the writer looks at it with every picture.
+struct alignas(64) PictureDemand {
+  int64_t wantedUntilMs;  // monotonic clock; readers move it on as they read
+  uint32_t behind;        // 1 while the picture slot is older than the camera's last picture
+  uint32_t reserved;
+};
+
 struct CameraFeed {
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> latestFrame;  // mode 0
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> keyFrame;     // mode 1
   SeqSlot<tagLIVE_IMAGE_INFO, kPictureCapacity, kFrameTextCapacity> picture;
   SeqSlot<win::SYSTEMTIME, kMotionCapacity, 0> motion;
+  PictureDemand pictureDemand;
 };
 
 struct FeedHeader {

@@ -1,19 +1,12 @@
 #include "platform/sharedfeed/feed_reader.h"
 
-#include <ctime>
-
 #include "platform/sharedfeed/frame_notice.h"
+#include "platform/sharedfeed/picture_demand.h"
 
 namespace sharedfeed {
 namespace {
 
 bool ValidCamera(int camera) { return camera >= 0 && camera < kCameraCount; }
-
-int64_t MonotonicMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 template <typename Record>
 bool ReadState(SeqSlot<Record, 0, 0>& slot, Record* out) {
@@ -99,9 +92,10 @@ bool FeedReader::ReadImage(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, u
   if (!ValidCamera(camera) || !info) return false;
   auto segment = Segment();
   if (!segment) return false;
+  CameraFeed& feed = segment->layout().cameras[camera];
+  AskForPictures(feed.pictureDemand, MonotonicMs());
   SlotCopy copied;
-  if (SlotFetch(segment->layout().cameras[camera].picture, info, buffer, size, text, textSize,
-                &copied) != SlotRead::kOk)
+  if (SlotFetch(feed.picture, info, buffer, size, text, textSize, &copied) != SlotRead::kOk)
     return false;
   info->dataLength = copied.dataLength;
   info->textLength = copied.textLength;

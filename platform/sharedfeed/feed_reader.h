@@ -44,6 +44,8 @@ class FeedReader {
   // to its buffer; the record's lengths tell what was copied.
   bool ReadEncode(int camera, int mode, tagLIVE_ENCODE_INFO* info, void* buffer, uint32_t size,
                   void* text, uint32_t textSize);
+  // Asks the writer for the camera's pictures from now on; the first read
+  // after a pause waits for the next one (picture_demand.h).
   bool ReadImage(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, uint32_t size, void* text,
                  uint32_t textSize);
   // The latest encoded-frame sequence of cameras 0..count-1 (0 beyond 31).

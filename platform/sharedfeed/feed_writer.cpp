@@ -1,6 +1,7 @@
 #include "platform/sharedfeed/feed_writer.h"
 
 #include "platform/sharedfeed/frame_notice.h"
+#include "platform/sharedfeed/picture_demand.h"
 
 namespace sharedfeed {
 namespace {
@@ -42,10 +43,12 @@ bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const vo
   record.textLength = std::min(textLength, kFrameTextCapacity);
   OneSlot& slot = cameras_[camera].picture;
   std::lock_guard lock(slot.lock);
-  auto& shared = segment_->layout().cameras[camera].picture;
-  SlotPublish(shared, slot.state, record, data, length, text, record.textLength);
+  CameraFeed& feed = segment_->layout().cameras[camera];
+  if (length > 0 && !published && !PictureWanted(feed.pictureDemand, MonotonicMs())) return true;
+  SlotPublish(feed.picture, slot.state, record, data, length, text, record.textLength);
+  PictureCaughtUp(feed.pictureDemand);
   if (published)
-    *published = PublishedPicture::Of(segment_, shared, slot.state.current,
+    *published = PublishedPicture::Of(segment_, feed.picture, slot.state.current,
                                       slot.state.sequences[slot.state.current]);
   return true;
 }

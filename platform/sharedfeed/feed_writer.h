@@ -19,7 +19,9 @@ class FeedWriter {
   static std::unique_ptr<FeedWriter> Open(const std::filesystem::path& root);
 
   // `published`, when given, is where the feed now holds the picture (null
-  // when it holds none).
+  // when it holds none), for this process to read it there. A picture with
+  // data is copied only then, or while another process reads the camera's
+  // pictures (picture_demand.h); left out, it still counts as published.
   bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
                   const void* text, uint32_t textLength, PublishedPicture* published = nullptr);
   // The latest frame; a key frame with data also becomes the current key frame.

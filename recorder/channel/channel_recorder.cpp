@@ -142,7 +142,7 @@ bool CChannelRecorder::IsNewMinute(SYSTEMTIME* now, SYSTEMTIME* remembered) {
 
 void CChannelRecorder::PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* data,
                                       uint32_t length, int width, int height, const char* text,
-                                      uint32_t textLength) {
+                                      uint32_t textLength, bool readHere) {
   info.camera = static_cast<uint32_t>(cameraNumber_);
   info.sequence = static_cast<uint32_t>(previewSequence_);
   if (lossState_) {
@@ -153,7 +153,9 @@ void CChannelRecorder::PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* da
   info.width = static_cast<uint32_t>(width);
   info.height = static_cast<uint32_t>(height);
   info.textLength = textLength;
-  ports_.feed->WriteImage(channel_, info, data, length, text, textLength, &published_);
+  published_ = {};
+  ports_.feed->WriteImage(channel_, info, data, length, text, textLength,
+                          readHere ? &published_ : nullptr);
 }
 
 sharedfeed::PublishedPicture CChannelRecorder::LastPublished() {
@@ -163,7 +165,7 @@ sharedfeed::PublishedPicture CChannelRecorder::LastPublished() {
 
 bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
                                       uint32_t length, uint8_t* data, int connectionState,
-                                      const QuadPart& part, bool writable) {
+                                      const QuadPart& part, bool writable, bool readHere) {
   std::lock_guard guard(lock_);
   connectionState_ = connectionState;
 
@@ -193,7 +195,7 @@ bool CChannelRecorder::OnPreviewFrame(int loss, int width, int height, int pixel
     tagLIVE_IMAGE_INFO info{};
     info.pixelFormat = static_cast<uint32_t>(pixelFormat);
     info.videoLoss = static_cast<uint32_t>(loss || lossState_);
-    PublishPicture(info, data, length, width, height, nullptr, 0);
+    PublishPicture(info, data, length, width, height, nullptr, 0, readHere);
   }
 
   if (network) RaiseLossEvents(lossBefore);

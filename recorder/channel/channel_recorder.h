@@ -74,9 +74,11 @@ class CChannelRecorder {
   // camera's part of the picture (only when `writable`: the board's own
   // picture is not), publishes the picture, keeps the display status, and
   // for a network camera the loss state. True when the view should draw.
+  // `readHere`: the view reads the picture where the feed holds it, which
+  // the feed then holds even while no other program reads pictures.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
                       uint8_t* data, int connectionState, const QuadPart& part = {},
-                      bool writable = true);
+                      bool writable = true, bool readHere = false);
   // Where the feed holds the picture this channel published last (null
   // when it holds none of this channel's).
   sharedfeed::PublishedPicture LastPublished();
@@ -176,9 +178,10 @@ class CChannelRecorder {
   void StoreDependentKeyFrame(const tagSAVEPARAM& header, const Text& text);
   void PublishTextItems(const SYSTEMTIME& t, const char* path, uint32_t position);
   // Publishes the live picture: only its record while the camera has lost
-  // its video, else the record with the picture and its text.
+  // its video, else the record with the picture and its text, remembering
+  // where the feed holds it when `readHere`.
   void PublishPicture(tagLIVE_IMAGE_INFO info, const uint8_t* data, uint32_t length, int width,
-                      int height, const char* text, uint32_t textLength);
+                      int height, const char* text, uint32_t textLength, bool readHere);
   void StoreAudio(const tagSAVEPARAM& header, const uint8_t* data, uint32_t length, int width,
                   int height, int mode);
   uint32_t Tick();

@@ -137,7 +137,7 @@ bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelForm
                                   uint32_t length, uint8_t* data, bool keep, int connectionState,
                                   const QuadPart& part, bool writable) {
   const bool draw = recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data,
-                                             connectionState, part, writable);
+                                             connectionState, part, writable, Taking());
   if (!recorder_.lossState() && pixelFormat == 0 && data && keep) {
     std::lock_guard guard(lock_);
     held_.width = width;

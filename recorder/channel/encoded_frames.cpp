@@ -164,7 +164,7 @@ void CChannelRecorder::PrepareFrame(Incoming& f) {
     image.pixelFormat = static_cast<uint32_t>(f.source);
     image.videoLoss = static_cast<uint32_t>(f.loss);
     PublishPicture(image, f.data, f.length, f.width, f.height, f.text.block.data(),
-                   static_cast<uint32_t>(f.text.block.size()));
+                   static_cast<uint32_t>(f.text.block.size()), false);
   }
   // A picture shorter than its size says is neither examined nor encoded.
   const uint64_t need = PictureBytes(f.width, f.height, f.source);

@@ -53,7 +53,11 @@ inline void PublishPicture(int camera, int width, int height, int format, uint32
   info.dataLength = static_cast<uint32_t>(picture.size());
   info.width = static_cast<uint32_t>(width);
   info.height = static_cast<uint32_t>(height);
-  ASSERT_TRUE(SHF_WriteCurrentImageInfoEx(camera, &info, picture.data(), info.dataLength, nullptr, 0));
+  // Published as by a recorder that shows the camera, which reads the picture
+  // where the feed holds it: kept before any reader has asked for pictures.
+  sharedfeed::PublishedPicture shown;
+  ASSERT_TRUE(SHF_WriteCurrentImageInfoEx(camera, &info, picture.data(), info.dataLength, nullptr,
+                                          0, &shown));
   PublishFrame(camera, sequence, true, "raw picture published");
 }
 

@@ -119,10 +119,12 @@ TEST_F(FeedTest, PictureTextIsCutToTheReadersBuffer) {
   info.height = 288;
   info.camera = 7;
   info.sequence = 42;
+  tagLIVE_IMAGE_INFO got{};
+  // A reader of camera 7's pictures: nothing yet.
+  EXPECT_FALSE(reader_.ReadImage(7, &got, buffer_.data(), buffer_.size(), nullptr, 0));
   ASSERT_TRUE(
       writer_->WriteImage(7, info, picture.data(), picture.size(), text.data(), text.size()));
 
-  tagLIVE_IMAGE_INFO got{};
   char textOut[2048];
   ASSERT_TRUE(reader_.ReadImage(7, &got, buffer_.data(), buffer_.size(), textOut, sizeof textOut));
   EXPECT_EQ(got.dataLength, picture.size());
@@ -150,9 +152,10 @@ TEST_F(FeedTest, APublishedPictureIsReadInPlaceUntilTheFeedWritesOverIt) {
   EXPECT_TRUE(FrameIsWhole(first.data(), first.length(), 4, 1));
   // The next picture goes into the other buffer; the one after it over
   // the first, which then says so and leads to the newest.
-  ASSERT_TRUE(publish(2, 352, nullptr));
+  PublishedPicture later;
+  ASSERT_TRUE(publish(2, 352, &later));
   EXPECT_TRUE(first.Unchanged());
-  ASSERT_TRUE(publish(3, 176, nullptr));
+  ASSERT_TRUE(publish(3, 176, &later));
   EXPECT_FALSE(first.Unchanged());
   const PublishedPicture newest = first.Newest();
   ASSERT_TRUE(newest);
@@ -386,6 +389,8 @@ TEST(FeedSegmentTest, ASlotLeftInTheMiddleOfAWriteReadsWholeOnceTakenOver) {
   ASSERT_TRUE(writer);
   FeedReader reader(root.path());
   std::vector<uint8_t> picture(176 * 120 * 2), read(picture.size());
+  tagLIVE_IMAGE_INFO none{};
+  EXPECT_FALSE(reader.ReadImage(2, &none, read.data(), read.size(), nullptr, 0));
   for (uint32_t sequence = 1; sequence <= 4; ++sequence) {
     std::fill(picture.begin(), picture.end(), static_cast<uint8_t>(sequence));
     tagLIVE_IMAGE_INFO info{};

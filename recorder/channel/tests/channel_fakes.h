@@ -66,6 +66,7 @@ class FakeFeed : public ILiveFeed {
     bool hasData;
     const void* data;   // where the published picture lay
     std::string bytes;  // and what it held
+    bool readHere;      // asked where the feed holds it
   };
   struct Text {
     tagLIVE_TEXT_INFO info;
@@ -76,7 +77,8 @@ class FakeFeed : public ILiveFeed {
   bool WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const void* data, uint32_t length,
                   const void*, uint32_t, sharedfeed::PublishedPicture* published) override {
     images.push_back({camera, info, data != nullptr, data,
-                      data ? std::string(static_cast<const char*>(data), length) : std::string()});
+                      data ? std::string(static_cast<const char*>(data), length) : std::string(),
+                      published != nullptr});
     if (published) *published = {};
     if (camera < 0 || camera >= 32) return false;
     if (!published || length > sharedfeed::kPictureCapacity) return true;

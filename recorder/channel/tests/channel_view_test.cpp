@@ -357,6 +357,20 @@ TEST_F(ChannelViewTest, APublishedPictureIsDrawnWholeFromTheFeed) {
   EXPECT_NEAR(shown(130), 121, 3);
 }
 
+// The feed copies a picture nobody reads only when the view reads it there:
+// a cell off the screen does not ask for it.
+TEST_F(ChannelViewTest, OnlyACellOnTheScreenAsksWhereTheFeedHoldsItsPicture) {
+  std::vector<uint8_t> picture(176 * 144 * 2, 128);
+  const auto length = uint32_t(picture.size());
+  view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, false);
+  ASSERT_FALSE(feed_.images.empty());
+  EXPECT_TRUE(feed_.images.back().readHere);
+  view_->hide();
+  view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, false);
+  EXPECT_FALSE(feed_.images.back().readHere);
+  EXPECT_TRUE(feed_.images.back().hasData);  // published all the same
+}
+
 TEST_F(ChannelViewTest, VideoLossShowsTheBlueCell) {
   Preview();
   BoardFrame(1);
