@@ -40,9 +40,10 @@ struct TextQueue {
   Entry entries[kTextQueueLength];
 };
 
-// Whether readers want a camera's pictures (picture_demand.h), on a cache
-// line of its own: the writer looks at it with every picture.
-struct alignas(64) PictureDemand {
+// Whether readers want a camera's pictures (picture_demand.h). The writer
+// looks at it with every picture: the 32 cameras' lie together, in lines
+// that stay in its caches.
+struct PictureDemand {
   int64_t wantedUntilMs;  // monotonic clock; readers move it on as they read
   uint32_t behind;        // 1 while the picture slot is older than the camera's last picture
   uint32_t reserved;
@@ -53,7 +54,6 @@ struct CameraFeed {
   SeqSlot<tagLIVE_ENCODE_INFO, kFrameCapacity, kFrameTextCapacity> keyFrame;     // mode 1
   SeqSlot<tagLIVE_IMAGE_INFO, kPictureCapacity, kFrameTextCapacity> picture;
   SeqSlot<win::SYSTEMTIME, kMotionCapacity, 0> motion;
-  PictureDemand pictureDemand;
 };
 
 struct FeedHeader {
@@ -73,6 +73,7 @@ struct FeedLayout {
   SeqSlot<tagSPEAKOUT_STATE, 0, 0> speakOutState;
   SeqSlot<tagLIVE_DBPOS_INFO, 0, 0> dbPosition;
   TextQueue texts;
+  alignas(64) PictureDemand pictureDemand[kCameraCount];
   CameraFeed cameras[kCameraCount];
 };
 

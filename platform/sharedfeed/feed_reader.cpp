@@ -92,10 +92,10 @@ bool FeedReader::ReadImage(int camera, tagLIVE_IMAGE_INFO* info, void* buffer, u
   if (!ValidCamera(camera) || !info) return false;
   auto segment = Segment();
   if (!segment) return false;
-  CameraFeed& feed = segment->layout().cameras[camera];
-  AskForPictures(feed.pictureDemand, MonotonicMs());
+  AskForPictures(segment->layout().pictureDemand[camera], MonotonicMs());
   SlotCopy copied;
-  if (SlotFetch(feed.picture, info, buffer, size, text, textSize, &copied) != SlotRead::kOk)
+  if (SlotFetch(segment->layout().cameras[camera].picture, info, buffer, size, text, textSize,
+                &copied) != SlotRead::kOk)
     return false;
   info->dataLength = copied.dataLength;
   info->textLength = copied.textLength;

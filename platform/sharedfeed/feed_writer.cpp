@@ -43,12 +43,13 @@ bool FeedWriter::WriteImage(int camera, const tagLIVE_IMAGE_INFO& info, const vo
   record.textLength = std::min(textLength, kFrameTextCapacity);
   OneSlot& slot = cameras_[camera].picture;
   std::lock_guard lock(slot.lock);
-  CameraFeed& feed = segment_->layout().cameras[camera];
-  if (length > 0 && !published && !PictureWanted(feed.pictureDemand, MonotonicMs())) return true;
-  SlotPublish(feed.picture, slot.state, record, data, length, text, record.textLength);
-  PictureCaughtUp(feed.pictureDemand);
+  auto& shared = segment_->layout().cameras[camera].picture;
+  PictureDemand& demand = segment_->layout().pictureDemand[camera];
+  if (length > 0 && !published && !PictureWanted(demand, MonotonicMs())) return true;
+  SlotPublish(shared, slot.state, record, data, length, text, record.textLength);
+  PictureCaughtUp(demand);
   if (published)
-    *published = PublishedPicture::Of(segment_, feed.picture, slot.state.current,
+    *published = PublishedPicture::Of(segment_, shared, slot.state.current,
                                       slot.state.sequences[slot.state.current]);
   return true;
 }

@@ -16,7 +16,9 @@ int64_t MonotonicMs() {
 }
 
 bool PictureWanted(PictureDemand& demand, int64_t nowMs) {
-  Atomic(demand.behind).store(1, std::memory_order_seq_cst);
+  // Marked once: while no reader asks, the slot stays behind.
+  if (Atomic(demand.behind).load(std::memory_order_relaxed) == 0)
+    Atomic(demand.behind).store(1, std::memory_order_seq_cst);
   return nowMs < Atomic(demand.wantedUntilMs).load(std::memory_order_seq_cst);
 }
 
@@ -26,7 +28,10 @@ void PictureCaughtUp(PictureDemand& demand) {
 }
 
 bool AskForPictures(PictureDemand& demand, int64_t nowMs) {
-  Atomic(demand.wantedUntilMs).store(nowMs + kPictureDemandMs, std::memory_order_seq_cst);
+  // Asked again only when half the time has passed: the writer reads the
+  // line with every picture.
+  if (Atomic(demand.wantedUntilMs).load(std::memory_order_seq_cst) < nowMs + kPictureDemandMs / 2)
+    Atomic(demand.wantedUntilMs).store(nowMs + kPictureDemandMs, std::memory_order_seq_cst);
   const int64_t deadline = nowMs + kCatchUpWaitMs;
   while (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0) {
     if (MonotonicMs() >= deadline) return false;

@@ -7,9 +7,12 @@
 // slot behind the camera and waits, at most kCatchUpWaitMs, for the writer
 // to publish the next picture (a board gives one every frame interval).
 //
-// Each side stores first and loads second, both sequentially consistent:
-// either the reader sees the writer's mark that it left a picture out and
-// waits, or the writer sees the reader's demand and copies the picture.
+// Each side makes its mark before it looks at the other's, all sequentially
+// consistent (the writer marks the slot behind once, at the first picture
+// it leaves out; the reader's ask, made again when half of its time has
+// passed, stands until then): either the reader sees that the writer left
+// a picture out and waits, or the writer sees the reader's ask and copies
+// the picture.
 
 #include <cstdint>
 
