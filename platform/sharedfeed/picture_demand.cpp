@@ -27,17 +27,14 @@ void PictureCaughtUp(PictureDemand& demand) {
     Atomic(demand.behind).store(0, std::memory_order_release);
 }
 
-bool AskForPictures(PictureDemand& demand, int64_t nowMs) {
+void AskForPictures(PictureDemand& demand, int64_t nowMs) {
   // Asked again only when half the time has passed: the writer reads the
   // line with every picture.
   if (Atomic(demand.wantedUntilMs).load(std::memory_order_seq_cst) < nowMs + kPictureDemandMs / 2)
     Atomic(demand.wantedUntilMs).store(nowMs + kPictureDemandMs, std::memory_order_seq_cst);
   const int64_t deadline = nowMs + kCatchUpWaitMs;
-  while (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0) {
-    if (MonotonicMs() >= deadline) return false;
+  while (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0 && MonotonicMs() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 }  // namespace sharedfeed

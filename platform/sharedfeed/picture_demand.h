@@ -33,8 +33,8 @@ bool PictureWanted(PictureDemand& demand, int64_t nowMs);
 void PictureCaughtUp(PictureDemand& demand);
 
 // Reader side: asks for the camera's pictures for the next kPictureDemandMs,
-// then waits until the slot has caught up (false when it did not within
-// kCatchUpWaitMs: the slot then holds the last picture published).
-bool AskForPictures(PictureDemand& demand, int64_t nowMs);
+// then waits until the slot has caught up, at most kCatchUpWaitMs (after
+// that the slot holds the last picture published).
+void AskForPictures(PictureDemand& demand, int64_t nowMs);
 
 }  // namespace sharedfeed
