@@ -159,12 +159,13 @@ class RemoteClipHandOff : public SiteProfiles {
     std::ofstream(player) << "#!/bin/sh\necho \"$#\" > started.txt\n";
     fs::permissions(player, fs::perms::owner_all);
   }
+  // The player's line: its file is there before the line is written in it.
   bool Started() const {
-    for (int i = 0; i < 200 && !fs::exists(programs_ / "started.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!fs::exists(programs_ / "started.txt")) return false;
     std::string arguments;
-    std::ifstream(programs_ / "started.txt") >> arguments;
+    for (int i = 0; i < 200 && arguments.empty(); ++i) {
+      std::ifstream(programs_ / "started.txt") >> arguments;
+      if (arguments.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return arguments == "0";
   }
   fs::path programs_;
