@@ -1,5 +1,5 @@
 // Publishing and reading the feed within one process: slot semantics,
-// bounds, the text queue and the states.
+// bounds, which pictures are copied, the text queue and the states.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -41,6 +42,23 @@ class FeedTest : public ::testing::Test {
     auto info = EncodeInfo(sequence, key, frame.size());
     return writer_->WriteEncode(camera, info, frame.data(), info.dataLength, nullptr, 0) &&
            writer_->WriteEncodeSequence(camera, sequence);
+  }
+
+  // A 4:2:2 picture of camera kPictureCamera, and reading it back.
+  static constexpr int kPictureCamera = 3;
+  static constexpr size_t kPictureBytes = 176 * 120 * 2;
+  bool WritePicture(uint32_t sequence, PublishedPicture* published = nullptr) {
+    const std::vector<uint8_t> picture = MakeFrame(kPictureCamera, sequence, kPictureBytes);
+    tagLIVE_IMAGE_INFO info{};
+    info.pixelFormat = 1;
+    info.width = 176;
+    info.height = 120;
+    info.sequence = sequence;
+    return writer_->WriteImage(kPictureCamera, info, picture.data(), picture.size(), nullptr, 0,
+                               published);
+  }
+  bool ReadPicture(tagLIVE_IMAGE_INFO* got) {
+    return reader_.ReadImage(kPictureCamera, got, buffer_.data(), buffer_.size(), nullptr, 0);
   }
 
   TempRoot root_;
@@ -173,6 +191,59 @@ TEST_F(FeedTest, APublishedPictureIsReadInPlaceUntilTheFeedWritesOverIt) {
   PublishedPicture refused = newest;
   EXPECT_FALSE(writer_->WriteImage(32, loss, buffer_.data(), 10, nullptr, 0, &refused));
   EXPECT_FALSE(refused);
+}
+
+// Pictures are copied into the feed only while somebody reads them: a
+// reader asking after a pause gets the camera's next picture, never an old
+// one, and never waits long for it.
+TEST_F(FeedTest, TheFirstReadGetsAPictureWrittenAfterItAskedThenEachComesAtOnce) {
+  ASSERT_TRUE(writer_);
+  ASSERT_TRUE(WritePicture(1));  // nobody reads pictures yet: left out, yet published
+  // A board's pictures keep coming while the reader asks.
+  std::atomic<bool> read{false};
+  std::atomic<uint32_t> written{1};
+  std::thread board([&] {
+    while (!read) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      WritePicture(++written);
+    }
+  });
+  tagLIVE_IMAGE_INFO got{};
+  const bool first = ReadPicture(&got);
+  read = true;
+  board.join();
+  ASSERT_TRUE(first);
+  EXPECT_GT(got.sequence, 1u);
+  EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, kPictureCamera, got.sequence));
+
+  // While the reader reads, every picture is copied as it comes.
+  const uint32_t next = written + 1;
+  ASSERT_TRUE(WritePicture(next));
+  ASSERT_TRUE(ReadPicture(&got));
+  EXPECT_EQ(got.sequence, next);
+  EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, kPictureCamera, next));
+}
+
+TEST_F(FeedTest, PicturesReadHereAndLossRecordsAreKeptWithoutReadersAndNoReadHangs) {
+  ASSERT_TRUE(writer_);
+  // The writer's own process reads this one where the feed holds it.
+  PublishedPicture here;
+  ASSERT_TRUE(WritePicture(1, &here));
+  ASSERT_TRUE(here);
+  ASSERT_TRUE(WritePicture(2));  // left out: no camera picture comes after it
+  tagLIVE_IMAGE_INFO got{};
+  ASSERT_TRUE(ReadPicture(&got));  // waits a little for a next picture, then takes the last kept
+  EXPECT_EQ(got.sequence, 1u);
+  EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, kPictureCamera, 1));
+
+  // A record without a picture is always published: camera 5's pictures
+  // have had no reader.
+  tagLIVE_IMAGE_INFO loss{};
+  loss.videoLoss = 1;
+  ASSERT_TRUE(writer_->WriteImage(5, loss, nullptr, 0, nullptr, 0));
+  ASSERT_TRUE(reader_.ReadImage(5, &got, buffer_.data(), buffer_.size(), nullptr, 0));
+  EXPECT_EQ(got.videoLoss, 1u);
+  EXPECT_EQ(got.dataLength, 0u);
 }
 
 TEST_F(FeedTest, StatesAreReadBack) {
