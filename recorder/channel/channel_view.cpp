@@ -136,8 +136,11 @@ void CChannelView::SetNoRight(bool noRight) {
 bool CChannelView::OnPreviewFrame(int loss, int width, int height, int pixelFormat,
                                   uint32_t length, uint8_t* data, bool keep, int connectionState,
                                   const QuadPart& part, bool writable) {
+  // A picture that may not be written into is the caller's own, which the
+  // view takes where the feed holds it; one it may is handed over whole.
   const bool draw = recorder_.OnPreviewFrame(loss, width, height, pixelFormat, length, data,
-                                             connectionState, part, writable, Taking());
+                                             connectionState, part, writable,
+                                             !writable && Taking());
   if (!recorder_.lossState() && pixelFormat == 0 && data && keep) {
     std::lock_guard guard(lock_);
     held_.width = width;

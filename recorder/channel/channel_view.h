@@ -82,7 +82,9 @@ class CChannelView : public QWidget, public IPacedView {
 
   // Publishes through the recorder and keeps a copy of a 24-bit picture
   // when `keep` is set. True when the view should be drawn. The overlay
-  // burns its text into a `writable` picture only.
+  // burns its text into a `writable` picture only; a picture that is not
+  // writable is taken where the feed holds it (TakePicture of the caller's
+  // picture), which the feed then holds while the cell is on the screen.
   bool OnPreviewFrame(int loss, int width, int height, int pixelFormat, uint32_t length,
                       uint8_t* data, bool keep, int connectionState, const QuadPart& part = {},
                       bool writable = true);

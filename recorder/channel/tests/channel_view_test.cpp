@@ -358,13 +358,16 @@ TEST_F(ChannelViewTest, APublishedPictureIsDrawnWholeFromTheFeed) {
 }
 
 // The feed copies a picture nobody reads only when the view reads it there:
-// a cell off the screen does not ask for it.
+// a cell off the screen, or one handed its own copy, does not ask for it.
 TEST_F(ChannelViewTest, OnlyACellOnTheScreenAsksWhereTheFeedHoldsItsPicture) {
   std::vector<uint8_t> picture(176 * 144 * 2, 128);
   const auto length = uint32_t(picture.size());
   view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, false);
   ASSERT_FALSE(feed_.images.empty());
   EXPECT_TRUE(feed_.images.back().readHere);
+  // A picture of the caller's own, handed over whole, is not read there.
+  view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, true);
+  EXPECT_FALSE(feed_.images.back().readHere);
   view_->hide();
   view_->OnPreviewFrame(0, 176, 144, 1, length, picture.data(), false, 0, {}, false);
   EXPECT_FALSE(feed_.images.back().readHere);
