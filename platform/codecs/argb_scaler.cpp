@@ -262,39 +262,79 @@ __attribute__((target("avx512f,avx512bw"))) void FilterColumnBlocks(uint8_t* tar
 // A row filtered into a buffer of its own (in the first-level cache), out
 // to the target: the whole 64-byte lines but the last with non-temporal
 // stores, the first partial line and the rest as usual.
-__attribute__((target("avx512f"))) void StreamRow(uint8_t* target, const uint8_t* row,
-                                                  size_t bytes) {
+__attribute__((target("avx2"))) void StreamRow(uint8_t* target, const uint8_t* row,
+                                               size_t bytes) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(target);
   const size_t head = std::min<size_t>(((at + 63) & ~uintptr_t(63)) - at, bytes);
   std::memcpy(target, row, head);
   size_t done = head;
   for (; done + 64 < bytes; done += 64)
-    _mm512_stream_si512(reinterpret_cast<__m512i*>(target + done),
-                        _mm512_loadu_si512(row + done));
+    for (size_t half = 0; half < 64; half += 32)
+      _mm256_stream_si256(
+          reinterpret_cast<__m256i*>(target + done + half),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + done + half)));
   std::memcpy(target + done, row + done, bytes - done);
 }
 
+// Where a scale down writes each target row: the row itself, or for a
+// streamed row a row of its own, streamed out once filtered. Lines are asked
+// for ahead of the rows that go through the caches.
+class TargetRows {
+ public:
+  TargetRows(uint8_t* target, int stride, int width, int height, StreamedRows streamed)
+      : target_(target),
+        stride_(stride),
+        width_(width),
+        height_(height),
+        streamed_(streamed),
+        bytes_(static_cast<size_t>(width) * 4) {
+    thread_local std::vector<uint8_t> ownRow;
+    ownRow.resize(bytes_ + 63);
+    own_ = ownRow.data() + (-reinterpret_cast<uintptr_t>(ownRow.data()) & 63);
+  }
+  // The streamed lines reach memory before anyone else reads the rows.
+  ~TargetRows() {
+    if (streamed_.from < streamed_.to) _mm_sfence();
+  }
+  TargetRows(const TargetRows&) = delete;
+  TargetRows& operator=(const TargetRows&) = delete;
+
+  // Where row j is to be filtered.
+  uint8_t* Begin(int j) {
+    uint8_t* row = Row(j);
+    if (!IsStreamed(j + 2))
+      PrefetchRowAfterNext(row, j, stride_, width_, height_);
+    else if (j + kEdgeLinesAhead < height_)
+      PrefetchEdgeLines(Row(j + kEdgeLinesAhead), static_cast<int>(bytes_));
+    return IsStreamed(j) ? own_ : row;
+  }
+  // Row j filtered where Begin said.
+  void End(int j) {
+    if (IsStreamed(j)) StreamRow(Row(j), own_, bytes_);
+  }
+
+ private:
+  bool IsStreamed(int j) const { return j >= streamed_.from && j < streamed_.to; }
+  uint8_t* Row(int j) const { return target_ + static_cast<ptrdiff_t>(j) * stride_; }
+
+  uint8_t* target_;
+  int stride_, width_, height_;
+  StreamedRows streamed_;
+  size_t bytes_;
+  uint8_t* own_;
+};
+
 // The rows with AVX-512 blocks: each target row filtered straight from its
-// two source rows, or through a row of its own where it is streamed.
+// two source rows.
 __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
     const uint8_t* columns, int sourceStride, int lastRow, Slope down, uint8_t* target,
     int targetStride, int targetWidth, int targetHeight, const ColumnTable& table,
     StreamedRows streamed) {
-  const auto isStreamed = [&](int j) { return j >= streamed.from && j < streamed.to; };
-  const size_t rowBytes = static_cast<size_t>(targetWidth) * 4;
-  thread_local std::vector<uint8_t> ownRow;
-  ownRow.resize(rowBytes + 63);
-  uint8_t* own = ownRow.data() + (-reinterpret_cast<uintptr_t>(ownRow.data()) & 63);
+  TargetRows rows(target, targetStride, targetWidth, targetHeight, streamed);
   int y = std::min(down.start, lastRow);
   for (int j = 0; j < targetHeight; ++j) {
     const uint8_t* upper = columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
-    uint8_t* window = target + static_cast<ptrdiff_t>(j) * targetStride;
-    uint8_t* line = isStreamed(j) ? own : window;
-    if (!isStreamed(j + 2))
-      PrefetchRowAfterNext(window, j, targetStride, targetWidth, targetHeight);
-    else if (j + kEdgeLinesAhead < targetHeight)
-      PrefetchEdgeLines(window + kEdgeLinesAhead * static_cast<ptrdiff_t>(targetStride),
-                        static_cast<int>(rowBytes));
+    uint8_t* line = rows.Begin(j);
     const int fraction = (y >> 8) & 255;
     if (fraction == 0) {
       FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
@@ -304,11 +344,9 @@ __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
           _mm512_set1_epi16(static_cast<short>((fraction << 8) | (256 - fraction)));
       FilterColumnBlocks<true>(line, upper, upper + sourceStride, fractions, table);
     }
-    if (line == own) StreamRow(window, own, rowBytes);
+    rows.End(j);
     y = std::min(y + down.step, lastRow);
   }
-  // The streamed lines reach memory before anyone else reads the rows.
-  if (streamed.from < streamed.to) _mm_sfence();
 }
 
 // The sizes for which ARGBScale's bilinear filter scales down both ways
@@ -352,13 +390,13 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   row.resize(static_cast<size_t>(rowBytes) + 32);
   // The whole-register form where the row allows it, as libyuv chooses.
   const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
+  TargetRows rows(target, targetStride, targetWidth, targetHeight, streamed);
   int y = std::min(down.start, lastRow);
   for (int j = 0; j < targetHeight; ++j) {
     blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
           rowBytes, (y >> 8) & 255);
-    uint8_t* line = target + static_cast<ptrdiff_t>(j) * targetStride;
-    PrefetchRowAfterNext(line, j, targetStride, targetWidth, targetHeight);
-    FilterColumns(line, row.data(), table, targetWidth);
+    FilterColumns(rows.Begin(j), row.data(), table, targetWidth);
+    rows.End(j);
     y = std::min(y + down.step, lastRow);
   }
 }

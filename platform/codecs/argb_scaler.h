@@ -20,8 +20,8 @@ namespace codecs {
 // and not read again before the next, whose lines would only push others
 // out of the caches (and be fetched from memory to be written over). Each
 // row's first and last 64-byte lines still go through the caches: they may
-// hold a neighbour's pixels, or a border drawn next. Only the AVX-512 scale
-// down streams; elsewhere every row is written as usual.
+// hold a neighbour's pixels, or a border drawn next. Only the scale down of
+// our own (AVX2 or AVX-512) streams; ARGBScale writes every row as usual.
 struct StreamedRows {
   int from = 0, to = 0;
 };
