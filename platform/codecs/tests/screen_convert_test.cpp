@@ -1,8 +1,12 @@
 #include "platform/codecs/screen_convert.h"
 
 #include <gtest/gtest.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/cpu_id.h>
+#include <libyuv/scale_argb.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace codecs {
@@ -58,6 +62,45 @@ TEST(ConvertForScreen, ColoursRowOrderAndScaling) {
     ExpectNear(&rows[static_cast<size_t>(stride) * (c.height - 1)], c.bottom, c.name);
     EXPECT_EQ(rows[static_cast<size_t>(c.width) * 4], 0x55) << c.name << ": the gap is kept";
   }
+}
+
+// A U Y V Y picture scaled down into a cell of a window: every byte as
+// libyuv's conversion and bilinear scale make it, with and without AVX-512,
+// for the board's pictures into the cells of the split screens, a width its
+// rows do not take sixteen pixels a step, and rows streamed past the
+// caches; the window's bytes around the cell are left alone.
+TEST(ConvertForScreen, ScaledDownUyvyGivesLibyuvsPixels) {
+  struct Case {
+    int width, height, cellWidth, cellHeight;
+    StreamedRows streamed;
+  };
+  const Case cases[] = {{176, 120, 133, 114, {17, 113}}, {176, 120, 132, 115, {}},
+                        {352, 240, 200, 171, {16, 170}}, {180, 112, 133, 100, {0, 100}},
+                        {176, 144, 58, 48, {}}};
+  std::mt19937 random(7);
+  for (const bool avx512 : {true, false}) {
+    if (!avx512) libyuv::MaskCpuFlags(~libyuv::kCpuHasAVX512BW);
+    for (const Case& c : cases) {
+      std::vector<uint8_t> picture(static_cast<size_t>(c.width) * c.height * 2);
+      for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
+      std::vector<uint8_t> whole(static_cast<size_t>(c.width) * c.height * 4);
+      constexpr int kStride = 4096, kLeft = 5 * 4;
+      std::vector<uint8_t> want(static_cast<size_t>(kStride) * c.cellHeight, 0x5a), got(want);
+      ASSERT_EQ(libyuv::UYVYToARGB(picture.data(), c.width * 2, whole.data(), c.width * 4,
+                                   c.width, c.height),
+                0);
+      ASSERT_EQ(libyuv::ARGBScale(whole.data(), c.width * 4, c.width, c.height,
+                                  want.data() + kLeft, kStride, c.cellWidth, c.cellHeight,
+                                  libyuv::kFilterBilinear),
+                0);
+      ASSERT_TRUE(ConvertForScreen(PixelLayout::Uyvy, c.width, c.height, picture.data(),
+                                   got.data() + kLeft, kStride, c.cellWidth, c.cellHeight,
+                                   c.streamed));
+      EXPECT_TRUE(want == got) << c.width << "x" << c.height << " into " << c.cellWidth << "x"
+                               << c.cellHeight << (avx512 ? "" : " without AVX-512");
+    }
+  }
+  libyuv::MaskCpuFlags(-1);
 }
 
 TEST(ConvertForScreen, RefusesWhatItCannotConvert) {
