@@ -8,6 +8,13 @@
 // reference, not the feed, the thing measured. Each size is measured in
 // several turns; the median ratio is held against the goal.
 //
+// The recorder publishes its 32 cameras' frames in turn, so a camera's two
+// buffers have left the processor's caches by its next frame. The feed is
+// measured that way, and the memcpy reference copies into as many buffers
+// in the same order. One camera published over and over, whose buffers stay
+// in the caches (which the feed does not expect: it writes large frames
+// past them), is printed after it as information.
+//
 // The latency reader stops at the writer's last frame or at a deadline, so a
 // missed frame never hangs the run; missed frames are counted and reported.
 //
@@ -36,6 +43,7 @@ using bench::Clock;
 namespace {
 
 constexpr int kTurns = 5;
+constexpr int kCameras = 32;
 constexpr int kRuns = 3;
 constexpr size_t kPage = 4096;
 
@@ -65,32 +73,54 @@ int RoundsFor(size_t bytes) {
   return static_cast<int>(std::min<size_t>(rounds, 200000));
 }
 
-// memcpy into two alternating targets, as the slot has two buffers, at the
-// best of several placements of the targets against the source.
-double MemcpyNanos(const Case& c) {
+// Call i publishes camera i modulo `cameras`, into the first or second of
+// its two buffers in turn.
+int CameraOf(int i, int cameras) { return i % cameras; }
+int BufferOf(int i, int cameras) { return CameraOf(i, cameras) * 2 + (i / cameras) % 2; }
+
+// memcpy into two targets for each camera, as each slot has two buffers,
+// at the best of several placements of the targets against the source.
+double MemcpyNanos(const Case& c, int cameras) {
   PlacedBuffer source(c.bytes, 0);
   double best = 1e30;
   for (size_t offset : {size_t{0}, size_t{64}, size_t{512}, size_t{2048}}) {
-    PlacedBuffer first(c.bytes, offset), second(c.bytes, offset);
-    uint8_t* targets[2] = {first.data, second.data};
+    std::vector<std::unique_ptr<PlacedBuffer>> targets;
+    for (int k = 0; k < cameras * 2; ++k)
+      targets.push_back(std::make_unique<PlacedBuffer>(c.bytes, offset));
     best = std::min(best, bench::NanosPerCall(RoundsFor(c.bytes), kRuns, [&](int i) {
-                      std::memcpy(targets[i & 1], source.data, c.bytes);
-                      asm volatile("" ::"r"(targets[i & 1]) : "memory");
+                      uint8_t* target = targets[static_cast<size_t>(BufferOf(i, cameras))]->data;
+                      std::memcpy(target, source.data, c.bytes);
+                      asm volatile("" ::"r"(target) : "memory");
                     }));
   }
   return best;
 }
 
-double FeedNanos(FeedWriter& writer, const Case& c) {
+double FeedNanos(FeedWriter& writer, const Case& c, int cameras) {
   std::vector<uint8_t> frame(c.bytes, 0x5A);
   tagLIVE_ENCODE_INFO info{};
   info.codec = 5;
   info.keyFrame = c.key;
   return bench::NanosPerCall(RoundsFor(c.bytes), kRuns, [&](int i) {
+    const int camera = CameraOf(i, cameras);
     info.sequence = static_cast<uint32_t>(i);
-    writer.WriteEncode(0, info, frame.data(), static_cast<uint32_t>(c.bytes), nullptr, 0);
-    writer.WriteEncodeSequence(0, info.sequence);
+    writer.WriteEncode(camera, info, frame.data(), static_cast<uint32_t>(c.bytes), nullptr, 0);
+    writer.WriteEncodeSequence(camera, info.sequence);
   });
+}
+
+struct Figures {
+  bench::Spread feed, copy, ratio;
+};
+
+Figures Measure(FeedWriter& writer, const Case& c, int cameras) {
+  std::vector<double> ratios, feed, copy;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    copy.push_back(MemcpyNanos(c, cameras));
+    feed.push_back(FeedNanos(writer, c, cameras));
+    ratios.push_back(feed.back() / copy.back());
+  }
+  return {bench::SpreadOf(feed), bench::SpreadOf(copy), bench::SpreadOf(ratios)};
 }
 
 struct Latencies {
@@ -184,25 +214,7 @@ int main() {
       {"key frame 200 KB", 200 * 1024, true},       {"CIF picture 297 KB", 352 * 288 * 3, false},
       {"D1 picture 1215 KB", 720 * 576 * 3, false},
   };
-  std::printf("%-22s %10s %10s   ratio over %d turns (goal 2 or less)\n", "frame", "feed ns",
-              "memcpy ns", kTurns);
-  bool met = true;
-  for (const Case& c : cases) {
-    std::vector<double> ratios, feed, copy;
-    for (int turn = 0; turn < kTurns; ++turn) {
-      copy.push_back(MemcpyNanos(c));
-      feed.push_back(FeedNanos(*writer, c));
-      ratios.push_back(feed.back() / copy.back());
-    }
-    const bench::Spread ratio = bench::SpreadOf(ratios);
-    met = met && ratio.median <= 2.0;
-    std::printf("%-22s %10.0f %10.0f  ", c.name, bench::SpreadOf(feed).median,
-                bench::SpreadOf(copy).median);
-    bench::PrintSpread("", ratio);
-    std::printf("\n");
-  }
-  std::printf("writer goal (median ratio 2 or less at every size): %s\n", met ? "met" : "NOT met");
-
+  // The latency first, while the slot it reads holds no frame of the tables'.
   constexpr int kFrames = 500;
   const Latencies latencies = ReaderLatencies(root, *writer, kFrames);
   auto micros = latencies.micros;
@@ -216,6 +228,24 @@ int main() {
   if (latencies.missed > 0)
     std::printf("reader missed %d of %d frames (a later frame replaced them first)\n",
                 latencies.missed, kFrames);
+  const auto table = [&](int cameras, const char* title) {
+    std::printf("%s\n%-22s %10s %10s   ratio over %d turns\n", title, "frame", "feed ns",
+                "memcpy ns", kTurns);
+    bool met = true;
+    for (const Case& c : cases) {
+      const Figures figures = Measure(*writer, c, cameras);
+      met = met && figures.ratio.median <= 2.0;
+      std::printf("%-22s %10.0f %10.0f  ", c.name, figures.feed.median, figures.copy.median);
+      bench::PrintSpread("", figures.ratio);
+      std::printf("\n");
+    }
+    return met;
+  };
+  const bool met =
+      table(kCameras, "32 cameras published in turn, as the recorder does (goal 2 or less):");
+  std::printf("writer goal (median ratio 2 or less at every size): %s\n", met ? "met" : "NOT met");
+  table(1, "information: one camera over and over, its buffers in the caches:");
+
   writer.reset();
   std::filesystem::remove_all(root);
   if (!latencies.complete || micros.empty()) {
