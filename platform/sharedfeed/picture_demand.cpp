@@ -35,6 +35,11 @@ void AskForPictures(PictureDemand& demand, int64_t nowMs) {
   const int64_t deadline = nowMs + kCatchUpWaitMs;
   while (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0 && MonotonicMs() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // No picture came: the camera's pictures have stopped, and the slot's is
+  // the last there will be for now. Later reads take it without waiting; a
+  // picture the writer leaves out from now on marks the slot behind again.
+  if (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0)
+    Atomic(demand.behind).store(0, std::memory_order_seq_cst);
 }
 
 }  // namespace sharedfeed

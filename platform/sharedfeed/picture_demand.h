@@ -33,8 +33,9 @@ bool PictureWanted(PictureDemand& demand, int64_t nowMs);
 void PictureCaughtUp(PictureDemand& demand);
 
 // Reader side: asks for the camera's pictures for the next kPictureDemandMs,
-// then waits until the slot has caught up, at most kCatchUpWaitMs (after
-// that the slot holds the last picture published).
+// then waits until the slot has caught up, at most kCatchUpWaitMs. After
+// that the slot holds the last picture published, and is taken as caught
+// up: the next read does not wait again for a camera that has stopped.
 void AskForPictures(PictureDemand& demand, int64_t nowMs);
 
 }  // namespace sharedfeed

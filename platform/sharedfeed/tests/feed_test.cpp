@@ -14,6 +14,7 @@
 
 #include "platform/sharedfeed/feed_reader.h"
 #include "platform/sharedfeed/feed_writer.h"
+#include "platform/sharedfeed/picture_demand.h"
 #include "platform/sharedfeed/sharedfeed.h"
 #include "platform/sharedfeed/tests/test_frames.h"
 #include "platform/win/tests/temp_root.h"
@@ -235,6 +236,17 @@ TEST_F(FeedTest, PicturesReadHereAndLossRecordsAreKeptWithoutReadersAndNoReadHan
   ASSERT_TRUE(ReadPicture(&got));  // waits a little for a next picture, then takes the last kept
   EXPECT_EQ(got.sequence, 1u);
   EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, kPictureCamera, 1));
+  // The camera has stopped: reading it again takes that picture at once,
+  // and a picture it gives later is kept, as one read is waiting for it.
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ReadPicture(&got));
+  EXPECT_LT(std::chrono::steady_clock::now() - before,
+            std::chrono::milliseconds(kCatchUpWaitMs / 2));
+  EXPECT_EQ(got.sequence, 1u);
+  ASSERT_TRUE(WritePicture(3));
+  ASSERT_TRUE(ReadPicture(&got));
+  EXPECT_EQ(got.sequence, 3u);
+  EXPECT_TRUE(FrameIsWhole(buffer_.data(), got.dataLength, kPictureCamera, 3));
 
   // A record without a picture is always published: camera 5's pictures
   // have had no reader.
