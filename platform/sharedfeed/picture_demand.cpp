@@ -38,8 +38,7 @@ void AskForPictures(PictureDemand& demand, int64_t nowMs) {
   // No picture came: the camera's pictures have stopped, and the slot's is
   // the last there will be for now. Later reads take it without waiting; a
   // picture the writer leaves out from now on marks the slot behind again.
-  if (Atomic(demand.behind).load(std::memory_order_seq_cst) != 0)
-    Atomic(demand.behind).store(0, std::memory_order_seq_cst);
+  PictureCaughtUp(demand);
 }
 
 }  // namespace sharedfeed

@@ -29,7 +29,8 @@ int64_t MonotonicMs();
 // Writer side, before copying a picture with data: marks the slot behind,
 // and is true when a reader has asked for pictures lately.
 bool PictureWanted(PictureDemand& demand, int64_t nowMs);
-// Writer side, after publishing: the slot holds the camera's latest picture.
+// After the writer published, or a reader's wait ran out: the slot holds
+// the camera's latest picture for now.
 void PictureCaughtUp(PictureDemand& demand);
 
 // Reader side: asks for the camera's pictures for the next kPictureDemandMs,

@@ -1,12 +1,13 @@
 #include "platform/codecs/argb_scaler.h"
 
 #include <gtest/gtest.h>
-#include <libyuv/cpu_id.h>
 #include <libyuv/scale_argb.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "platform/codecs/tests/without_avx512.h"
 
 namespace codecs {
 namespace {
@@ -108,10 +109,7 @@ TEST(ScaleArgbBilinear, GivesLibyuvsPixelsInStreamedRows) {
 // and filters its columns eight pixels a step: the cells, every row width's
 // end and cells placed anywhere in a window give libyuv's pixels there too.
 TEST(ScaleArgbBilinear, GivesLibyuvsPixelsWithoutAvx512) {
-  struct WithoutAvx512 {
-    WithoutAvx512() { libyuv::MaskCpuFlags(~libyuv::kCpuHasAVX512BW); }
-    ~WithoutAvx512() { libyuv::MaskCpuFlags(-1); }
-  } without;
+  const codecs_test::WithoutAvx512 without;
   std::mt19937 random(25);
   for (const auto& [from, to] : {std::pair<Size, Size>{{176, 120}, {133, 114}},
                                  {{352, 240}, {200, 171}},

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <libyuv/convert_argb.h>
-#include <libyuv/cpu_id.h>
 #include <libyuv/scale_argb.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "platform/codecs/tests/without_avx512.h"
 
 namespace codecs {
 namespace {
@@ -78,8 +79,7 @@ TEST(ConvertForScreen, ScaledDownUyvyGivesLibyuvsPixels) {
                         {352, 240, 200, 171, {16, 170}}, {180, 112, 133, 100, {0, 100}},
                         {176, 144, 58, 48, {}}};
   std::mt19937 random(7);
-  for (const bool avx512 : {true, false}) {
-    if (!avx512) libyuv::MaskCpuFlags(~libyuv::kCpuHasAVX512BW);
+  const auto expectLibyuvsPixels = [&](const char* how) {
     for (const Case& c : cases) {
       std::vector<uint8_t> picture(static_cast<size_t>(c.width) * c.height * 2);
       for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
@@ -97,10 +97,12 @@ TEST(ConvertForScreen, ScaledDownUyvyGivesLibyuvsPixels) {
                                    got.data() + kLeft, kStride, c.cellWidth, c.cellHeight,
                                    c.streamed));
       EXPECT_TRUE(want == got) << c.width << "x" << c.height << " into " << c.cellWidth << "x"
-                               << c.cellHeight << (avx512 ? "" : " without AVX-512");
+                               << c.cellHeight << how;
     }
-  }
-  libyuv::MaskCpuFlags(-1);
+  };
+  expectLibyuvsPixels("");
+  const codecs_test::WithoutAvx512 without;
+  expectLibyuvsPixels(" without AVX-512");
 }
 
 TEST(ConvertForScreen, RefusesWhatItCannotConvert) {
