@@ -1,5 +1,7 @@
 #include "platform/codecs/argb_scaler.h"
 
+#include "platform/codecs/scale_steps.h"
+
 #include <immintrin.h>
 #include <libyuv/cpu_id.h>
 #include <libyuv/row.h>
@@ -12,17 +14,6 @@
 
 namespace codecs {
 namespace {
-
-// 16.16 fixed-point step and start of a bilinear scale down: the centre of
-// each target pixel on the source, less half a pixel.
-struct Slope {
-  int start, step;
-};
-
-Slope SlopeDown(int source, int target) {
-  const int step = static_cast<int>((static_cast<int64_t>(source) << 16) / target);
-  return {(step >> 1) - 32768, step};
-}
 
 // Where the column filter reads on the row: each target pixel's byte
 // offset, and its two weights (127 - f, f) as 16-bit pairs repeated for the
@@ -175,33 +166,6 @@ __attribute__((target("avx2"))) void FilterColumns(uint8_t* target, const uint8_
   for (; i < width; ++i) FilterPixel(target + i * 4, row + offsets[i], weights[i]);
 }
 
-// Every line of a target row asked for, to be written: the row need not
-// start on a line, so its last byte's line is asked for too.
-inline void PrefetchRowForWriting(const uint8_t* row, int rowBytes) {
-  for (int k = 0; k < rowBytes; k += 64) __builtin_prefetch(row + k, 1);
-  __builtin_prefetch(row + rowBytes - 1, 1);
-}
-
-// A cell of a split screen has each row in a page of its own (the window's
-// rows are 4 KiB apart), where the processor's own prefetch does not reach:
-// the row after next is asked for while this one is filtered, so that its
-// stores do not wait for the lines.
-inline void PrefetchRowAfterNext(uint8_t* line, int j, int targetStride, int targetWidth,
-                                 int targetHeight) {
-  if (j + 2 >= targetHeight) return;
-  PrefetchRowForWriting(line + 2 * static_cast<ptrdiff_t>(targetStride), targetWidth * 4);
-}
-
-// How many rows ahead a streamed row's first and last line are asked for:
-// they go through the caches (they may hold a neighbour's pixels), and a
-// window's rows have mostly left them since the last picture.
-constexpr int kEdgeLinesAhead = 4;
-
-inline void PrefetchEdgeLines(uint8_t* row, int rowBytes) {
-  __builtin_prefetch(row, 1);
-  __builtin_prefetch(row + rowBytes - 1, 1);
-}
-
 // 64 bytes of two rows blended as libyuv's row interpolation does for a
 // fraction f of 1 to 255: each byte (p0 * (256 - f) + p1 * f + 128) >> 8,
 // the pair's bytes taken as signed (less 128) for the multiply-add.
@@ -258,71 +222,6 @@ __attribute__((target("avx512f,avx512bw"))) void FilterColumnBlocks(uint8_t* tar
                                             _mm512_srli_epi16(otherTwo, 7)));
   }
 }
-
-// A row filtered into a buffer of its own (in the first-level cache), out
-// to the target: the whole 64-byte lines but the last with non-temporal
-// stores, the first partial line and the rest as usual.
-__attribute__((target("avx2"))) void StreamRow(uint8_t* target, const uint8_t* row,
-                                               size_t bytes) {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(target);
-  const size_t head = std::min<size_t>(((at + 63) & ~uintptr_t(63)) - at, bytes);
-  std::memcpy(target, row, head);
-  size_t done = head;
-  for (; done + 64 < bytes; done += 64)
-    for (size_t half = 0; half < 64; half += 32)
-      _mm256_stream_si256(
-          reinterpret_cast<__m256i*>(target + done + half),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + done + half)));
-  std::memcpy(target + done, row + done, bytes - done);
-}
-
-// Where a scale down writes each target row: the row itself, or for a
-// streamed row a row of its own, streamed out once filtered. Lines are asked
-// for ahead of the rows that go through the caches.
-class TargetRows {
- public:
-  TargetRows(uint8_t* target, int stride, int width, int height, StreamedRows streamed)
-      : target_(target),
-        stride_(stride),
-        width_(width),
-        height_(height),
-        streamed_(streamed),
-        bytes_(static_cast<size_t>(width) * 4) {
-    thread_local std::vector<uint8_t> ownRow;
-    ownRow.resize(bytes_ + 63);
-    own_ = ownRow.data() + (-reinterpret_cast<uintptr_t>(ownRow.data()) & 63);
-  }
-  // The streamed lines reach memory before anyone else reads the rows.
-  ~TargetRows() {
-    if (streamed_.from < streamed_.to) _mm_sfence();
-  }
-  TargetRows(const TargetRows&) = delete;
-  TargetRows& operator=(const TargetRows&) = delete;
-
-  // Where row j is to be filtered.
-  uint8_t* Begin(int j) {
-    uint8_t* row = Row(j);
-    if (!IsStreamed(j + 2))
-      PrefetchRowAfterNext(row, j, stride_, width_, height_);
-    else if (j + kEdgeLinesAhead < height_)
-      PrefetchEdgeLines(Row(j + kEdgeLinesAhead), static_cast<int>(bytes_));
-    return IsStreamed(j) ? own_ : row;
-  }
-  // Row j filtered where Begin said.
-  void End(int j) {
-    if (IsStreamed(j)) StreamRow(Row(j), own_, bytes_);
-  }
-
- private:
-  bool IsStreamed(int j) const { return j >= streamed_.from && j < streamed_.to; }
-  uint8_t* Row(int j) const { return target_ + static_cast<ptrdiff_t>(j) * stride_; }
-
-  uint8_t* target_;
-  int stride_, width_, height_;
-  StreamedRows streamed_;
-  size_t bytes_;
-  uint8_t* own_;
-};
 
 // The rows with AVX-512 blocks: each target row filtered straight from its
 // two source rows.
@@ -402,17 +301,6 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
 }
 
 }  // namespace
-
-void PrefetchScaleTarget(uint8_t* target, int targetStride, int targetWidth, int targetHeight,
-                         StreamedRows streamed) {
-  if (!target || targetWidth <= 0 || streamed.from >= streamed.to) return;
-  const int rowBytes = targetWidth * 4;
-  const int whole = std::clamp(streamed.from, 0, targetHeight);
-  for (int j = 0; j < whole; ++j)
-    PrefetchRowForWriting(target + static_cast<ptrdiff_t>(j) * targetStride, rowBytes);
-  for (int j = whole; j < std::min(whole + kEdgeLinesAhead, targetHeight); ++j)
-    PrefetchEdgeLines(target + static_cast<ptrdiff_t>(j) * targetStride, rowBytes);
-}
 
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
                        uint8_t* target, int targetStride, int targetWidth, int targetHeight,

@@ -13,26 +13,9 @@
 
 #include <cstdint>
 
+#include "platform/codecs/target_rows.h"
+
 namespace codecs {
-
-// The target rows from `from` to before `to` written past the processor's
-// caches (non-temporal stores): a window's rows, rewritten at every picture
-// and not read again before the next, whose lines would only push others
-// out of the caches (and be fetched from memory to be written over). Each
-// row's first and last 64-byte lines still go through the caches: they may
-// hold a neighbour's pixels, or a border drawn next. Only the scale down of
-// our own (AVX2 or AVX-512) streams; ARGBScale writes every row as usual.
-struct StreamedRows {
-  int from = 0, to = 0;
-};
-
-// The target's lines that a scale down writes through the caches, asked
-// for before other work on the picture (its conversion), so that they come
-// from memory meanwhile: the rows before the streamed ones whole, and the
-// first and last line of the first streamed rows (further rows' are asked
-// for by the scale itself, a few rows ahead). Nothing without streamed rows.
-void PrefetchScaleTarget(uint8_t* target, int targetStride, int targetWidth, int targetHeight,
-                         StreamedRows streamed);
 
 // Gives false for sizes ARGBScale refuses.
 bool ScaleArgbBilinear(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight,
