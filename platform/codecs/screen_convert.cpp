@@ -2,6 +2,7 @@
 
 #include "platform/codecs/argb_scaler.h"
 #include "platform/codecs/uyvy_argb.h"
+#include "platform/codecs/uyvy_scale_down.h"
 
 #include <libyuv/convert_argb.h>
 
@@ -25,6 +26,11 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
   if (!picture || !rows || width <= 0 || height <= 0 || rowsWidth <= 0 || rowsHeight <= 0)
     return false;
   const bool same = width == rowsWidth && height == rowsHeight;
+  PrefetchForReading(picture, PictureBytes(layout, width, height));
+  if (!same) PrefetchScaleTarget(rows, stride, rowsWidth, rowsHeight, streamed);
+  if (!same && layout == PixelLayout::Uyvy &&
+      ScaleDownUyvyToArgb(picture, width, height, rows, stride, rowsWidth, rowsHeight, streamed))
+    return true;
   thread_local std::vector<uint8_t> unscaled;
   uint8_t* target = rows;
   int targetStride = stride;
@@ -33,8 +39,6 @@ bool ConvertForScreen(PixelLayout layout, int width, int height, const uint8_t* 
     target = unscaled.data();
     targetStride = width * 4;
   }
-  PrefetchForReading(picture, PictureBytes(layout, width, height));
-  if (!same) PrefetchScaleTarget(rows, stride, rowsWidth, rowsHeight, streamed);
   int converted = -1;
   switch (layout) {
     case PixelLayout::Uyvy:
