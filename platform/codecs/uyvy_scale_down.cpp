@@ -15,7 +15,8 @@ namespace codecs {
 namespace {
 
 constexpr int kBlock = 8;
-// Bytes past a split row's end that a block's 16-byte load may read.
+// Bytes past a split row's end that a block's 16-byte load may read and the
+// split of the row's last pixels may write.
 constexpr int kRowSlack = 16;
 
 // libyuv's BT.601 conversion (its kYuvI601Constants) works in 64ths of a
@@ -103,31 +104,41 @@ const BlockColumns& ColumnsFor(int width, Slope across) {
   return columns;
 }
 
-// Eight pixels of U Y V Y (16 bytes) into the three split rows.
-__attribute__((target("avx2"))) inline void SplitEight(__m128i in, int8_t* luma, int8_t* u,
-                                                       int8_t* v) {
+// One split row's sixteen bytes, picked by `order` out of both registers.
+__attribute__((target("avx2"))) inline void StoreSplit(int8_t* row, __m128i first,
+                                                       __m128i second, __m128i order) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row),
+                   _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order),
+                                      _mm_shuffle_epi8(second, order)));
+}
+
+// Sixteen pixels of U Y V Y (32 bytes) into the three split rows.
+__attribute__((target("avx2"))) inline void SplitSixteen(const uint8_t* pairs, int8_t* luma,
+                                                         int8_t* u, int8_t* v) {
   const __m128i lumaOrder = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i uOrder = _mm_setr_epi8(0, 0, 4, 4, 8, 8, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i vOrder = _mm_setr_epi8(2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-  in = _mm_xor_si128(in, _mm_set1_epi8(static_cast<char>(0x80)));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(luma), _mm_shuffle_epi8(in, lumaOrder));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(u), _mm_shuffle_epi8(in, uOrder));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_shuffle_epi8(in, vOrder));
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i first =
+      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), bias);
+  const __m128i second =
+      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)), bias);
+  StoreSplit(luma, first, second, lumaOrder);
+  StoreSplit(u, first, second, uOrder);
+  StoreSplit(v, first, second, vOrder);
 }
 
 // A U Y V Y row into three rows of signed bytes (each less 128): luma, and
-// each pixel's pair's U and V. The row's last few pixels, fewer than eight,
-// are read from a copy: the row may be the picture's last.
+// each pixel's pair's U and V. The row's last few pixels, fewer than
+// sixteen, are read from a copy: the row may be the picture's last.
 __attribute__((target("avx2"))) void SplitRow(const uint8_t* pairs, int width, int8_t* luma,
                                               int8_t* u, int8_t* v) {
   int x = 0;
-  for (; x + 8 <= width; x += 8)
-    SplitEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * x)), luma + x, u + x,
-               v + x);
+  for (; x + 16 <= width; x += 16) SplitSixteen(pairs + 2 * x, luma + x, u + x, v + x);
   if (x == width) return;
-  alignas(16) uint8_t rest[16] = {};
+  alignas(16) uint8_t rest[32] = {};
   std::memcpy(rest, pairs + 2 * x, static_cast<size_t>(width - x) * 2);
-  SplitEight(_mm_load_si128(reinterpret_cast<const __m128i*>(rest)), luma + x, u + x, v + x);
+  SplitSixteen(rest, luma + x, u + x, v + x);
 }
 
 // One of the split rows filtered at a block's eight pixels.
