@@ -45,8 +45,7 @@ class BlockColumns {
     return width == width_ && across.start == start_ && across.step == step_;
   }
 
-  // Gives false when a block's pairs do not lie within 16 source pixels.
-  bool Fill(int width, Slope across) {
+  void Fill(int width, Slope across) {
     width_ = width;
     start_ = across.start;
     step_ = across.step;
@@ -71,9 +70,9 @@ class BlockColumns {
         weights_[b][2 * k + 1] = static_cast<uint8_t>(fraction);
       }
     }
-    return fits_;
   }
 
+  // Whether every block's pairs lie within 16 source pixels.
   bool fits() const { return fits_; }
   size_t blocks() const { return targets_.size(); }
   const int32_t* targets() const { return targets_.data(); }
