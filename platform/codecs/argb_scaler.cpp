@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace codecs {
@@ -226,15 +225,15 @@ __attribute__((target("avx512f,avx512bw"))) void FilterColumnBlocks(uint8_t* tar
 // The rows with AVX-512 blocks: each target row filtered straight from its
 // two source rows.
 __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
-    const uint8_t* columns, int sourceStride, int lastRow, Slope down, uint8_t* target,
+    const uint8_t* columns, int sourceStride, int sourceHeight, uint8_t* target,
     int targetStride, int targetWidth, int targetHeight, const ColumnTable& table,
     StreamedRows streamed) {
   TargetRows rows(target, targetStride, targetWidth, targetHeight, streamed);
-  int y = std::min(down.start, lastRow);
-  for (int j = 0; j < targetHeight; ++j) {
-    const uint8_t* upper = columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
+  RowsDown down(sourceHeight, targetHeight);
+  for (int j = 0; j < targetHeight; ++j, down.Next()) {
+    const uint8_t* upper = columns + static_cast<ptrdiff_t>(down.upper()) * sourceStride;
     uint8_t* line = rows.Begin(j);
-    const int fraction = (y >> 8) & 255;
+    const int fraction = down.fraction();
     if (fraction == 0) {
       FilterColumnBlocks<false>(line, upper, nullptr, _mm512_setzero_si512(), table);
     } else {
@@ -244,7 +243,6 @@ __attribute__((target("avx512f,avx512bw"))) void ScaleDownByBlocks(
       FilterColumnBlocks<true>(line, upper, upper + sourceStride, fractions, table);
     }
     rows.End(j);
-    y = std::min(y + down.step, lastRow);
   }
 }
 
@@ -268,15 +266,13 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
                uint8_t* target, int targetStride, int targetWidth, int targetHeight,
                StreamedRows streamed) {
   const Slope across = SlopeDown(sourceWidth, targetWidth);
-  const Slope down = SlopeDown(sourceHeight, targetHeight);
   // The columns read start at a multiple of 4.
   const int left = (across.start >> 16) & ~3;
   const ColumnTable& table =
       TableFor(targetWidth, across.start - (left << 16), across.step, sourceWidth - left);
   const uint8_t* columns = source + static_cast<ptrdiff_t>(left) * 4;
-  const int lastRow = (sourceHeight - 1) << 16;
   if (table.blocksFit && libyuv::TestCpuFlag(libyuv::kCpuHasAVX512BW)) {
-    ScaleDownByBlocks(columns, sourceStride, lastRow, down, target, targetStride, targetWidth,
+    ScaleDownByBlocks(columns, sourceStride, sourceHeight, target, targetStride, targetWidth,
                       targetHeight, table, streamed);
     return;
   }
@@ -287,16 +283,14 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   const int rowBytes = (right - left) * 4;
   thread_local std::vector<uint8_t> row;
   row.resize(static_cast<size_t>(rowBytes) + 32);
-  // The whole-register form where the row allows it, as libyuv chooses.
-  const auto blend = rowBytes % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
+  const auto blend = RowBlendFor(rowBytes);
   TargetRows rows(target, targetStride, targetWidth, targetHeight, streamed);
-  int y = std::min(down.start, lastRow);
-  for (int j = 0; j < targetHeight; ++j) {
-    blend(row.data(), columns + static_cast<ptrdiff_t>(y >> 16) * sourceStride, sourceStride,
-          rowBytes, (y >> 8) & 255);
+  RowsDown down(sourceHeight, targetHeight);
+  for (int j = 0; j < targetHeight; ++j, down.Next()) {
+    blend(row.data(), columns + static_cast<ptrdiff_t>(down.upper()) * sourceStride, sourceStride,
+          rowBytes, down.fraction());
     FilterColumns(rows.Begin(j), row.data(), table, targetWidth);
     rows.End(j);
-    y = std::min(y + down.step, lastRow);
   }
 }
 

@@ -2,9 +2,7 @@
 
 #include <immintrin.h>
 #include <libyuv/cpu_id.h>
-#include <libyuv/row.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -190,8 +188,6 @@ __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width
                                                int rowsHeight, StreamedRows streamed,
                                                const BlockColumns& columns) {
   const int sourceStride = width * 2;
-  const Slope down = SlopeDown(height, rowsHeight);
-  const int lastRow = (height - 1) << 16;
   thread_local std::vector<uint8_t> blended;
   thread_local std::vector<int8_t> split;
   blended.resize(static_cast<size_t>(sourceStride) + 32);
@@ -200,14 +196,12 @@ __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width
   int8_t* const luma = split.data();
   int8_t* const u = luma + splitRow;
   int8_t* const v = u + splitRow;
-  // The whole-register form where the row allows it, as libyuv chooses.
-  const auto blend =
-      sourceStride % 32 == 0 ? libyuv::InterpolateRow_AVX2 : libyuv::InterpolateRow_Any_AVX2;
+  const auto blend = RowBlendFor(sourceStride);
   TargetRows target(rows, stride, rowsWidth, rowsHeight, streamed);
-  int y = std::min(down.start, lastRow);
-  for (int j = 0; j < rowsHeight; ++j) {
-    const uint8_t* upper = picture + static_cast<ptrdiff_t>(y >> 16) * sourceStride;
-    const int fraction = (y >> 8) & 255;
+  RowsDown down(height, rowsHeight);
+  for (int j = 0; j < rowsHeight; ++j, down.Next()) {
+    const uint8_t* upper = picture + static_cast<ptrdiff_t>(down.upper()) * sourceStride;
+    const int fraction = down.fraction();
     if (fraction != 0) {
       blend(blended.data(), upper, sourceStride, sourceStride, fraction);
       upper = blended.data();
@@ -215,7 +209,6 @@ __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width
     SplitRow(upper, width, luma, u, v);
     FilterAndConvert(target.Begin(j), luma, u, v, columns);
     target.End(j);
-    y = std::min(y + down.step, lastRow);
   }
 }
 
