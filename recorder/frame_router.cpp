@@ -174,6 +174,7 @@ CCameraChannel* CFrameRouter::BoardChannel(int index) const {
 
 void CFrameRouter::HandFrameToChannel(CCameraChannel& target, const tagM4_ENCODE_FRAME& frame) {
   channel::CChannelRecorder& recorder = target.recorder();
+  if (frame.kind <= M4_KIND_INTER_FRAME) ++deliveredFrames_;
   if (CFrameRateDisplay* rates = frameRates_)
     rates->Count(recorder.channel(), frame.kind <= M4_KIND_INTER_FRAME, win::GetTickCount());
   const int result = recorder.OnEncodedFrame(

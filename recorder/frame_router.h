@@ -74,6 +74,9 @@ class CFrameRouter {
   // Pictures stored since the last reset.
   void ResetSavedFrames() { savedFrames_ = 0; }
   uint64_t savedFrames() const { return savedFrames_; }
+  // Video frames of the board handed to a channel since the start, stored
+  // or not.
+  uint64_t deliveredFrames() const { return deliveredFrames_; }
   // Counts the preview callbacks under way, for the board's stop.
   std::atomic<int>* previewBusy() { return &previewBusy_; }
   // True once for each fault of board 0..7 since the last call.
@@ -112,6 +115,7 @@ class CFrameRouter {
   // picture, every timer tick), each on a cache line of its own, so that
   // none of them takes the flags above away from the frame threads.
   alignas(64) std::atomic<uint64_t> savedFrames_{0};
+  alignas(64) std::atomic<uint64_t> deliveredFrames_{0};
   alignas(64) std::atomic<int> previewBusy_{0};
   alignas(64) std::array<std::atomic<bool>, kBoardNotices> boardNotices_{};
   std::vector<uint8_t> previewPicture_;  // the board's one preview thread

@@ -235,6 +235,8 @@ class CRecorderCore : public QWidget, public events::IViewActions, public IEngin
   }
   // Frames stored since the start (both paths).
   uint64_t savedFrames() const { return router_.savedFrames(); }
+  // Frames the board handed to its cameras since the start, stored or not.
+  uint64_t deliveredFrames() const { return router_.deliveredFrames(); }
 
   // IEngineHost. A camera shows when it has a view on the current page that
   // is not hidden.

@@ -31,8 +31,9 @@
 //    the run with no camera drawn (the board previews alike), over the
 //    pictures of the visible cells.
 // Every absolute figure is the median over the rounds, printed with the
-// frames stored a second beside the frames the board delivered (none may be
-// lost).
+// frames stored a second beside the frames the board handed to the recorder
+// in the same turn (none may be lost) and, as information, what the board
+// alone delivers.
 // Usage: bench_recording [seconds a turn, default 6] [--turns N rounds, default 3]
 //          [--only 33|16|4|none] (that display alone, to profile it)
 //          [--shots FOLDER] (a screenshot of each display, from the first round)
@@ -146,22 +147,28 @@ bool WarmUp(Count count) {
 struct Window {
   double cpu = 0, seconds = 0;
   uint64_t frames = 0;
+  uint64_t delivered = 0;  // the frames `frames` came from
   bool measured() const { return seconds > 0; }
   double CpuRate() const { return seconds > 0 ? cpu / seconds : 0; }
   double Rate() const { return seconds > 0 ? double(frames) / seconds : 0; }
+  double DeliveredRate() const { return seconds > 0 ? double(delivered) / seconds : 0; }
 };
 
-// One turn after the warm-up; not measured when nothing came.
-template <typename Count>
-Window MeasureTurn(const Options& options, Count count) {
+// One turn after the warm-up, counting what it measures and what that came
+// from; not measured when nothing came. The counts are read in that order
+// at both ends: a frame delivered and not yet counted at the end is one of
+// those under way.
+template <typename Count, typename Delivered>
+Window MeasureTurn(const Options& options, Count count, Delivered delivered) {
   Window w;
   if (!WarmUp(count)) return w;
-  const uint64_t first = count();
+  const uint64_t first = count(), firstDelivered = delivered();
   const double cpu = bench::CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   RunLoopFor(options.seconds * 1000);
   w.cpu = bench::CpuSeconds() - cpu;
   w.frames = count() - first;
+  w.delivered = delivered() - firstDelivered;
   w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return w;
 }
@@ -221,7 +228,8 @@ RecorderRun RunRecorder(const Options& options, const DisplayKind& display, bool
         // Init shows the window; the run without a display hides it again.
         if (!display.shown) core.hide();
         core.Start();
-        run.turn = MeasureTurn(options, [&] { return core.savedFrames(); });
+        run.turn = MeasureTurn(
+            options, [&] { return core.savedFrames(); }, [&] { return core.deliveredFrames(); });
         if (!shots.empty() && display.shown && run.turn.measured()) SaveShot(core, shots, display);
         const uint64_t wanted = uint64_t(kCameras) * (PeerStreamFrames(options) + kFrameRate);
         while (keepFrames && run.turn.measured() && core.savedFrames() < wanted) RunLoopFor(50);
@@ -259,7 +267,8 @@ Window RunBoardAlone(const Options& options, const DisplayKind& display) {
       board.SetPreviewSplitAndStartCh(display.split, 0);
       board.StartPreview(0);
       board.StartCapture(-1);
-      turn = MeasureTurn(options, [] { return boardPictures.load(); });
+      const auto pictures = [] { return boardPictures.load(); };
+      turn = MeasureTurn(options, pictures, pictures);
       board.StopPreview(nullptr);
       board.StopCapture(-1);
       board.Close();
@@ -412,7 +421,11 @@ void PrintDisplay(const std::vector<Round>& rounds, const std::vector<const Disp
   const DisplayKind& display = *run[d];
   auto median = [&](auto figure) { return MedianOf(EachRound(rounds, figure)); };
   const double stored = median([&](const Round& r) { return r.recorder[d].Rate(); });
-  const double delivered = median([&](const Round& r) { return r.board[d].Rate(); });
+  const double delivered = median([&](const Round& r) { return r.recorder[d].DeliveredRate(); });
+  const double boardAlone = median([&](const Round& r) { return r.board[d].Rate(); });
+  // Each camera may have a frame under way when a turn ends.
+  bool lost = false;
+  for (const Round& r : rounds) lost = lost || r.recorder[d].frames + kCameras < r.recorder[d].delivered;
   const auto peerRatios =
       EachRound(rounds, [&](const Round& r) { return r.PerFrame(d) / r.refs.peer; });
   const double peerRatio = MedianOf(peerRatios);
@@ -433,8 +446,9 @@ void PrintDisplay(const std::vector<Round>& rounds, const std::vector<const Disp
     std::printf("; %.2f of the writer%s (goal 2 or less: %s)", writerRatio,
                 RoundsOf(writerRatios, "%.2f").c_str(), Verdict(writerRatio, 2));
   }
-  std::printf("\n  stored %.1f frames a second, the board delivers %.1f (%s)\n", stored, delivered,
-              stored >= delivered * 0.99 ? "nothing lost" : "FRAMES LOST");
+  std::printf("\n  stored %.1f frames a second of the %.1f the board delivered in the same turn "
+              "(%s); the board alone delivers %.1f\n",
+              stored, delivered, lost ? "FRAMES LOST" : "nothing lost", boardAlone);
   // Against the run with no camera drawn, whose board previews for the
   // same split: only split 33 compares.
   if (hidden && display.shown && display.split == run[*hidden]->split) {

@@ -108,6 +108,7 @@ TEST_F(FrameRouterTest, RefusedFramesWarnOnceUntilAFrameIsStoredAgain) {
     const int p = popup ? 1 : 0;
     const Step steps[] = {{true, 1, p, 0}, {true, 1, p, 0}, {false, 1, p, 1}, {true, 2, 2 * p, 1},
                           {false, 2, 2 * p, 2}};
+    const uint64_t delivered = router_.deliveredFrames();
     for (const Step& step : steps) {
       store_.refuse = step.refused ? 1 : 0;
       Send(1, M4_KIND_KEY_FRAME);
@@ -115,6 +116,8 @@ TEST_F(FrameRouterTest, RefusedFramesWarnOnceUntilAFrameIsStoredAgain) {
       EXPECT_EQ(static_cast<int>(posts_.size()), step.popups);
       EXPECT_EQ(router_.savedFrames(), step.saved);
     }
+    // Refused or stored, every frame was handed on.
+    EXPECT_EQ(router_.deliveredFrames(), delivered + std::size(steps));
     for (uint32_t message : posts_) EXPECT_EQ(message, WM_DB_FAILURE);
   }
 }
