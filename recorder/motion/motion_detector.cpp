@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace motion {
 
 using dvr::config::tagRECT;
@@ -10,16 +14,39 @@ using dvr::config::tagRECT;
 namespace {
 constexpr int kEdgeDiff = 8;  // a change this large marks a neighbour's edge
 
-// Brightness added per pixel column over the rows of a cell: the luma byte
-// of a two-byte pixel, a third of the three bytes of a 24-bit one (rounded
-// down, pixel by pixel). Flat loops over a row, which the compiler turns
-// into vector code.
-void AddLuma(const uint8_t* line, uint16_t* columns, int pixels) {
-  for (int x = 0; x < pixels; ++x) columns[x] = uint16_t(columns[x] + line[2 * x + 1]);
+// Brightness per pixel column summed over the `lines` rows from `line` (a
+// band of cells), two-byte pixels: the luma byte of each. Sixteen columns a
+// step are summed in registers (the luma is the high byte of each pixel's
+// 16-bit word) and written once.
+void SumLuma(const uint8_t* line, size_t stride, int lines, uint16_t* columns, int pixels) {
+  int x = 0;
+#if defined(__x86_64__)
+  for (; x + 16 <= pixels; x += 16) {
+    __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+    for (int y = 0; y < lines; ++y) {
+      const uint8_t* at = line + y * stride + 2 * static_cast<size_t>(x);
+      low = _mm_add_epi16(
+          low, _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 8));
+      high = _mm_add_epi16(
+          high, _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), 8));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + x), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + x + 8), high);
+  }
+#endif
+  for (; x < pixels; ++x) {
+    uint16_t sum = 0;
+    for (int y = 0; y < lines; ++y)
+      sum = uint16_t(sum + line[y * stride + 2 * static_cast<size_t>(x) + 1]);
+    columns[x] = sum;
+  }
 }
 
-// The three-byte loads need the byte shuffles of SSSE3 to become vector
-// code: a copy for processors that have them, chosen at load time.
+// Brightness added per pixel column over the rows of a cell, 24-bit pixels:
+// a third of the three bytes (rounded down, pixel by pixel). A flat loop
+// over a row, which the compiler turns into vector code; the three-byte
+// loads need the byte shuffles of SSSE3 for it: a copy for processors that
+// have them, chosen at load time.
 __attribute__((target_clones("ssse3", "default")))
 void AddRgbBrightness(const uint8_t* line, uint16_t* columns, int pixels) {
   for (int x = 0; x < pixels; ++x)
@@ -140,23 +167,25 @@ void CMotionDetector::ComputeCellMeans(const uint8_t* picture) {
   const bool twoByte = format_ == kPictureYuv422;
   const size_t stride = static_cast<size_t>(width_) * (twoByte ? 2 : 3);
   const int pixels = columns_ * cell_;  // the pixels of a row inside whole cells
-  const int area = cell_ * cell_;
+  // Only pictures are measured here (never the board's data): their cells
+  // are kRawCell square, a constant area that divides with a shift.
+  constexpr uint32_t kArea = kRawCell * kRawCell;
   columnSums_.resize(static_cast<size_t>(pixels));
   for (int row = 0; row < rows_; ++row) {
-    std::fill(columnSums_.begin(), columnSums_.end(), 0);
-    for (int y = 0; y < cell_; ++y) {
-      const uint8_t* line = picture + static_cast<size_t>(row * cell_ + y) * stride;
-      if (twoByte)
-        AddLuma(line, columnSums_.data(), pixels);
-      else
-        AddRgbBrightness(line, columnSums_.data(), pixels);
+    const uint8_t* band = picture + static_cast<size_t>(row * cell_) * stride;
+    if (twoByte) {
+      SumLuma(band, stride, cell_, columnSums_.data(), pixels);
+    } else {
+      std::fill(columnSums_.begin(), columnSums_.end(), 0);
+      for (int y = 0; y < cell_; ++y)
+        AddRgbBrightness(band + static_cast<size_t>(y) * stride, columnSums_.data(), pixels);
     }
     uint8_t* means = current_.data() + static_cast<size_t>(row) * columns_;
     const uint16_t* sums = columnSums_.data();
     for (int col = 0; col < columns_; ++col, sums += cell_) {
       uint32_t sum = 0;
       for (int x = 0; x < cell_; ++x) sum += sums[x];
-      means[col] = static_cast<uint8_t>(sum / area);
+      means[col] = static_cast<uint8_t>(sum / kArea);
     }
   }
 }
