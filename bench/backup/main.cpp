@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "archiver/backup_volume_manager.h"
+#include "bench/support/arguments.h"
 #include "bench/support/measured_process.h"
 #include "bench/support/timing.h"
 #include "platform/recstore/mp4db.h"
@@ -86,9 +87,10 @@ fs::path DvrBackupProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int volumes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
-  const int mib = argc > 2 ? std::max(4, std::atoi(argv[2])) : 64;
-  const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const char* const name = "bench_backup";
+  const int volumes = argc > 1 ? bench::CountArgument(name, "volumes", argv[1], 1, 1000) : 8;
+  const int mib = argc > 2 ? bench::CountArgument(name, "MiB a volume", argv[2], 4, 4096) : 64;
+  const int turns = argc > 3 ? bench::CountArgument(name, "turns", argv[3], 1, 100) : 3;
   // Beside the build, so that the recordings and the copies share a disk.
   const fs::path base = fs::current_path() / ("bench-backup-" + std::to_string(::getpid()));
   fs::create_directories(base / "root");

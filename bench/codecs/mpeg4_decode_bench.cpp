@@ -22,6 +22,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "platform/codecs/mpeg4_decoder.h"
 #include "platform/codecs/mpeg4_encoder.h"
@@ -135,7 +136,8 @@ double Ffmpeg(const std::filesystem::path& file, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1500;
+  const int frames =
+      argc > 1 ? bench::CountArgument("bench_codecs", "frames", argv[1], 100, 1000000) : 1500;
   const auto dir = std::filesystem::temp_directory_path();
   int worst = 0;
   double worstRatio = 1e9;

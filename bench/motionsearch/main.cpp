@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/camera_streams.h"
 #include "bench/support/measured_process.h"
 #include "platform/recstore/mp4db.h"
@@ -125,13 +126,13 @@ bench::ProcessCost Search(const fs::path& programs, int hours, int skip) {
 int main(int argc, char** argv) {
   int hours = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) hours = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc)
+      hours = bench::CountArgument("bench_motionsearch", "--hours", argv[++i], 1, 24);
     else {
       std::fprintf(stderr, "usage: bench_motionsearch [--hours 1..24]\n");
       return 2;
     }
   }
-  if (hours < 1 || hours > 24) return 2;
   const fs::path programs = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
   char folder[] = "/tmp/bench-motionsearch-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return 1;

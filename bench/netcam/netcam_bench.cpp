@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "platform/boards/netlens/stream_reader.h"
 #include "platform/boards/netlens_abi.h"
@@ -156,7 +157,8 @@ std::optional<Run> RunOurs(const std::string& self, const std::string& source) {
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--client") == 0) return RunClient(argv[2]);
-  const int seconds = std::max(5, argc > 1 ? std::atoi(argv[1]) : kDefaultSeconds);
+  const int seconds =
+      argc > 1 ? bench::CountArgument("bench_netcam", "seconds", argv[1], 5, 3600) : kDefaultSeconds;
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("bench-netcam-" + std::to_string(getpid()) + ".avi");
   if (!MakeStream(file, seconds)) {

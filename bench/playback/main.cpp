@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/camera_streams.h"
 #include "bench/playback/engine_walk.h"
 #include "bench/support/measured_process.h"
@@ -105,7 +106,8 @@ bool MeasureTurn(const std::vector<bench::CameraStream>& streams, Turn& t) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--walk") == 0) return bench::WalkEveryFrame(Day());
-  const int seconds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 20;
+  const int seconds =
+      argc > 1 ? bench::CountArgument("bench_playback", "seconds", argv[1], 1, 3600) : 20;
 
   std::string root = (fs::temp_directory_path() / "bench-playback-XXXXXX").string();
   if (::mkdtemp(root.data()) == nullptr) return 1;

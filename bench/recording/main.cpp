@@ -62,6 +62,7 @@
 
 #include "bench/recording/peer_recorder.h"
 #include "bench/recording/stored_frames.h"
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "common/config/config_file.h"
 #include "common/config/config_store.h"
@@ -425,7 +426,8 @@ void PrintDisplay(const std::vector<Round>& rounds, const std::vector<const Disp
   const double boardAlone = median([&](const Round& r) { return r.board[d].Rate(); });
   // Each camera may have a frame under way when a turn ends.
   bool lost = false;
-  for (const Round& r : rounds) lost = lost || r.recorder[d].frames + kCameras < r.recorder[d].delivered;
+  for (const Round& r : rounds)
+    lost = lost || r.recorder[d].frames + kCameras < r.recorder[d].delivered;
   const auto peerRatios =
       EachRound(rounds, [&](const Round& r) { return r.PerFrame(d) / r.refs.peer; });
   const double peerRatio = MedianOf(peerRatios);
@@ -471,13 +473,30 @@ std::vector<const DisplayKind*> DisplaysToRun(const Options& options) {
   return run;
 }
 
-Options ParseOptions(int argc, char** argv) {
+constexpr const char* kUsage =
+    "usage: bench_recording [seconds a turn, default 6] [--turns N rounds, default 3]\n"
+    "         [--only 33|16|4|none] [--shots FOLDER]\n";
+
+// The options, or nothing (after saying why) when an argument is not one.
+std::optional<Options> ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--turns") == 0 && i + 1 < argc) o.turns = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) o.only = argv[++i];
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) o.shots = argv[++i];
-    else o.seconds = std::max(1, std::atoi(argv[i]));
+    const bool valued = i + 1 < argc;
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (std::strcmp(argv[i], "--turns") == 0 && valued) {
+      o.turns = bench::CountArgument("bench_recording", "--turns", argv[++i], 1, 100);
+    } else if (std::strcmp(argv[i], "--only") == 0 && valued) {
+      o.only = argv[++i];
+    } else if (std::strcmp(argv[i], "--shots") == 0 && valued) {
+      o.shots = argv[++i];
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "bench_recording: no option %s\n%s", argv[i], kUsage);
+      return std::nullopt;
+    } else {
+      o.seconds = bench::CountArgument("bench_recording", "seconds a turn", argv[i], 1, 3600);
+    }
   }
   return o;
 }
@@ -485,7 +504,9 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+  const std::optional<Options> parsed = ParseOptions(argc, argv);
+  if (!parsed) return 2;
+  const Options& options = *parsed;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
 

@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "platform/recstore/mp4db.h"
 #include "platform/recstore/time_util.h"
 #include "platform/win/paths.h"
@@ -337,10 +338,16 @@ SeekRatio SeekFigure(const SeekDatabase& shape, std::mt19937& random,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int writeSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  const int seekFps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-  const int pacedSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
-  const int interleavedSeconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 180;
+  const char* const name = "recstore_bench";
+  const int writeSeconds =
+      argc > 1 ? bench::CountArgument(name, "seconds of recording for (a)", argv[1], 1, 3600) : 30;
+  const int seekFps =
+      argc > 2 ? bench::CountArgument(name, "frames a second for (b)", argv[2], 1, 30) : 1;
+  const int pacedSeconds =
+      argc > 3 ? bench::CountArgument(name, "seconds of paced recording", argv[3], 1, 3600) : 10;
+  const int interleavedSeconds =
+      argc > 4 ? bench::CountArgument(name, "seconds of interleaved cameras", argv[4], 1, 3600)
+               : 180;
   std::string made;
   if (!std::getenv("DVR_ROOT")) {
     std::string pattern = (fs::temp_directory_path() / "recstore-bench.XXXXXX").string();

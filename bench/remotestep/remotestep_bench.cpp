@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "common/look_for_input.h"
 #include "common/config/user_store.h"
@@ -251,11 +252,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--turns" && i + 1 < argc)
-      turns = std::max(1, std::atoi(argv[++i]));
+      turns = bench::CountArgument("bench_remotestep", "--turns", argv[++i], 1, 100);
     else if (arg == "--window" && i + 1 < argc)
-      window = std::clamp(std::atoi(argv[++i]), 1, 24);
-    else if (std::atoi(argv[i]) > 0)
-      frames = std::atoi(argv[i]);
+      window = bench::CountArgument("bench_remotestep", "--window", argv[++i], 1, 24);
+    else
+      frames = bench::CountArgument("bench_remotestep", "frames", argv[i], 1, 1000000);
   }
   char root[] = "/tmp/bench-remotestep-XXXXXX";
   if (!::mkdtemp(root)) return 1;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "common/config/config_store.h"
 #include "platform/boards/capture_board.h"
@@ -62,8 +63,9 @@ double Turn(int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int seconds =
+      argc > 1 ? bench::CountArgument("bench_simulator", "seconds", argv[1], 1, 3600) : 5;
+  const int turns = argc > 2 ? bench::CountArgument("bench_simulator", "turns", argv[2], 1, 100) : 3;
   std::string pattern = (fs::temp_directory_path() / "bench-simulator-XXXXXX").string();
   const fs::path root = ::mkdtemp(pattern.data());
   ::setenv("DVR_ROOT", root.c_str(), 1);

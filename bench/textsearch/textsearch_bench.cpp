@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/arguments.h"
 #include "bench/support/timing.h"
 #include "common/ado/ado_recordset.h"
 #include "platform/recordkit/record_kit.h"
@@ -138,9 +139,9 @@ int main(int argc, char** argv) {
   int rows = 100000, turns = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--turns") == 0 && i + 1 < argc)
-      turns = std::atoi(argv[++i]);
+      turns = bench::CountArgument("bench_textsearch", "--turns", argv[++i], 1, 100);
     else
-      rows = std::atoi(argv[i]);
+      rows = bench::CountArgument("bench_textsearch", "rows", argv[i], 1, 100000000);
   }
   char folder[] = "/tmp/bench-textsearch-XXXXXX";
   if (!::mkdtemp(folder)) return 1;
