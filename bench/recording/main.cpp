@@ -477,8 +477,8 @@ constexpr const char* kUsage =
     "usage: bench_recording [seconds a turn, default 6] [--turns N rounds, default 3]\n"
     "         [--only 33|16|4|none] [--shots FOLDER]\n";
 
-// The options, or nothing (after saying why) when an argument is not one.
-std::optional<Options> ParseOptions(int argc, char** argv) {
+// The options; an argument that is not one ends the program with its usage.
+Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const bool valued = i + 1 < argc;
@@ -493,7 +493,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.shots = argv[++i];
     } else if (argv[i][0] == '-') {
       std::fprintf(stderr, "bench_recording: no option %s\n%s", argv[i], kUsage);
-      return std::nullopt;
+      std::exit(2);
     } else {
       o.seconds = bench::CountArgument("bench_recording", "seconds a turn", argv[i], 1, 3600);
     }
@@ -504,9 +504,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> parsed = ParseOptions(argc, argv);
-  if (!parsed) return 2;
-  const Options& options = *parsed;
+  const Options options = ParseOptions(argc, argv);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
 
