@@ -293,17 +293,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--server" && i + 1 < argc)
       program = argv[++i];
-    else if (place++ == 0) {
-      char* end = nullptr;
-      seconds = std::strtod(argv[i], &end);
-      if (end == argv[i] || *end != '\0' || !(seconds > 0 && seconds <= 3600)) {
-        std::fprintf(stderr, "bench_livestream: seconds takes a number above 0 up to 3600, not %s\n",
-                     argv[i]);
-        return 2;
-      }
-    } else {
+    else if (place++ == 0)
+      seconds = bench::SecondsArgument("bench_livestream", "seconds", argv[i], 3600);
+    else
       turns = bench::CountArgument("bench_livestream", "turns", argv[i], 1, 100);
-    }
   }
   char folder[] = "/tmp/bench-livestream-XXXXXX";
   if (!::mkdtemp(folder)) return 1;

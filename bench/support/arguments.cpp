@@ -18,4 +18,16 @@ int CountArgument(const char* program, const char* what, const char* text, int l
   return static_cast<int>(value);
 }
 
+double SecondsArgument(const char* program, const char* what, const char* text, double most) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(value > 0 && value <= most)) {
+    std::fprintf(stderr, "%s: %s takes a number of seconds above 0 up to %g, not %s\n", program,
+                 what, most, text);
+    std::exit(2);
+  }
+  return value;
+}
+
 }  // namespace bench

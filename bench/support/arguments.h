@@ -9,4 +9,8 @@ namespace bench {
 // TEXT" to the error output and ends the program with status 2.
 int CountArgument(const char* program, const char* what, const char* text, int least, int most);
 
+// The same for a number of seconds that may have a fraction, above 0 and up
+// to `most`.
+double SecondsArgument(const char* program, const char* what, const char* text, double most);
+
 }  // namespace bench
