@@ -2,7 +2,9 @@
 // loop over the same packets (one thread, packets padded once beforehand:
 // the limit any layer on libavcodec can reach), at 352 x 240 and 704 x 480,
 // in one run. Prints frames a second of each and their ratio, the median of
-// several turns (goal: 0.95 or better). The `ffmpeg -threads 1` program on
+// several turns (goal: 0.95 or better). Within a turn the three decode the
+// stream stretch by stretch in turn, so the machine's changing speed does
+// not fall on one of them. The `ffmpeg -threads 1` program on
 // the same stream is printed as information (it adds demuxing and a null
 // muxer); the layer's BGR output adds a colour conversion, shown apart.
 //
@@ -72,51 +74,99 @@ std::vector<codecs::EncodedFrame> MakeStream(int w, int h, int frames) {
   return out;
 }
 
-double OursDecodeOnly(const std::vector<codecs::EncodedFrame>& stream) {
-  auto dec = codecs::Mpeg4Decoder::Create();
-  const auto start = Clock::now();
-  for (const auto& f : stream)
-    if (!dec->Decode(f.data.data(), f.data.size())) std::exit(1);
-  return stream.size() / std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double OursToBgr(const std::vector<codecs::EncodedFrame>& stream, int w, int h) {
-  CVidpackDll dec;
-  dec.MPEG4DecodeInit(w, h, 0, 0, 0);
-  std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 3);
-  const auto start = Clock::now();
-  for (const auto& f : stream)
-    if (dec.MPEG4Decode(f.data.data(), picture.data(), w, h, int(f.data.size()), 0, 0) != 1)
-      std::exit(1);
-  return stream.size() / std::chrono::duration<double>(Clock::now() - start).count();
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_codecs: %s\n", what.c_str());
+  std::exit(1);
 }
 
 // The limit: libavcodec's MPEG-4 decoder on one thread, fed packets that
-// were copied into padded buffers before the clock starts.
-double BareDecode(const std::vector<codecs::EncodedFrame>& stream) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  context->thread_count = 1;
-  if (avcodec_open2(context, codec, nullptr) < 0) std::exit(1);
-  std::vector<AVPacket*> packets;
-  for (const auto& f : stream) {
-    AVPacket* packet = av_packet_alloc();
-    if (av_new_packet(packet, static_cast<int>(f.data.size())) < 0) std::exit(1);
-    std::memcpy(packet->data, f.data.data(), f.data.size());
-    packets.push_back(packet);
+// were copied into padded buffers before the clock starts. Step decodes the
+// stream's frames [from, to).
+class BareDecoder {
+ public:
+  explicit BareDecoder(const std::vector<codecs::EncodedFrame>& stream) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
+    context_ = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context_) Fail("libavcodec has no MPEG-4 decoder");
+    context_->thread_count = 1;
+    if (avcodec_open2(context_, codec, nullptr) < 0)
+      Fail("libavcodec's MPEG-4 decoder does not open");
+    for (const auto& f : stream) {
+      AVPacket* packet = av_packet_alloc();
+      if (!packet || av_new_packet(packet, static_cast<int>(f.data.size())) < 0)
+        Fail("no memory for the packets");
+      std::memcpy(packet->data, f.data.data(), f.data.size());
+      packets_.push_back(packet);
+    }
+    frame_ = av_frame_alloc();
   }
-  AVFrame* frame = av_frame_alloc();
-  int decoded = 0;
-  const auto start = Clock::now();
-  for (AVPacket* packet : packets) {
-    if (avcodec_send_packet(context, packet) < 0) std::exit(1);
-    while (avcodec_receive_frame(context, frame) == 0) ++decoded;
+  ~BareDecoder() {
+    av_frame_free(&frame_);
+    for (AVPacket* packet : packets_) av_packet_free(&packet);
+    avcodec_free_context(&context_);
   }
-  const double seconds = bench::Seconds(Clock::now() - start);
-  av_frame_free(&frame);
-  for (AVPacket* packet : packets) av_packet_free(&packet);
-  avcodec_free_context(&context);
-  return decoded / seconds;
+  BareDecoder(const BareDecoder&) = delete;
+  BareDecoder& operator=(const BareDecoder&) = delete;
+
+  void Step(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (avcodec_send_packet(context_, packets_[i]) < 0)
+        Fail("libavcodec did not take frame " + std::to_string(i));
+      while (avcodec_receive_frame(context_, frame_) == 0) ++decoded_;
+    }
+  }
+  int decoded() const { return decoded_; }
+
+ private:
+  AVCodecContext* context_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  std::vector<AVPacket*> packets_;
+  int decoded_ = 0;
+};
+
+// Frames a second of the bare loop, the layer, and the layer with its BGR
+// output, over one pass of the stream. The stream is taken in short stretches,
+// each decoded by the three in turn (who goes first changing from stretch
+// to stretch), so that a change in the machine's speed during the pass
+// weighs on all three alike.
+struct Rates {
+  double bare, ours, bgr;
+};
+
+Rates DecodeInTurn(const std::vector<codecs::EncodedFrame>& stream, int w, int h) {
+  constexpr size_t kStretch = 30;
+  BareDecoder bare(stream);
+  auto ours = codecs::Mpeg4Decoder::Create();
+  if (!ours) Fail("the codec layer's decoder does not open");
+  CVidpackDll toBgr;
+  toBgr.MPEG4DecodeInit(w, h, 0, 0, 0);
+  std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 3);
+  double seconds[3] = {};
+  for (size_t from = 0, stretch = 0; from < stream.size(); from += kStretch, ++stretch) {
+    const size_t to = std::min(stream.size(), from + kStretch);
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t which = (stretch + k) % 3;
+      const auto start = Clock::now();
+      switch (which) {
+        case 0:
+          bare.Step(from, to);
+          break;
+        case 1:
+          for (size_t i = from; i < to; ++i)
+            if (!ours->Decode(stream[i].data.data(), stream[i].data.size()))
+              Fail("the codec layer did not decode frame " + std::to_string(i));
+          break;
+        default:
+          for (size_t i = from; i < to; ++i)
+            if (toBgr.MPEG4Decode(stream[i].data.data(), picture.data(), w, h,
+                                  int(stream[i].data.size()), 0, 0) != 1)
+              Fail("the codec layer's BGR output did not decode frame " + std::to_string(i));
+      }
+      seconds[which] += bench::Seconds(Clock::now() - start);
+    }
+  }
+  const double frames = static_cast<double>(stream.size());
+  return {bare.decoded() / seconds[0], frames / seconds[1], frames / seconds[2]};
 }
 
 // ffmpeg's own decode rate: frames over the real time its -benchmark reports.
@@ -153,10 +203,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
     std::vector<double> ratios, bare, ours, bgr;
     for (int turn = 0; turn < kTurns; ++turn) {
-      bare.push_back(BareDecode(stream));
-      ours.push_back(OursDecodeOnly(stream));
-      bgr.push_back(OursToBgr(stream, w, h));
-      ratios.push_back(ours.back() / bare.back());
+      const Rates rates = DecodeInTurn(stream, w, h);
+      bare.push_back(rates.bare);
+      ours.push_back(rates.ours);
+      bgr.push_back(rates.bgr);
+      ratios.push_back(rates.ours / rates.bare);
     }
     const bench::Spread ratio = bench::SpreadOf(ratios);
     std::printf("%dx%d: ours %.0f fps, bare libavcodec %.0f fps, ", w, h,
@@ -166,7 +217,7 @@ int main(int argc, char** argv) {
                 bench::SpreadOf(bgr).median, program);
     if (ratio.median < worstRatio) worstRatio = ratio.median, worst = w;
   }
-  std::printf("worst median ratio %.2f (at width %d), goal 0.95 or better: %s\n", worstRatio,
+  std::printf("worst median ratio %.3f (at width %d), goal 0.95 or better: %s\n", worstRatio,
               worst, worstRatio >= 0.95 ? "met" : "missed");
   return 0;
 }
