@@ -9,7 +9,8 @@
 //      (which syncs) against the 512 KiB writes synced at the end of every
 //      volume's worth of bytes and at the end. As information, the 512 KiB
 //      writes into a file whose blocks were taken first, as the store takes
-//      a volume's;
+//      a volume's, and the store into one volume that holds the whole run
+//      (what its volume changes cost);
 //  (b) MoveFirstPosition to a random second of a 24-hour, 16-camera database
 //      plus reading that frame's key frame, over one pread of a frame of that
 //      size from the same volumes; the same over 32 cameras' recordings
@@ -145,12 +146,14 @@ struct Throughput {
   double durable;  // the same up to the close, which syncs them
 };
 
+// With `volumeBytes` 0 the store's own volume size, else that.
 Throughput RecordThroughput(const std::vector<Frame>& frames, const std::vector<uint8_t>& pool,
-                            int cameras, int fps, uint64_t* bytes) {
+                            int cameras, int fps, uint64_t* bytes, uint32_t volumeBytes = 0) {
   CMP4DB db;
   StoreOptions o;
   o.drives = "D";
   o.slotsPerDisk = 64;
+  if (volumeBytes) o.volumeBytes = volumeBytes;
   db.SetStoreOptions(o);
   if (db.CheckDataBase() != 0 || db.OpenSaveDataBase() != 1) {
     std::fprintf(stderr, "cannot open the database for writing\n");
@@ -229,6 +232,17 @@ void ClearDatabase() {
   std::error_code ec;
   fs::remove_all(win::DriveRoot('d') / "M4DATA", ec);
   fs::remove(win::ToNativePath("C:\\MP4DBINFO.dat"), ec);
+}
+
+// One run of (a) in an empty database folder, once the runs before it have
+// reached the disk: none of them is still being written back or freed while
+// it is measured.
+template <typename Run>
+auto Quietly(Run run) {
+  ClearDatabase();
+  fs::create_directories(win::DriveRoot('d') / "M4DATA");
+  ::sync();
+  return run();
 }
 
 // A database for the seeks: `cameras` interleaved frame by frame at `fps`
@@ -361,27 +375,31 @@ int main(int argc, char** argv) {
   for (auto& b : pool) b = uint8_t(random());
 
   // (a) recording throughput.
-  ClearDatabase();
   auto frames = MakeFrames(32, 30, writeSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
   const fs::path folder = win::DriveRoot('d') / "M4DATA";
-  fs::create_directories(folder);
   const uint64_t volumeBytes = StoreOptions{}.volumeBytes;
-  std::vector<double> ratios, chunkedRatios, durableRatios, reservedRatios;
+  const fs::path plainFile = folder / "plain.bin";
+  std::vector<double> ratios, chunkedRatios, durableRatios, reservedRatios, oneVolumeRatios;
   uint64_t bytes = 0, frameBytes = 0;
   for (const Frame& f : frames) frameBytes += f.length;
+  // A volume that holds the whole run, for the figure without a volume change.
+  const uint32_t oneVolume =
+      uint32_t(std::min<uint64_t>((2 * frameBytes + (1u << 20)) >> 20 << 20, 4000ull << 20));
   double bestDb = 0, bestPlain = 0, bestChunked = 0, bestDurableDb = 0, bestDurable = 0,
          bestReserved = 0;
   for (int run = 0; run < 3; ++run) {
-    ClearDatabase();
-    fs::create_directories(folder);
-    const double plain = PlainThroughput(frames, pool, folder / "plain.bin", 0);
-    const double chunked = PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10);
-    const double durable =
-        PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10, volumeBytes);
-    const double reserved =
-        PlainThroughput(frames, pool, folder / "plain.bin", 512u << 10, 0, frameBytes);
-    ClearDatabase();
-    const Throughput db = RecordThroughput(frames, pool, 32, 30, &bytes);
+    const double plain = Quietly([&] { return PlainThroughput(frames, pool, plainFile, 0); });
+    const double chunked =
+        Quietly([&] { return PlainThroughput(frames, pool, plainFile, 512u << 10); });
+    const double durable = Quietly(
+        [&] { return PlainThroughput(frames, pool, plainFile, 512u << 10, volumeBytes); });
+    const double reserved = Quietly(
+        [&] { return PlainThroughput(frames, pool, plainFile, 512u << 10, 0, frameBytes); });
+    const Throughput db =
+        Quietly([&] { return RecordThroughput(frames, pool, 32, 30, &bytes); });
+    const Throughput inOneVolume =
+        Quietly([&] { return RecordThroughput(frames, pool, 32, 30, &bytes, oneVolume); });
+    oneVolumeRatios.push_back(inOneVolume.appends / chunked);
     ratios.push_back(db.appends / plain);
     chunkedRatios.push_back(db.appends / chunked);
     reservedRatios.push_back(db.appends / reserved);
@@ -397,6 +415,7 @@ int main(int argc, char** argv) {
   std::sort(chunkedRatios.begin(), chunkedRatios.end());
   std::sort(reservedRatios.begin(), reservedRatios.end());
   std::sort(durableRatios.begin(), durableRatios.end());
+  std::sort(oneVolumeRatios.begin(), oneVolumeRatios.end());
   std::printf("(a) write: %zu frames, %.1f MB per run; SaveImageToDB %.0f MB/s, plain write "
               "frame by frame %.0f MB/s, in 512 KiB chunks %.0f MB/s\n",
               frames.size(), double(bytes) / 1e6, bestDb / 1e6, bestPlain / 1e6, bestChunked / 1e6);
@@ -410,6 +429,11 @@ int main(int argc, char** argv) {
   std::printf("(a) information: 512 KiB chunks into a file whose blocks were taken first (as the "
               "store takes a volume's) %.0f MB/s; ratio (median of 3): %.3f\n",
               bestReserved / 1e6, reservedRatios[1]);
+  std::printf("(a) information: the store into one volume that holds the whole run (no volume "
+              "change, whose new volume and disk list are each synced before they are named, "
+              "beside the sync of the volume before) against 512 KiB chunks; ratio (median of "
+              "3): %.3f\n",
+              oneVolumeRatios[1]);
 
   // (c) the syncs' cost at the recording's own pace.
   {
