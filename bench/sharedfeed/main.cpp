@@ -9,11 +9,11 @@
 // several turns; the median ratio is held against the goal.
 //
 // The recorder publishes its 32 cameras' frames in turn, so a camera's two
-// buffers have left the processor's caches by its next frame. The feed is
-// measured that way, and the memcpy reference copies into as many buffers
-// in the same order. One camera published over and over, whose buffers stay
-// in the caches (which the feed does not expect: it writes large frames
-// past them), is printed after it as information.
+// buffers of a large frame have left the processor's caches by its next
+// frame. The feed is measured that way, and the memcpy reference copies into
+// as many buffers in the same order. One camera published over and over,
+// whose buffers stay in the caches (which the feed does not expect: it
+// writes large frames past them), is printed after it as information.
 //
 // The latency reader stops at the writer's last frame or at a deadline, so a
 // missed frame never hangs the run; missed frames are counted and reported.

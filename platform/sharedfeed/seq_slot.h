@@ -80,12 +80,15 @@ inline void PrefetchPagesForWriting(uint8_t* to, uint32_t length) {
   for (uint32_t at = kPage; at < length; at += kPage) __builtin_prefetch(to + at, 1);
 }
 
-// Data of this size or more (the preview pictures, and the largest key
-// frames) is written past the processor's caches: a slot's lines have left
-// them by the camera's next record (two buffers a slot, 32 cameras), so each
-// store would first fetch its line from memory only to write over it, and
-// readers take the record later from memory either way.
-constexpr uint32_t kDataPastCaches = 16384;
+// Data of this size or more (the pictures of a screen of 16 cells or fewer,
+// and the largest key frames) is written past the processor's caches: the
+// two buffers of 32 cameras' slots (4 MiB and more) no longer stay in the
+// shared cache until a camera's next record, so each store would first fetch
+// its line from memory only to write over it, and readers take the record
+// later from memory either way. Smaller records (inter frames, most key
+// frames, the pictures of a 33-cell screen) are copied through the caches,
+// which still hold their lines.
+constexpr uint32_t kDataPastCaches = 65536;
 
 // Copies with non-temporal stores where the processor has them. The fences
 // keep the stores in order with the counter's: none may be seen before the
