@@ -18,6 +18,10 @@ namespace {
 // ffmpeg -re reads the first half second of its input at once.
 constexpr auto kFirstBurst = std::chrono::milliseconds(500);
 
+// The first start on a fresh machine reads ffmpeg's libraries from its disk
+// for the first time, for 32 processes at once: over a minute on one here.
+constexpr auto kStartLimit = std::chrono::seconds(180);
+
 double ChildrenCpu() {
   rusage r{};
   getrusage(RUSAGE_CHILDREN, &r);
@@ -107,8 +111,9 @@ bool RunPeerRecorders(const std::vector<std::filesystem::path>& streams,
   std::vector<clockid_t> clocks(running.size());
   for (size_t i = 0; i < running.size(); ++i)
     if (clock_getcpuclockid(running[i], &clocks[i]) != 0) failed = true;
-  if (!failed && !WaitForOutputs(outputs, std::chrono::seconds(10))) {
-    std::fprintf(stderr, "bench_recording: the ffmpeg recorders did not all start within 10 s\n");
+  if (!failed && !WaitForOutputs(outputs, kStartLimit)) {
+    std::fprintf(stderr, "bench_recording: the ffmpeg recorders did not all start within %lld s\n",
+                 static_cast<long long>(kStartLimit.count()));
     failed = true;
   }
   if (!failed) {
