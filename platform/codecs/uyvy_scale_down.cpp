@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kBlock = 8;
 // Bytes past a split row's end that a block's 16-byte load may read and the
-// split of the row's last pixels may write.
-constexpr int kRowSlack = 16;
+// split of the row's last pixels (32 a step) may write.
+constexpr int kRowSlack = 32;
 
 // libyuv's BT.601 conversion (its kYuvI601Constants) works in 64ths of a
 // level: each colour is the luma (the byte times 0x0101, times 18997, the
@@ -101,25 +101,31 @@ const BlockColumns& ColumnsFor(int width, Slope across) {
   return columns;
 }
 
-// One split row's sixteen bytes, picked by `order` out of both registers.
-__attribute__((target("avx2"))) inline void StoreSplit(int8_t* row, __m128i first,
-                                                       __m128i second, __m128i order) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(row),
-                   _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order),
-                                      _mm_shuffle_epi8(second, order)));
+// One split row's thirty-two bytes, picked by `order` out of both registers
+// lane by lane: the lanes' halves come as the first register's low lane, the
+// second's low lane, the first's high lane, the second's high lane, and are
+// put back in order.
+__attribute__((target("avx2"))) inline void StoreSplit(int8_t* row, __m256i first,
+                                                       __m256i second, __m256i order) {
+  const __m256i halves = _mm256_unpacklo_epi64(_mm256_shuffle_epi8(first, order),
+                                               _mm256_shuffle_epi8(second, order));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_permute4x64_epi64(halves, 0xd8));
 }
 
-// Sixteen pixels of U Y V Y (32 bytes) into the three split rows.
-__attribute__((target("avx2"))) inline void SplitSixteen(const uint8_t* pairs, int8_t* luma,
-                                                         int8_t* u, int8_t* v) {
-  const __m128i lumaOrder = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i uOrder = _mm_setr_epi8(0, 0, 4, 4, 8, 8, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i vOrder = _mm_setr_epi8(2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i first =
-      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), bias);
-  const __m128i second =
-      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)), bias);
+// Thirty-two pixels of U Y V Y (64 bytes) into the three split rows.
+__attribute__((target("avx2"))) inline void SplitThirtyTwo(const uint8_t* pairs, int8_t* luma,
+                                                           int8_t* u, int8_t* v) {
+  const __m256i lumaOrder = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i uOrder = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(0, 0, 4, 4, 8, 8, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i vOrder = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i first =
+      _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), bias);
+  const __m256i second =
+      _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)), bias);
   StoreSplit(luma, first, second, lumaOrder);
   StoreSplit(u, first, second, uOrder);
   StoreSplit(v, first, second, vOrder);
@@ -127,59 +133,77 @@ __attribute__((target("avx2"))) inline void SplitSixteen(const uint8_t* pairs, i
 
 // A U Y V Y row into three rows of signed bytes (each less 128): luma, and
 // each pixel's pair's U and V. The row's last few pixels, fewer than
-// sixteen, are read from a copy: the row may be the picture's last.
+// thirty-two, are read from a copy: the row may be the picture's last.
 __attribute__((target("avx2"))) void SplitRow(const uint8_t* pairs, int width, int8_t* luma,
                                               int8_t* u, int8_t* v) {
   int x = 0;
-  for (; x + 16 <= width; x += 16) SplitSixteen(pairs + 2 * x, luma + x, u + x, v + x);
+  for (; x + 32 <= width; x += 32) SplitThirtyTwo(pairs + 2 * x, luma + x, u + x, v + x);
   if (x == width) return;
-  alignas(16) uint8_t rest[32] = {};
+  alignas(32) uint8_t rest[64] = {};
   std::memcpy(rest, pairs + 2 * x, static_cast<size_t>(width - x) * 2);
-  SplitSixteen(rest, luma + x, u + x, v + x);
+  SplitThirtyTwo(rest, luma + x, u + x, v + x);
 }
 
-// One of the split rows filtered at a block's eight pixels.
-__attribute__((target("avx2"))) inline __m128i Filter(const int8_t* row, __m128i pairs,
-                                                      __m128i weights) {
-  return _mm_maddubs_epi16(
-      weights, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), pairs));
+// Sixteen bytes at `first` in the low lane and sixteen at `second` in the
+// high one.
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const void* first, const void* second) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(first))),
+      _mm_loadu_si128(static_cast<const __m128i*>(second)), 1);
 }
 
-// The target row from the split rows, a block of eight pixels a step.
+// One of the split rows filtered at two blocks' eight pixels, a block a lane.
+__attribute__((target("avx2"))) inline __m256i Filter(const int8_t* row, int32_t first,
+                                                      int32_t second, __m256i pairs,
+                                                      __m256i weights) {
+  return _mm256_maddubs_epi16(weights, _mm256_shuffle_epi8(LoadLanes(row + first, row + second),
+                                                           pairs));
+}
+
+// The target row from the split rows, two blocks of eight pixels a step, one
+// in each 128-bit lane (the lanes' byte picks and arithmetic are each their
+// own); an odd last block fills both lanes and is written once.
 __attribute__((target("avx2"))) void FilterAndConvert(uint8_t* target, const int8_t* luma,
                                                       const int8_t* u, const int8_t* v,
                                                       const BlockColumns& columns) {
-  const __m128i opaque = _mm_set1_epi16(0xff);
-  const __m128i lumaSlope = _mm_set1_epi16(kLuma), lumaOffset = _mm_set1_epi16(kLumaOffset);
-  const __m128i uToGreen = _mm_set1_epi16(kUToGreen), vToGreen = _mm_set1_epi16(kVToGreen);
-  const __m128i vToRed = _mm_set1_epi16(kVToRed);
+  const __m256i opaque = _mm256_set1_epi16(0xff);
+  const __m256i lumaSlope = _mm256_set1_epi16(kLuma), lumaOffset = _mm256_set1_epi16(kLumaOffset);
+  const __m256i uToGreen = _mm256_set1_epi16(kUToGreen), vToGreen = _mm256_set1_epi16(kVToGreen);
+  const __m256i vToRed = _mm256_set1_epi16(kVToRed);
   const int32_t* targets = columns.targets();
   const int32_t* firsts = columns.firsts();
   const auto* pairs = columns.pairs();
   const auto* weights = columns.weights();
-  for (size_t b = 0; b < columns.blocks(); ++b) {
-    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs[b].data()));
-    const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[b].data()));
-    const int32_t first = firsts[b];
-    const __m128i y = Filter(luma + first, order, weight);
-    const __m128i cu = Filter(u + first, order, weight);
-    const __m128i cv = Filter(v + first, order, weight);
-    const __m128i level = _mm_add_epi16(_mm_mulhrs_epi16(y, lumaSlope), lumaOffset);
-    const __m128i blue = _mm_srai_epi16(_mm_adds_epi16(level, _mm_srai_epi16(cu, 1)), 5);
-    const __m128i green = _mm_srai_epi16(
-        _mm_subs_epi16(level, _mm_adds_epi16(_mm_mulhrs_epi16(cu, uToGreen),
-                                             _mm_mulhrs_epi16(cv, vToGreen))),
+  const size_t blocks = columns.blocks();
+  for (size_t b = 0; b < blocks; b += 2) {
+    const size_t c = b + 1 < blocks ? b + 1 : b;
+    const __m256i order = LoadLanes(pairs[b].data(), pairs[c].data());
+    const __m256i weight = LoadLanes(weights[b].data(), weights[c].data());
+    const __m256i y = Filter(luma, firsts[b], firsts[c], order, weight);
+    const __m256i cu = Filter(u, firsts[b], firsts[c], order, weight);
+    const __m256i cv = Filter(v, firsts[b], firsts[c], order, weight);
+    const __m256i level = _mm256_add_epi16(_mm256_mulhrs_epi16(y, lumaSlope), lumaOffset);
+    const __m256i blue = _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_srai_epi16(cu, 1)), 5);
+    const __m256i green = _mm256_srai_epi16(
+        _mm256_subs_epi16(level, _mm256_adds_epi16(_mm256_mulhrs_epi16(cu, uToGreen),
+                                                   _mm256_mulhrs_epi16(cv, vToGreen))),
         5);
-    const __m128i red = _mm_srai_epi16(_mm_adds_epi16(level, _mm_mulhrs_epi16(cv, vToRed)), 5);
-    // B0..B7 G0..G7 and R0..R7 0xff..: interleaved twice into B G R 0xff.
-    const __m128i blueGreen = _mm_packus_epi16(blue, green);
-    const __m128i redOpaque = _mm_packus_epi16(red, opaque);
-    const __m128i blueRed = _mm_unpacklo_epi8(blueGreen, redOpaque);
-    const __m128i greenOpaque = _mm_unpackhi_epi8(blueGreen, redOpaque);
-    uint8_t* at = target + static_cast<ptrdiff_t>(targets[b]) * 4;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi8(blueRed, greenOpaque));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16),
-                     _mm_unpackhi_epi8(blueRed, greenOpaque));
+    const __m256i red =
+        _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_mulhrs_epi16(cv, vToRed)), 5);
+    // In each lane B0..B7 G0..G7 and R0..R7 0xff..: interleaved twice into
+    // B G R 0xff, the lane's first four pixels and its last four.
+    const __m256i blueGreen = _mm256_packus_epi16(blue, green);
+    const __m256i redOpaque = _mm256_packus_epi16(red, opaque);
+    const __m256i blueRed = _mm256_unpacklo_epi8(blueGreen, redOpaque);
+    const __m256i greenOpaque = _mm256_unpackhi_epi8(blueGreen, redOpaque);
+    const __m256i low = _mm256_unpacklo_epi8(blueRed, greenOpaque);
+    const __m256i high = _mm256_unpackhi_epi8(blueRed, greenOpaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(targets[b]) * 4),
+                        _mm256_permute2x128_si256(low, high, 0x20));
+    if (c != b)
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(targets[c]) * 4),
+          _mm256_permute2x128_si256(low, high, 0x31));
   }
 }
 

@@ -5,8 +5,9 @@
 //    bytes a pixel (libyuv's row interpolation);
 //  - the blended row split into a luma row and two chroma rows that give
 //    each pixel its pair's U and V, as libyuv's conversion does;
-//  - each of the three filtered across at the target's columns, eight
-//    pixels a step, their pairs picked out of one 16-byte load;
+//  - each of the three filtered across at the target's columns in blocks
+//    of eight pixels, two blocks a step (one in each half of a 256-bit
+//    register), each block's pairs picked out of one 16-byte load;
 //  - the filtered luma and chroma turned into B, G and R with the
 //    coefficients and steps of libyuv's BT.601 conversion.
 // Converting every source pixel and then scaling the screen pixels took
