@@ -228,9 +228,12 @@ double PlainThroughput(const std::vector<Frame>& frames, const std::vector<uint8
   return double(total) / Seconds(t0, t1);
 }
 
+// The store's folder on its drive D.
+fs::path DatabaseFolder() { return win::DriveRoot('d') / "M4DATA"; }
+
 void ClearDatabase() {
   std::error_code ec;
-  fs::remove_all(win::DriveRoot('d') / "M4DATA", ec);
+  fs::remove_all(DatabaseFolder(), ec);
   fs::remove(win::ToNativePath("C:\\MP4DBINFO.dat"), ec);
 }
 
@@ -240,7 +243,7 @@ void ClearDatabase() {
 template <typename Run>
 auto Quietly(Run run) {
   ClearDatabase();
-  fs::create_directories(win::DriveRoot('d') / "M4DATA");
+  fs::create_directories(DatabaseFolder());
   ::sync();
   return run();
 }
@@ -376,7 +379,7 @@ int main(int argc, char** argv) {
 
   // (a) recording throughput.
   auto frames = MakeFrames(32, 30, writeSeconds, 30, 20'000, 4'000, uint32_t(pool.size()), random);
-  const fs::path folder = win::DriveRoot('d') / "M4DATA";
+  const fs::path folder = DatabaseFolder();
   const uint64_t volumeBytes = StoreOptions{}.volumeBytes;
   const fs::path plainFile = folder / "plain.bin";
   std::vector<double> ratios, chunkedRatios, durableRatios, reservedRatios, oneVolumeRatios;
