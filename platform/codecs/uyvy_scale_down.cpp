@@ -31,14 +31,22 @@ constexpr short kLuma = 9536;  // 18997 * 0x0101 / 2^16 / 2 * 32768 / 128
 constexpr int kLumaOffset = 4188;
 constexpr short kUToGreen = 25 * 128, kVToGreen = 52 * 128, kVToRed = 102 * 128;
 
-// Where the filter reads: for each block of eight target pixels, its first
-// target pixel, the source pixel its load starts at, each pixel's pair as
-// places within the load (a byte shuffle: left, right), and each pair's
-// weights (128 - f, f), f being the top 7 bits of the position's fraction.
-// A row whose width is not a multiple of 8 ends with a block over its last
-// eight pixels, which gives those done twice the same values.
+// Where the filter reads, two blocks of eight target pixels a step, one in
+// each half of a 256-bit register: for each block its first target pixel
+// and the source pixel its load starts at, and for both together each
+// pixel's pair as places within its block's load (a byte shuffle: left,
+// right) and each pair's weights (128 - f, f), f being the top 7 bits of the
+// position's fraction, laid out as the register takes them. A row whose
+// width is not a multiple of 8 ends with a block over its last eight
+// pixels, which gives those done twice the same values; an odd last block
+// fills both halves of its step.
 class BlockColumns {
  public:
+  struct Step {
+    std::array<int32_t, 2> targets, firsts;
+    std::array<uint8_t, 32> pairs, weights;
+  };
+
   bool IsFor(int width, Slope across) const {
     return width == width_ && across.start == start_ && across.step == step_;
   }
@@ -47,42 +55,42 @@ class BlockColumns {
     width_ = width;
     start_ = across.start;
     step_ = across.step;
-    targets_.clear();
-    for (int t = 0; t + kBlock <= width; t += kBlock) targets_.push_back(t);
-    if (width % kBlock != 0) targets_.push_back(width - kBlock);
-    firsts_.resize(targets_.size());
-    pairs_.resize(targets_.size());
-    weights_.resize(targets_.size());
+    std::vector<int32_t> targets;
+    for (int t = 0; t + kBlock <= width; t += kBlock) targets.push_back(t);
+    if (width % kBlock != 0) targets.push_back(width - kBlock);
+    steps_.resize((targets.size() + 1) / 2);
     fits_ = true;
-    for (size_t b = 0; b < targets_.size(); ++b) {
-      const int64_t at = across.start + static_cast<int64_t>(targets_[b]) * across.step;
-      firsts_[b] = static_cast<int32_t>(at >> 16);
-      for (int k = 0; k < kBlock; ++k) {
-        const int64_t x = at + static_cast<int64_t>(k) * across.step;
-        const int place = static_cast<int>(x >> 16) - firsts_[b];
-        const int fraction = static_cast<int>((x >> 9) & 0x7f);
-        fits_ = fits_ && place + 1 < 16;
-        pairs_[b][2 * k] = static_cast<uint8_t>(place);
-        pairs_[b][2 * k + 1] = static_cast<uint8_t>(place + 1);
-        weights_[b][2 * k] = static_cast<uint8_t>(128 - fraction);
-        weights_[b][2 * k + 1] = static_cast<uint8_t>(fraction);
-      }
+    for (size_t b = 0; b < targets.size(); ++b) {
+      const size_t from = b % 2, to = b + 1 == targets.size() ? 2 : from + 1;
+      for (size_t half = from; half < to; ++half)
+        FillHalf(steps_[b / 2], half, targets[b], across);
     }
   }
 
   // Whether every block's pairs lie within 16 source pixels.
   bool fits() const { return fits_; }
-  size_t blocks() const { return targets_.size(); }
-  const int32_t* targets() const { return targets_.data(); }
-  const int32_t* firsts() const { return firsts_.data(); }
-  const std::array<uint8_t, 16>* pairs() const { return pairs_.data(); }
-  const std::array<uint8_t, 16>* weights() const { return weights_.data(); }
+  const std::vector<Step>& steps() const { return steps_; }
 
  private:
   int width_ = -1, start_ = 0, step_ = 0;
   bool fits_ = false;
-  std::vector<int32_t> targets_, firsts_;
-  std::vector<std::array<uint8_t, 16>> pairs_, weights_;
+  std::vector<Step> steps_;
+
+  void FillHalf(Step& step, size_t half, int32_t target, Slope across) {
+    const int64_t at = across.start + static_cast<int64_t>(target) * across.step;
+    step.targets[half] = target;
+    step.firsts[half] = static_cast<int32_t>(at >> 16);
+    for (int k = 0; k < kBlock; ++k) {
+      const int64_t x = at + static_cast<int64_t>(k) * across.step;
+      const int place = static_cast<int>(x >> 16) - step.firsts[half];
+      const int fraction = static_cast<int>((x >> 9) & 0x7f);
+      fits_ = fits_ && place + 1 < 16;
+      step.pairs[16 * half + 2 * k] = static_cast<uint8_t>(place);
+      step.pairs[16 * half + 2 * k + 1] = static_cast<uint8_t>(place + 1);
+      step.weights[16 * half + 2 * k] = static_cast<uint8_t>(128 - fraction);
+      step.weights[16 * half + 2 * k + 1] = static_cast<uint8_t>(fraction);
+    }
+  }
 };
 
 // The columns of the last few scales, made again only for a scale not among
@@ -133,12 +141,19 @@ __attribute__((target("avx2"))) inline void SplitThirtyTwo(const uint8_t* pairs,
 
 // A U Y V Y row into three rows of signed bytes (each less 128): luma, and
 // each pixel's pair's U and V. The row's last few pixels, fewer than
-// thirty-two, are read from a copy: the row may be the picture's last.
+// thirty-two, are split again with the thirty-two that end the row (the row
+// may be the picture's last, not to be read past; a copy of them would be
+// read back before its stores reach the cache); a row narrower than that is
+// read from a copy.
 __attribute__((target("avx2"))) void SplitRow(const uint8_t* pairs, int width, int8_t* luma,
                                               int8_t* u, int8_t* v) {
   int x = 0;
   for (; x + 32 <= width; x += 32) SplitThirtyTwo(pairs + 2 * x, luma + x, u + x, v + x);
   if (x == width) return;
+  if (width >= 32) {
+    SplitThirtyTwo(pairs + 2 * (width - 32), luma + width - 32, u + width - 32, v + width - 32);
+    return;
+  }
   alignas(32) uint8_t rest[64] = {};
   std::memcpy(rest, pairs + 2 * x, static_cast<size_t>(width - x) * 2);
   SplitThirtyTwo(rest, luma + x, u + x, v + x);
@@ -160,52 +175,57 @@ __attribute__((target("avx2"))) inline __m256i Filter(const int8_t* row, int32_t
                                                            pairs));
 }
 
+// A step's filtered luma and chroma turned into B G R 0xff and written.
+__attribute__((target("avx2"), always_inline)) inline void Convert(uint8_t* target,
+                                                                   const BlockColumns::Step& step,
+                                                                   __m256i y, __m256i cu,
+                                                                   __m256i cv) {
+  const __m256i opaque = _mm256_set1_epi16(0xff);
+  const __m256i lumaSlope = _mm256_set1_epi16(kLuma), lumaOffset = _mm256_set1_epi16(kLumaOffset);
+  const __m256i uToGreen = _mm256_set1_epi16(kUToGreen), vToGreen = _mm256_set1_epi16(kVToGreen);
+  const __m256i vToRed = _mm256_set1_epi16(kVToRed);
+  const __m256i level = _mm256_add_epi16(_mm256_mulhrs_epi16(y, lumaSlope), lumaOffset);
+  const __m256i blue = _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_srai_epi16(cu, 1)), 5);
+  const __m256i green = _mm256_srai_epi16(
+      _mm256_subs_epi16(level, _mm256_adds_epi16(_mm256_mulhrs_epi16(cu, uToGreen),
+                                                 _mm256_mulhrs_epi16(cv, vToGreen))),
+      5);
+  const __m256i red =
+      _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_mulhrs_epi16(cv, vToRed)), 5);
+  // In each lane B0..B7 G0..G7 and R0..R7 0xff..: interleaved twice into
+  // B G R 0xff, the lane's first four pixels and its last four.
+  const __m256i blueGreen = _mm256_packus_epi16(blue, green);
+  const __m256i redOpaque = _mm256_packus_epi16(red, opaque);
+  const __m256i blueRed = _mm256_unpacklo_epi8(blueGreen, redOpaque);
+  const __m256i greenOpaque = _mm256_unpackhi_epi8(blueGreen, redOpaque);
+  const __m256i low = _mm256_unpacklo_epi8(blueRed, greenOpaque);
+  const __m256i high = _mm256_unpackhi_epi8(blueRed, greenOpaque);
+  const auto [left, right] = step.targets;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(left) * 4),
+                      _mm256_permute2x128_si256(low, high, 0x20));
+  if (right != left)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(right) * 4),
+                        _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const void* bytes) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(bytes));
+}
+
 // The target row from the split rows, two blocks of eight pixels a step, one
 // in each 128-bit lane (the lanes' byte picks and arithmetic are each their
 // own); an odd last block fills both lanes and is written once.
 __attribute__((target("avx2"))) void FilterAndConvert(uint8_t* target, const int8_t* luma,
                                                       const int8_t* u, const int8_t* v,
                                                       const BlockColumns& columns) {
-  const __m256i opaque = _mm256_set1_epi16(0xff);
-  const __m256i lumaSlope = _mm256_set1_epi16(kLuma), lumaOffset = _mm256_set1_epi16(kLumaOffset);
-  const __m256i uToGreen = _mm256_set1_epi16(kUToGreen), vToGreen = _mm256_set1_epi16(kVToGreen);
-  const __m256i vToRed = _mm256_set1_epi16(kVToRed);
-  const int32_t* targets = columns.targets();
-  const int32_t* firsts = columns.firsts();
-  const auto* pairs = columns.pairs();
-  const auto* weights = columns.weights();
-  const size_t blocks = columns.blocks();
-  for (size_t b = 0; b < blocks; b += 2) {
-    const size_t c = b + 1 < blocks ? b + 1 : b;
-    const __m256i order = LoadLanes(pairs[b].data(), pairs[c].data());
-    const __m256i weight = LoadLanes(weights[b].data(), weights[c].data());
-    const __m256i y = Filter(luma, firsts[b], firsts[c], order, weight);
-    const __m256i cu = Filter(u, firsts[b], firsts[c], order, weight);
-    const __m256i cv = Filter(v, firsts[b], firsts[c], order, weight);
-    const __m256i level = _mm256_add_epi16(_mm256_mulhrs_epi16(y, lumaSlope), lumaOffset);
-    const __m256i blue = _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_srai_epi16(cu, 1)), 5);
-    const __m256i green = _mm256_srai_epi16(
-        _mm256_subs_epi16(level, _mm256_adds_epi16(_mm256_mulhrs_epi16(cu, uToGreen),
-                                                   _mm256_mulhrs_epi16(cv, vToGreen))),
-        5);
-    const __m256i red =
-        _mm256_srai_epi16(_mm256_adds_epi16(level, _mm256_mulhrs_epi16(cv, vToRed)), 5);
-    // In each lane B0..B7 G0..G7 and R0..R7 0xff..: interleaved twice into
-    // B G R 0xff, the lane's first four pixels and its last four.
-    const __m256i blueGreen = _mm256_packus_epi16(blue, green);
-    const __m256i redOpaque = _mm256_packus_epi16(red, opaque);
-    const __m256i blueRed = _mm256_unpacklo_epi8(blueGreen, redOpaque);
-    const __m256i greenOpaque = _mm256_unpackhi_epi8(blueGreen, redOpaque);
-    const __m256i low = _mm256_unpacklo_epi8(blueRed, greenOpaque);
-    const __m256i high = _mm256_unpackhi_epi8(blueRed, greenOpaque);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(targets[b]) * 4),
-                        _mm256_permute2x128_si256(low, high, 0x20));
-    if (c != b)
-      _mm256_storeu_si256(
-          reinterpret_cast<__m256i*>(target + static_cast<ptrdiff_t>(targets[c]) * 4),
-          _mm256_permute2x128_si256(low, high, 0x31));
+  for (const BlockColumns::Step& step : columns.steps()) {
+    const auto [first, second] = step.firsts;
+    const __m256i order = Load32(step.pairs.data()), weight = Load32(step.weights.data());
+    Convert(target, step, Filter(luma, first, second, order, weight),
+            Filter(u, first, second, order, weight), Filter(v, first, second, order, weight));
   }
 }
+
 
 __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width, int height,
                                                uint8_t* rows, int stride, int rowsWidth,
