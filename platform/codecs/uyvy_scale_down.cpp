@@ -154,9 +154,9 @@ __attribute__((target("avx2"))) void SplitRow(const uint8_t* pairs, int width, i
     SplitThirtyTwo(pairs + 2 * (width - 32), luma + width - 32, u + width - 32, v + width - 32);
     return;
   }
-  alignas(32) uint8_t rest[64] = {};
-  std::memcpy(rest, pairs + 2 * x, static_cast<size_t>(width - x) * 2);
-  SplitThirtyTwo(rest, luma + x, u + x, v + x);
+  alignas(32) uint8_t row[64] = {};
+  std::memcpy(row, pairs, static_cast<size_t>(width) * 2);
+  SplitThirtyTwo(row, luma, u, v);
 }
 
 // Sixteen bytes at `first` in the low lane and sixteen at `second` in the
@@ -225,7 +225,6 @@ __attribute__((target("avx2"))) void FilterAndConvert(uint8_t* target, const int
             Filter(u, first, second, order, weight), Filter(v, first, second, order, weight));
   }
 }
-
 
 __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width, int height,
                                                uint8_t* rows, int stride, int rowsWidth,
