@@ -1,6 +1,7 @@
 #include "platform/codecs/argb_scaler.h"
 
 #include "platform/codecs/scale_steps.h"
+#include "platform/codecs/scratch_pages.h"
 
 #include <immintrin.h>
 #include <libyuv/cpu_id.h>
@@ -281,15 +282,15 @@ void ScaleDown(const uint8_t* source, int sourceStride, int sourceWidth, int sou
   const int64_t last = across.start + static_cast<int64_t>(targetWidth - 1) * across.step;
   const int right = std::min<int>(static_cast<int>((((last >> 16) + 1) + 1 + 3) & ~3), sourceWidth);
   const int rowBytes = (right - left) * 4;
-  thread_local std::vector<uint8_t> row;
-  row.resize(static_cast<size_t>(rowBytes) + 32);
+  thread_local ScratchPages scratch;
+  uint8_t* const row = scratch.Get(static_cast<size_t>(rowBytes) + 32);
   const auto blend = RowBlendFor(rowBytes);
   TargetRows rows(target, targetStride, targetWidth, targetHeight, streamed);
   RowsDown down(sourceHeight, targetHeight);
   for (int j = 0; j < targetHeight; ++j, down.Next()) {
-    blend(row.data(), columns + static_cast<ptrdiff_t>(down.upper()) * sourceStride, sourceStride,
+    blend(row, columns + static_cast<ptrdiff_t>(down.upper()) * sourceStride, sourceStride,
           rowBytes, down.fraction());
-    FilterColumns(rows.Begin(j), row.data(), table, targetWidth);
+    FilterColumns(rows.Begin(j), row, table, targetWidth);
     rows.End(j);
   }
 }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "platform/codecs/scratch_pages.h"
 
 namespace codecs {
 namespace {
@@ -74,9 +75,8 @@ TargetRows::TargetRows(uint8_t* target, int stride, int width, int height,
       height_(height),
       streamed_(streamed),
       bytes_(static_cast<size_t>(width) * 4) {
-  thread_local std::vector<uint8_t> ownRow;
-  ownRow.resize(bytes_ + 63);
-  own_ = ownRow.data() + (-reinterpret_cast<uintptr_t>(ownRow.data()) & 63);
+  thread_local ScratchPages ownRow;
+  own_ = ownRow.Get(bytes_);
 }
 
 TargetRows::~TargetRows() {

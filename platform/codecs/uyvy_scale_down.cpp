@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codecs/scale_steps.h"
+#include "platform/codecs/scratch_pages.h"
 
 namespace codecs {
 namespace {
@@ -231,12 +232,12 @@ __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width
                                                int rowsHeight, StreamedRows streamed,
                                                const BlockColumns& columns) {
   const int sourceStride = width * 2;
-  thread_local std::vector<uint8_t> blended;
-  thread_local std::vector<int8_t> split;
-  blended.resize(static_cast<size_t>(sourceStride) + 32);
+  // The blended row on whole cache lines, then the three split rows.
+  const size_t blendedBytes = (static_cast<size_t>(sourceStride) + 32 + 63) / 64 * 64;
   const size_t splitRow = static_cast<size_t>(width) + kRowSlack;
-  split.resize(3 * splitRow);
-  int8_t* const luma = split.data();
+  thread_local ScratchPages scratch;
+  uint8_t* const blended = scratch.Get(blendedBytes + 3 * splitRow);
+  int8_t* const luma = reinterpret_cast<int8_t*>(blended + blendedBytes);
   int8_t* const u = luma + splitRow;
   int8_t* const v = u + splitRow;
   const auto blend = RowBlendFor(sourceStride);
@@ -246,8 +247,8 @@ __attribute__((target("avx2"))) void ScaleDown(const uint8_t* picture, int width
     const uint8_t* upper = picture + static_cast<ptrdiff_t>(down.upper()) * sourceStride;
     const int fraction = down.fraction();
     if (fraction != 0) {
-      blend(blended.data(), upper, sourceStride, sourceStride, fraction);
-      upper = blended.data();
+      blend(blended, upper, sourceStride, sourceStride, fraction);
+      upper = blended;
     }
     SplitRow(upper, width, luma, u, v);
     FilterAndConvert(target.Begin(j), luma, u, v, columns);
