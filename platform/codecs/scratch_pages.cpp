@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace codecs {
@@ -19,6 +20,7 @@ uint8_t* ScratchPages::Get(size_t bytes) {
       bytes_ = 0;
       throw std::bad_alloc();
     }
+    std::memset(pages_.get(), 0, bytes_);
   }
   return pages_.get();
 }

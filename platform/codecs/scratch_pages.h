@@ -15,7 +15,8 @@ namespace codecs {
 class ScratchPages {
  public:
   // At least `bytes` bytes from the start of a page, on whole pages that
-  // hold nothing else; a larger size than before gives new pages.
+  // hold nothing else, zeroed when given first. A larger size than before
+  // gives new pages.
   uint8_t* Get(size_t bytes);
 
  private:
