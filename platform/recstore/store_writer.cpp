@@ -529,6 +529,7 @@ int StoreWriter::Save(const tagSAVEPARAM& header, const void* data,
           win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs ||
           (!options_.flushThread && win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs))
         if (!FlushLocked(false)) result = 0;
+      WakeFlusherIfLate(now);
     }
     happened = !events_.empty() || !notices_.empty();
   }
@@ -665,13 +666,58 @@ bool StoreWriter::Flush() {
   return ok;
 }
 
+// A volume about to fill is synced by the flusher, once, off the writer's
+// lock: the change to the next one then syncs only what came after, under it.
+bool StoreWriter::PresyncDue() const {
+  return presyncedGeneration_ != appender_.generation() &&
+         uint64_t(appender_.End()) + 2ull * options_.flushBytes >
+             VolumeLimit(disks_[current_.disk], options_);
+}
+
+std::optional<uint32_t> StoreWriter::FlusherDueIn(uint32_t now) const {
+  if (closing_) return 0;
+  if (broken_ || !appender_.IsOpen()) return std::nullopt;
+  if (PresyncDue()) return 0;
+  std::optional<uint32_t> due;
+  const auto until = [&](uint32_t since, uint32_t interval) {
+    const uint32_t passed = win::TickDiff(now, since);
+    const uint32_t left = passed >= interval ? 0 : interval - passed;
+    due = due ? std::min(*due, left) : left;
+  };
+  if (appender_.Buffered() > 0) until(firstWaitingTick_, options_.flushIntervalMs);
+  if (appender_.Buffered() > 0 || appender_.Unpublished())
+    until(lastSyncTick_, options_.syncIntervalMs);
+  return due;
+}
+
+void StoreWriter::WakeFlusherIfLate(uint32_t now) {
+  if (!flusherAsleep_) return;
+  const std::optional<uint32_t> due = FlusherDueIn(now);
+  if (due && (!flusherWakesAt_ || int32_t(win::TickDiff(now + *due, *flusherWakesAt_)) < 0)) {
+    // Awake from here on: it looks again once it has the lock, and the
+    // frames saved until then need not wake it again.
+    flusherAsleep_ = false;
+    wake_.notify_all();
+  }
+}
+
 void StoreWriter::FlusherLoop() {
   std::unique_lock guard(mutex_);
-  const uint32_t period = std::min(options_.flushIntervalMs, options_.syncIntervalMs);
   while (!stopFlusher_) {
-    wake_.wait_for(guard, std::chrono::milliseconds(std::max<uint32_t>(period / 4, 10)));
-    if (stopFlusher_) break;
     const uint32_t now = win::GetTickCount();
+    const std::optional<uint32_t> due = FlusherDueIn(now);
+    if (!due || *due > 0) {
+      // Asleep until the work falls due; a frame that brings work sooner, a
+      // volume change and the close wake it before.
+      flusherAsleep_ = true;
+      flusherWakesAt_ = due ? std::optional<uint32_t>(now + *due) : std::nullopt;
+      if (due)
+        wake_.wait_for(guard, std::chrono::milliseconds(*due));
+      else
+        wake_.wait(guard);
+      flusherAsleep_ = false;
+      continue;
+    }
     if (closing_) {
       FinishClosingUnlocked(guard, now);
       guard.unlock();
@@ -679,23 +725,14 @@ void StoreWriter::FlusherLoop() {
       guard.lock();
       continue;
     }
-    if (broken_ || !appender_.IsOpen()) continue;
-    // A volume about to fill is synced here, once, off the writer's lock:
-    // the change to the next one then syncs only what came after, under it.
-    const bool nearEnd = presyncedGeneration_ != appender_.generation() &&
-                         uint64_t(appender_.End()) + 2ull * options_.flushBytes >
-                             VolumeLimit(disks_[current_.disk], options_);
+    const bool nearEnd = PresyncDue();
     const bool syncDue = win::TickDiff(now, lastSyncTick_) >= options_.syncIntervalMs || nearEnd;
-    if ((appender_.Buffered() > 0 &&
-         win::TickDiff(now, firstWaitingTick_) >= options_.flushIntervalMs) ||
-        ((appender_.Buffered() > 0 || appender_.Unpublished()) && syncDue)) {
-      if (nearEnd) presyncedGeneration_ = appender_.generation();
-      if (FlushLocked(false) && syncDue) SyncUnlocked(guard, now);
-      if (!events_.empty() || !notices_.empty()) {
-        guard.unlock();
-        FireEvents();
-        guard.lock();
-      }
+    if (nearEnd) presyncedGeneration_ = appender_.generation();
+    if (FlushLocked(false) && syncDue) SyncUnlocked(guard, now);
+    if (!events_.empty() || !notices_.empty()) {
+      guard.unlock();
+      FireEvents();
+      guard.lock();
     }
   }
 }

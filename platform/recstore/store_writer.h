@@ -138,6 +138,14 @@ class StoreWriter {
   std::string DriveName(int disk) const;
   void FireEvents();
   void FlusherLoop();
+  bool PresyncDue() const;
+  // Milliseconds until the flusher has work, 0 when it has some now; none
+  // while it has nothing to wait for (a frame, a volume change or the close
+  // wakes it).
+  std::optional<uint32_t> FlusherDueIn(uint32_t now) const;
+  // After a frame: wakes the flusher when the frame brought it work sooner
+  // than it means to look.
+  void WakeFlusherIfLate(uint32_t now);
 
   const StoreOptions options_;
   mutable std::mutex mutex_;
@@ -175,6 +183,8 @@ class StoreWriter {
   std::thread flusher_;
   std::condition_variable wake_;
   bool stopFlusher_ = false;
+  bool flusherAsleep_ = false;
+  std::optional<uint32_t> flusherWakesAt_;  // the tick it sleeps until; none: until woken
 };
 
 }  // namespace recstore

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "platform/recstore/day_index.h"
@@ -739,6 +741,28 @@ TEST_F(Mp4DbTest, AReaderFindsTheSecondsRecordedSinceItLookedAfterAVolumeChange)
   ASSERT_EQ(reader.MoveFirstPosition(0, 0, kAtOrAfterSecond, &at, &h, nullptr), 1);
   EXPECT_EQ(h.time.wSecond, 3);
   EXPECT_EQ(s.Check(h, ReadCurrent(reader, &h)), 30u);
+  writer.CloseSaveDataBase();
+}
+
+// Frames that stop coming are written, synced and named by the writer's
+// background flusher alone, also after it sat idle with nothing to do.
+TEST_F(Mp4DbTest, FramesThatStopComingReachAReaderWithoutAnotherFrame) {
+  using namespace std::chrono_literals;
+  StoreOptions o = SmallStore();
+  o.syncIntervalMs = 200;
+  const Stream s;
+  CMP4DB writer;
+  writer.SetStoreOptions(o);
+  ASSERT_EQ(writer.CheckDataBase(), 0);
+  ASSERT_EQ(writer.OpenSaveDataBase(), 1);
+  for (uint64_t n = 0; n < 3; ++n) {
+    std::this_thread::sleep_for(300ms);  // past the flush and the sync: nothing waits
+    ASSERT_EQ(s.Save(writer, n), 1);
+    const auto saved = std::chrono::steady_clock::now();
+    while (ReadEveryFrame(s).size() <= n && std::chrono::steady_clock::now() - saved < 5s)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ReadEveryFrame(s).size(), n + 1) << "frame " << n << " never reached a reader";
+  }
   writer.CloseSaveDataBase();
 }
 
