@@ -16,6 +16,10 @@ namespace {
 constexpr int kLogSensor = 2;
 constexpr int kLogRelay = 8;
 constexpr int kIoPeriodMs = 100;
+// A poll may come up to half a period late: while the screen is drawn, the
+// thread is woken thirty times a second anyway, and the polls come in those
+// wakes instead of waking it ten more times. They still come ten a second.
+constexpr int kIoLateMs = kIoPeriodMs / 2;
 
 // Skin texts of the log lines.
 constexpr int kTextSensor = 64, kTextRelay = 63, kTextOn = 44, kTextOff = 45;
@@ -35,8 +39,8 @@ void CRecorderEngine::CreateIo() {
 void CRecorderEngine::StartIo() {
   sensors_->Start([this](int* flags, int count) { return board_.QuerySensors(flags, count); },
                   this);
-  SetTimer(kTimerSensors, kIoPeriodMs);
-  SetTimer(kTimerRelays, kIoPeriodMs);
+  SetTimer(kTimerSensors, kIoPeriodMs, kIoLateMs);
+  SetTimer(kTimerRelays, kIoPeriodMs, kIoLateMs);
 }
 
 void CRecorderEngine::StopIo() {

@@ -25,8 +25,9 @@ int SecondsToPeriod(int seconds) { return std::max(1, seconds) * 1000; }
 
 }  // namespace
 
-void CRecorderEngine::SetTimer(int id, int periodMs) {
-  timers_.SetTimer(static_cast<win::UINT>(id), static_cast<win::UINT>(std::max(1, periodMs)));
+void CRecorderEngine::SetTimer(int id, int periodMs, int lateMs) {
+  timers_.SetTimer(static_cast<win::UINT>(id), static_cast<win::UINT>(std::max(1, periodMs)),
+                   static_cast<win::UINT>(std::max(0, lateMs)));
   timerPeriods_[id] = periodMs;
 }
 

@@ -256,7 +256,9 @@ class CRecorderEngine : public QObject,
   int TimerPeriod(int id) const;
 
  private:
-  void SetTimer(int id, int periodMs);
+  // lateMs: how late its ticks may come, to come in a wake the thread has
+  // anyway (see shell::WindowTimers).
+  void SetTimer(int id, int periodMs, int lateMs = 0);
   void KillTimer(int id);
   void OnTimer(int id);
   void RunTimerTail();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -30,6 +31,9 @@ class WindowTimers {
   // Starts (or restarts) timer `id`; a period of 0 becomes 10 ms, the
   // shortest Windows allows. Gives the id.
   win::UINT SetTimer(win::UINT id, win::UINT periodMs);
+  // The same with ticks that may come up to `lateMs` after their time
+  // (less than the period; 0 is an ordinary timer).
+  win::UINT SetTimer(win::UINT id, win::UINT periodMs, win::UINT lateMs);
   // False when no such timer runs.
   bool KillTimer(win::UINT id);
   // True while timer `id` is set, held or not.
@@ -41,14 +45,27 @@ class WindowTimers {
   bool ResumeTimer(win::UINT id);
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   struct Entry {
     QPointer<QTimer> timer;  // kept once made: a timer set again reuses it
     bool set = false;
+    // A timer let run late: its period, how late it may be, when its next
+    // tick falls due; its QTimer fires once, at the latest time.
+    std::chrono::milliseconds period{0}, late{0};
+    Clock::time_point due;
+    bool held = false;
   };
+
+  void Tick(win::UINT id);
+  void ArmLatest(Entry& entry);
+  // Before the thread waits: the late timers whose tick is due tick now.
+  void TickDueBeforeWaiting();
 
   QObject* owner_;
   Handler onTimer_;
   std::map<win::UINT, Entry> timers_;
+  QMetaObject::Connection beforeWaiting_;
 };
 
 }  // namespace shell

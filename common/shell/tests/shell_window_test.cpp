@@ -7,7 +7,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "common/worker_thread.h"
 #include "common/shell/headless.h"
@@ -124,6 +126,63 @@ TEST_F(ShellWindow, AHeldTimerStaysSetWithoutTickingUntilResumed) {
   const int before = ticks;
   timers.SetTimer(5, 1);
   EXPECT_TRUE(RunUntil([&] { return ticks >= before + 3; }));
+}
+
+// Runs the event loop for `ms` with nothing else of its own to wake it.
+void RunIdle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST_F(ShellWindow, ALateTimerTicksInAWakeAfterItsTimeAndKeepsItsPeriod) {
+  using Clock = std::chrono::steady_clock;
+  QObject owner;
+  std::vector<Clock::duration> ticks;
+  Clock::time_point set;
+  shell::WindowTimers timers(&owner, [&](win::UINT) { ticks.push_back(Clock::now() - set); });
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+
+  // Nothing else wakes the thread: each tick comes at its latest, and the
+  // ticks still come a period apart on average (not a period and the
+  // lateness, 160 ms).
+  set = Clock::now();
+  timers.SetTimer(9, 100, 60);
+  RunIdle(1030);
+  ASSERT_GE(ticks.size(), 5u);
+  EXPECT_GE(ms(ticks.front()), 100);  // never before its time
+  const int64_t spacing = ms(ticks.back() - ticks.front()) / int64_t(ticks.size() - 1);
+  EXPECT_GE(spacing, 95);
+  EXPECT_LE(spacing, 135);
+
+  // A wake before its time leaves it; the first wake after its time ticks
+  // it at once, long before its latest (380 ms).
+  ticks.clear();
+  set = Clock::now();
+  timers.SetTimer(9, 200, 180);
+  Clock::duration woken{};
+  QTimer::singleShot(120, Qt::PreciseTimer, &owner, [&] { EXPECT_TRUE(ticks.empty()); });
+  QTimer::singleShot(230, Qt::PreciseTimer, &owner, [&] { woken = Clock::now() - set; });
+  RunIdle(370);
+  ASSERT_EQ(ticks.size(), 1u) << "woken at " << ms(woken) << " ms";
+  EXPECT_GE(ms(ticks[0]), ms(woken));
+  EXPECT_LT(ms(ticks[0] - woken), 50) << "woken at " << ms(woken) << " ms";
+
+  // Held, it wakes nobody however often the thread wakes; resumed, it
+  // ticks again; killed, it is gone.
+  EXPECT_TRUE(timers.HoldTimer(9));
+  const size_t before = ticks.size();
+  QTimer busy;  // a wake every millisecond
+  busy.start(1);
+  RunIdle(300);
+  busy.stop();
+  EXPECT_EQ(ticks.size(), before);
+  EXPECT_TRUE(timers.ResumeTimer(9));
+  EXPECT_TRUE(RunUntil([&] { return ticks.size() > before; }));
+  EXPECT_TRUE(timers.KillTimer(9));
+  EXPECT_FALSE(timers.IsRunning(9));
 }
 
 class RecorderDialog : public shell::CShellDialog {
