@@ -18,10 +18,6 @@ WindowTimers::~WindowTimers() {
   for (auto& [id, entry] : timers_) delete entry.timer.data();
 }
 
-win::UINT WindowTimers::SetTimer(win::UINT id, win::UINT periodMs) {
-  return SetTimer(id, periodMs, 0);
-}
-
 win::UINT WindowTimers::SetTimer(win::UINT id, win::UINT periodMs, win::UINT lateMs) {
   Entry& entry = timers_[id];
   if (!entry.timer) {
@@ -30,7 +26,6 @@ win::UINT WindowTimers::SetTimer(win::UINT id, win::UINT periodMs, win::UINT lat
   }
   const win::UINT period = std::clamp<win::UINT>(periodMs, kShortestPeriodMs, 0x7FFFFFFF);
   entry.set = true;
-  entry.held = false;
   entry.period = std::chrono::milliseconds(period);
   entry.late = std::chrono::milliseconds(std::min(lateMs, period - 1));
   if (entry.late.count() == 0) {
@@ -73,7 +68,8 @@ void WindowTimers::ArmLatest(Entry& entry) {
 void WindowTimers::TickDueBeforeWaiting() {
   const Clock::time_point now = Clock::now();
   for (auto& [id, entry] : timers_)
-    if (entry.set && !entry.held && entry.late.count() > 0 && entry.timer && now >= entry.due)
+    if (entry.set && entry.late.count() > 0 && entry.timer && entry.timer->isActive() &&
+        now >= entry.due)
       entry.timer->start(0);  // ticks in this wake, before the thread waits
 }
 
@@ -84,7 +80,6 @@ bool WindowTimers::KillTimer(win::UINT id) {
   // sets most of its timers again soon.
   if (QTimer* timer = it->second.timer) timer->stop();
   it->second.set = false;
-  it->second.held = false;
   return true;
 }
 
@@ -95,17 +90,14 @@ bool WindowTimers::IsRunning(win::UINT id) const {
 
 bool WindowTimers::HoldTimer(win::UINT id) {
   if (!IsRunning(id)) return false;
-  Entry& entry = timers_.at(id);
-  entry.held = true;
-  if (QTimer* timer = entry.timer) timer->stop();
+  if (QTimer* timer = timers_.at(id).timer) timer->stop();
   return true;
 }
 
 bool WindowTimers::ResumeTimer(win::UINT id) {
   if (!IsRunning(id)) return false;
   Entry& entry = timers_.at(id);
-  if (!entry.held || !entry.timer) return true;
-  entry.held = false;
+  if (!entry.timer || entry.timer->isActive()) return true;
   if (entry.late.count() == 0) {
     entry.timer->start();
   } else {

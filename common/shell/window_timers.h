@@ -29,11 +29,9 @@ class WindowTimers {
   WindowTimers& operator=(const WindowTimers&) = delete;
 
   // Starts (or restarts) timer `id`; a period of 0 becomes 10 ms, the
-  // shortest Windows allows. Gives the id.
-  win::UINT SetTimer(win::UINT id, win::UINT periodMs);
-  // The same with ticks that may come up to `lateMs` after their time
-  // (less than the period; 0 is an ordinary timer).
-  win::UINT SetTimer(win::UINT id, win::UINT periodMs, win::UINT lateMs);
+  // shortest Windows allows. Its ticks may come up to `lateMs` after their
+  // time (less than the period; 0: an ordinary timer). Gives the id.
+  win::UINT SetTimer(win::UINT id, win::UINT periodMs, win::UINT lateMs = 0);
   // False when no such timer runs.
   bool KillTimer(win::UINT id);
   // True while timer `id` is set, held or not.
@@ -51,10 +49,10 @@ class WindowTimers {
     QPointer<QTimer> timer;  // kept once made: a timer set again reuses it
     bool set = false;
     // A timer let run late: its period, how late it may be, when its next
-    // tick falls due; its QTimer fires once, at the latest time.
+    // tick falls due; its QTimer fires once, at the latest time. Held, any
+    // timer's QTimer is stopped.
     std::chrono::milliseconds period{0}, late{0};
     Clock::time_point due;
-    bool held = false;
   };
 
   void Tick(win::UINT id);
