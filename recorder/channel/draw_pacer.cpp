@@ -40,7 +40,13 @@ void CDrawPacer::Wake() {
   // drew, not the last tick: the tick that found nothing after a burst
   // would make the next burst seem to follow within a refresh.
   ticking_ = since < interval;
-  timer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
+  // Due now (a burst after a pause): drawn in this wake, not after another
+  // turn of the event loop.
+  if (since >= interval) {
+    Tick();
+    return;
+  }
+  timer_.start(static_cast<int>(interval - since));
 }
 
 void CDrawPacer::Tick() {

@@ -63,8 +63,11 @@ TEST(DrawPacer, DrawsEveryTakenPictureOnTheInterfaceThread) {
   EXPECT_EQ(views[1].draws, 0);
   EXPECT_EQ(views[2].draws, 1);
 
-  // Long asleep: a new picture wakes it.
+  // Long asleep: a new picture wakes it, and is drawn in that wake, not
+  // after another turn of the event loop.
   takeOnBoardThread({1});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(views[1].draws, 1);
   RunEventsFor(100);
   EXPECT_EQ(views[1].draws, 1);
   for (const FakeView& view : views) EXPECT_TRUE(view.onInterfaceThread);
